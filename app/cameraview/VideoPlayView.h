@@ -429,6 +429,11 @@ public:
     void recordingButtonCallback(tess::Ref* sender);
     void startRecordVideo();
     void stopRecordVideo();
+    // A player stopped under a running recording: the recording ends, and
+    // a page still shown says so (saved, or not), as the record button's
+    // own stop does.
+    void endRecordingWithPlayer();
+    void sayRecordingStopped();
     // A recording whose file took no more (a full disk) stops at once, its
     // file kept as a killed program leaves it, and the page says so. Main
     // thread, each frame.
@@ -551,6 +556,7 @@ public:
     std::atomic<bool> m_isLocalConnect{false};
     std::atomic<bool> m_isPlayFailed{false};
     cameraview::StreamFailures m_streamFailures;       // the relayed stream's failures in a row
+    bool m_isTapOnPicture = false;                     // the pending single tap fell on the picture
     bool m_isTouchMoved = false;                       // a swipe of more than 10 points runs
     int32_t m_eDirection = NONE_Dt;
     bool m_isCanPanTilt = false;
@@ -583,6 +589,19 @@ public:
     // The per-frame watch of a peer-to-peer set-up (main thread, scheduled
     // by startRealVideo beside update).
     void updateLiveTransport(float dt);
+    // The live picture that stopped coming: once a live picture has shown,
+    // kLivePictureWaitSeconds without a new one (an outage, a restarted
+    // stream) show the busy indicator "loading" over the frozen picture
+    // until a picture comes, the page says why none comes, or another
+    // indicator stands; and the play time waits for the picture instead of
+    // running on as if live (main thread).
+    void watchLivePicture();
+    void livePictureShown();
+    static constexpr double kLivePictureWaitSeconds = 3.0;
+    bool m_hasShownLivePicture = false;
+    int64_t m_lastLivePictureMicros = 0; // engine monotonic clock
+    bool m_isWaitingForPicture = false;
+    bool m_isLiveClockHeld = false;
     // The server frames of the live road and the camera's state, by
     // command (main thread).
     void onDeviceCommandReply(const MYJson::Value& reply);   // 88: the SD card's oldest file

@@ -80,13 +80,7 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     if (m_isRecordingVideo && sender != nullptr) {
         // Saved is said only once the recorder has written the file.
         stopRecordVideo();
-        // A clip still being copied into the album is announced when the
-        // copy ends (recordingCopied).
-        if (m_recordingSave != nullptr && m_recordingSave->copies > 0) {
-            m_recordingSave->announce = true;
-            return;
-        }
-        showRecordingSaved(m_isRecordingSaved);
+        sayRecordingStopped();
         return;
     }
     if (m_isRecordingVideo) {
@@ -98,6 +92,27 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     showOKCancelBoxVideo(
         text(kTextSavingVideoToAlbum), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
         [](tess::Ref*, PopListView::ButtonType) {});
+}
+
+void VideoPlayView::sayRecordingStopped() {
+    // A clip still being copied into the album is announced when the copy
+    // ends (recordingCopied).
+    if (m_recordingSave != nullptr && m_recordingSave->copies > 0) {
+        m_recordingSave->announce = true;
+        return;
+    }
+    showRecordingSaved(m_isRecordingSaved);
+}
+
+void VideoPlayView::endRecordingWithPlayer() {
+    const bool recording = m_isRecordingVideo;
+    stopRecordVideo();
+    // The page still shows (a stream that stopped, not the page left): the
+    // user is told that the recording ended and whether it was saved.
+    if (recording && !m_isRecordingVideo && isRunning()) {
+        tess::log("VideoPlayView: the recording ended with its stream");
+        sayRecordingStopped();
+    }
 }
 
 void VideoPlayView::showRecordingSaved(bool saved) {

@@ -175,6 +175,8 @@ void VideoPlayView::update(float dt) {
             m_liveCheckTime = 0.0f;
         }
     }
+    // 17b. A live picture that stopped coming shows the busy indicator.
+    watchLivePicture();
     // 18. A call shows no play position.
     if (m_isCallMode) {
         return;

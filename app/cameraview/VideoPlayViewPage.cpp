@@ -373,6 +373,8 @@ void VideoPlayView::buildCallMode() {
 void VideoPlayView::buildConnectText() {
     const tess::Size area = m_videoLayout->getContentSize();
     m_connectText = tess::ui::Text::create("", FONT_Regular, app_size_large);
+    // Dark-edged: the text stands over the white play icon.
+    m_connectText->enableOutline(tess::Color4B::BLACK, VideoPlayer::kTextOutline);
     m_connectText->setPosition(tess::Vec2(area.width / 2, area.height / 2));
     m_videoLayout->addChild(m_connectText, kConnectTextZOrder);
 

@@ -252,7 +252,7 @@ void VideoPlayView::stopSpeedVide() {
             m_videoLayer->removeChild(m_videoSpeedPlay, true);
         }
         m_videoSpeedPlay = nullptr;
-        stopRecordVideo();
+        endRecordingWithPlayer();
     }
     if (m_layoutScale != 1.0f && m_videoPlayer != nullptr && !m_videoPlayer->getIsShowPicture() &&
         m_videoLayer != nullptr && m_videoLayout != nullptr) {

@@ -9,10 +9,12 @@
 #include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -130,6 +132,9 @@ void VideoPlayView::updatePtsTime(double pts) {
     if (m_isTimelineScrubbing) {
         return;
     }
+    if (pts >= 0) {
+        livePictureShown();
+    }
     if (m_isLocalVideo) {
         if (pts > 0) {
             updateRealTime(0);
@@ -139,7 +144,9 @@ void VideoPlayView::updatePtsTime(double pts) {
     if (pts < 0) {
         ++m_missingFrameCount;
         if (!m_isArchiveRequested) {
-            hideVideoloading("loading");
+            if (!m_isWaitingForPicture) {
+                hideVideoloading("loading");
+            }
             if (!m_liveFeed.hasPlayed() || m_missingFrameCount > kMissingFramesBeforeFileEnd) {
                 m_missingFrameCount = 0;
                 m_filePtsTime = m_filePlayedTime + m_fileDuration;
@@ -164,6 +171,50 @@ void VideoPlayView::updatePtsTime(double pts) {
     // A header without a time base dates nothing (its player never opens).
     if (timeBase != 0) {
         m_filePtsTime = static_cast<int32_t>(static_cast<uint32_t>(oldest.time) / timeBase);
+    }
+}
+
+void VideoPlayView::livePictureShown() {
+    if (!m_isRealTime) {
+        return;
+    }
+    m_hasShownLivePicture = true;
+    m_lastLivePictureMicros = tess::Clock::monotonicMicros();
+    if (m_isWaitingForPicture) {
+        m_isWaitingForPicture = false;
+        hideVideoloading("loading");
+        tess::log("VideoPlayView: the live picture comes again");
+    }
+    if (m_isLiveClockHeld) {
+        m_isLiveClockHeld = false;
+        updateRealTime(0);
+    }
+}
+
+void VideoPlayView::watchLivePicture() {
+    if (!m_isRealTime || !m_hasShownLivePicture || m_isCallMode) {
+        m_isWaitingForPicture = false;
+        return;
+    }
+    const bool told = m_connectText != nullptr && !m_connectText->getString().empty();
+    if (told) {
+        // The page says why no picture comes: that is the sign.
+        if (m_isWaitingForPicture) {
+            m_isWaitingForPicture = false;
+            hideVideoloading("loading");
+        }
+        return;
+    }
+    const double since = static_cast<double>(tess::Clock::monotonicMicros() - m_lastLivePictureMicros) / 1e6;
+    if (since < kLivePictureWaitSeconds || getChildByName("delayplaystart") != nullptr) {
+        return;
+    }
+    if (!m_isWaitingForPicture) {
+        m_isWaitingForPicture = true;
+        tess::log("VideoPlayView: no live picture for %.0f s: waiting for it", kLivePictureWaitSeconds);
+    }
+    if (getChildByName("loading") == nullptr) {
+        showVideoloading("loading");
     }
 }
 

@@ -5,9 +5,12 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/cameraview/CameraViewRules.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
 
 #include <cmath>
 
@@ -33,10 +36,14 @@ bool VideoPlayView::onTouchBegan(tess::Touch* touch, tess::Event* /*event*/) {
         return false;
     }
     switch (cameraview::tapKind(sinceLastTap)) {
-    case cameraview::TapKind::First:
+    case cameraview::TapKind::First: {
         m_touchTime = 0;
+        const tess::Vec2 point = m_videoLayout->convertToNodeSpace(touch->getLocation());
+        const tess::Size area = m_videoLayout->getContentSize();
+        m_isTapOnPicture = point.x >= 0 && point.x <= area.width && point.y >= 0 && point.y <= area.height;
         scheduleOnce([this](float dt) { updateControlStatus(dt); }, kSingleTapDelay, kSingleTapKey);
         break;
+    }
     case cameraview::TapKind::TooLate:
     case cameraview::TapKind::Bounce:
         m_touchTime = kTapReset;
@@ -88,6 +95,15 @@ void VideoPlayView::onTouchEnded(tess::Touch* /*touch*/, tess::Event* /*event*/)
 void VideoPlayView::onTouchCancelled(tess::Touch* /*touch*/, tess::Event* /*event*/) { m_isTouchMoved = false; }
 
 void VideoPlayView::updateControlStatus(float /*dt*/) {
+    // The picture under "Oops! Something went wrong. Try again!": a click
+    // on it tries again, as the text says.
+    if (m_isTapOnPicture && getIsRealTime() && m_connectText != nullptr &&
+        m_connectText->getString() == Language::GetShowStringByKey(kTextSomethingWentWrong)) {
+        tess::log("VideoPlayView: the failed stream's picture was clicked: trying again");
+        m_streamFailures = cameraview::StreamFailures();
+        startRealVideo();
+        return;
+    }
     if (m_isLandscape) {
         playerControlCallback(nullptr);
     }

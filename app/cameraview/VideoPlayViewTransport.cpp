@@ -99,7 +99,14 @@ void VideoPlayView::startRealVideo() {
     schedule([this](float dt) { updateLiveTransport(dt); }, kLiveTransportKey);
 
     updateConnectText("");
-    updateRealTime(0);
+    // Live play asked for again (a stream that stopped, a link that came
+    // back): the play time stays at the last picture until the new one.
+    if (getIsRealTime() && m_hasShownLivePicture) {
+        m_isLiveClockHeld = true;
+    } else {
+        m_isLiveClockHeld = false;
+        updateRealTime(0);
+    }
     m_isPlayHistory = false;
     m_isSpeedPlay = false;
     if (m_sliderLayout != nullptr) {
@@ -246,7 +253,7 @@ void VideoPlayView::stopVideo1() {
             sendRelayCommand(kRelayStreamStop);
         }
         m_videoPlayer->stopVideo(true);
-        stopRecordVideo();
+        endRecordingWithPlayer();
     }
     m_liveFeed.resetTimeBase();
     m_liveFeed.clearPlayed();
@@ -259,7 +266,7 @@ void VideoPlayView::stopVideo2() {
     m_isLocalVideo = false;
     if (m_cameraInfo.type != 1 && m_videoPlayer != nullptr) {
         m_videoPlayer->stopVideo(true);
-        stopRecordVideo();
+        endRecordingWithPlayer();
         tvPlayShutdown();
     }
     m_liveFeed.clearPlayed();

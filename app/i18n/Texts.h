@@ -377,6 +377,8 @@ constexpr int kTextSecurityPin = 650;
 constexpr int kTextEnterNewPinAgain = 2006;
 // "The two PINs differ. Start again."
 constexpr int kTextPinsDiffer = 2007;
+// "Password must not contain spaces."
+constexpr int kTextPasswordNoSpaces = 2350;
 
 // -------------------------------------------------------------------------
 // Schedules

@@ -309,7 +309,7 @@ int addUserProblem(const std::string& username, const std::string& password, con
         return kTextUsernameRule;
     }
     if (verifyPasswordError(password)) {
-        return kTextPasswordRuleAccount;
+        return passwordRuleText(password, kTextPasswordRuleAccount);
     }
     if (!email.empty() && verifyEmailFormatError(email)) {
         return kTextEmailAddressInvalid;
@@ -339,7 +339,7 @@ int accountProblem(const std::string& username, const std::string& email) {
 
 int newPasswordProblem(const std::string& newPassword, const std::string& confirm, const std::string& oldPassword) {
     if (verifyPasswordError(newPassword)) {
-        return kTextPasswordRuleAccount;
+        return passwordRuleText(newPassword, kTextPasswordRuleAccount);
     }
     if (newPassword != confirm) {
         return kTextNewPasswordNotConfirmed;

@@ -1,5 +1,7 @@
 #include "app/shell/InputValidators.h"
 
+#include "app/i18n/Texts.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/Regex.h"
 
@@ -38,6 +40,14 @@ bool matchesExtended(const std::string& text, const char* pattern) {
 bool verifyEmailFormatError(std::string text) { return !matchesExtended(text, kEmailPattern); }
 
 bool verifyPasswordError(std::string text) { return !matches(text, kPasswordPattern, tess::RegexGrammar::ECMAScript); }
+
+int passwordRuleText(const std::string& password, int lengthLetterDigitText) {
+    // White space as the pattern's \S knows it.
+    if (password.find_first_of(" \t\n\v\f\r") != std::string::npos) {
+        return kTextPasswordNoSpaces;
+    }
+    return lengthLetterDigitText;
+}
 
 bool verifyUsernameError(std::string text) { return !matchesExtended(text, kUsernamePattern); }
 

@@ -23,6 +23,10 @@
 bool verifyEmailFormatError(std::string text);
 // 7 or more non-white-space characters with an ASCII letter and a digit.
 bool verifyPasswordError(std::string text);
+// The message that names the part of the password rule a refused password
+// breaks: white space in it (text 2350), or else the length, letter and
+// digit rule, whose text the screen gives (140 or 581).
+int passwordRuleText(const std::string& password, int lengthLetterDigitText);
 // 1 to 16 ASCII letters, digits or underscores.
 bool verifyUsernameError(std::string text);
 // 10 to 12 digits.

@@ -200,7 +200,7 @@ void RegisterScene::nextCallback() {
         return;
     }
     if (verifyPasswordError(password)) {
-        box(kTextPasswordRule);
+        box(passwordRuleText(password, kTextPasswordRule));
         return;
     }
     m_emailText = email;

@@ -140,7 +140,7 @@ void TutorialScene::nextCallback2(tess::Ref* /*sender*/) {
         return;
     }
     if (verifyPasswordError(password)) {
-        box(kTextPasswordRule);
+        box(passwordRuleText(password, kTextPasswordRule));
         return;
     }
     m_emailCell = nullptr;

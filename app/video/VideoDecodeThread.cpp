@@ -79,9 +79,18 @@ int decoder_decode_frame2(Decoder* d, AVFrame* frame, AVSubtitle* sub, LiveStrea
     return decoder_decode_frame_hooked(d, frame, sub, pacePacket, run);
 }
 
+namespace {
+// What a viewer would call a picture: decoded without damage (nothing
+// concealed, not marked corrupt).
+bool isWholePicture(const AVFrame* frame) {
+    return (frame->flags & AV_FRAME_FLAG_CORRUPT) == 0 && frame->decode_error_flags == 0;
+}
+} // namespace
+
 int video_thread3(void* arg) {
     auto* run = static_cast<LiveStreamRun*>(arg);
     VideoState* is = run->state;
+    bool keyPictureSeen = false; // a whole key picture began the run's pictures
     AVFrame* frame = av_frame_alloc();
     YuvFrameConverter converter; // pictures in other formats become I420
     bool failed = frame == nullptr;
@@ -98,7 +107,13 @@ int video_thread3(void* arg) {
             break;
         }
         if (got > 0 && frame->width > 0 && frame->height > 0) {
-            run->picturesDecoded.fetch_add(1);
+            // Damaged pictures are still shown, but only whole ones after a
+            // whole key picture tell the picture watch the stream decodes.
+            const bool whole = isWholePicture(frame);
+            keyPictureSeen = keyPictureSeen || (whole && frame->key_frame != 0);
+            if (whole && keyPictureSeen) {
+                run->picturesDecoded.fetch_add(1);
+            }
             const double pts = is->url_input == 1 ? 1.0 : 0.0;
             VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(frame, pts, &converter);
             if (record != nullptr) {

@@ -62,7 +62,8 @@ struct LiveStreamRun {
     bool isRealTime = false;            // live (true) or a recording's playback
     LivePacing pacing;                  // decode thread only
     std::atomic<bool> decodeFailed{false}; // set by the decode thread
-    // Pictures decoded so far; counted by the decode thread.
+    // Whole pictures decoded so far (no damage, and a whole key picture
+    // before them); counted by the decode thread.
     std::atomic<uint64_t> picturesDecoded{0};
 };
 

@@ -139,6 +139,8 @@ bool VideoPlayer::init() {
     auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kTextConnecting), FONT_Regular,
                                            app_size_large);
     if (loading != nullptr) {
+        // Dark-edged: the text stands over the white play icon.
+        loading->enableOutline(tess::Color4B::BLACK, kTextOutline);
         loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));
         addChild(loading, kLoadingTextZOrder, kLoadingTextTag);
     }

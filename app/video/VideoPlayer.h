@@ -108,6 +108,8 @@ public:
     static constexpr int kBadgeTag = 1010;
     static constexpr int kBadgeZOrder = 1000;
     static constexpr const char* kPlaceholderImage = "video-play-bg-icon.png";
+    // The dark edge (points) of the texts that stand over that picture.
+    static constexpr int kTextOutline = 2;
 
     // Autoreleased, or null when init fails.
     static VideoPlayer* create();

@@ -74,12 +74,15 @@ Camera& camera() {
 }
 
 // "Front door", the service's own make over the relay, and "Porch" at the
-// RTSP camera's address.
+// RTSP camera's address; the server keeps the camera key under the
+// authorisation code, so the program learns the key the relay's stream is
+// enciphered under.
 std::string accountScript(uint16_t port) {
-    return std::string(R"({"authCode":"","cameras":[
+    return std::string(R"({"authCode":")") + ProgramSession::kBackendAuthCode +
+           R"(","cameraKey":"7465737361766965772d63616d657261","cameras":[
     {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
      "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\"],\"video_size\":\"1280:720\"}"},
-    {"id":503,"name":"Porch","type":0,"addr_id":2003,"hub_id":0,"ip_address":"127.0.0.1","rtsp_port":)") +
+    {"id":503,"name":"Porch","type":0,"addr_id":2003,"hub_id":0,"ip_address":"127.0.0.1","rtsp_port":)" +
            std::to_string(port) + R"(,"username":")" + kCameraUser + R"(","password":")" + kCameraPassword +
            R"(","parameters":"{\"videoAddress\":\")" + kPath + R"(\"}"}]})";
 }
@@ -106,7 +109,7 @@ void BM_TileToMovingPicture(benchmark::State& state, const char* name, Vec2 tile
             return;
         }
         session.startProgram(false, true, std::string("first-picture-") + name + ".log");
-        session.signIn(marks::kHomeGridTwoRows);
+        session.signInWithCode(ProgramSession::kBackendAuthCode, marks::kHomeGridTwoRows);
         // The home page at rest before the click.
         tess::test::WindowPicture shown;
         (void)session.pictureAtRest(&shown);

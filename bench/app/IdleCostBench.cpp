@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -55,6 +56,8 @@ constexpr const char* kFrontDoorView = "VideoPlayView::onEnter camera 501 type 1
 constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
 const Vec2 kFrontDoorTile(114, 706);
 const Vec2 kSettingsButton(590, ProgramSession::designTop() - 35);
+const Vec2 kBackButton(52, ProgramSession::designTop() - 35);
+constexpr const char* kHomePageLoaded = "BaseSceneControl: Main page loaded";
 
 using tess::bench::loadAverage;
 using tess::bench::processTicks;
@@ -96,6 +99,16 @@ void measure(benchmark::State& state, const char* name, pid_t pid) {
     }
 }
 
+// The process's resident memory in MB (VmRSS); -1 once it is gone.
+double residentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
+}
+
 void BM_BareWindow(benchmark::State& state, const char* mode) {
     for (auto _ : state) {
         tess::test::ProgramRunner window;
@@ -106,6 +119,7 @@ void BM_BareWindow(benchmark::State& state, const char* mode) {
             return;
         }
         measure(state, mode, window.pid());
+        state.counters["resident_mb"] = residentMegabytes(window.pid());
         window.stop();
     }
 }
@@ -115,19 +129,28 @@ BENCHMARK_CAPTURE(BM_BareWindow, WaitingTenthOfASecond, "--wait-timeout")->Itera
 
 enum class Page { SignIn, Home, CameraSettings };
 
+// The back end with the two cameras and the program on it (the secrets in
+// the file back end: no keyring is needed), signed in unless `signIn` is
+// false; false, the benchmark skipped, when the back end does not start.
+bool startSession(benchmark::State& state, tess::test::TempHome& home, ProgramSession& session, bool signIn) {
+    const std::string script = home.file("account.json");
+    if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
+        state.SkipWithError("the back end did not start");
+        return false;
+    }
+    session.startProgram(false, true);
+    if (signIn) {
+        session.signIn(kHomeGrid);
+    }
+    return true;
+}
+
 void BM_ProgramAtRest(benchmark::State& state, Page page) {
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSession(state, home, session, page != Page::SignIn)) {
             return;
-        }
-        // The secrets go to the file back end: no keyring is needed.
-        session.startProgram(false, true);
-        if (page != Page::SignIn) {
-            session.signIn(kHomeGrid);
         }
         if (page == Page::CameraSettings) {
             const size_t before = session.program().mark();
@@ -148,6 +171,38 @@ void BM_ProgramAtRest(benchmark::State& state, Page page) {
 BENCHMARK_CAPTURE(BM_ProgramAtRest, SignInPage, Page::SignIn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramAtRest, HomePage, Page::Home)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramAtRest, CameraSettingsPage, Page::CameraSettings)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The home page's resident memory at rest, then while "Front door" plays
+// live, then at rest on the home page again after it; the bare window's of
+// the same driver is the reference (BM_BareWindow's resident_mb).
+void BM_HomePageMemoryAroundOneLiveView(benchmark::State& state) {
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        if (!startSession(state, home, session, true)) {
+            return;
+        }
+        std::this_thread::sleep_for(kSettle);
+        const pid_t pid = session.program().pid();
+        state.counters["home_before_mb"] = residentMegabytes(pid);
+        size_t before = session.program().mark();
+        session.click(kFrontDoorTile);
+        if (!session.program().waitFor(kFrontDoorView, before)) {
+            state.SkipWithError("the camera view did not open");
+            return;
+        }
+        std::this_thread::sleep_for(kSettle);
+        state.counters["live_view_mb"] = residentMegabytes(pid);
+        before = session.program().mark();
+        for (int i = 0; i < 10 && !session.program().waitFor(kHomePageLoaded, before, std::chrono::seconds(3)); ++i) {
+            session.click(kBackButton);
+        }
+        std::this_thread::sleep_for(kSettle);
+        state.counters["home_after_mb"] = residentMegabytes(pid);
+        session.capture("idle-home-after-live-view");
+    }
+}
+BENCHMARK(BM_HomePageMemoryAroundOneLiveView)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -75,8 +75,10 @@ inline long long threadRunNanos(pid_t pid, long thread) {
     return stat >> ran ? ran : -1;
 }
 
-// Each thread's name and context switches, by thread id.
-inline std::map<long, std::pair<std::string, long long>> threadWakeUps(pid_t pid) {
+// Each thread's name and one figure read from its /proc folder
+// (figure(folder, thread id)), by thread id.
+template <class Figure>
+std::map<long, std::pair<std::string, long long>> eachThread(pid_t pid, Figure figure) {
     std::map<long, std::pair<std::string, long long>> threads;
     const std::string folder = "/proc/" + std::to_string(pid) + "/task";
     DIR* tasks = opendir(folder.c_str());
@@ -86,29 +88,22 @@ inline std::map<long, std::pair<std::string, long long>> threadWakeUps(pid_t pid
         std::string name;
         std::ifstream comm(folder + "/" + entry->d_name + "/comm");
         std::getline(comm, name);
-        threads[std::atol(entry->d_name)] = {name, threadSwitches(pid, std::atol(entry->d_name))};
+        threads[std::atol(entry->d_name)] = {name, figure(folder + "/" + entry->d_name, std::atol(entry->d_name))};
     }
     closedir(tasks);
     return threads;
+}
+
+// Each thread's name and context switches, by thread id.
+inline std::map<long, std::pair<std::string, long long>> threadWakeUps(pid_t pid) {
+    return eachThread(pid, [pid](const std::string&, long thread) { return threadSwitches(pid, thread); });
 }
 
 // Each thread's name and clock ticks, by thread id.
 using ThreadTicks = std::map<long, std::pair<std::string, long long>>;
 
 inline ThreadTicks threadTicks(pid_t pid) {
-    ThreadTicks threads;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = opendir(folder.c_str());
-    if (tasks == nullptr) return threads;
-    while (const dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::string name;
-        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
-        std::getline(comm, name);
-        threads[std::atol(entry->d_name)] = {name, tess::test::processorTicks(folder + "/" + entry->d_name + "/stat")};
-    }
-    closedir(tasks);
-    return threads;
+    return eachThread(pid, [](const std::string& folder, long) { return tess::test::processorTicks(folder + "/stat"); });
 }
 
 // Prints, to standard error, what each thread used between two looks, in

@@ -35,6 +35,10 @@ public:
         _scrollY = scrollY;
     }
 
+    // The listener that took the event (a scroll view that moved under the
+    // wheel) hands it to no further listener.
+    void stopPropagation() { _isStopped = true; }
+
     MouseEventType getMouseEventType() const { return _mouseEventType; }
     int getMouseButton() const { return _mouseButton; }
     float getCursorX() const { return _x; }

@@ -5,6 +5,9 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/TweenFunction.h"
 #include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerMouse.h"
+#include "engine/base/EventMouse.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ObjectFactory.h"
@@ -51,9 +54,29 @@ Ref* ScrollView::createInstance() { return create(); }
 ScrollView::ScrollView() {
     setTouchEnabled(true);
     _propagateTouchEvents = false;
+    _wheelListener = EventListenerMouse::create();
+    if (_wheelListener) {
+        _wheelListener->retain();
+        _wheelListener->onMouseScroll = [this](Event* event) {
+            auto* wheel = static_cast<EventMouse*>(event);
+            if (scrollByWheel(wheel->getLocationInView(), wheel->getScrollX(), wheel->getScrollY())) {
+                wheel->stopPropagation(); // the innermost view under the cursor takes it
+            }
+        };
+        if (_eventDispatcher) {
+            _eventDispatcher->addEventListenerWithSceneGraphPriority(_wheelListener, this);
+        }
+    }
 }
 
 ScrollView::~ScrollView() {
+    if (_wheelListener) {
+        if (_eventDispatcher) {
+            _eventDispatcher->removeEventListener(_wheelListener);
+        }
+        _wheelListener->release();
+        _wheelListener = nullptr;
+    }
     _verticalScrollBar = nullptr;
     _horizontalScrollBar = nullptr;
     _scrollViewEventTarget = nullptr;
@@ -413,6 +436,87 @@ bool ScrollView::scrollChildren(float touchOffsetX, float touchOffsetY) {
         processScrollEvent(MoveDirection::RIGHT, false);
     }
     return !((reachedTop || reachedBottom) && (reachedLeft || reachedRight));
+}
+
+namespace {
+
+// A scroll view inside node (its content, at any depth) that would take
+// the wheel at cursor.
+bool innerViewTakesWheel(Node* node, const Vec2& cursor, float scrollX, float scrollY) {
+    auto* view = dynamic_cast<ScrollView*>(node);
+    const Vector<Node*>& children =
+        view && view->getInnerContainer() ? view->getInnerContainer()->getChildren() : node->getChildren();
+    for (Node* child : children) {
+        auto* inner = dynamic_cast<ScrollView*>(child);
+        if (inner && inner->wheelOffset(cursor, scrollX, scrollY) != Vec2::ZERO) {
+            return true;
+        }
+        if (innerViewTakesWheel(child, cursor, scrollX, scrollY)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Vec2 ScrollView::wheelOffset(const Vec2& cursor, float scrollX, float scrollY) {
+    if (!_innerContainer || _direction == Direction::NONE || !isVisible() || !isEnabled() || !isAncestorsEnabled() ||
+        !isAncestorsVisible(this)) {
+        return Vec2::ZERO;
+    }
+    // The wheel is seen through the scene's camera, as a touch outside any
+    // other camera is.
+    const Camera* camera = Camera::getDefaultCamera();
+    const Camera* saved = _hitCamera;
+    _hitCamera = camera;
+    const bool under = hitTest(cursor, camera, nullptr) && isClippingParentContainsPoint(cursor);
+    _hitCamera = saved;
+    if (!under) {
+        return Vec2::ZERO;
+    }
+    // A notch down (scroll y > 0) shows what lies below, as a drag upwards
+    // does; a notch right what lies to the right.
+    Vec2 offset(-scrollX * kWheelStep, scrollY * kWheelStep);
+    if (_direction == Direction::HORIZONTAL) {
+        bool insideVertical = false;
+        for (Widget* parent = getWidgetParent(); parent && !insideVertical; parent = parent->getWidgetParent()) {
+            auto* outer = dynamic_cast<ScrollView*>(parent);
+            insideVertical = outer && outer->getDirection() != Direction::HORIZONTAL;
+        }
+        if (offset.x == 0.0f && !insideVertical) {
+            offset.x = -offset.y;
+        }
+        offset.y = 0.0f;
+    } else if (_direction == Direction::VERTICAL) {
+        offset.x = 0.0f;
+    }
+    // Up to the edges and no further; content that fits does not move.
+    if (offset.y > 0.0f) {
+        offset.y = std::min(offset.y, std::max(0.0f, _bottomBoundary - _innerContainer->getBottomBoundary()));
+    } else if (offset.y < 0.0f) {
+        offset.y = std::max(offset.y, std::min(0.0f, _topBoundary - _innerContainer->getTopBoundary()));
+    }
+    if (offset.x > 0.0f) {
+        offset.x = std::min(offset.x, std::max(0.0f, _leftBoundary - _innerContainer->getLeftBoundary()));
+    } else if (offset.x < 0.0f) {
+        offset.x = std::max(offset.x, std::min(0.0f, _rightBoundary - _innerContainer->getRightBoundary()));
+    }
+    return offset;
+}
+
+bool ScrollView::scrollByWheel(const Vec2& cursor, float scrollX, float scrollY) {
+    const Vec2 offset = wheelOffset(cursor, scrollX, scrollY);
+    // A view inside this one that can move takes the wheel first.
+    if (isZero(offset) || innerViewTakesWheel(this, cursor, scrollX, scrollY)) {
+        return false;
+    }
+    startRecordSlidAction();
+    const bool bounce = _bounceEnabled;
+    _bounceEnabled = false;
+    scrollChildren(offset.x, offset.y);
+    _bounceEnabled = bounce;
+    return true;
 }
 
 void ScrollView::startRecordSlidAction() {

@@ -38,6 +38,7 @@
 namespace tess {
 
 class Touch;
+class EventListenerMouse;
 
 namespace ui {
 
@@ -213,6 +214,19 @@ public:
     const Vec2& getInertiaInitialVelocity() const { return _inertiaInitialVelocity; }
     float getInertiaExpectedTime() const { return _inertiaExpectedTime; }
 
+    // The mouse wheel over the view: unless a view inside it under the
+    // cursor can move, the content moves kWheelStep units a notch along the
+    // view's direction (a vertical wheel moves a
+    // horizontal-only view that lies in no vertical one), never past its
+    // edges, and tells the listeners as a drag does. cursor is in design
+    // units from the bottom left. False when the view leaves the wheel to
+    // the views under it: hidden, disabled, not under the cursor, or with
+    // nothing to scroll that way.
+    bool scrollByWheel(const Vec2& cursor, float scrollX, float scrollY);
+    // How far the wheel would move the content (zero when it would not).
+    Vec2 wheelOffset(const Vec2& cursor, float scrollX, float scrollY);
+    static constexpr float kWheelStep = 60.0f;
+
     // ---- appended virtual operations ----
     virtual void initScrollBar();
     virtual void removeScrollBar();
@@ -256,6 +270,7 @@ protected:
     void dispatchEvent(ScrollviewEventType scrollEventType, EventType eventType);
 
     Layout* _innerContainer = nullptr;
+    EventListenerMouse* _wheelListener = nullptr; // retained
     Direction _direction = Direction::VERTICAL;
     float _topBoundary = 0.0f;
     float _bottomBoundary = 0.0f;

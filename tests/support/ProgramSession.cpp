@@ -309,6 +309,16 @@ void ProgramSession::doubleClick(Vec2 at) {
                          std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay", "80", "1"}));
 }
 
+void ProgramSession::wheel(Vec2 at, int notches) {
+    if (notches == 0) {
+        return;
+    }
+    const Vec2 pixel = programWindowPixelOf(at, windowSize());
+    EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
+                         std::to_string(static_cast<int>(pixel.y)), "click", "--repeat",
+                         std::to_string(std::abs(notches)), "--delay", "30", notches > 0 ? "5" : "4"}));
+}
+
 void ProgramSession::pressAndMove(Vec2 from, Vec2 to) {
     auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
         const Vec2 p = programWindowPixelOf(at, windowSize());

@@ -167,6 +167,9 @@ public:
     void key(const std::string& keys);
     // Two clicks in quick succession (xdotool's own pace): a double click.
     void doubleClick(Vec2 at);
+    // The mouse wheel at a point: notches > 0 towards the user (down, X
+    // button 5), < 0 away (up, button 4).
+    void wheel(Vec2 at, int notches);
     // A drag from one point to another in steps of kDragStep, at a
     // person's pace; dragUp goes straight up from `from` to the height of
     // `to` (scrolls a list down).

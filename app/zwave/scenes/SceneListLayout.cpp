@@ -86,7 +86,15 @@ void SceneListLayout::sendDelete(uint32_t sceneId) {
                        [this](const netlink::Reply& reply) { deleteReply(reply); }));
 }
 
-void SceneListLayout::backCallback(tess::Ref*) { GotoMainView(); }
+// Escape goes where the bar's back button goes: the editing list back to the
+// run list, the run list home.
+void SceneListLayout::backCallback(tess::Ref*) {
+    if (m_mode == EDIT) {
+        loadLayout(RUN);
+        return;
+    }
+    GotoMainView();
+}
 
 // ---------------------------------------------------------------------------
 // Rows

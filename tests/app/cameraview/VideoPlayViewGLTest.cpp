@@ -269,6 +269,50 @@ TEST_F(VideoPlayViewGLTest, LiveAndHistoryReportOnceAndGreyTheirControls) {
     EXPECT_EQ(reports("live_end"), endsBefore + 1);
 }
 
+// The texts over the picture stand on the light play icon: each has a dark
+// edge, so that where the icon is light the text's edge shows dark.
+TEST_F(VideoPlayViewGLTest, TheTextsOverThePlayIconHaveADarkEdge) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    showPicture(page);
+    frame();
+    const Rect box = screenRect(page->m_videoLayout);
+    auto grey = [](const Rgba& p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255.0; };
+    auto greys = [&]() {
+        std::vector<double> values;
+        for (float y = box.getMinY(); y < box.getMaxY(); y += 1) {
+            for (float x = box.getMinX(); x < box.getMaxX(); x += 1) {
+                values.push_back(grey(pixel(x, y)));
+            }
+        }
+        return values;
+    };
+    // Pixels light on the icon alone that a text turns dark.
+    auto darkened = [](const std::vector<double>& icon, const std::vector<double>& withText) {
+        int count = 0;
+        for (size_t i = 0; i < icon.size() && i < withText.size(); ++i) {
+            count += icon[i] > 0.6 && withText[i] < 0.35 ? 1 : 0;
+        }
+        return count;
+    };
+    screenshot("camera-view-status-player.png");
+    const std::vector<double> playerText = greys(); // the player's own "Connecting..."
+    page->m_videoPlayer->stopAni();
+    frame();
+    const std::vector<double> icon = greys();
+    SCOPED_TRACE("Connecting... of the player");
+    EXPECT_GT(darkened(icon, playerText), 30);
+    int shot = 0;
+    for (const char* text : {"Connecting...", "Standby", "Oops! Something went wrong. Try again!"}) {
+        SCOPED_TRACE(text);
+        page->updateConnectText(text);
+        screenshot("camera-view-status-" + std::to_string(++shot) + ".png");
+        EXPECT_GT(darkened(icon, greys()), 30);
+        page->updateConnectText("");
+        frame();
+    }
+}
+
 TEST_F(VideoPlayViewGLTest, DoubleTapZoomsToTwoAroundThePointAndBack) {
     VideoPlayView* page = open(cameraRecord(2, "{}"));
     ASSERT_NE(page, nullptr);

@@ -69,6 +69,11 @@ constexpr const char* kKeepAlive = "\"cameraId\":501,\"command\":2";
 constexpr const char* kAskedAgain = "asking again";
 constexpr const char* kGaveUp = "VideoPlayView: the relay refused the stream (command 2, code 143): giving up";
 constexpr const char* kUnreadableRecords = "VideoPlayer: the camera's records bring no packet";
+constexpr const char* kTriedAgain = "VideoPlayView: the failed stream's picture was clicked: trying again";
+constexpr const char* kWaitingForPicture = "VideoPlayView: no live picture for 3 s: waiting for it";
+constexpr const char* kPictureAgain = "VideoPlayView: the live picture comes again";
+constexpr const char* kRecordingEnded = "VideoPlayView: the recording ended with its stream";
+constexpr const char* kSavedMessage = "VideoPlayView: message \"The played video has been saved to your device's album.\"";
 } // namespace logged
 
 namespace design {
@@ -77,6 +82,11 @@ constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slot
 const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
 const Vec2 kConfirmOk = marks::kBoxLeftButton;
 Vec2 backButton() { return marks::kCameraViewBackButton; }
+// The middle of the live picture, where the play icon stands.
+Vec2 pictureCentre() { return Vec2(320, ProgramSession::designTop() - 249); }
+// The play time at the top right of the timeline, in window pixels (x, y,
+// width, height from the top left).
+constexpr int kPlayTimeBox[4] = {355, 356, 165, 18};
 } // namespace design
 
 class VideoPlayViewRelayE2ETest : public tess::test::TempHomeTest {
@@ -99,6 +109,8 @@ protected:
         EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
         EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
     }
+    // A relay whose pictures do not decode, with the back end's --live-noise.
+    void expectFailedStreamsMessage(const char* noise, const std::string& name);
 
     ProgramSession session{home};
 };
@@ -147,11 +159,14 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     expectCleanEnd();
 }
 
-// The relay's records keep coming, their pictures random bytes: within
-// 15 s of the player's start the page shows the message of a failed stream,
-// once, and stops the relay's stream; the program goes on.
-TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
-    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", "1"}));
+// The relay's records keep coming, their pictures undecodable: within 15 s
+// of the player's start the page shows the message of a failed stream,
+// once, and stops the relay's stream; the program goes on. Noise 1: random
+// bytes; noise 2: slices whose headers read and whose data are random, from
+// which the decoder makes damaged pictures (concealed, never whole), which
+// kept the picture watch satisfied.
+void VideoPlayViewRelayE2ETest::expectFailedStreamsMessage(const char* noise, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", noise}));
 
     const size_t opened = program().mark();
     const size_t relayAsked = backend().mark();
@@ -163,7 +178,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_TRUE(program().waitFor(logged::kNoPicture, started, std::chrono::seconds(1)));
     EXPECT_TRUE(program().waitFor(logged::kStreamFailed, started, std::chrono::seconds(1)));
     EXPECT_TRUE(backend().waitFor(logged::kRelayStop, relayAsked)) << "the relay's stream is stopped";
-    session.screenshot("relay-noise-01-message");
+    session.screenshot(name + "-01-message");
 
     // Leaving the page: the report came once, and no new player started.
     const size_t beforeLeave = program().mark();
@@ -172,6 +187,35 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_EQ(program().count(logged::kStreamFailed, opened), 1u);
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 1u);
     EXPECT_EQ(program().count(logged::kPlayerStart, opened), 1u);
+    expectCleanEnd();
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
+    expectFailedStreamsMessage("1", "relay-noise");
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayOfDamagedSlicesEndsWithTheFailedStreamsMessage) {
+    expectFailedStreamsMessage("2", "relay-damage");
+}
+
+// Under the failed stream's "Oops! Something went wrong. Try again!" a
+// click on the picture tries again: the relay is asked for the stream anew
+// and a new player starts (whose random bytes fail the same way).
+TEST_F(VideoPlayViewRelayE2ETest, AClickOnTheFailedStreamsPictureTriesAgain) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", "1"}));
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kFailedMessage, opened, std::chrono::seconds(30))) << program().output();
+    session.screenshot("relay-noise-02-oops");
+    ASSERT_EQ(program().count(logged::kPlayerStart, opened), 1u);
+
+    const size_t clicked = program().mark();
+    const size_t relayAsked = backend().mark();
+    session.click(design::pictureCentre());
+    EXPECT_TRUE(program().waitFor(logged::kTriedAgain, clicked)) << program().output();
+    EXPECT_TRUE(backend().waitFor(logged::kRelayStart, relayAsked)) << "the stream is asked for anew";
+    EXPECT_TRUE(program().waitFor(logged::kPlayerStart, clicked, std::chrono::seconds(15))) << program().output();
+    EXPECT_TRUE(program().waitFor(logged::kFailedMessage, clicked, std::chrono::seconds(30)));
     expectCleanEnd();
 }
 
@@ -201,6 +245,84 @@ TEST_F(VideoPlayViewRelayE2ETest, AfterTheBackEndWasStoppedTheRelayedStreamIsAsk
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relay-e2e-03-after-stop")) << "the picture moves again";
     EXPECT_EQ(program().count(logged::kTimedOut, opened), 0u);
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 0u);
+    expectCleanEnd();
+}
+
+// The window's pixels in a rectangle (window pixels, origin top left).
+std::vector<tess::test::Rgba> region(const tess::test::WindowPicture& picture, int x, int y, int width, int height) {
+    std::vector<tess::test::Rgba> pixels;
+    for (int row = y; row < y + height; ++row) {
+        const int bottomUp = picture.height - 1 - row;
+        for (int column = x; column < x + width; ++column) {
+            pixels.push_back(picture.pixels[static_cast<size_t>(bottomUp * picture.width + column)]);
+        }
+    }
+    return pixels;
+}
+
+// Front door plays and records; the back end stops (SIGSTOP) for 40 s, as
+// in an outage. A few seconds without a picture and the page shows its
+// busy indicator over the frozen picture, and keeps it while the stream is
+// asked for again; the play time at the top of the timeline stays at the
+// last picture instead of running on. The stream's end ends the recording,
+// and the page says it was saved. Once the back end goes on, the picture
+// comes again and the indicator goes.
+TEST_F(VideoPlayViewRelayE2ETest, DuringAnOutageThePageWaitsVisiblyAndSaysTheRecordingEnded) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
+    ASSERT_TRUE(backend().waitFor(logged::kKeepAlive)) << "the stream is kept alive";
+
+    const size_t asked = program().mark();
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor("VideoPlayView: asks", asked)) << program().output();
+    session.click(design::kConfirmOk);
+    ASSERT_TRUE(program().waitFor("start RECORD 001", asked)) << program().output();
+    ASSERT_TRUE(program().waitFor("video_st@", program().mark())) << "the recorder writes the stream";
+
+    const size_t stopped = program().mark();
+    ASSERT_EQ(::kill(backend().pid(), SIGSTOP), 0);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    const bool waits = program().waitFor(logged::kWaitingForPicture, stopped, std::chrono::seconds(15));
+    tess::test::WindowPicture first;
+    const bool looked = waits && session.look(&first);
+    if (looked) {
+        session.keep(first, "outage-01-waiting");
+    }
+    // The stream's end ends the recording, which the page announces.
+    const bool ended = program().waitFor(logged::kRecordingEnded, stopped, std::chrono::seconds(30));
+    const bool said = ended && program().waitFor(logged::kSavedMessage, stopped, std::chrono::seconds(10));
+    tess::test::WindowPicture later;
+    const bool lookedLater = said && session.look(&later);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
+    // The back end goes on once the program's link has timed out.
+    const bool linkTimedOut = program().waitFor(logged::kLinkTimedOut, stopped, std::chrono::seconds(60));
+    ASSERT_EQ(::kill(backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(linkTimedOut) << program().output();
+    ASSERT_TRUE(waits) << "no sign while no picture came: " << program().output();
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(ended) << program().output();
+    EXPECT_TRUE(said) << "the recording's end is said";
+    ASSERT_TRUE(lookedLater);
+    session.keep(later, "outage-02-recording-saved");
+    EXPECT_GT(waited, 2.0) << "the looks are seconds apart";
+    EXPECT_TRUE(region(first, design::kPlayTimeBox[0], design::kPlayTimeBox[1], design::kPlayTimeBox[2],
+                       design::kPlayTimeBox[3]) == region(later, design::kPlayTimeBox[0], design::kPlayTimeBox[1],
+                                                          design::kPlayTimeBox[2], design::kPlayTimeBox[3]))
+        << "the play time stood still while no picture came";
+
+    const size_t closed = program().mark();
+    session.click(marks::kOneLineBoxButton);
+    EXPECT_TRUE(program().waitFor("VideoPlayView: message closed", closed));
+    const size_t goneOn = program().mark();
+    ASSERT_TRUE(program().waitFor(logged::kPictureAgain, goneOn, std::chrono::seconds(90))) << program().output();
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "outage-03-after")) << "the picture moves again";
+    // The record button is idle again: a click asks to record anew.
+    const size_t again = program().mark();
+    session.click(design::kRecordButton);
+    EXPECT_TRUE(program().waitFor("VideoPlayView: asks", again));
+    EXPECT_EQ(program().count("stop RECORD 001", again), 0u);
     expectCleanEnd();
 }
 

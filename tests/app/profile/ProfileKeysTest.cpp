@@ -165,7 +165,7 @@ TEST(ProfileKeysTest, FormChecksReportTheFirstProblem) {
         {"an na", "x", "bad", kTextUsernameRule},
         {"an-na", "abc1234", "", kTextUsernameRule},
         {"anna", "abcdefg", "", kTextPasswordRuleAccount},
-        {"anna", "abc 1234", "", kTextPasswordRuleAccount},
+        {"anna", "abc 1234", "", kTextPasswordNoSpaces}, // the rule it breaks
         {"anna", "abc1234", "anna@host", kTextEmailAddressInvalid},
         {"anna", "abc1234", "", 0},
         {"anna_2", "abc1234", "anna@host.io", 0},
@@ -182,6 +182,7 @@ TEST(ProfileKeysTest, FormChecksReportTheFirstProblem) {
     EXPECT_EQ(profile::newPasswordProblem("abcdefg", "abcdefg", ""), kTextPasswordRuleAccount);
     EXPECT_EQ(profile::newPasswordProblem("1234567", "1234567", ""), kTextPasswordRuleAccount);
     EXPECT_EQ(profile::newPasswordProblem("abc123", "abc123", ""), kTextPasswordRuleAccount);
+    EXPECT_EQ(profile::newPasswordProblem("abc 1234", "abc 1234", ""), kTextPasswordNoSpaces);
     EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1235", ""), kTextNewPasswordNotConfirmed);
     EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1234", "abc1234"), kTextNewPasswordSameAsOld);
     EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1234", "old5678"), 0);

@@ -152,4 +152,32 @@ TEST_F(EventListE2ETest, BrowsesTheDaysEventsFromTheSideMenu) {
     EXPECT_TRUE(program().running());
 }
 
+// The mouse wheel over the list moves it as a drag does: down and back up
+// to the same picture, and on to the bottom, which asks for the next page.
+TEST_F(EventListE2ETest, TheWheelScrollsTheEventsList) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    session.clickAndWait(kMenuButton, kMenuIn);
+    size_t before = program().mark();
+    session.click(kEventsRow);
+    ASSERT_TRUE(program().waitFor(kEventsPage, before));
+    ASSERT_TRUE(program().waitFor(rowsBuilt(60), before));
+    const std::string top = session.screenshot("wheel-01-top");
+
+    const Vec2 overList(320, 400);
+    session.wheel(overList, 3);
+    EXPECT_TRUE(session.showsOtherThan(top, "wheel-02-down")) << "three notches down move the list";
+    session.wheel(overList, -3);
+    EXPECT_TRUE(session.showsAgain(top, "wheel-03-up-again")) << "three notches up bring it back";
+
+    before = program().mark();
+    bool paged = false;
+    for (int turn = 0; turn < 40 && !paged; ++turn) {
+        session.wheel(overList, 10);
+        paged = program().waitFor(rowsBuilt(65), before, std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(paged) << "the wheel reached the bottom, and the next page came";
+    session.screenshot("wheel-04-paged");
+    EXPECT_TRUE(program().running());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/shell/InputValidators.h"
+#include "app/i18n/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,29 @@ TEST(InputValidatorsTest, PasswordErrorNeedsSevenNonSpaceCharactersWithLetterAnd
                   {"abc 1234", true},  // a space anywhere
                   {"abc123\t4", true},
                   {"ab12", true},      // too short
+                  {"p\xC3\xA4sswort1", false}, // a UTF-8 letter is no white space
                   {"", true},
               });
+}
+
+// A refused password is told the rule it breaks: white space, or the
+// length, letter and digit rule the screen names.
+TEST(InputValidatorsTest, ARefusedPasswordIsToldTheRuleItBreaks) {
+    struct Case {
+        const char* password;
+        int text;
+    } const cases[] = {
+        {"secret 12", kTextPasswordNoSpaces}, {"secret12\t", kTextPasswordNoSpaces},
+        {" ab", kTextPasswordNoSpaces},       {"ab12", kTextPasswordRule},
+        {"abcdefgh", kTextPasswordRule},      {"\xE5\xAF\x86\xE7\xA0\x81", kTextPasswordRule},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        EXPECT_TRUE(verifyPasswordError(c.password));
+        EXPECT_EQ(passwordRuleText(c.password, kTextPasswordRule), c.text);
+        EXPECT_EQ(passwordRuleText(c.password, kTextPasswordRuleAccount),
+                  c.text == kTextPasswordRule ? kTextPasswordRuleAccount : c.text);
+    }
 }
 
 TEST(InputValidatorsTest, UsernameErrorAllowsOneToSixteenWordCharacters) {

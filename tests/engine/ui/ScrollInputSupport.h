@@ -116,6 +116,14 @@ protected:
         }
     }
 
+    // One wheel movement at (x, y), as the window library reports it: y
+    // positive away from the user (up), x positive to the right.
+    void wheel(float x, float y, double stepsX, double stepsY) {
+        mouseTo(x, y);
+        GLFWEventHandler::onGLFWMouseScrollCallback(view->getWindow(), stepsX, stepsY);
+        frame();
+    }
+
     // ---- touches, through the view's entry points ----
     void touch(void (GLView::*phase)(int, intptr_t[], float[], float[]), float x, float y) {
         intptr_t id = 0;

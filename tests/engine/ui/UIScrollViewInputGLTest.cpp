@@ -10,6 +10,7 @@
 #include "engine/ui/UIScrollViewBar.h"
 #include "tests/engine/ui/ScrollInputSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,95 @@ TEST_F(ScrollViewInputTest, AHorizontalBarRunsAlongTheBottomEdge) {
     EXPECT_EQ(aboveBar, (Rgba{250, 250, 250, 255}));
     EXPECT_EQ(beforeBar, (Rgba{250, 250, 250, 255}));
     mouseUp();
+}
+
+// The wheel over a scroll view moves its content 60 points a notch along
+// the view's direction, never past an edge, and says so as a drag does;
+// outside the view, over a hidden one, or with nothing left to show that
+// way it does nothing.
+TEST_F(ScrollViewInputTest, TheWheelScrollsTheViewUnderTheCursorUpToItsEdges) {
+    struct Case {
+        const char* what;
+        ScrollView::Direction direction;
+        Size content;
+        Vec2 cursor;
+        double stepsX, stepsY; // as the window library gives them (up: y > 0)
+        Vec2 before, after;    // the content's position
+    };
+    const Case cases[] = {
+        {"a notch down shows what lies below", ScrollView::Direction::VERTICAL, Size(200, 900), Vec2(120, 200), 0, -1,
+         Vec2(0, -600), Vec2(0, -540)},
+        {"three notches down", ScrollView::Direction::VERTICAL, Size(200, 900), Vec2(120, 200), 0, -3, Vec2(0, -600),
+         Vec2(0, -420)},
+        {"a notch up at the top stays", ScrollView::Direction::VERTICAL, Size(200, 900), Vec2(120, 200), 0, 1,
+         Vec2(0, -600), Vec2(0, -600)},
+        {"twenty notches down stop at the bottom", ScrollView::Direction::VERTICAL, Size(200, 900), Vec2(120, 200), 0,
+         -20, Vec2(0, -600), Vec2(0, 0)},
+        {"outside the view nothing moves", ScrollView::Direction::VERTICAL, Size(200, 900), Vec2(290, 200), 0, -1,
+         Vec2(0, -600), Vec2(0, -600)},
+        {"content that fits does not move", ScrollView::Direction::VERTICAL, Size(200, 200), Vec2(120, 200), 0, -1,
+         Vec2(0, 0), Vec2(0, 0)},
+        {"a vertical wheel moves a horizontal view", ScrollView::Direction::HORIZONTAL, Size(800, 300),
+         Vec2(120, 200), 0, -2, Vec2(0, 0), Vec2(-120, 0)},
+        {"a sideways wheel moves it too", ScrollView::Direction::HORIZONTAL, Size(800, 300), Vec2(120, 200), 1, 0,
+         Vec2(0, 0), Vec2(-60, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scroll->setDirection(c.direction);
+        scroll->setInnerContainerSize(c.content);
+        if (c.direction == ScrollView::Direction::HORIZONTAL) {
+            scroll->jumpToLeft();
+        } else {
+            scroll->jumpToTop();
+        }
+        frame();
+        ASSERT_EQ(scroll->getInnerContainerPosition(), c.before);
+        events.clear();
+        wheel(c.cursor.x, c.cursor.y, c.stepsX, c.stepsY);
+        EXPECT_NEAR(scroll->getInnerContainerPosition().x, c.after.x, kTolerance);
+        EXPECT_NEAR(scroll->getInnerContainerPosition().y, c.after.y, kTolerance);
+        const bool moved = c.after != c.before;
+        EXPECT_EQ(std::count(events.begin(), events.end(), ScrollView::EventType::DRAGGED) > 0, moved);
+        EXPECT_EQ(clicks, 0);
+    }
+    // A hidden view leaves the wheel alone.
+    scroll->setDirection(ScrollView::Direction::VERTICAL);
+    scroll->setInnerContainerSize(Size(200, 900));
+    scroll->jumpToTop();
+    scroll->setVisible(false);
+    frame();
+    wheel(120, 200, 0, -1);
+    EXPECT_FLOAT_EQ(innerY(), -600);
+}
+
+// A view inside another: the wheel moves the inner one under the cursor,
+// and only that one, until it can move no further; then the outer one.
+TEST_F(ScrollViewInputTest, TheWheelMovesOnlyTheInnermostViewUnderTheCursor) {
+    ScrollView* inner = ScrollView::create();
+    inner->setContentSize(Size(100, 100));
+    inner->setPosition(Vec2(20, 700));
+    inner->setInnerContainerSize(Size(100, 400));
+    scroll->addChild(inner);
+    frame();
+    ASSERT_FLOAT_EQ(innerY(), -600);
+    ASSERT_FLOAT_EQ(inner->getInnerContainerPosition().y, -300);
+    // The inner view stands at (80, 190) to (180, 290) on screen.
+    wheel(130, 240, 0, -1);
+    EXPECT_FLOAT_EQ(inner->getInnerContainerPosition().y, -240);
+    EXPECT_FLOAT_EQ(innerY(), -600);
+    // Beside it, the outer one moves.
+    wheel(240, 240, 0, -1);
+    EXPECT_FLOAT_EQ(innerY(), -540);
+    EXPECT_FLOAT_EQ(inner->getInnerContainerPosition().y, -240);
+    // Up over the inner one, now 60 points higher: it goes back to its
+    // top, and once there the outer one moves.
+    wheel(130, 300, 0, 1);
+    EXPECT_FLOAT_EQ(inner->getInnerContainerPosition().y, -300);
+    EXPECT_FLOAT_EQ(innerY(), -540);
+    wheel(130, 300, 0, 1);
+    EXPECT_FLOAT_EQ(inner->getInnerContainerPosition().y, -300);
+    EXPECT_FLOAT_EQ(innerY(), -600);
 }
 
 } // namespace

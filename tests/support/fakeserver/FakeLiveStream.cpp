@@ -177,6 +177,39 @@ std::shared_ptr<const LiveClip> LiveClip::withNoisePictures(const LiveClip& clip
     return noisy;
 }
 
+std::shared_ptr<const LiveClip> LiveClip::withDamagedSlices(const LiveClip& clip, uint32_t seed) {
+    constexpr size_t kKeptSliceBytes = 6; // the NAL header and the slice header's start
+    auto damaged = std::make_shared<LiveClip>(clip);
+    std::mt19937 random(seed);
+    for (ClipRecord& record : damaged->list) {
+        if (record.flags != kVideo && record.flags != kVideoKey) {
+            continue;
+        }
+        std::string& bytes = record.payload;
+        // Each NAL unit runs from after its start code to the next one.
+        std::vector<size_t> starts;
+        for (size_t at = 0; at + 3 <= bytes.size(); ++at) {
+            if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) {
+                starts.push_back(at + 3);
+                at += 2;
+            }
+        }
+        for (size_t n = 0; n < starts.size(); ++n) {
+            const size_t begin = starts[n];
+            const size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : bytes.size();
+            const int type = begin < bytes.size() ? (bytes[begin] & 0x1F) : 0;
+            if ((type != 1 && type != 5) || end <= begin + kKeptSliceBytes) {
+                continue;
+            }
+            for (size_t at = begin + kKeptSliceBytes; at < end; ++at) {
+                // No zero bytes: the damage never forms a start code.
+                bytes[at] = static_cast<char>(1 + random() % 255);
+            }
+        }
+    }
+    return damaged;
+}
+
 std::shared_ptr<const LiveClip> LiveClip::fromStreams(const std::string& h264, const std::string& adts,
                                                       int framesPerSecond, int width, int height) {
     if (framesPerSecond <= 0) {

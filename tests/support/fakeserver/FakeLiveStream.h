@@ -58,6 +58,11 @@ public:
     // bytes (the same for a seed): the header, the times, the key flags and
     // the sound stay, no picture decodes.
     static std::shared_ptr<const LiveClip> withNoisePictures(const LiveClip& clip, uint32_t seed);
+    // A copy whose slices keep their start codes, NAL headers and the first
+    // bytes of their slice headers, and carry random bytes after them (the
+    // same for a seed): a decoder takes every picture for one and decodes
+    // nothing but damage from it.
+    static std::shared_ptr<const LiveClip> withDamagedSlices(const LiveClip& clip, uint32_t seed);
 
     // The header block: header, video then sound set-up data, fill to 708.
     const std::string& headerBlock() const { return header; }

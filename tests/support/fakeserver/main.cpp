@@ -15,7 +15,8 @@
 // ("authCode": "" makes the client choose a key of its own). At start the
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
-// for a camera's live video (with --live-noise 1 its pictures are random
+// for a camera's live video (with --live-noise 2 its slices carry random
+// bytes after their headers; with --live-noise 1 its pictures are random
 // bytes of the same sizes, which no decoder can show; with
 // --refuse-keepalive 1 every keep-alive of a stream is refused with code
 // 143, as a relay that no longer holds the stream answers). Each received
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
     std::string talkFile;
     std::string netErrorFile;
     bool liveNoise = false; // the live clip's pictures are random bytes
+    bool liveDamage = false; // the live clip's slices carry random bytes after their headers
     bool refuseKeepAlives = false;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
             talkFile = argv[i + 1];
         } else if (option == "--live-noise") {
             liveNoise = std::string(argv[i + 1]) == "1";
+            liveDamage = std::string(argv[i + 1]) == "2";
         } else if (option == "--refuse-keepalive") {
             refuseKeepAlives = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
@@ -277,6 +280,9 @@ int main(int argc, char** argv) {
     TempFolder folder;
     std::string error = "no temporary folder";
     auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
+    if (clip != nullptr && liveDamage) {
+        clip = fakeserver::LiveClip::withDamagedSlices(*clip, kNoiseSeed);
+    }
     if (clip != nullptr && liveNoise) {
         clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
         print("live clip pictures are random bytes");

@@ -296,6 +296,26 @@ TEST_F(ScenesGLTest, TheEditingListDeletesAndAsksForAUsedScene) {
     EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 1u) << "the fresh screen asks again";
 }
 
+TEST_F(ScenesGLTest, EscapeOnTheEditingListGoesWhereItsBackButtonGoes) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getMode(), SceneListLayout::EDIT);
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    deliver(FRAME_CMD_SCENE_LIST,
+            R"({"status":1,"sceneList":[{"id":5001,"name":"Evening","parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"}]})");
+    ASSERT_EQ(overlays(), 0);
+    list->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    SceneListLayout* runList = shown<SceneListLayout>();
+    ASSERT_EQ(runList, list) << "the run list, as the back button gives it";
+    EXPECT_EQ(runList->getMode(), SceneListLayout::RUN);
+    runList->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "the run list's Escape goes home";
+}
+
 TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
     signIn();
     openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
