@@ -48,8 +48,10 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
 // The picture in window pixels (x, y, width, height), a 4:3 picture fitted
-// into the band under the title bar; the ball is 20 to 80 pixels across.
-constexpr int kPicture[4] = {65, 57, 393, 295};
+// into the band under the title bar, less its bottom 45 pixels, where the
+// busy indicator turns while the view waits (its bright strokes would pass
+// for a moving ball); the ball is 20 to 80 pixels across.
+constexpr int kPicture[4] = {65, 57, 393, 250};
 constexpr double kBallThreshold = 0.85;
 
 struct Camera {
@@ -129,8 +131,10 @@ void BM_TileToMovingPicture(benchmark::State& state, const char* name, Vec2 tile
                     if (firstAt < 0) {
                         firstAt = at;
                         firstBox = box;
+                        session.keep(shown, std::string("first-picture-") + name + "-first");
                     } else if (box != firstBox) {
                         movedAt = at;
+                        session.keep(shown, std::string("first-picture-") + name + "-moved");
                     }
                 }
             }
