@@ -112,7 +112,7 @@ void AccountData::deriveFromPlan(StorageSpaceData& space, bool fromRebuild) {
         }
     }
     space.billing_circle = plan.billingCircle;
-    space.price_label = plan.currency + QelUtils::ftoa(plan.price, 2) + "/Camera/Month";
+    space.price_label = QelUtils::moneyText(plan.currency, plan.price) + "/Camera/Month";
     space.amount_label = plan.currency + QelUtils::ftoa(plan.amount, 2) + ".00";
 }
 

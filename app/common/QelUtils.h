@@ -71,6 +71,9 @@ public:
     static std::string itoa(int value, int width);
     static std::string uitoa(unsigned int value, int width);
     static std::string ftoa(float value, int precision);
+    // A sum with two decimals after its currency: "$4.99", and a space
+    // after a currency written in letters ("USD 4.99").
+    static std::string moneyText(const std::string& currency, float value);
     // Without leading and trailing space characters (0x20 only).
     static std::string trim(std::string text);
     // ASCII letters upper- or lower-cased; other bytes unchanged.

@@ -7,6 +7,7 @@
 
 #include <openssl/rand.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -146,6 +147,11 @@ std::string QelUtils::ftoa(float value, int precision) {
     char text[64];
     std::snprintf(text, sizeof text, precision == 2 ? "%.2f" : "%f", static_cast<double>(value));
     return text;
+}
+
+std::string QelUtils::moneyText(const std::string& currency, float value) {
+    const bool letters = !currency.empty() && std::isalpha(static_cast<unsigned char>(currency.back())) != 0;
+    return currency + (letters ? " " : "") + ftoa(value, 2);
 }
 
 std::string QelUtils::trim(std::string text) {

@@ -116,6 +116,11 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
                                                     std::string payload) {
     Queued queued;
     queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));
+    const std::string& text = queued.frame->m_payload;
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+        queued.reply = std::make_shared<const netlink::Reply>(netlink::Reply::read(*queued.frame));
+    }
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.push_back(std::move(queued));
 }
@@ -199,7 +204,7 @@ void EventCustonListenerManager::update(float /*dt*/) {
     }
     for (Queued& queued : drained) {
         if (queued.frame.has_value()) {
-            onServerFrameEvent(&*queued.frame);
+            deliver(&*queued.frame, queued.reply.get());
         } else if (queued.askId != 0) {
             endAsk(queued.askId, queued.why);
         } else {
@@ -210,6 +215,10 @@ void EventCustonListenerManager::update(float /*dt*/) {
 }
 
 void EventCustonListenerManager::onServerFrameEvent(EventCustonServerFrame* frame) {
+    deliver(frame, nullptr);
+}
+
+void EventCustonListenerManager::deliver(EventCustonServerFrame* frame, const netlink::Reply* prepared) {
     using netlink::detail::SubscriptionTable;
     TESS_CHECK(frame != nullptr, "EventCustonListenerManager: no frame to deliver");
     // Held for the drain: a handler may end the bus's last registrations.
@@ -217,6 +226,9 @@ void EventCustonListenerManager::onServerFrameEvent(EventCustonServerFrame* fram
     const std::vector<SubscriptionTable::Entry> snapshot = current->snapshot();
     std::unique_ptr<netlink::Reply> reply; // read when a subscriber first needs it
     const auto read = [&]() -> const netlink::Reply& {
+        if (prepared != nullptr) {
+            return *prepared;
+        }
         if (reply == nullptr) {
             reply = std::make_unique<netlink::Reply>(netlink::Reply::read(*frame));
         }

@@ -2,8 +2,9 @@
 // their listeners and subscribers on the main thread.
 //
 // Producers (the primary link, the video connection, the peer-to-peer and
-// LAN transports) call pushNetworkRecData from any thread; it only appends
-// to a queue under a mutex. A 0.1-second timer of the scheduler the bus was
+// LAN transports) call pushNetworkRecData from any thread; it reads a JSON
+// payload into its reply there (so the parse of a large frame does not
+// hold the window) and appends to a queue under a mutex. A 0.1-second timer of the scheduler the bus was
 // given drains the queue on the main thread and hands each frame, oldest
 // first, to what is registered, in registration order:
 //   - whole-bus listeners (addEventCustonListener) hear every frame;
@@ -175,11 +176,15 @@ private:
     // A received frame, or a notice that ends asks unanswered.
     struct Queued {
         std::optional<EventCustonServerFrame> frame;
+        // The frame read into a reply on the pushing thread, so a large
+        // payload is parsed off the main thread (null: read when needed).
+        std::shared_ptr<const netlink::Reply> reply;
         uint64_t askId = 0; // a notice for one ask; 0 with Refused: every ask
         netlink::Unanswered why = netlink::Unanswered::Dropped;
     };
 
     void attachScheduler(tess::Scheduler* scheduler);
+    void deliver(EventCustonServerFrame* frame, const netlink::Reply* prepared);
     void pushNotice(uint64_t askId, netlink::Unanswered why);
     void endAsk(uint64_t askId, netlink::Unanswered why);
     void endEveryAsk(netlink::Unanswered why);

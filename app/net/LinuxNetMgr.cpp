@@ -13,6 +13,7 @@
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetConnect.h"
 #include "app/net/LogMask.h"
+#include "app/net/PayloadBounds.h"
 #include "app/net/SocketIo.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -557,6 +558,15 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         return;
     }
     std::string payload = block.substr(serverframe::heardSize2);
+    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE && !netlink::isDeviceBound(cmd, type, destination)) {
+        const netlink::PayloadShape shape = netlink::measurePayload(payload);
+        if (!netlink::payloadWithinBounds(shape)) {
+            tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
+                      getCMDName(cmd).c_str(), getCMDType(type).c_str(), payload.size(), netlink::kMaxPayloadValues,
+                      netlink::kMaxPayloadDepth);
+            return;
+        }
+    }
     auto logFrame = [&] {
         if (netlink::isDeviceBound(cmd, type, destination)) {
             return; // a viewer's request for this computer as a camera

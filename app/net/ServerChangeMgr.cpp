@@ -725,6 +725,20 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (!reply) {
         return;
     }
+    switch (cmd) {
+    case FRAME_CMD_GET_ADDR_ID:
+    case FRAME_CMD_GET_SERVER_KEY:
+    case FRAME_CMD_DISPATCH:
+    case FRAME_CMD_CAMERA_LIST:
+    case FRAME_CMD_GOOGLE_DRIVE:
+    case FRAME_CMD_STORAGE_SPACES:
+    case FRAME_CMD_IAM_GET_KEY:
+    case FRAME_CMD_FIRMWARE_VERSIONS:
+    case FRAME_CMD_E2EE_LIST:
+        break;
+    default:
+        return; // not read here: a large reply (a sign-in's) is not parsed once more
+    }
     const MYJson::Value json = QelUtils::getJsonFromString(payload);
     const bool ok = intOf(json, "status") == 1;
     switch (cmd) {

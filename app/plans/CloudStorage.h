@@ -172,7 +172,7 @@ namespace plans {
 // The purchase page's plan items: every plan not priced 0, keyed by plan
 // id, under its translated name where the text tables have one.
 [[nodiscard]] std::vector<PopItemData> pricedPlans(const std::vector<strTag_Plan_Info>& plans);
-// "USD4.99/Camera/Month" and "USD9.98".
+// "USD 4.99/Camera/Month" and "USD 9.98".
 [[nodiscard]] std::string planPriceText(const strTag_Plan_Info& plan);
 [[nodiscard]] std::string planAmountText(const strTag_Plan_Info& plan);
 

@@ -51,10 +51,10 @@ using namespace plans_purchase;
 namespace plans {
 
 std::string planPriceText(const strTag_Plan_Info& plan) {
-    return plan.currency + QelUtils::ftoa(plan.price, 2) + Language::GetShowStringByKey(kTextPerCameraMonth);
+    return QelUtils::moneyText(plan.currency, plan.price) + Language::GetShowStringByKey(kTextPerCameraMonth);
 }
 
-std::string planAmountText(const strTag_Plan_Info& plan) { return plan.currency + QelUtils::ftoa(plan.amount, 2); }
+std::string planAmountText(const strTag_Plan_Info& plan) { return QelUtils::moneyText(plan.currency, plan.amount); }
 
 std::vector<PopItemData> pricedPlans(const std::vector<strTag_Plan_Info>& plans) {
     std::vector<PopItemData> items;

@@ -29,6 +29,7 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -96,6 +97,7 @@ void Main::loadLayer(tess::Size size) {
     topBar = nullptr;
     m_topBar = nullptr;
     listView = nullptr;
+    grid = nullptr;
     armIcon = nullptr;
 
     if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
@@ -121,6 +123,14 @@ void Main::loadLayer(tess::Size size) {
     const widgets::FrameParts parts = addPageFrame(page);
     topBar = parts.bar;
     listView = parts.list;
+    if (listView != nullptr) {
+        // Rows come into view as the list moves: their tiles are built then.
+        listView->tess::ui::ScrollView::addEventListener([this](tess::Ref*, tess::ui::ScrollView::EventType event) {
+            if (event == tess::ui::ScrollView::EventType::INNER_MOVED) {
+                buildSeenRows();
+            }
+        });
+    }
     if (topBar == nullptr) {
         armIcon = nullptr; // it went with the bar that could not be made
     }
@@ -158,25 +168,29 @@ void Main::updateLayout() {
     if (listView == nullptr) {
         return;
     }
+    grid = nullptr; // goes with the list's items
     listView->removeAllItems();
     AccountData* account = AccountData::getInstance();
     account->setIsFirstLogin(false);
     updateStatus();
     account->setFirstLoad(false);
 
-    std::vector<MainIcon*> tiles;
+    tileMakers.clear();
     for (const strTag_Camera_Info& camera : account->getCameraList()) {
-        MainIconImage* tile = MainIconImage::craeteIcon(camera.name, "camera-list-icon.png", previewFile(camera));
-        if (tile != nullptr) {
-            tile->setTag(static_cast<int>(camera.id));
-            tile->addClickEventListener([this](tess::Ref* sender) { cameraClickEvent(sender); });
-            tiles.push_back(tile);
-        }
+        tileMakers.push_back([this, name = camera.name, preview = previewFile(camera), id = camera.id]() -> MainIcon* {
+            MainIconImage* tile = MainIconImage::craeteIcon(name, "camera-list-icon.png", preview);
+            if (tile != nullptr) {
+                tile->setTag(static_cast<int>(id));
+                tile->addClickEventListener([this](tess::Ref* sender) { cameraClickEvent(sender); });
+            }
+            return tile;
+        });
     }
     if (shell::registry().zwaveTiles) {
         for (MainIcon* tile : shell::registry().zwaveTiles()) {
             if (tile != nullptr) {
-                tiles.push_back(tile);
+                // Made by the Z-Wave area already: held until its row is built.
+                tileMakers.push_back([held = tess::RefPtr<MainIcon>(tile)]() -> MainIcon* { return held.get(); });
             }
         }
     }
@@ -184,42 +198,54 @@ void Main::updateLayout() {
         if (hub.isActivated == 0) {
             continue;
         }
-        MainIconImage* tile = MainIconImage::craeteIcon(hub.name, "main-list-hub-icon.png", "");
-        if (tile != nullptr) {
-            tile->setTag(hub.id);
-            tile->addClickEventListener([this](tess::Ref* sender) { hubClickEvent(sender); });
-            tiles.push_back(tile);
-        }
-    }
-    if (tiles.empty()) {
-        if (MainIconImage* tile = MainIconImage::craeteIcon(text(kTextAddCamera), "camera-add-icon.png", "")) {
-            tile->setTag(kAddCameraTag);
-            tile->addClickEventListener([this](tess::Ref* sender) { addCameraCallback(sender); });
-            tiles.push_back(tile);
-        }
-    }
-    if (MainIconImage* chat = MainIconImage::craeteIcon(text(kTextChat), "main_icon_group.png", "")) {
-        chat->addClickEventListener([](tess::Ref*) { openCommunityPage(); });
-        tiles.push_back(chat);
-    }
-    if (MainIconImage* tutorial = MainIconImage::craeteIcon(text(kTextTutorial), "main_icon_tutorial.png", "")) {
-        tutorial->addClickEventListener([](tess::Ref*) {
-            shell::ShellRegistry& pages = shell::registry();
-            LoadMiddlePart(pages.tutorialPage ? pages.tutorialPage(WINSIZE, true) : nullptr, "TutorialScene",
-                           "Tutorial", true);
+        tileMakers.push_back([this, name = hub.name, id = hub.id]() -> MainIcon* {
+            MainIconImage* tile = MainIconImage::craeteIcon(name, "main-list-hub-icon.png", "");
+            if (tile != nullptr) {
+                tile->setTag(id);
+                tile->addClickEventListener([this](tess::Ref* sender) { hubClickEvent(sender); });
+            }
+            return tile;
         });
-        tiles.push_back(tutorial);
     }
+    if (tileMakers.empty()) {
+        tileMakers.push_back([this]() -> MainIcon* {
+            MainIconImage* tile = MainIconImage::craeteIcon(text(kTextAddCamera), "camera-add-icon.png", "");
+            if (tile != nullptr) {
+                tile->setTag(kAddCameraTag);
+                tile->addClickEventListener([this](tess::Ref* sender) { addCameraCallback(sender); });
+            }
+            return tile;
+        });
+    }
+    tileMakers.push_back([]() -> MainIcon* {
+        MainIconImage* chat = MainIconImage::craeteIcon(text(kTextChat), "main_icon_group.png", "");
+        if (chat != nullptr) {
+            chat->addClickEventListener([](tess::Ref*) { openCommunityPage(); });
+        }
+        return chat;
+    });
+    tileMakers.push_back([]() -> MainIcon* {
+        MainIconImage* tutorial = MainIconImage::craeteIcon(text(kTextTutorial), "main_icon_tutorial.png", "");
+        if (tutorial != nullptr) {
+            tutorial->addClickEventListener([](tess::Ref*) {
+                shell::ShellRegistry& pages = shell::registry();
+                LoadMiddlePart(pages.tutorialPage ? pages.tutorialPage(WINSIZE, true) : nullptr, "TutorialScene",
+                               "Tutorial", true);
+            });
+        }
+        return tutorial;
+    });
 
-    tess::ui::Layout* grid = getMenuLayout(getContentSize().width, tiles);
-    if (grid == nullptr) {
+    shownGrid = gridShape(getContentSize().width, static_cast<int>(tileMakers.size()));
+    tess::ui::Layout* made = makeGrid(shownGrid);
+    if (made == nullptr) {
         return;
     }
-    const tess::Size gridSize = grid->getContentSize();
+    const tess::Size gridSize = made->getContentSize();
     tess::log("111(%f,%f)", static_cast<double>(gridSize.width), static_cast<double>(gridSize.height));
-    grid->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_TOP);
-    grid->setPosition(tess::Vec2(WINSIZE.width * 0.5f, gridSize.height));
-    grid->setName("CameraList");
+    made->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_TOP);
+    made->setPosition(tess::Vec2(WINSIZE.width * 0.5f, gridSize.height));
+    made->setName("CameraList");
 
     tess::ui::Layout* container = tess::ui::Layout::create();
     if (container == nullptr) {
@@ -227,40 +253,90 @@ void Main::updateLayout() {
     }
     container->setTouchEnabled(true);
     container->setContentSize(tess::Size(getContentSize().width, gridSize.height));
-    container->addChild(grid);
+    container->addChild(made);
     listView->pushBackCustomItem(container);
     listView->refreshView();
+    grid = made;
+    rowBuilt.assign(static_cast<size_t>(shownGrid.rows), false);
+    buildSeenRows();
 }
 
-tess::ui::Layout* Main::getMenuLayout(float width, std::vector<MainIcon*> tiles) {
+void Main::buildSeenRows() {
+    if (grid == nullptr || listView == nullptr) {
+        return;
+    }
+    // The list's view and the rows, both in world space (the page may be
+    // sliding sideways: only heights are compared).
+    const float viewBottom = listView->convertToWorldSpace(tess::Vec2::ZERO).y;
+    float viewHeight = listView->getContentSize().height;
+    if (viewHeight <= 0) {
+        viewHeight = WINSIZE.height;
+    }
+    const float margin = static_cast<float>(kRowPitch);
+    for (int row = 0; row < shownGrid.rows; ++row) {
+        if (rowBuilt[static_cast<size_t>(row)]) {
+            continue;
+        }
+        const int first = row * shownGrid.columns;
+        const float y = grid->convertToWorldSpace(tileCentre(shownGrid, first)).y;
+        if (y < viewBottom - margin || y > viewBottom + viewHeight + margin) {
+            continue;
+        }
+        rowBuilt[static_cast<size_t>(row)] = true;
+        const int end = std::min(first + shownGrid.columns, static_cast<int>(tileMakers.size()));
+        for (int i = first; i < end; ++i) {
+            if (MainIcon* tile = tileMakers[static_cast<size_t>(i)]()) {
+                tile->setPosition(tileCentre(shownGrid, i));
+                grid->addChild(tile);
+            }
+        }
+    }
+}
+
+Main::GridShape Main::gridShape(float width, int count) {
     if (width < kMinGridWidth) {
         width = kMinGridWidth;
     }
-    const int count = static_cast<int>(tiles.size());
-    int columns = (static_cast<int>(width) - 20) / kCellPitch;
-    if (count < columns) {
-        columns = count;
+    GridShape shape;
+    shape.columns = (static_cast<int>(width) - 20) / kCellPitch;
+    if (count < shape.columns) {
+        shape.columns = count;
     }
-    const int rows = columns > 0 ? static_cast<int>(std::ceil(static_cast<float>(count) / columns)) : 0;
-    const float gridWidth = columns * MainIcon::kSide + (columns + 1) * kColumnGap;
-    const float gridHeight = rows * MainIcon::kSide + (rows + 1) * kRowGap;
+    shape.rows = shape.columns > 0 ? static_cast<int>(std::ceil(static_cast<float>(count) / shape.columns)) : 0;
+    shape.size = tess::Size(shape.columns * MainIcon::kSide + (shape.columns + 1) * kColumnGap,
+                            shape.rows * MainIcon::kSide + (shape.rows + 1) * kRowGap);
+    return shape;
+}
 
-    tess::ui::Layout* grid = tess::ui::Layout::create();
-    if (grid == nullptr) {
+tess::Vec2 Main::tileCentre(const GridShape& shape, int index) {
+    const int column = index % shape.columns;
+    const int row = index / shape.columns;
+    return tess::Vec2(static_cast<float>(column * kCellPitch + 110),
+                      shape.size.height - static_cast<float>(row * kRowPitch + 100));
+}
+
+tess::ui::Layout* Main::makeGrid(const GridShape& shape) {
+    tess::ui::Layout* made = tess::ui::Layout::create();
+    if (made == nullptr) {
         return nullptr;
     }
-    grid->setTouchEnabled(true);
-    grid->setContentSize(tess::Size(gridWidth, gridHeight));
-    for (int i = 0; i < count; ++i) {
-        const int column = i % columns;
-        const int row = i / columns;
-        const tess::Vec2 centre(static_cast<float>(column * kCellPitch + 110),
-                                gridHeight - static_cast<float>(row * kRowPitch + 100));
-        tess::log("(%f,%f)", static_cast<double>(centre.x), static_cast<double>(centre.y));
-        tiles[i]->setPosition(centre);
-        grid->addChild(tiles[i]);
+    made->setTouchEnabled(true);
+    made->setContentSize(shape.size);
+    return made;
+}
+
+tess::ui::Layout* Main::getMenuLayout(float width, std::vector<MainIcon*> tiles) {
+    const int count = static_cast<int>(tiles.size());
+    const GridShape shape = gridShape(width, count);
+    tess::ui::Layout* made = makeGrid(shape);
+    if (made == nullptr) {
+        return nullptr;
     }
-    return grid;
+    for (int i = 0; i < count; ++i) {
+        tiles[i]->setPosition(tileCentre(shape, i));
+        made->addChild(tiles[i]);
+    }
+    return made;
 }
 
 // ---------------------------------------------------------------------------

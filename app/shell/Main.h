@@ -28,6 +28,7 @@
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,28 @@ private:
     void sendNewsRequest();
     void onNewsReply(const netlink::Reply& reply);
     void onListReply(const netlink::Reply& reply, bool cameras);
+
+    // The home grid: columns, rows and size for a number of tiles at a
+    // width, and where a tile's centre lies in it.
+    struct GridShape {
+        int columns = 0;
+        int rows = 0;
+        tess::Size size;
+    };
+    static GridShape gridShape(float width, int count);
+    static tess::Vec2 tileCentre(const GridShape& shape, int index);
+    static tess::ui::Layout* makeGrid(const GridShape& shape);
+    // Builds the tiles of the rows of the grid that lie in the list's view
+    // (and a row on either side) and were not built yet: an account of
+    // thousands of cameras costs the tiles a person sees, not all of them.
+    void buildSeenRows();
+
+    // Makes one tile of the grid (null when it cannot be made).
+    using TileMaker = std::function<MainIcon*()>;
+    std::vector<TileMaker> tileMakers;  // in grid order
+    std::vector<bool> rowBuilt;
+    GridShape shownGrid;
+    tess::ui::Layout* grid = nullptr;   // in the list's item; not owned
 
     TopBar* topBar = nullptr;              // children of the page, replaced by loadLayer
     tess::ui::ListView* listView = nullptr;

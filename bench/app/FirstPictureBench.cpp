@@ -48,8 +48,10 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
 // The picture in window pixels (x, y, width, height), a 4:3 picture fitted
-// into the band under the title bar; the ball is 20 to 80 pixels across.
-constexpr int kPicture[4] = {65, 57, 393, 295};
+// into the band under the title bar, less its bottom 45 pixels, where the
+// busy indicator turns while the view waits (its bright strokes would pass
+// for a moving ball); the ball is 20 to 80 pixels across.
+constexpr int kPicture[4] = {65, 57, 393, 250};
 constexpr double kBallThreshold = 0.85;
 
 struct Camera {
@@ -74,12 +76,15 @@ Camera& camera() {
 }
 
 // "Front door", the service's own make over the relay, and "Porch" at the
-// RTSP camera's address.
+// RTSP camera's address; the server keeps the camera key under the
+// authorisation code, so the program learns the key the relay's stream is
+// enciphered under.
 std::string accountScript(uint16_t port) {
-    return std::string(R"({"authCode":"","cameras":[
+    return std::string(R"({"authCode":")") + ProgramSession::kBackendAuthCode +
+           R"(","cameraKey":"7465737361766965772d63616d657261","cameras":[
     {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
      "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\"],\"video_size\":\"1280:720\"}"},
-    {"id":503,"name":"Porch","type":0,"addr_id":2003,"hub_id":0,"ip_address":"127.0.0.1","rtsp_port":)") +
+    {"id":503,"name":"Porch","type":0,"addr_id":2003,"hub_id":0,"ip_address":"127.0.0.1","rtsp_port":)" +
            std::to_string(port) + R"(,"username":")" + kCameraUser + R"(","password":")" + kCameraPassword +
            R"(","parameters":"{\"videoAddress\":\")" + kPath + R"(\"}"}]})";
 }
@@ -106,7 +111,7 @@ void BM_TileToMovingPicture(benchmark::State& state, const char* name, Vec2 tile
             return;
         }
         session.startProgram(false, true, std::string("first-picture-") + name + ".log");
-        session.signIn(marks::kHomeGridTwoRows);
+        session.signInWithCode(ProgramSession::kBackendAuthCode, marks::kHomeGridTwoRows);
         // The home page at rest before the click.
         tess::test::WindowPicture shown;
         (void)session.pictureAtRest(&shown);
@@ -126,8 +131,10 @@ void BM_TileToMovingPicture(benchmark::State& state, const char* name, Vec2 tile
                     if (firstAt < 0) {
                         firstAt = at;
                         firstBox = box;
+                        session.keep(shown, std::string("first-picture-") + name + "-first");
                     } else if (box != firstBox) {
                         movedAt = at;
+                        session.keep(shown, std::string("first-picture-") + name + "-moved");
                     }
                 }
             }

@@ -55,6 +55,13 @@ TEST(QelUtilsTextTest, NumberTextsUseTheSelectedFormat) {
     EXPECT_EQ(QelUtils::ftoa(3e38f, 2).size(), 42u); // fits: 39 digits, point, two decimals
 }
 
+TEST(QelUtilsTextTest, MoneyTextPutsASpaceOnlyAfterALetterCurrency) {
+    EXPECT_EQ(QelUtils::moneyText("USD", 4.99f), "USD 4.99");
+    EXPECT_EQ(QelUtils::moneyText("$", 4.99f), "$4.99");
+    EXPECT_EQ(QelUtils::moneyText("\xE2\x82\xAC", 2.5f), "\xE2\x82\xAC" "2.50"); // a sign in UTF-8
+    EXPECT_EQ(QelUtils::moneyText("", 9.98f), "9.98");
+}
+
 TEST(QelUtilsTextTest, TrimRemovesOnlySpaces) {
     EXPECT_EQ(QelUtils::trim("  a b  "), "a b");
     EXPECT_EQ(QelUtils::trim("\ta "), "\ta");

@@ -73,7 +73,16 @@ TEST_F(SignInUnansweredProgramE2ETest, ASignInReplyOverTheFrameLimitEndsTheWaitW
     ASSERT_TRUE(program().waitFor(unanswered::kRefused, before, 60s)) << "the reply came and was refused";
     EXPECT_TRUE(program().waitFor(unanswered::kSignInEnded, before, 10s)) << program().output().substr(before);
     EXPECT_TRUE(program().waitFor(unanswered::kTryAgain, before, 10s)) << "the page says so";
-    session.screenshot("sign-in-reply-over-the-limit");
+    // The box is drawn over the page, the spinner gone: its white row of
+    // the button lies where the page is dark.
+    std::string shot;
+    for (int look = 0; look < 50; ++look) {
+        shot = session.capture("sign-in-reply-over-the-limit");
+        if (ProgramSession::brightest(shot, 60, 395, 140, 40) > 0.9) {
+            break;
+        }
+    }
+    EXPECT_GT(ProgramSession::brightest(shot, 60, 395, 140, 40), 0.9) << "the box is on the page: " << shot;
     EXPECT_TRUE(program().running());
 }
 

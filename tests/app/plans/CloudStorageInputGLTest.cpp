@@ -220,7 +220,7 @@ TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndR
     EXPECT_TRUE(unsubscribeShown());
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Front door", "Plan: |7 Days Video History",
                                                      "Recording Type: |Motion Alert",
-                                                     "Price: |USD4.99/Camera/Month", "Billing cycle: |Monthly",
+                                                     "Price: |USD 4.99/Camera/Month", "Billing cycle: |Monthly",
                                                      "Next Billing: |03/05/19", "Type: |Any Camera"}));
     // Every camera no space holds: Front door is this space's own.
     std::vector<std::string> offered;
@@ -442,16 +442,16 @@ TEST_F(CloudStorageInputGLTest, ThePlanPageOffersPricedPlansAndAFailedPaymentEnd
     screen()->getPlanCell()->setSelectPopItem("norvale_7d");
     screen()->selectStorageSpace(screen()->getPlanCell());
     frames(2);
-    EXPECT_EQ(screen()->getPriceCell()->getTextValue(), "USD4.99/Camera/Month");
+    EXPECT_EQ(screen()->getPriceCell()->getTextValue(), "USD 4.99/Camera/Month");
     EXPECT_EQ(screen()->getBillingCycleCell()->getTextValue(), "Monthly");
-    EXPECT_EQ(screen()->getTotalAmountCell()->getTextValue(), "USD9.98");
+    EXPECT_EQ(screen()->getTotalAmountCell()->getTextValue(), "USD 9.98");
     screenshot("cloud-storage-plan-page");
 
     screen()->getListView()->jumpToBottom();
     frames(2);
     clickOn(findInTree<BottomButton>(screen()->getListView())->getRightButton());
     frames(2);
-    EXPECT_TRUE(boxShows("Are you sure you want to spend USD9.98 for the 7 Days Video History"));
+    EXPECT_TRUE(boxShows("Are you sure you want to spend USD 9.98 for the 7 Days Video History"));
     clickBoxButton("OK");
     ASSERT_EQ(session.size(), 1u);
     EXPECT_EQ(session.last().cmd, FRAME_CMD_PLAN_PAY);

@@ -371,4 +371,35 @@ TEST_F(MainInputGLTest, CameraTileWithoutACameraViewLeavesTheHomePageAsItWas) {
 }
 
 } // namespace
+// An account of thousands of cameras: the page builds the tiles of the rows
+// in view (and a row on either side), logs one line for the grid and none
+// per tile; the rows come as the list moves to them.
+TEST_F(MainInputGLTest, ALargeAccountBuildsTheRowsInViewAndMoreAsTheListMoves) {
+    MYJson::Value cameras(MYJson::arrayValue);
+    for (int i = 0; i < 20000; ++i) {
+        cameras.append(cameraRecord(100000 + i, "Camera " + std::to_string(i)));
+    }
+    AccountData::getInstance()->setCameraList(cameras);
+    tess::test::LogCapture log;
+    GotoMainView();
+    frames(3);
+    const size_t built = tiles().size();
+    EXPECT_GE(built, 3u);
+    EXPECT_LE(built, 30u) << "only the rows a person can see";
+    EXPECT_EQ(tiles()[0]->getTag(), 100000);
+    size_t gridLines = 0;
+    for (const std::string& line : log.lines()) {
+        EXPECT_NE(line.rfind("(", 0), 0u) << "a line per tile: " << line;
+        gridLines += line.rfind("111(620.000000,", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(gridLines, 1u) << "one line for the grid of 6,668 rows";
+    home()->getListView()->jumpToBottom();
+    frames(2);
+    const std::vector<MainIcon*> afterScroll = tiles();
+    EXPECT_GT(afterScroll.size(), built);
+    EXPECT_LE(afterScroll.size(), built + 30u);
+    std::vector<std::string> names = tileNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Tutorial"), names.end()) << "the last row came with the move";
+}
+
 } // namespace tess::test
