@@ -24,7 +24,22 @@
 #include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The view's stream, decoders and pages leave their freed memory in the
+// allocator's free lists, scattered below what the home page still holds,
+// so the allocator cannot give it back by itself: once the view is gone,
+// hand the free pages back to the system (a few milliseconds, once per
+// closed view).
+void returnFreedHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // The RTSP port a device of the service (type 1) answers on, whatever its
 // record says.
@@ -347,5 +362,10 @@ void VideoPlayView::onExit() {
     // opens, say) takes it within the release delay, and this view's end
     // must not stop that view's play. Entering again takes it back.
     m_netCameraEvents = nullptr;
-    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [keep]() {}, kReleaseDelay);
+    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease",
+                                             [keep]() mutable {
+                                                 keep = nullptr;
+                                                 returnFreedHeap();
+                                             },
+                                             kReleaseDelay);
 }
