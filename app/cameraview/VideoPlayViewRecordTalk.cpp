@@ -2,6 +2,8 @@
 // talk audio sent to the camera.
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -91,7 +93,7 @@ void VideoPlayView::endRecordingThatFilledTheDisk() {
     // What was written stays where it was written and reaches the album at
     // the next start, as after a kill; nothing is said saved now.
     stopRecordVideo();
-    showRecordingSaved(false);
+    showMessage(Language::GetShowStringByKey(kTextDiskFullRecordingStopped), "");
 }
 
 Utils::AlbumCopied VideoPlayView::recordingCopiedReport() {

@@ -113,7 +113,8 @@ void DateRangeCell::buildCells(float cellWidth, float rowHeight) {
         DateCell* weekday = DateCell::create(cellSize);
         weekday->setDayText(Language::GetShowStringByKey(kWeekdayTextKeys[column]));
         weekday->setTextSize(kWeekdayTextSize);
-        weekday->setTextColor(tess::Color4B::BLACK);
+        // White as the days: the pop-up's background is dark.
+        weekday->setTextColor(tess::Color4B::WHITE);
         weekday->setTag(column);
         weekday->setPosition(tess::Vec2(column * cellWidth, kWeekdayRow * rowHeight));
         addChild(weekday);

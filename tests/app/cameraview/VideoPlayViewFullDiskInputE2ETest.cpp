@@ -25,7 +25,8 @@ namespace marks = tess::test::marks;
 
 constexpr const char* kFolderSize = "160k"; // about ten seconds of the test camera
 constexpr const char* kFileTookNoMore = "VideoPlayView: the recording's file took no more: the recording is stopped";
-constexpr const char* kNotSavedMessage = "VideoPlayView: message \"Oops! Something went wrong. Try again!\"";
+constexpr const char* kDiskFullMessage =
+    "VideoPlayView: message \"The disk is full: the recording has stopped. What was recorded goes to your device's album at the next start.\"";
 constexpr const char* kRecordStopped = "stop RECORD 001";
 constexpr const char* kMessageClosed = "VideoPlayView: message closed";
 constexpr const char* kFirstPictureWritten = "start_st@ video[flags:";
@@ -86,7 +87,7 @@ TEST_F(VideoPlayViewFullDiskE2ETest, ARecordingThatFillsTheDiskStopsAndKeepsWhat
     ASSERT_TRUE(program().waitFor(kFileTookNoMore, before, std::chrono::seconds(60))) << program().output();
     EXPECT_GE(program().count("Could not write '", before), 1u);
     ASSERT_TRUE(program().waitFor(kRecordStopped, before)) << program().output();
-    ASSERT_TRUE(program().waitFor(kNotSavedMessage, before)) << program().output();
+    ASSERT_TRUE(program().waitFor(kDiskFullMessage, before)) << program().output();
     EXPECT_EQ(program().count("record file:", before), 0u) << "nothing is said saved";
     session.capture("full-disk-e2e-02-stopped");
 

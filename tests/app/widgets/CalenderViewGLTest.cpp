@@ -13,6 +13,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tess::test {
@@ -275,6 +276,30 @@ TEST_F(CalenderViewGLTest, ARangeMarksItsEndsItsInsideAndToday) {
     // Marked days can be chosen like any other.
     tap(centreOf(cellOfDay(7)));
     EXPECT_EQ(chosen()->getDay(), 7);
+}
+
+// The weekday names stand on the pop-up's dark background: they are drawn
+// light, as the days are, so that they can be read.
+TEST_F(CalenderViewGLTest, TheWeekdayNamesAreLightOnTheDarkBackground) {
+    frame();
+    const Size size = grid->getContentSize();
+    const float rowHeight = size.height / 8.5f;
+    const Vec2 from = grid->convertToWorldSpace(Vec2(0, 6 * rowHeight));
+    const Vec2 to = grid->convertToWorldSpace(Vec2(size.width, 7 * rowHeight));
+    auto grey = [](const Rgba& p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255.0; };
+    double darkest = 1, lightest = 0;
+    for (float y = from.y + 1; y < to.y - 1; y += 1) {
+        for (float x = from.x + 1; x < to.x - 1; x += 1) {
+            const double value = grey(pixel(x, y));
+            darkest = std::min(darkest, value);
+            lightest = std::max(lightest, value);
+        }
+    }
+    const double background = grey(pixel(from.x + 2, from.y + 2)); // a corner of the row, free of text
+    screenshot("calendar-weekdays.png");
+    EXPECT_LT(background, 0.35) << "the pop-up's background is dark";
+    EXPECT_GT(lightest, 0.8) << "the weekday names are drawn light";
+    EXPECT_GT(darkest, background - 0.1) << "nothing in the row is drawn darker than the background";
 }
 
 } // namespace
