@@ -65,6 +65,28 @@ bool ballMovesAt(tess::test::ProgramSession& session, const std::string& name, W
     return moved;
 }
 
+// Looks at the window (in memory, every kBallLook) until a look shows what
+// the test wants, moving or not: a box drawn over a live picture, which
+// never comes to rest. False once the deadline passes. The last look is
+// test-artifacts/<test>-<name>.png.
+template <class Shows>
+bool looksUntil(tess::test::ProgramSession& session, const std::string& name, Shows shows,
+                std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    tess::test::WindowPicture shown;
+    bool found = false;
+    for (bool first = true; !found && std::chrono::steady_clock::now() < until; first = false) {
+        if (!first) {
+            std::this_thread::sleep_for(kBallLook); // nothing tells when a new picture is shown
+        }
+        found = session.look(&shown) && shows(shown);
+    }
+    if (!shown.pixels.empty()) {
+        session.keep(shown, name);
+    }
+    return found;
+}
+
 // The unzoomed picture plays: the ball, 20 to 80 pixels across, moves.
 inline bool livePictureMoves(tess::test::ProgramSession& session, const std::string& name) {
     return ballMovesAt(session, name, [](int width) { return width >= 20 && width <= 80; });

@@ -208,6 +208,39 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
     screenshot("camera-view-record-question.png");
 }
 
+// Muted, the sound toggle is struck through, not only another colour: the
+// pixels that stand out from the bar differ in place from the unmuted ones.
+TEST_F(VideoPlayViewGLTest, TheSoundToggleShowsMutedByItsShape) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    frame();
+    const Rect box = screenRect(page->m_soundItem.get());
+    const Rgba bar = pixel(box.getMinX() + 1, box.getMinY() + 1);
+    auto shape = [&]() {
+        std::vector<bool> drawn;
+        for (float y = box.getMinY(); y < box.getMaxY(); y += 1) {
+            for (float x = box.getMinX(); x < box.getMaxX(); x += 1) {
+                const Rgba p = pixel(x, y);
+                drawn.push_back(std::abs(p.r - bar.r) + std::abs(p.g - bar.g) + std::abs(p.b - bar.b) > 120);
+            }
+        }
+        return drawn;
+    };
+    ASSERT_TRUE(page->m_soundItem->getSelStatus()) << "the page starts muted";
+    const std::vector<bool> muted = shape();
+    page->soundButtonCallback(page->m_soundItem.get());
+    ASSERT_TRUE(page->m_isHaveSound);
+    frame();
+    const std::vector<bool> playing = shape();
+    int either = 0, onlyOne = 0;
+    for (size_t i = 0; i < muted.size() && i < playing.size(); ++i) {
+        either += muted[i] || playing[i] ? 1 : 0;
+        onlyOne += muted[i] != playing[i] ? 1 : 0;
+    }
+    ASSERT_GT(either, 50) << "the toggle is drawn";
+    EXPECT_GT(onlyOne, either / 10) << onlyOne << " of " << either << " pixels differ";
+}
+
 // The play time under the picture stays on its badge and in the window in
 // every language, whose figures are not all as narrow.
 TEST_F(VideoPlayViewGLTest, ThePlayTimeFitsItsBadgeInEveryLanguage) {

@@ -124,12 +124,16 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
                                            [&] { session.click(design::kAtticTile); }));
     // A capture, not a picture at rest: the relay's live picture may start
     // to move before the page would count as at rest.
-    const std::string opened = session.capture("own-address-e2e-03-attic");
+    session.capture("own-address-e2e-03-attic");
     const size_t beforeSwitch = backend().mark();
     const size_t programBeforeSwitch = program().mark();
     session.click(design::kCameraSwitch);
     ASSERT_TRUE(program().waitFor(logged::kOffline, programBeforeSwitch)) << program().output();
-    EXPECT_TRUE(session.showsOtherThan(opened, "own-address-e2e-04-attic-offline"));
+    // The box comes over the relayed live picture, which may move: looked
+    // for as the window is, the white of its button row left of "OK".
+    EXPECT_TRUE(cameraviewtest::looksUntil(session, "own-address-e2e-04-attic-offline", [](const auto& shown) {
+        return ProgramSession::meanGrey(shown, 60, 400, 140, 40) > 0.95;
+    }));
     EXPECT_EQ(backend().count("received 34 request", beforeSwitch), 0u) << "no camera edit for an offline camera";
     EXPECT_TRUE(program().running());
     (void)program().stop();

@@ -298,6 +298,33 @@ TEST_F(SchedulesScreensInputGLTest, ANewScheduleSavedUnchangedSends96AndReturnsT
     EXPECT_EQ(list()->getCameraId(), kCamera);
 }
 
+// Scrolled to its end, the form shows the Save button whole, inside the
+// window and inside the list that holds it.
+TEST_F(SchedulesScreensInputGLTest, TheEditorsSaveButtonIsWhollyShownAtTheEndOfTheForm) {
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    clickAdd();
+    ASSERT_NE(editor(), nullptr);
+    editor()->getListView()->jumpToBottom();
+    frames(2);
+    auto* save = findInTree<ui::Button>(editor(), [](ui::Button* b) { return b->getName() == "NextButton"; });
+    ASSERT_NE(save, nullptr);
+    auto onScreen = [](Node* node) {
+        const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
+        const Vec2 high = node->convertToWorldSpace(Vec2(node->getContentSize().width, node->getContentSize().height));
+        return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const Rect button = onScreen(save);
+    const Rect shownList = onScreen(editor()->getListView());
+    screenshot("schedules-viewer-editor-save");
+    EXPECT_GE(button.getMinY(), 0) << "the window's bottom edge";
+    EXPECT_LE(button.getMaxY(), WINSIZE.height);
+    EXPECT_GE(button.getMinY(), shownList.getMinY()) << "the list's bottom edge";
+    EXPECT_LE(button.getMaxY(), shownList.getMaxY());
+    EXPECT_GE(button.getMinX(), 0);
+    EXPECT_LE(button.getMaxX(), WINSIZE.width);
+    EXPECT_GE(shownList.getMinY(), 0) << "the list ends inside the window";
+}
+
 TEST_F(SchedulesScreensInputGLTest, TheEditorChecksTheTimesAndNamesTheDays) {
     ASSERT_NO_FATAL_FAILURE(openList(kCamera));
     clickAdd();

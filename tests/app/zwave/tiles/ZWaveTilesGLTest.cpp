@@ -201,6 +201,12 @@ TEST_F(ZWaveTilesGLTest, TheHomePageShowsATilePerDeviceAfterTheCameras) {
     session.clear();
     GotoMainView();
     frames(3);
+    // The page builds the rows that come into view: the last row comes with
+    // a move to the bottom.
+    auto* page = dynamic_cast<Main*>(GlobalMethod::getInstance()->getBaseSceneControl()->getMiddlePart()->getPage());
+    ASSERT_NE(page, nullptr);
+    page->getListView()->jumpToBottom();
+    frames(2);
 
     const std::vector<MainIcon*> tiles = homeTiles();
     std::vector<std::string> names;
