@@ -688,6 +688,7 @@ public:
     void updateSliderMarks();
     void updatePlayPosition(float dt);
     void pullHistoryPacket();
+    void stopUnfetchableHistory();
     void pullTimelapsePicture(float dt);
 
     RecordingWindowList m_recordingWindows{timelineMembers()};

@@ -294,7 +294,10 @@ void VideoPlayView::pullHistoryPacket() {
     const uint32_t timeBase = m_liveFeed.getVideoHeader().time_base;
     std::string record;
     if (m_isHistoryStart) {
-        if (m_netCameraEvents->getPacket(record) == kResultPacket && !record.empty()) {
+        const int result = m_netCameraEvents->getPacket(record);
+        if (result == NetCameraEventsV3::GetPacket_EndOfList && m_netCameraEvents->getFetchFailed()) {
+            stopUnfetchableHistory();
+        } else if (result == kResultPacket && !record.empty()) {
             t_VideoPacket packet;
             videoReadPacket(&packet, record);
             const uint32_t time = packet.timestamp;
@@ -326,11 +329,24 @@ void VideoPlayView::pullHistoryPacket() {
         m_isArchiveRequested = false;
         break;
     case NetCameraEventsV3::GetPacket_EndOfList:
-        right2Callback(nullptr);
+        if (m_netCameraEvents->getFetchFailed()) {
+            stopUnfetchableHistory();
+        } else {
+            right2Callback(nullptr);
+        }
         break;
     default:
         break;
     }
+}
+
+// The clip store could not be reached for the rest of the played window:
+// said once, and the view stays at the played time on the timeline rather
+// than stepping forward.
+void VideoPlayView::stopUnfetchableHistory() {
+    m_netCameraEvents->stop();
+    hideVideoloading(kLoadingName);
+    showMessage(Language::GetShowStringByKey(kTextRecordingCannotBeFetched), "");
 }
 
 void VideoPlayView::pullTimelapsePicture(float dt) {

@@ -661,6 +661,8 @@ constexpr int kTextSDVideoRemoved = 404;
 constexpr int kTextNoSDCardFound = 405;
 // "No recording"
 constexpr int kTextNoRecording = 640;
+// "The recording cannot be fetched. Please try again later."
+constexpr int kTextRecordingCannotBeFetched = 2380;
 
 // -------------------------------------------------------------------------
 // Hub settings and hub mode

@@ -159,6 +159,7 @@ void NetCameraEventsV3::restart(uint32_t srcAddrId, int index, int offset, int s
     m_fastSec = static_cast<uint32_t>(step);
     m_bP2P = p2p;
     m_packetCount = 0;
+    m_bFetchFailed = false;
     m_playMode = step != 0 ? 2 : 1;
     m_preloadCount = 2;
     setCurCacheByIndex(index, offset);
@@ -233,6 +234,7 @@ int NetCameraEventsV3::getPacket(std::string& packet) {
         }
         const GetPacketStatus status = entry.file->getPacket(packet);
         if (status == GetPacket_Success) {
+            m_bFetchFailed = false;
             uint32_t timestamp = 0; // a packet too short for one keeps 0
             (void)tess::bytes::readU32BE(packet, 1, &timestamp);
             if (m_packetCount == 0) {
@@ -263,6 +265,8 @@ int NetCameraEventsV3::getPacket(std::string& packet) {
         }
         if (status == GetPacket_StartTimedOut || status == GetPacket_DataTimedOut || status == GetPacket_Stopped ||
             status == GetPacket_Finished) {
+            m_bFetchFailed = status == GetPacket_StartTimedOut ||
+                             (status == GetPacket_Stopped && entry.file->getFetchFailed());
             if (!nextFile()) {
                 return GetPacket_EndOfList;
             }

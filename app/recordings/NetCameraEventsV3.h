@@ -100,6 +100,10 @@ public:
     bool getMotionVideoData(uint32_t srcAddrId, const std::string& host, const std::string& path, int, int offset,
                             DataCallback callback, bool p2p);
     int getPacket(std::string& packet);
+    // The last file of the history or timelapse play ended because its
+    // clip could not be fetched (its head never came); cleared by a
+    // packet, a file read to its end and a new start.
+    bool getFetchFailed() const { return m_bFetchFailed; }
 
     bool nextFile();
     void setCurCacheByIndex(int n, int offset);
@@ -162,6 +166,7 @@ private:
 
     bool m_bStartPlay = false;
     bool m_bSDPlayNoFile = false;
+    bool m_bFetchFailed = false;
     uint32_t m_fastSec = 0;
     int32_t m_preloadCount = 2;
     Entries m_listCameraEvent;

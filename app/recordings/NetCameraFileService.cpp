@@ -111,6 +111,7 @@ void NetCameraFileService::start(int offset, int code, Callback callback) {
     m_curCacheIndex = -1;
     m_curPacketIndex = 0;
     m_headerRetryCount = 0;
+    m_bFetchFailed = false;
     if (code != kBreakPointCode) {
         m_strLastTag.clear();
     }
@@ -557,6 +558,7 @@ void NetCameraFileService::retryDownload(uint64_t second) {
         const int32_t before = m_headerRetryCount++;
         if (before >= kHeadAttempts - 1) {
             m_status = CameraFile_Stopped;
+            m_bFetchFailed = true;
         } else {
             reqHeader();
         }

@@ -143,6 +143,10 @@ public:
     std::string getAudioExtradate() const { return m_strAudioExtradata; }
     bool getIsRunning() const { return m_bRunning; }
     std::string getPath() const { return m_strPath; }
+    // The source stopped because its clip could not be fetched from the
+    // store (its head never came), as against a clip that ended or was
+    // refused.
+    bool getFetchFailed() const { return m_bFetchFailed; }
 
 protected:
     NetCameraFileV3(const std::string& host, const std::string& path, uint32_t srcAddrId, const std::string& serverKey,
@@ -157,6 +161,7 @@ protected:
 
     uint32_t m_maxCache = kStartMaxCache;
     CameraFileStatus m_status = CameraFile_Started;
+    bool m_bFetchFailed = false;
     t_VideoHeader m_videoHeader{};
     std::string m_strVideoExtradata;
     std::string m_strAudioExtradata;

@@ -408,6 +408,45 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
 }
 
+// The clip store gone while the timeline shows: the recording let go at
+// the marker cannot be fetched. The view says so once and stays on that
+// time of the timeline; it does not step forward to live.
+TEST_F(VideoPlayViewHistoryE2ETest, ARecordingWhoseClipStoreIsDownSaysSoAndStaysOnTheTimeline) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(historyAroundNow(static_cast<int64_t>(std::time(nullptr)))));
+    const size_t beforeOpen = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "clip-store-down-01-live"));
+    nginx.stop();
+
+    const int64_t target = continuousStart() + 150;
+    const double pixelsBack = (static_cast<int64_t>(std::time(nullptr)) - target) / 60.0 * kPixelsPerMinute;
+    ASSERT_LT(kTimelineTop + 20 + pixelsBack, kTimelineBottom - 5) << "the drag starts on the timeline";
+    size_t before = program().mark();
+    const size_t backendBefore = backend().mark();
+    session.pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
+    ASSERT_TRUE(program().waitFor(logged::kScrubStart, before));
+    session.release();
+    ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+
+    const std::string cannotFetch = "VideoPlayView: message \"The recording cannot be fetched. Please try again later.\"";
+    ASSERT_TRUE(program().waitFor(cannotFetch, before)) << program().output();
+    session.screenshot("clip-store-down-02-message");
+    const size_t shown = program().mark();
+    session.click(design::kMessageOk);
+    ASSERT_TRUE(program().waitFor(logged::kMessageClosed, shown)) << program().output();
+    EXPECT_EQ(program().count(cannotFetch, before), 1u) << "said once";
+    EXPECT_EQ(backend().count("history_end", backendBefore), 0u) << backend().output();
+    EXPECT_EQ(backend().count("live_start", backendBefore), 0u) << "no step forward to live";
+    session.capture("clip-store-down-03-after");
+
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
 } // namespace
 
 namespace {

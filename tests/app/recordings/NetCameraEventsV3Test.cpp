@@ -258,6 +258,40 @@ TEST_F(NetCameraEventsV3Test, AnswersEightWhenThereIsNothingToPlay) {
     EXPECT_EQ(2, playlist->getCurPlayIndex());
 }
 
+// A clip the store cannot give is passed over as before; the end of the
+// list tells whether the last file ended so, rather than by being played
+// to its end.
+TEST_F(NetCameraEventsV3Test, TheEndOfTheListTellsWhetherTheLastClipCouldNotBeFetched) {
+    store("a.fm", markedClip(2, "A"));
+    struct Case {
+        std::vector<std::string> paths;
+        size_t packets;
+        bool fetchFailed;
+    };
+    const size_t whole = storedRecords(markedClip(2, "A")).size();
+    const Case cases[] = {
+        {{"/a.fm"}, whole, false},
+        {{"/gone.fm"}, 0, true},
+        {{"/a.fm", "/gone.fm"}, whole, true},
+        {{"/gone.fm", "/a.fm"}, whole, false},
+    };
+    for (const Case& c : cases) {
+        playlist->clearAll();
+        std::vector<VideoRecordData> list;
+        for (const std::string& path : c.paths) {
+            list.push_back(recording(path));
+        }
+        playlist->updateCacheList(list);
+        playlist->restart(kOwnAddress, 1, 0, 0, false);
+        const Drained played = drain(playlist);
+        EXPECT_EQ(NetCameraEventsV3::GetPacket_EndOfList, played.last) << c.paths.size();
+        EXPECT_EQ(c.packets, played.packets.size()) << c.paths.front();
+        EXPECT_EQ(c.fetchFailed, playlist->getFetchFailed()) << c.paths.front() << " " << c.paths.back();
+        playlist->restart(kOwnAddress, 1, 0, 0, false);
+        EXPECT_FALSE(playlist->getFetchFailed()) << "a new start forgets it";
+    }
+}
+
 TEST_F(NetCameraEventsV3Test, StopKeepsTheSourcesAndClearAllDropsThem) {
     store("a.fm", markedClip(3, "A"));
     playlist->updateCacheList({recording("/a.fm")});
