@@ -34,6 +34,23 @@
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
 #include "app/zwave/ZWaveArea.h"
+#include "engine/platform/linux/LibraryLeakSuppressions.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESS_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESS_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef TESS_LEAK_CHECK
+// The sanitizer build's leak report at the end names only our own leaks:
+// the libraries' are suppressed, and the GL driver stays mapped after the
+// window closes so that the checker still knows whose its leaks are.
+extern "C" const char* __lsan_default_suppressions() { return tess::libraryLeakSuppressions(); }
+extern "C" void glfwTerminate() { tess::terminateWindowLibrary(); }
+#endif
 
 int main(int argc, char** argv) {
     if (signin::forwardHandBack(argc, argv)) {

@@ -1,27 +1,13 @@
-// The leak checker's suppressions of the programs that open a window: the
-// leaks inside the GL driver, the window library, fontconfig and GLib are
-// theirs, not ours. A program returns them from its
-// __lsan_default_suppressions.
+// The leak checker's suppressions of the test programs that open a window:
+// the same list as the program's (the GL driver's, the window library's,
+// fontconfig's and GLib's leaks are theirs, not ours). A test program
+// returns them from its __lsan_default_suppressions.
 #pragma once
+
+#include "engine/platform/linux/LibraryLeakSuppressions.h"
 
 namespace tess::test {
 
-inline const char* libraryLeakSuppressions() {
-    return "leak:libGLX_mesa.so\n"
-           "leak:libGL.so\n"
-           "leak:libGLX.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libglfw.so\n"
-           "leak:libX11.so\n"
-           "leak:libxcb.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libsecret-1.so\n";
-}
+using tess::libraryLeakSuppressions;
 
 } // namespace tess::test

@@ -33,33 +33,9 @@
 // Leaks inside the GL driver, fontconfig and GLib are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions() { return tess::test::libraryLeakSuppressions(); }
 
-// A window closed with glfwTerminate unloads Mesa's driver, and the leak
-// checker can then no longer name the module of the driver's own leaks, so
-// the suppressions above miss them. The program's calls to glfwTerminate
-// come here first (a definition in the program goes before the library's):
-// the driver, when the window library loaded it, is kept mapped for the rest
-// of the process, and then the library's own glfwTerminate runs. Programs
-// that never open a window never map the driver at all; mapping it costs
-// each process a third of a second under the sanitizers, and its globals
-// lengthen the leak checker's scan at exit.
-static void keepGLDriverLoaded() {
-    static const char* const drivers[] = {
-        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
-    };
-    for (const char* path : drivers) {
-        dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
-extern "C" void glfwTerminate() {
-    keepGLDriverLoaded();
-    using Terminate = void (*)();
-    static const auto terminate = reinterpret_cast<Terminate>(dlsym(RTLD_NEXT, "glfwTerminate"));
-    if (terminate != nullptr) {
-        terminate();
-    }
-}
+// Mesa's driver stays mapped after the window closes, so the leak checker
+// can name its module (engine/platform/linux/LibraryLeakSuppressions.h).
+extern "C" void glfwTerminate() { tess::terminateWindowLibrary(); }
 
 // Fontconfig keeps a few blocks of its configuration where the leak
 // checker cannot see them, and never frees them without FcFini (which the
