@@ -97,20 +97,9 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     };
 }
 
-void BaseLayout::pruneAsks() {
+bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style) {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
-}
-
-bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
-    pruneAsks();
-    netlink::ReplyHandler handler = std::move(onReply);
-    if (style.overlay && style.hideOnAnswer) {
-        handler = [handler = std::move(handler)](const netlink::Reply& reply) {
-            HideLoading();
-            handler(reply);
-        };
-    }
     netlink::Request timed = request;
     timed.answerWithin = answerWithin(style);
     netlink::Subscription token =
@@ -126,6 +115,17 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
         ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
     }
     return true;
+}
+
+bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
+    netlink::ReplyHandler handler = std::move(onReply);
+    if (style.overlay && style.hideOnAnswer) {
+        handler = [handler = std::move(handler)](const netlink::Reply& reply) {
+            HideLoading();
+            handler(reply);
+        };
+    }
+    return sendAsk(request, std::move(handler), style);
 }
 
 bool BaseLayout::ask(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply, const AskStyle& style) {
@@ -161,22 +161,7 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
         }
         onReply(reply);
     };
-    pruneAsks();
-    netlink::Request timed = request;
-    timed.answerWithin = answerWithin(style);
-    netlink::Subscription token = netlink::session().ask(
-        timed, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }), whileOnStage(unanswered));
-    if (!token.active()) {
-        if (style.refusalBox) {
-            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
-        }
-        return false;
-    }
-    m_asks.push_back(Waiting{request.cmd, std::move(token)});
-    if (style.overlay) {
-        ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
-    }
-    return true;
+    return sendAsk(request, [take](const netlink::Reply& reply) { (*take)(reply); }, style);
 }
 
 void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take,

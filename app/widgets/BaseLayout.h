@@ -175,8 +175,10 @@ private:
         netlink::Subscription token;
     };
     std::vector<Waiting> m_asks;
-    // Drops the waits that are over.
-    void pruneAsks();
+    // Sends an ask with the style's wait and its end when unanswered, keeps
+    // its wait (dropping those that are over) and shows the style's overlay;
+    // false, with the refusal box where the style has it, when nothing went.
+    bool sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style);
     netlink::Subscriptions m_subscriptions;
 
     // Whether this screen and every ancestor is visible and part of it lies
