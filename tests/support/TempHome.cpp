@@ -51,6 +51,15 @@ TempHome::~TempHome() {
     }
 }
 
+std::string homeFile(const std::string& relative) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        ADD_FAILURE() << "no HOME for " << relative;
+        return {};
+    }
+    return std::string(home) + "/" + relative;
+}
+
 void removeTree(const std::string& path) {
     ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -35,6 +35,10 @@ protected:
     TempHome home;
 };
 
+// A path in the temporary home the test runs in now ($HOME: the test main's,
+// or that of the innermost TempHome alive), for a test's own scratch files;
+// they go with that home. Empty, with a test failure, when HOME is unset.
+std::string homeFile(const std::string& relative);
 // Removes a folder and everything under it (for test clean-up only).
 void removeTree(const std::string& path);
 // Reads a whole file; empty when it cannot be read.

@@ -93,8 +93,8 @@ protected:
         }
         savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->purgeCachedEntries();
-        char folder[] = "/tmp/tess-pictures-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
+        std::string folder = homeFile("pictures-XXXXXX");
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
         pictures = folder;
         // The test's own pictures first, then the built interface images.
         FileUtils::getInstance()->addSearchPath(pictures + "/");

@@ -16,6 +16,7 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
@@ -186,7 +187,7 @@ print(ftp.sendcmd('QUIT'))
 
 TEST_F(CameraFtpE2ETest, CurlUploadReachesARecorder) {
     startReceiver();
-    const std::string file = ::testing::TempDir() + "/camera-alarm.avi";
+    const std::string file = tess::test::homeFile("camera-alarm.avi");
     {
         std::ofstream out(file, std::ios::binary);
         out << std::string(5000, 'c');
@@ -204,7 +205,7 @@ TEST_F(CameraFtpE2ETest, CurlUploadReachesARecorder) {
 
 TEST_F(CameraFtpE2ETest, LftpUploadReachesARecorder) {
     startReceiver();
-    const std::string file = ::testing::TempDir() + "/lftp-alarm.mp4";
+    const std::string file = tess::test::homeFile("lftp-alarm.mp4");
     std::ofstream(file, std::ios::binary) << std::string(4097, 'l');
     const tess::test::RunResult run = tess::test::runProgram(
         {"lftp", "-c",
@@ -449,7 +450,7 @@ namespace {
 // and the receiver starts again afterwards.
 TEST_F(CameraFtpE2ETest, SessionsDuringShutdownEndCleanly) {
     startReceiver();
-    const std::string script = ::testing::TempDir() + "/slow-cameras.py";
+    const std::string script = tess::test::homeFile("slow-cameras.py");
     std::ofstream(script) << R"PY(
 import ftplib, sys, threading
 port, password = int(sys.argv[1]), sys.argv[2]
@@ -479,7 +480,7 @@ print('all ended', flush=True)
 )PY";
     tess::test::ProgramRunner cameras;
     ASSERT_TRUE(cameras.start({"/usr/bin/python3", script, std::to_string(port), kPassword},
-                              ::testing::TempDir() + "/slow-cameras.log"));
+                              tess::test::homeFile("slow-cameras.log")));
     ASSERT_TRUE(cameras.waitFor("uploading")) << cameras.output();
     EXPECT_EQ(sessions->sessionCount(), 5u);
     sessions->stopFtp();

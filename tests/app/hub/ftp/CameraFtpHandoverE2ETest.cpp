@@ -6,6 +6,7 @@
 #include "app/net/Session.h"
 
 #include "tests/app/net/SignInFixture.h"
+#include "tests/support/TempHome.h"
 
 #include <fstream>
 
@@ -30,7 +31,7 @@ TEST_F(CameraFtpHandoverE2ETest, AcceptedClipsGoOutInChunksAndRefusedOnesDoNot) 
         {0, 1, {}},
         {2049, 0, {}},
     };
-    const std::string path = ::testing::TempDir() + "/handover.fm";
+    const std::string path = tess::test::homeFile("handover.fm");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, answer " + std::to_string(c.answer));
         std::string clip;

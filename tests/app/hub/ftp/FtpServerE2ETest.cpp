@@ -10,6 +10,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
@@ -147,7 +148,7 @@ print(ftp.sendcmd('QUIT'))
 }
 
 TEST_F(FtpServerE2ETest, CurlUploadsAfterItsEpsvIsRefused) {
-    const std::string file = ::testing::TempDir() + "/curl-upload.bin";
+    const std::string file = tess::test::homeFile("curl-upload.bin");
     const std::string body(5000, 'c');
     {
         FILE* out = fopen(file.c_str(), "wb");
@@ -165,7 +166,7 @@ TEST_F(FtpServerE2ETest, CurlUploadsAfterItsEpsvIsRefused) {
 }
 
 TEST_F(FtpServerE2ETest, LftpUploadsInPassiveMode) {
-    const std::string file = ::testing::TempDir() + "/lftp-upload.bin";
+    const std::string file = tess::test::homeFile("lftp-upload.bin");
     std::string body;
     for (int i = 0; i < 3000; ++i) {
         body += static_cast<char>((i * 11) % 256);
