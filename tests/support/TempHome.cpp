@@ -1,5 +1,7 @@
 #include "tests/support/TempHome.h"
 
+#include "engine/base/UserDefault.h"
+
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +41,11 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
+    // The settings store saves through the path it opened, from a writer
+    // thread and once more at exit: what is pending is saved here while the
+    // folder is still there, and the next use opens the store afresh in the
+    // home then in place, so no save makes this folder again.
+    UserDefault::destroyInstance();
     for (const auto& [name, value] : _saved) {
         if (value.first) {
             ::setenv(name.c_str(), value.second.c_str(), 1);

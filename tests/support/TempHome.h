@@ -1,6 +1,8 @@
 // A fresh temporary home for a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
 // and XDG_CACHE_HOME point into a new folder for the object's lifetime and
-// are put back (and the folder removed) afterwards.
+// are put back (and the folder removed) afterwards. The settings store
+// (engine/base/UserDefault.h) is saved and closed before the folder goes: it
+// opens again in the home then in place.
 //
 // Every test program already runs with a private home made by the test
 // main; use TempHomeTest where a test needs its own, empty one.
