@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tess::test {
@@ -18,11 +19,17 @@ const char* const kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
+
+// Where a new home is made: the temporary folder, which inside a test
+// program is the one in the home of the process.
+std::string temporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
 } // namespace
 
-TempHome::TempHome() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tess-home-XXXXXX";
+TempHome::TempHome(Holds holds) {
+    std::string pattern = temporaryFolder() + "/tess-home-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
@@ -31,13 +38,32 @@ TempHome::TempHome() {
     }
     _path = buffer.data();
     for (const char* name : kHomeVariables) {
-        const char* old = std::getenv(name);
-        _saved.push_back({name, {old != nullptr, old ? old : ""}});
+        save(name);
     }
     ::setenv("HOME", _path.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (_path + "/.config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (_path + "/.local/share").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (_path + "/.cache").c_str(), 1);
+    if (holds == Holds::TheTemporaryFolder) {
+        // What the tests, their libraries and the programs they start put
+        // in the temporary folder goes with the home: files made with
+        // mkstemp or in ::testing::TempDir(), Python's tempfile, the folders
+        // of nginx and the fake back end, the homes of tests (and of the
+        // processes death tests start afresh, which never remove theirs),
+        // and the runtime folder the sound server's client library makes
+        // and never removes (FFmpeg's and GStreamer's sound devices load it).
+        const std::string temporary = _path + "/tmp";
+        if (::mkdir(temporary.c_str(), 0700) != 0) {
+            ADD_FAILURE() << "could not make " << temporary;
+        }
+        save("TMPDIR");
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+    }
+}
+
+void TempHome::save(const char* name) {
+    const char* old = std::getenv(name);
+    _saved.push_back({name, {old != nullptr, old ? old : ""}});
 }
 
 TempHome::~TempHome() {

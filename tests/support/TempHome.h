@@ -1,8 +1,13 @@
 // A fresh temporary home for a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
-// and XDG_CACHE_HOME point into a new folder for the object's lifetime and
-// are put back (and the folder removed) afterwards. The settings store
-// (engine/base/UserDefault.h) is saved and closed before the folder goes: it
-// opens again in the home then in place.
+// and XDG_CACHE_HOME point into a new, empty folder for the object's
+// lifetime and are put back (and the folder removed) afterwards. The
+// settings store (engine/base/UserDefault.h) is saved and closed before the
+// folder goes: it opens again in the home then in place.
+//
+// The folder is made in $TMPDIR (else /tmp). The home the test main makes
+// for the whole process also holds the temporary folder: TMPDIR points to
+// "tmp" in it, so everything the tests put there, the homes they make
+// included, goes with the process's home.
 //
 // Every test program already runs with a private home made by the test
 // main; use TempHomeTest where a test needs its own, empty one.
@@ -18,7 +23,11 @@ namespace tess::test {
 
 class TempHome {
 public:
-    TempHome();
+    enum class Holds {
+        Nothing,            // a test's own home
+        TheTemporaryFolder, // the process's home (the test main's)
+    };
+    explicit TempHome(Holds holds = Holds::Nothing);
     ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
@@ -28,6 +37,8 @@ public:
     std::string file(const std::string& relative) const { return _path + "/" + relative; }
 
 private:
+    void save(const char* variable);
+
     std::string _path;
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
 };

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     // Windows that tests open and close come and go against a display that
     // keeps one client, this one, for the whole run.
     tess::test::holdDisplayConnection();
-    auto home = std::make_unique<tess::test::TempHome>();
+    auto home = std::make_unique<tess::test::TempHome>(tess::test::TempHome::Holds::TheTemporaryFolder);
     int result = RUN_ALL_TESTS();
     // The link's threads call into the account store, the hooks and the
     // log: they end before any of those is destroyed.

@@ -36,8 +36,9 @@ std::string joined(const std::vector<std::string>& entries) {
     return text;
 }
 
-TEST(TempHome, PointsHomeAndXdgIntoAFreshFolderAndRestoresThem) {
-    std::string before = std::getenv("HOME");
+TEST(TempHome, PointsHomeAndXdgIntoAFreshEmptyFolderAndRestoresThem) {
+    const std::string before = std::getenv("HOME");
+    const std::string temporaryBefore = std::getenv("TMPDIR");
     std::string path;
     {
         TempHome home;
@@ -46,19 +47,36 @@ TEST(TempHome, PointsHomeAndXdgIntoAFreshFolderAndRestoresThem) {
         EXPECT_EQ(std::string(std::getenv("XDG_CONFIG_HOME")), path + "/.config");
         EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")), path + "/.local/share");
         EXPECT_EQ(std::string(std::getenv("XDG_CACHE_HOME")), path + "/.cache");
+        EXPECT_EQ(std::string(std::getenv("TMPDIR")), temporaryBefore);
+        EXPECT_EQ(path.rfind(temporaryBefore + "/tess-home-", 0), 0u) << path;
+        EXPECT_TRUE(entriesUnder(path).empty()) << joined(entriesUnder(path));
         EXPECT_TRUE(writeFile(home.file("x.txt"), "abc"));
         EXPECT_EQ(readFile(home.file("x.txt")), "abc");
         EXPECT_EQ(homeFile("x.txt"), home.file("x.txt"));
     }
     EXPECT_EQ(std::string(std::getenv("HOME")), before);
     EXPECT_EQ(homeFile("x.txt"), before + "/x.txt");
-    struct stat st;
-    EXPECT_NE(::stat(path.c_str(), &st), 0) << "folder was not removed";
+    EXPECT_FALSE(exists(path)) << "folder was not removed";
 }
 
-TEST(TempHome, TestProgramsNeverSeeTheRealHome) {
-    std::string home = std::getenv("HOME");
+TEST(TempHome, TheProcessHomeHoldsTheTemporaryFolderAndPutsItBack) {
+    const std::string temporaryBefore = std::getenv("TMPDIR");
+    std::string path;
+    {
+        TempHome home(TempHome::Holds::TheTemporaryFolder);
+        path = home.path();
+        EXPECT_EQ(std::string(std::getenv("TMPDIR")), path + "/tmp");
+        EXPECT_EQ(::testing::TempDir(), path + "/tmp/");
+        EXPECT_TRUE(writeFile(::testing::TempDir() + "y.txt", "def"));
+    }
+    EXPECT_EQ(std::string(std::getenv("TMPDIR")), temporaryBefore);
+    EXPECT_FALSE(exists(path)) << "folder was not removed";
+}
+
+TEST(TempHome, TestProgramsNeverSeeTheRealHomeNorTheSharedTemporaryFolder) {
+    const std::string home = std::getenv("HOME");
     EXPECT_NE(home.find("tess-home-"), std::string::npos) << home;
+    EXPECT_EQ(::testing::TempDir(), home + "/tmp/");
 }
 
 // The settings store keeps the path of the file it opened: once that home
@@ -97,12 +115,15 @@ std::string childProgram() {
 TEST(TempHome, ATestProcessLeavesNothingInTheTemporaryFolderNorInTheHomeItStartedWith) {
     const char* const tests[] = {
         "HomeChild.ChangesSettingsUpToItsEnd",
+        "HomeChild.RunsAThreadsafeDeathTest",
+        "HomeChild.StartsAProgramThatLooksForTheSoundServer",
+        "HomeChild.LeavesAFileInTheTemporaryFolder",
     };
     for (const char* test : tests) {
         SCOPED_TRACE(test);
         TempHome place;
-        const std::string temporary = place.file("tmp");
-        const std::string home = place.file("user");
+        const std::string temporary = place.file("child-tmp");
+        const std::string home = place.file("child-home");
         ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
         ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
         const RunResult run =
