@@ -653,7 +653,8 @@ TEST(CmdUtilsPresetTest, PresetsAreLookedForByNameThenWithTheCodecName) {
 }
 
 TEST(CmdUtilsPresetTest, YesNoReadsTheFirstCharacterOfEachLine) {
-    FILE* input = std::tmpfile();
+    FILE* input = tess::test::memoryFile();
+    ASSERT_NE(input, nullptr);
     fputs("yes please\nno\nY", input);
     fflush(input);
     rewind(input);
@@ -705,7 +706,8 @@ TEST(CmdUtilsTemplateTest, ArgumentsOutsideThePlainSetAreQuotedAndEscaped) {
         {"Z@_:/,+", "Z@_:/,+"},
     };
     for (const auto& [arg, expected] : cases) {
-        report_file = std::tmpfile();
+        report_file = tess::test::memoryFile();
+        ASSERT_NE(report_file, nullptr);
         dump_argument(arg);
         std::rewind(report_file);
         char buffer[128] = {0};
