@@ -12,6 +12,7 @@
 #include "engine/2d/GlyphDistanceField.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Configuration.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -164,8 +165,11 @@ void BM_AtlasKnownText(benchmark::State& state) {
 BENCHMARK(BM_AtlasKnownText);
 
 std::string fntFile(bool binary) {
-    const std::string path = std::string("/tmp/tess-font-bench-") + std::to_string(getpid()) +
-                             (binary ? "-b.fnt" : "-t.fnt");
+    static const std::string folder = tess::test::scratchFolder("tess-font-bench");
+    if (folder.empty()) {
+        return {};
+    }
+    const std::string path = folder + (binary ? "/b.fnt" : "/t.fnt");
     std::ofstream out(path, std::ios::binary);
     if (!binary) {
         out << "info face=\"Bench\" size=32 padding=0,0,0,0 spacing=1,1\n"

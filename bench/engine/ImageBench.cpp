@@ -7,6 +7,7 @@
 // row is the same process on a 1 x 1 picture, so the decode itself is the
 // difference between the two.
 #include "engine/renderer/Image.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,11 +57,10 @@ bool runQuietly(const std::vector<std::string>& arguments) {
 class Pictures {
 public:
     Pictures() {
-        char pattern[] = "/tmp/tess-image-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        _folder = tess::test::scratchFolder("tess-image-bench");
+        if (_folder.empty()) {
             return;
         }
-        _folder = pattern;
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         // A seeded fractal: detail everywhere, as a photograph has, so the
         // encoders cannot collapse it the way they would a flat fill.

@@ -10,6 +10,7 @@
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +42,10 @@ struct Stream {
 
 Stream loadStream() {
     Stream stream;
-    char folder[] = "/tmp/tess-clipwrite-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    stream.folder = tess::test::scratchFolder("tess-clipwrite-bench");
+    if (stream.folder.empty()) {
         return stream;
     }
-    stream.folder = folder;
     const std::string path = stream.folder + "/clip.mp4";
     tess::test::media::ClipSpec spec;
     spec.width = 1920;

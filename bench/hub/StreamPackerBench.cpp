@@ -8,6 +8,7 @@
 #include "app/hub/stream/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 #include "tests/support/media/MediaReference.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -32,8 +33,8 @@ struct Record {
 };
 
 std::vector<Record> loadRecords() {
-    char folder[] = "/tmp/tess-packer-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = tess::test::scratchFolder("tess-packer-bench");
+    if (folder.empty()) {
         return {};
     }
     const std::string path = std::string(folder) + "/clip.ts";
@@ -62,7 +63,7 @@ std::vector<Record> loadRecords() {
         avformat_close_input(&input);
     }
     std::remove(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
     return records;
 }
 

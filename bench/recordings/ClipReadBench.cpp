@@ -23,6 +23,7 @@
 #include "app/recordings/NetCameraFileService.h"
 #include "app/recordings/RecordingHooks.h"
 #include "engine/base/AutoreleasePool.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -147,8 +148,8 @@ BENCHMARK(BM_EvpDecryptDataArea)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
     clip(); // made before the first timed read
-    char folder[] = "/tmp/tess-clipread-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = tess::test::scratchFolder("tess-clipread-bench");
+    if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }

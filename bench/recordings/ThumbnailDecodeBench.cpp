@@ -13,6 +13,7 @@
 #include "app/recordings/ThumbnailDecoder.h"
 
 #include "tests/app/recordings/support/KeyFrame.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,13 +35,11 @@ namespace {
 
 std::string keyFrame1080() {
     static const std::string bytes = [] {
-        char pattern[] = "/tmp/tess-thumbnail-bench-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0) {
+        const std::string folder = tess::test::scratchFolder("tess-thumbnail-bench");
+        if (folder.empty()) {
             return std::string();
         }
-        close(fd);
-        const std::string path = pattern;
+        const std::string path = folder + "/key-frame";
         std::string read;
         if (tess::test::makeKeyFrame(1920, 1080, path)) {
             read = tess::test::readFileBytes(path);

@@ -30,6 +30,7 @@
 #include "engine/platform/Application.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/NullView.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/media/MediaReference.h"
 
 #include <benchmark/benchmark.h>
@@ -77,9 +78,8 @@ struct Clip {
 const Clip& clip() {
     static Clip c = [] {
         Clip made;
-        char folder[] = "/tmp/tess-live-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return made;
-        made.folder = folder;
+        made.folder = tess::test::scratchFolder("tess-live-bench");
+        if (made.folder.empty()) return made;
         tess::test::media::ClipSpec spec;
         spec.width = kWidth;
         spec.height = kHeight;

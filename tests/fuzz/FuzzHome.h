@@ -1,6 +1,7 @@
 // What the fuzzers over app code share: a temporary home of the process's
-// own (HOME and the XDG folders under a fresh /tmp folder, removed at exit),
-// so nothing a handler saves reaches the user's files, and a quiet log.
+// own (HOME and the XDG folders under a fresh folder in $TMPDIR, else /tmp,
+// removed at exit), so nothing a handler saves reaches the user's files, and
+// a quiet log.
 //
 //     extern "C" int LLVMFuzzerInitialize(int*, char***) {
 //         tess::fuzz::useTemporaryHome("tess-fuzz-profile");
@@ -10,9 +11,9 @@
 #pragma once
 
 #include "engine/base/Log.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -24,15 +25,10 @@ inline std::string& temporaryHome() {
 }
 
 inline void useTemporaryHome(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    temporaryHome() = tess::test::scratchFolder(prefix);
+    if (temporaryHome().empty()) {
         std::abort();
     }
-    temporaryHome() = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(temporaryHome(), ignored);
-    });
     const std::string& home = temporaryHome();
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);

@@ -8,10 +8,10 @@
 #include "app/account/AccountLinks.h"
 #include "engine/base/Clock.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -30,11 +30,6 @@ AccountData* store = nullptr;
 std::string temporaryHome;
 unsigned inputs = 0;
 
-void removeTemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(temporaryHome, ignored);
-}
-
 // The LAN answers the store reads: hand-over, announcement, Wi-Fi answer
 // and Wi-Fi done (1 to 4), as answers (type 2) or announcements (type 3),
 // and one command it does not know.
@@ -43,12 +38,10 @@ constexpr uint8_t kLanCommandCount = 5;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/tess-fuzz-account-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    temporaryHome = tess::test::scratchFolder("tess-fuzz-account");
+    if (temporaryHome.empty()) {
         std::abort();
     }
-    temporaryHome = folder;
-    std::atexit(removeTemporaryHome);
     setenv("HOME", temporaryHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (temporaryHome + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (temporaryHome + "/.local/share").c_str(), 1);

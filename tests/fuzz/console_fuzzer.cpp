@@ -9,6 +9,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,15 +26,15 @@ constexpr size_t kMaxInputBytes = 64 * 1024; // well inside the pair's buffer
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Uploads land in a folder of their own.
-    char folder[] = "/tmp/tess-console-fuzz-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
+    // Uploads land in a folder of their own, removed at exit.
+    const std::string folder = tess::test::scratchFolder("tess-console-fuzz");
+    if (folder.empty()) {
         std::abort();
     }
-    ::setenv("HOME", folder, 1);
-    ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (std::string(folder) + "/cache").c_str(), 1);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     std::signal(SIGPIPE, SIG_IGN);
     return 0;
 }

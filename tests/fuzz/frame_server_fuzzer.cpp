@@ -2,7 +2,7 @@
 // two bytes is a plain clip (head, then the data area); the harness seals
 // the head under the server key as the store writes it, so the fuzzer
 // steers the tables the server reads, and lays the file in a temporary
-// "storage/" folder. The first two bytes pick the start request's offset
+// "storage/" folder, removed at exit. The first two bytes pick the start request's offset
 // and step. The server's replies go nowhere; it runs until its streams end.
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
@@ -12,6 +12,7 @@
 #include "app/recordings/StorageFrames.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,11 @@ constexpr const char* kServerKey = "0123456789abcdef";
 
 const std::string& folder() {
     static const std::string made = [] {
-        char pattern[] = "/tmp/frame-server-fuzz-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        std::string path = dir ? std::string(dir) + "/" : std::string("/tmp/");
+        const std::string dir = tess::test::scratchFolder("frame-server-fuzz");
+        if (dir.empty()) {
+            std::abort();
+        }
+        const std::string path = dir + "/";
         std::filesystem::create_directories(path + "storage");
         tess::FileUtils::getInstance()->setWritablePath(path);
         AccountData::getInstance()->setServerKey(kServerKey);

@@ -9,10 +9,10 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "engine/base/Clock.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -28,23 +28,14 @@ struct Session {
 };
 
 Session* session = nullptr;
-std::string temporaryHome;
-
-void removeTemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(temporaryHome, ignored);
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/tess-fuzz-home-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string home = tess::test::scratchFolder("tess-fuzz-home");
+    if (home.empty()) {
         std::abort();
     }
-    const std::string home = folder;
-    temporaryHome = home;
-    std::atexit(removeTemporaryHome);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);

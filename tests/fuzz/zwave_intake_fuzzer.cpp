@@ -9,10 +9,10 @@
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveScreen.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,11 +38,6 @@ std::unique_ptr<ZWaveData> model;
 std::string temporaryHome;
 unsigned inputs = 0;
 
-void removeTemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(temporaryHome, ignored);
-}
-
 void freshModel() {
     model = std::make_unique<ZWaveData>(nullptr);
     model->setScreen(screen);
@@ -51,12 +46,10 @@ void freshModel() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/tess-fuzz-zwave-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    temporaryHome = tess::test::scratchFolder("tess-fuzz-zwave");
+    if (temporaryHome.empty()) {
         std::abort();
     }
-    temporaryHome = folder;
-    std::atexit(removeTemporaryHome);
     setenv("HOME", temporaryHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (temporaryHome + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (temporaryHome + "/.local/share").c_str(), 1);

@@ -11,6 +11,7 @@
 
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshUtils.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -215,29 +216,15 @@ inline std::vector<unsigned char> tileSetBytes(const TileSet& set) {
     return out;
 }
 
-// A new folder under /tmp for programs without a test home (fuzzers,
-// benchmarks), removed with what it holds when the program exits; aborts
-// when none can be made.
-inline std::vector<std::string>& scratchFolders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
+// A new folder for programs without a test home (fuzzers, benchmarks),
+// removed with what it holds when the program exits
+// (tests/support/ScratchFolder.h); aborts when none can be made.
 inline std::string scratchFolder(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    std::string folder = tess::test::scratchFolder(prefix);
+    if (folder.empty()) {
         std::abort();
     }
-    if (scratchFolders().empty()) {
-        std::atexit([] {
-            for (const std::string& folder : scratchFolders()) {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder, ignored);
-            }
-        });
-    }
-    scratchFolders().push_back(pattern);
-    return pattern;
+    return folder;
 }
 
 inline bool writeFile(const std::string& path, const std::string& bytes) {
