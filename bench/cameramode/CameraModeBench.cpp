@@ -8,6 +8,7 @@
 #include "app/cameramode/FFmpegEncoder.h"
 #include "app/cameramode/H264HwEncoderImpl.h"
 #include "app/platform/VideoCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,6 +22,10 @@ extern "C" {
 #include <vector>
 
 namespace {
+
+// What the stores save (settings, keys, clips) goes to a home of the
+// program's own, never to the user's.
+const std::string& benchHome = tess::test::useScratchHome("tess-cameramode-bench");
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;

@@ -22,6 +22,10 @@
 
 namespace {
 
+// What the stores save (settings, keys, clips) goes to a home of the
+// program's own, never to the user's.
+const std::string& benchHome = tess::test::useScratchHome("tess-hub-bench");
+
 const std::string kServerKey = "0123456789abcdef";
 const std::string kCameraKey = "fedcba9876543210";
 constexpr uint32_t kCamera = 7;

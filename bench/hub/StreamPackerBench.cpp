@@ -25,6 +25,10 @@ extern "C" {
 
 namespace {
 
+// What the stores save (settings, keys, clips) goes to a home of the
+// program's own, never to the user's.
+const std::string& benchHome = tess::test::useScratchHome("tess-hub-bench");
+
 constexpr const char* kCameraKey = "fedcba9876543210";
 
 struct Record {

@@ -19,21 +19,8 @@
 
 namespace tess::fuzz {
 
-inline std::string& temporaryHome() {
-    static std::string folder;
-    return folder;
-}
-
 inline void useTemporaryHome(const std::string& prefix) {
-    temporaryHome() = tess::test::scratchFolder(prefix);
-    if (temporaryHome().empty()) {
-        std::abort();
-    }
-    const std::string& home = temporaryHome();
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    (void)tess::test::useScratchHome(prefix);
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
     tess::setLogSink([](const std::string&) {});
 }

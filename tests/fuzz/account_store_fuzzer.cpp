@@ -27,7 +27,6 @@ QuietLink* quietLink = nullptr;
 // What the store sends is kept here and dropped after each input.
 tess::test::RecordingSession* session = nullptr;
 AccountData* store = nullptr;
-std::string temporaryHome;
 unsigned inputs = 0;
 
 // The LAN answers the store reads: hand-over, announcement, Wi-Fi answer
@@ -38,14 +37,7 @@ constexpr uint8_t kLanCommandCount = 5;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    temporaryHome = tess::test::scratchFolder("tess-fuzz-account");
-    if (temporaryHome.empty()) {
-        std::abort();
-    }
-    setenv("HOME", temporaryHome.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (temporaryHome + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (temporaryHome + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (temporaryHome + "/.cache").c_str(), 1);
+    (void)tess::test::useScratchHome("tess-fuzz-account");
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
     tess::Clock::setManual(1800000000LL * 1000000LL, 1000000LL);
     session = new tess::test::RecordingSession();

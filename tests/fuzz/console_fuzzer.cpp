@@ -27,14 +27,7 @@ constexpr size_t kMaxInputBytes = 64 * 1024; // well inside the pair's buffer
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Uploads land in a folder of their own, removed at exit.
-    const std::string folder = tess::test::scratchFolder("tess-console-fuzz");
-    if (folder.empty()) {
-        std::abort();
-    }
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    (void)tess::test::useScratchHome("tess-console-fuzz");
     std::signal(SIGPIPE, SIG_IGN);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The frame server over arbitrary clip files: the input after its first
 // two bytes is a plain clip (head, then the data area); the harness seals
 // the head under the server key as the store writes it, so the fuzzer
-// steers the tables the server reads, and lays the file in a temporary
-// "storage/" folder, removed at exit. The first two bytes pick the start request's offset
+// steers the tables the server reads, and lays the file in the "storage/"
+// folder of a temporary home, removed at exit. The first two bytes pick the start request's offset
 // and step. The server's replies go nowhere; it runs until its streams end.
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
@@ -28,11 +28,7 @@ constexpr const char* kServerKey = "0123456789abcdef";
 
 const std::string& folder() {
     static const std::string made = [] {
-        const std::string dir = tess::test::scratchFolder("frame-server-fuzz");
-        if (dir.empty()) {
-            std::abort();
-        }
-        const std::string path = dir + "/";
+        const std::string path = tess::test::useScratchHome("frame-server-fuzz") + "/";
         std::filesystem::create_directories(path + "storage");
         tess::FileUtils::getInstance()->setWritablePath(path);
         AccountData::getInstance()->setServerKey(kServerKey);
@@ -42,6 +38,11 @@ const std::string& folder() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)folder(); // the home first: the account store saves its settings there
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 2) {

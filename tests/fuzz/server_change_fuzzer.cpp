@@ -32,14 +32,7 @@ Session* session = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string home = tess::test::scratchFolder("tess-fuzz-home");
-    if (home.empty()) {
-        std::abort();
-    }
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    (void)tess::test::useScratchHome("tess-fuzz-home");
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
     tess::Clock::setManual(1800000000LL * 1000000LL, 0);
     REGISTER_SERVERR_DOMAIN = "127.0.0.1";

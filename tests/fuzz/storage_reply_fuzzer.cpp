@@ -7,10 +7,16 @@
 #include "app/recordings/StorageFrames.h"
 #include "engine/base/AutoreleasePool.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)tess::test::useScratchHome("tess-fuzz-storage-reply"); // what the source saves
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 1) {

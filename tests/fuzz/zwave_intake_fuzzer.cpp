@@ -35,7 +35,6 @@ constexpr unsigned kFreshModelEvery = 64;
 tess::test::RecordingSession* session = nullptr;
 CountingScreen* screen = nullptr;
 std::unique_ptr<ZWaveData> model;
-std::string temporaryHome;
 unsigned inputs = 0;
 
 void freshModel() {
@@ -46,14 +45,7 @@ void freshModel() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    temporaryHome = tess::test::scratchFolder("tess-fuzz-zwave");
-    if (temporaryHome.empty()) {
-        std::abort();
-    }
-    setenv("HOME", temporaryHome.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (temporaryHome + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (temporaryHome + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (temporaryHome + "/.cache").c_str(), 1);
+    (void)tess::test::useScratchHome("tess-fuzz-zwave");
     session = new tess::test::RecordingSession();
     screen = new CountingScreen();
     freshModel();
