@@ -113,8 +113,9 @@ void EventCustonListenerManager::attachScheduler(tess::Scheduler* newScheduler) 
 void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Crypto cry,
                                                     uint32_t seq, uint32_t src, uint32_t dst,
                                                     uint8_t cmd, uint8_t type,
-                                                    std::string payload) {
+                                                    std::string payload, uint64_t boundConnection) {
     Queued queued;
+    queued.boundConnection = boundConnection;
     queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));
     const std::string& text = queued.frame->m_payload;
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -123,6 +124,16 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
     }
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.push_back(std::move(queued));
+}
+
+void EventCustonListenerManager::leaveConnection(uint64_t connection) {
+    uint64_t left = leftConnection.load();
+    while (left < connection && !leftConnection.compare_exchange_weak(left, connection)) {
+    }
+}
+
+bool EventCustonListenerManager::connectionLeft(uint64_t connection) const {
+    return connection != 0 && connection <= leftConnection.load();
 }
 
 void EventCustonListenerManager::pushRefusedFrame() {
@@ -203,7 +214,10 @@ void EventCustonListenerManager::update(float /*dt*/) {
         drained.swap(queue);
     }
     for (Queued& queued : drained) {
-        if (queued.frame.has_value()) {
+        if (queued.frame.has_value() && connectionLeft(queued.boundConnection)) {
+            tess::log("A frame of command %d read on a connection left since is not taken",
+                      static_cast<int>(queued.frame->m_cmd));
+        } else if (queued.frame.has_value()) {
             deliver(&*queued.frame, queued.reply.get());
         } else if (queued.askId != 0) {
             endAsk(queued.askId, queued.why);

@@ -20,6 +20,10 @@
 // was sent as (endUnanswered), or when a frame is refused for its length
 // (pushRefusedFrame: its command cannot be read, so every ask waiting
 // ends). These notices go through the queue, in order with the frames.
+// A frame that holds only for the connection it was read on (the server
+// link's sign-in answers) carries that connection's number: once the link
+// has left that connection (leaveConnection), such a frame still queued is
+// not delivered, as the sign-in it reports went with the connection.
 // Registering, removing and delivery all run on the main thread; the
 // registrations have no lock.
 //
@@ -37,6 +41,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Reply.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -125,9 +130,15 @@ public:
     // Schedules the drain on the bus's scheduler; true.
     bool init();
 
-    // Any thread.
+    // Any thread. A frame bound to a connection (a number above 0) is
+    // dropped at the drain once that connection is left.
     void pushNetworkRecData(EventCustonServerFrame::Crypto cry, uint32_t seq, uint32_t src,
-                            uint32_t dst, uint8_t cmd, uint8_t type, std::string payload);
+                            uint32_t dst, uint8_t cmd, uint8_t type, std::string payload,
+                            uint64_t boundConnection = 0);
+    // Any thread: the link's connections up to that number are left; the
+    // numbers only grow.
+    void leaveConnection(uint64_t connection);
+    [[nodiscard]] bool connectionLeft(uint64_t connection) const;
     // A frame refused for its length: at the drain every ask then waiting
     // ends unanswered (Refused).
     void pushRefusedFrame();
@@ -179,6 +190,7 @@ private:
         // The frame read into a reply on the pushing thread, so a large
         // payload is parsed off the main thread (null: read when needed).
         std::shared_ptr<const netlink::Reply> reply;
+        uint64_t boundConnection = 0; // 0: holds whatever the link does after
         uint64_t askId = 0; // a notice for one ask; 0 with Refused: every ask
         netlink::Unanswered why = netlink::Unanswered::Dropped;
     };
@@ -194,6 +206,7 @@ private:
     std::list<Queued> queue; // guarded by queueMutex
     uint64_t askBeingSent = 0; // main thread
     std::mutex queueMutex;
+    std::atomic<uint64_t> leftConnection{0};
     tess::Scheduler* scheduler = nullptr; // not owned
 };
 

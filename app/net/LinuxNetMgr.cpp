@@ -292,6 +292,10 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         // the current one.
         m_bIsDisConnect = m_bIsDisConnect || dropAsked;
         m_nConnectState = dropAsked ? netlink::kDisconnected : netlink::kConnected;
+        const uint64_t number = ++m_connectionNumber;
+        if (dropAsked) {
+            leaveConnection(number);
+        }
     }
     if (dropAsked) {
         tess::log("LinuxNetMgr: a reconnect was asked for while connecting to %s port %u; connecting again",
@@ -576,6 +580,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     };
 
     MYJson::Value json;
+    uint64_t boundConnection = 0;
     switch (cmd) {
     case FRAME_CMD_VIDEO_DATA:
     case FRAME_CMD_ARCHIVE:
@@ -601,6 +606,15 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         if (!parseJson(payload, json)) {
             return;
         }
+        // A sign-in holds for the connection it was answered on: once the
+        // link leaves it (for another server, or to connect again) the
+        // answer signs nothing in, here or on the main thread.
+        boundConnection = m_connectionNumber;
+        if (bus->connectionLeft(boundConnection)) {
+            tess::log("OnFrame(%s,%s): the answer of a connection being left; not taken", getCMDName(cmd).c_str(),
+                      getCMDType(type).c_str());
+            return;
+        }
         if (intOf(json, "status") == 1) {
             m_bIsLoginSuccess = true;
             openVideoConnect();
@@ -612,7 +626,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         break;
     }
     bus->pushNetworkRecData(static_cast<EventCustonServerFrame::Crypto>(crypto), sequence, source,
-                            destination, cmd, type, std::move(payload));
+                            destination, cmd, type, std::move(payload), boundConnection);
 }
 
 void LinuxNetMgr::onSignedOutByServer() {
@@ -826,12 +840,21 @@ void LinuxNetMgr::setIsDisConnect(bool flag) {
             m_bIsDisConnect = flag;
             m_nConnectState = netlink::kDisconnected;
             requested = true;
+            if (flag) {
+                leaveConnection(m_connectionNumber);
+            }
         } else if (flag && m_nConnectState == netlink::kConnecting) {
             m_bDropWhenConnected = true;
         }
     }
     if (requested) {
         wake();
+    }
+}
+
+void LinuxNetMgr::leaveConnection(uint64_t number) {
+    if (bus != nullptr) {
+        bus->leaveConnection(number);
     }
 }
 

@@ -228,6 +228,8 @@ private:
     void applyReloginRule();
     bool onReceiveThread() const;
     void noteStreamLife(const std::string& chunk, bool partialBefore, int frames, bool partialAfter);
+    // Frames bound to that connection and still waiting on the bus are not taken.
+    void leaveConnection(uint64_t number);
     void noteDiscardedChunk(size_t bytes);
     // The receive thread still runs, or no thread was ever started (a
     // caller that steps the link by hand).
@@ -281,6 +283,9 @@ private:
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};
     std::atomic<uint64_t> reloginCount{0};
+    // The number of the connection made last (m_stateLock when it changes);
+    // a sign-in answer is bound to the connection it was read on.
+    std::atomic<uint64_t> m_connectionNumber{0};
 
     qel::EventCustonListenerManager* bus;
     tess::Scheduler* signOutScheduler = nullptr; // signOutLock

@@ -215,6 +215,39 @@ TEST_F(BusTest, TheDrainTimerRunsEveryTenthOfASecond) {
     EXPECT_EQ(journal, std::vector<std::string>{"a:x"});
 }
 
+TEST_F(BusTest, AFrameBoundToAConnectionIsDroppedOnceTheLinkLeavesIt) {
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    struct Case {
+        const char* payload;
+        uint64_t bound;
+        bool delivered;
+    };
+    // Connection 3 is left while its frames still wait; 4 is the next one.
+    const Case cases[] = {
+        {"unbound", 0, true},       // holds whatever the link does
+        {"of-the-left", 3, false},  // the connection that was left
+        {"of-an-older", 2, false},  // one left before it
+        {"of-the-next", 4, true},   // the connection made after
+    };
+    for (const Case& c : cases) {
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, 18, 1, c.payload, c.bound);
+    }
+    bus->leaveConnection(3);
+    bus->leaveConnection(1); // the mark never goes back
+    tess::test::LogCapture log;
+    tick();
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(bus->connectionLeft(c.bound), !c.delivered) << c.payload;
+        if (c.delivered) {
+            expected.push_back(std::string("a:") + c.payload);
+        }
+    }
+    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(log.contains("A frame of command 18 read on a connection left since is not taken"));
+}
+
 TEST(EventCustonServerFrameTest, CopiesAreIndependentOfTheirSource) {
     EventCustonServerFrame source(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, 4, 5, "payload");
     EventCustonServerFrame copy(source);

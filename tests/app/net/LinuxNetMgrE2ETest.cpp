@@ -37,6 +37,32 @@ TEST_F(LinuxNetMgrE2E, ReloginsAfterTheServerDropsTheConnection) {
     EXPECT_TRUE(pumpUntil([&] { return account.locked([&] { return account.relogins; }) == 1; }));
 }
 
+TEST_F(LinuxNetMgrE2E, AReloginAnswerOfAConnectionLeftBeforeItIsTakenSignsNothingIn) {
+    signIn();
+    account.setCurMode(1);
+    const size_t before = recorder.frames.size();
+    application.dropConnections();
+    // The link reconnects and signs in again on its own; its answer waits
+    // on the bus while the session moves to the registration server.
+    ASSERT_TRUE(tess::test::waitUntil([&] {
+        return countReceived(application, 18) == 1 && link->getIsLoginSuccess() && bus.queuedCount() > 0;
+    }));
+    session->changeRegisterServer();
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    EXPECT_EQ(link->getCurrentPort(), registration.port());
+    EXPECT_FALSE(link->getIsLoginSuccess());
+    for (size_t i = before; i < recorder.frames.size(); ++i) {
+        EXPECT_NE(recorder.frames[i].getCmd(), 18) << "the answer of the connection left was taken";
+    }
+    EXPECT_EQ(account.locked([&] { return account.relogins; }), 0);
+
+    // The sign-in that follows on the next connection is taken as always.
+    session->changeServer("127.0.0.1", static_cast<uint16_t>(application.port()));
+    session->sendFrame(18, 0, LinuxNetMgr::reloginPayload(), 255, 0xFFFFFFFF);
+    ASSERT_TRUE(pumpUntil([&] { return account.locked([&] { return account.relogins; }) == 1; }));
+    EXPECT_TRUE(link->getIsLoginSuccess());
+}
+
 TEST_F(LinuxNetMgrE2E, ErrorCodeThreeSignsOutAndReturnsToTheRegistrationServer) {
     signIn();
     application.sendSignOut();
