@@ -18,8 +18,9 @@ struct RsaKeyPair {
 inline const RsaKeyPair& serverKeys() {
     static const RsaKeyPair keys = [] {
         RsaKeyPair made;
-        char folder[] = "/tmp/tess-net-keys-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
+        std::string pattern = tess::test::homeFile("tess-net-keys-XXXXXX");
+        char* folder = mkdtemp(pattern.data());
+        if (folder == nullptr) {
             return made;
         }
         const std::string privatePath = std::string(folder) + "/private.pem";
