@@ -57,6 +57,10 @@ public:
     // readable to it: the server was replaced (a restart makes a new key),
     // and the key is asked for again before the relogin is sent again.
     static constexpr int64_t kReloginAnswerWait = 6; // seconds
+    // A key state that has asked this long on a connected link without an
+    // answer ends: the link connects again and the states are walked anew
+    // (a connection the server no longer serves answers nothing).
+    static constexpr int64_t kKeyWaitLimit = 20; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -116,6 +120,12 @@ private:
     // of the queue and walks the server's states again.
     void watchRelogin(int64_t current, bool connected);
     void relearnServerKey();
+    // A relogin owed on the present connection (the link's own could not go
+    // for want of the key, or the server did not read the last one) goes
+    // ahead of the queue once the application server is ready again.
+    void resumeOwedRelogin();
+    // Ends a key state that waited kKeyWaitLimit on a connected link.
+    [[nodiscard]] bool keyWaitEnded(int64_t current);
     // Notes a dispatch or sign-in request sent under a key learned on an
     // earlier connection; one the server leaves unanswered past
     // kReloginAnswerWait on a connected link was not readable to it (a
@@ -143,6 +153,8 @@ private:
     bool m_bKeyOfThisConnection = false;
     t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
     int64_t m_tSignInSentAt = 0;     // when it went
+    uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
+    int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;
