@@ -167,6 +167,23 @@ bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::s
     return link->sendFrame(cmd, type, data, cry, dst);
 }
 
+void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                         uint32_t dst) {
+    if (!isSignInRequest(cmd) || cry != kCryptoRSA || m_bKeyOfThisConnection) {
+        return;
+    }
+    t_Frame frame;
+    frame.cmd = cmd;
+    frame.type = type;
+    frame.data = data;
+    frame.cry = cry;
+    frame.dst = dst;
+    frame.time = now();
+    frame.ask = bus != nullptr ? bus->getAskBeingSent() : 0;
+    m_unansweredSignIn = std::move(frame);
+    m_tSignInSentAt = m_unansweredSignIn.time;
+}
+
 void ServerChangeMgr::cleanQueue() {
     for (const t_Frame& frame : m_frameList) {
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
@@ -423,7 +440,7 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
 }
 
 bool ServerChangeMgr::isSignInRequest(uint8_t cmd) {
-    return cmd == FRAME_CMD_DISPATCH || cmd == FRAME_CMD_USER_LOGIN || cmd == FRAME_CMD_SOCIAL_LOGIN;
+    return !checkNeedLoginFrame(cmd) && cmd != FRAME_CMD_GET_SERVER_KEY && cmd != FRAME_CMD_USER_RELOGIN;
 }
 
 void ServerChangeMgr::watchSignIn(int64_t current, bool connected) {

@@ -86,11 +86,20 @@ public:
     [[nodiscard]] bool sendFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst);
     bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    // A request that a page wrote on the link itself, past the queue (the
+    // forgotten-password request): one that leaves before the sign-in is
+    // watched as the queued ones are, and sent again from the queue under
+    // the server's new key when it goes unanswered. Main thread.
+    void noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     bool changeServer(const std::string& host, uint16_t port);
     bool changeRegisterServer();
     bool isRegisterServer();
     bool isServerWorking(const std::string& host, uint16_t port);
     static bool checkNeedLoginFrame(uint8_t cmd);
+    // The requests that the sign-in, registration and password pages send
+    // before a session: those the sign-in gate lets through, but the key
+    // request and the relogin, which have watches of their own.
+    [[nodiscard]] static bool isSignInRequest(uint8_t cmd);
     void cleanQueue();
     void setChangeStatus(Status status);
     void update(float dt = 0);
@@ -126,13 +135,13 @@ private:
     void resumeOwedRelogin();
     // Ends a key state that waited kKeyWaitLimit on a connected link.
     [[nodiscard]] bool keyWaitEnded(int64_t current);
-    // Notes a dispatch or sign-in request sent under a key learned on an
-    // earlier connection; one the server leaves unanswered past
+    // Notes a request that the sign-in, registration and password pages
+    // send before a session (isSignInRequest) sent under a key learned on
+    // an earlier connection; one the server leaves unanswered past
     // kReloginAnswerWait on a connected link was not readable to it (a
     // restarted server holds a new key): the key is forgotten, the request
     // goes back to the head of the queue and the states are walked again.
     void watchSignIn(int64_t current, bool connected);
-    [[nodiscard]] static bool isSignInRequest(uint8_t cmd);
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);

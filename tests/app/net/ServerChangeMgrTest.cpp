@@ -1210,5 +1210,86 @@ TEST_F(ServerSilenceTest, AKeyStateWithoutAnswerEndsAndTheStatesAreWalkedAgain) 
     EXPECT_TRUE(log.contains("(App)发送Frame[cmd=18,type=0]"));
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// The requests the sign-in, registration and password pages send before a
+// session, under the registration server's key from before a reconnection:
+// each one the server leaves unanswered (a restarted server holds a new
+// key) has the key asked for again and goes again under the new one.
+struct PreSessionCase {
+    const char* name;
+    uint8_t cmd;
+    bool onTheLink; // written on the link by the page, not queued
+};
 
+class PreSessionRequestTest : public ServerChangeMgrTest, public ::testing::WithParamInterface<PreSessionCase> {};
+
+TEST_P(PreSessionRequestTest, AnUnansweredRequestUnderAnOldKeyGoesAgainUnderTheNewOne) {
+    const PreSessionCase& given = GetParam();
+    SRCADDRID = 1001;
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion();
+    connect(true);
+    session->update(); // the connection made
+    session->update(); // the address id is known
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    const std::string payload = "{\"email\":\"a@example.com\"}";
+    const std::unique_ptr<netlink::Session> through = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    if (given.onTheLink) {
+        ASSERT_TRUE(through->sendFrame(given.cmd, FRAME_CMD_REQ, payload, kCryptoRSA, 0xFFFFFFFF));
+    } else {
+        session->sendFrame(given.cmd, FRAME_CMD_REQ, payload, kCryptoRSA, 0xFFFFFFFF);
+        session->update();
+    }
+    ASSERT_EQ(session->queuedCount(), 0u) << "the request went";
+
+    tess::test::LogCapture log;
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_TRUE(log.contains("ServerChangeMgr: the request of command " + std::to_string(given.cmd) +
+                             " got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(serverKey(), "");
+    ASSERT_EQ(session->queuedCount(), 1u) << "the request waits for the new key";
+    session->update(); // the address id is known
+    session->update(); // the key is asked for
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_TRUE(log.contains("(Reg)发送Frame[cmd=" + std::to_string(given.cmd) + ",type=0]")) << "it went again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PreSessionRequestTest,
+    ::testing::Values(PreSessionCase{"Dispatch", FRAME_CMD_DISPATCH, false},
+                      PreSessionCase{"Registration", FRAME_CMD_REGISTER, false},
+                      PreSessionCase{"SocialSignIn", FRAME_CMD_SOCIAL_LOGIN, false},
+                      PreSessionCase{"EmailSignIn", FRAME_CMD_USER_LOGIN, false},
+                      PreSessionCase{"ForgottenPasswordOnTheLink", FRAME_CMD_USER_FORGOT_PASSWORD, true}),
+    [](const ::testing::TestParamInfo<PreSessionCase>& info) { return info.param.name; });
+
+// What leaves only after the sign-in, or in the clear, is never taken for
+// a request that a restarted server could not read.
+TEST_F(ServerChangeMgrTest, RequestsAfterTheSignInOrInTheClearAreNotWatchedForTheKey) {
+    SRCADDRID = 1001;
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion();
+    connect(true);
+    session->update();
+    session->update();
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    const std::unique_ptr<netlink::Session> through = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    ASSERT_TRUE(through->sendFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoRSA, 0xFFFFFFFF));
+    ASSERT_TRUE(through->sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ, "{}", kCryptoNone, 0xFFFFFFFF));
+    session->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, 0xFFFFFFFF);
+    session->update();
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+}
+
+} // namespace
