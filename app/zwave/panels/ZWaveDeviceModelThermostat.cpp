@@ -137,6 +137,8 @@ void ZWaveModelThermostat::updateValue() {
         if (tess::ui::Button* step = plus ? m_addButton : m_subButton) {
             const bool moves = has && zwave::setPointCanStep(setPoint, plus, range);
             step->setOpacity(moves ? kButtonsOpacity : kIdleButtonsOpacity);
+            // A dimmed button neither answers a touch nor starts a send.
+            step->setTouchEnabled(moves);
         }
     }
     if (m_thermostatModeValue.empty()) {
@@ -181,7 +183,11 @@ void ZWaveModelThermostat::stepSetPoint(bool plus) {
         return;
     }
     float& setPoint = cool ? m_coolValue : m_heatValue;
-    setPoint = zwave::setPointStep(setPoint, plus, cool ? m_coolRange : m_heatRange);
+    const zwave::SetPointRange& range = cool ? m_coolRange : m_heatRange;
+    if (!zwave::setPointCanStep(setPoint, plus, range)) {
+        return; // at the end of its range: the button is dimmed
+    }
+    setPoint = zwave::setPointStep(setPoint, plus, range);
     updateValue();
     const char* key = cool ? kCoolKey : kHeatKey;
     if (isScheduled(key)) {
