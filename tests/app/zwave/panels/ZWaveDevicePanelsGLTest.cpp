@@ -599,7 +599,15 @@ TEST_F(ZWaveDevicePanelsGLTest, ADimmedStepTakesNoPressAndASetPointBeyondItsRang
         push(1, 64, 0, MYJson::Value(c.mode));
         push(1, 67, cool ? 2 : 1, MYJson::Value(c.setPoint));
         const size_t before = sets().size();
-        tap(c.plus ? thermostat->getAddButton() : thermostat->getSubButton());
+        ui::Button* step = c.plus ? thermostat->getAddButton() : thermostat->getSubButton();
+        if (c.sent < 0) {
+            EXPECT_LT(step->getOpacity(), 255);
+            EXPECT_EQ(step->getZoomScale(), 0.0f) << "it does not grow under the finger";
+        } else {
+            EXPECT_EQ(step->getOpacity(), 255);
+            EXPECT_GT(step->getZoomScale(), 0.0f);
+        }
+        tap(step);
         EXPECT_EQ(thermostat->getSetPointText()->getString(), c.shown);
         runFor(3.25f);
         if (c.sent < 0) {
