@@ -684,6 +684,8 @@ public:
     void giveUpStream();
     // Counts the wait for the relay's stream header down (update).
     void updateRelayHeaderWait(float dt);
+    // The relay start's ten-second check (playByService's timer).
+    void checkRelayStart();
     // The per-frame steps of update.
     void updateSliderMarks();
     void updatePlayPosition(float dt);
