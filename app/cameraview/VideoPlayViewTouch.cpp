@@ -101,6 +101,10 @@ void VideoPlayView::updateControlStatus(float /*dt*/) {
         m_connectText->getString() == Language::GetShowStringByKey(kTextSomethingWentWrong)) {
         tess::log("VideoPlayView: the failed stream's picture was clicked: trying again");
         m_streamFailures = cameraview::StreamFailures();
+        // The page connects again: it shows so, as when it was opened.
+        if (m_cameraInfo.type != 0) {
+            showVideoloading("delayplaystart");
+        }
         startRealVideo();
         return;
     }

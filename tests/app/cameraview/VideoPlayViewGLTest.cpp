@@ -11,6 +11,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
@@ -1029,6 +1030,26 @@ TEST_F(VideoPlayViewGLTest, AnIndicatorShownTwiceIsOneAndOneHideRemovesIt) {
         frame();
         EXPECT_EQ(named(name), 0u);
     }
+}
+
+// Under "Oops! Something went wrong. Try again!" a click on the picture
+// tries again, and while it connects the page shows the busy indicator it
+// shows while it first connects, in place of the failure's text.
+TEST_F(VideoPlayViewGLTest, AClickOnTheFailedStreamsPictureShowsTheBusyIndicatorWhileItConnects) {
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    page->setIsRealTime(true);
+    page->updateConnectText(Language::GetShowStringByKey(kTextSomethingWentWrong));
+    step(1.0);
+    ASSERT_EQ(page->getChildByName("delayplaystart"), nullptr);
+    LogCapture log;
+    tap(pictureCentre(page));
+    step(0.5);
+    ASSERT_TRUE(log.contains("VideoPlayView: the failed stream's picture was clicked: trying again"));
+    EXPECT_NE(page->getChildByName("delayplaystart"), nullptr);
+    EXPECT_EQ(page->m_connectText->getString(), "");
+    screenshot("camera-view-trying-again.png");
 }
 
 // The time-lapse started with the slider at its maximum (past the last

@@ -221,6 +221,7 @@ TEST_F(VideoPlayViewRelayE2ETest, AClickOnTheFailedStreamsPictureTriesAgain) {
     const size_t relayAsked = backend().mark();
     session.click(design::pictureCentre());
     EXPECT_TRUE(program().waitFor(logged::kTriedAgain, clicked)) << program().output();
+    session.screenshot("relay-noise-03-trying-again");
     EXPECT_TRUE(backend().waitFor(logged::kRelayStart, relayAsked)) << "the stream is asked for anew";
     EXPECT_TRUE(program().waitFor(logged::kPlayerStart, clicked, std::chrono::seconds(15))) << program().output();
     EXPECT_TRUE(program().waitFor(logged::kFailedMessage, clicked, std::chrono::seconds(30)));
