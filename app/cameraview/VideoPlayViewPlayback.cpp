@@ -275,7 +275,7 @@ void VideoPlayView::playByService() {
         netlink::session().openVideoConnect();
         tess::log("VideoPlayView::playByService");
         m_isServicePlay = true;
-        schedule([this](float) { checkRelayStart(); }, kRelayRetrySeconds, kRelayRetryKey);
+        schedule([this](float dt) { checkServicePlay(dt); }, kRelayRetrySeconds, kRelayRetryKey);
     } else if (m_isPlayHistory) {
         playVideoRecord2();
     } else if (m_isSpeedPlay) {
@@ -283,30 +283,3 @@ void VideoPlayView::playByService() {
     }
 }
 
-// The relay start is still waiting for its video connection to sign in.
-// Asked again from the transport choice, as any unanswered start is, and
-// bounded the same way: a server that never answers ends in the same
-// notice as one that refuses.
-void VideoPlayView::checkRelayStart() {
-    if (!m_isServicePlay) {
-        return;
-    }
-    m_isServicePlay = false;
-    if (!getIsRealTime()) {
-        return;
-    }
-    if (m_isVideoStarted) {
-        stopVideo1();
-        return;
-    }
-    if (m_streamFailures.startUnanswered() == cameraview::StreamFailures::Answer::AskAgain) {
-        tess::log("VideoPlayView: the video connection not signed in %d s after the relay start: asking again",
-                  static_cast<int>(kRelayRetrySeconds));
-        startRealVideo();
-        return;
-    }
-    tess::log("VideoPlayView: the video connection not signed in %d s after the relay start: giving up",
-              static_cast<int>(kRelayRetrySeconds));
-    unschedule(kRelayRetryKey);
-    giveUpStream();
-}

@@ -42,6 +42,7 @@
 #include <fstream>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 extern "C" {
@@ -948,6 +949,54 @@ TEST_F(VideoPlayViewAlbumGLTest, ALongClipIsCopiedWhileTheViewKeepsDrawing) {
     screenshot("camera-view-long-clip-saved.png");
     hideMessageBox();
     frame();
+}
+
+// A live recording whose stream is lost (the relay gave up on it) ends
+// with a box that says first why it stopped, then that it was saved; one
+// the user ends (the record button, a drag of the timeline) says only
+// that it was saved.
+TEST_F(VideoPlayViewAlbumGLTest, ARecordingEndedByALostPictureSaysWhyBeforeItWasSaved) {
+    const struct {
+        const char* name;
+        std::function<void(VideoPlayView*)> end;
+        bool pictureLost;
+    } cases[] = {
+        {"the relay gave up", [](VideoPlayView* page) { page->giveUpStream(); }, true},
+        {"the record button", [](VideoPlayView* page) { page->saveVideoButtonCallback(page->m_saveVideoButton.get()); },
+         false},
+        {"a drag of the timeline", [](VideoPlayView* page) { page->setStartTouchMoveCallback(nullptr); }, false},
+    };
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, code] : languages) {
+        SCOPED_TRACE(code);
+        Language::getInstance()->setLanguageType(language);
+        const std::string saved = Language::GetShowStringByKey(381);
+        const std::string lost = Language::GetShowStringByKey(2610) + "\n" + saved;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            RecordingSession session;
+            VideoPlayView* page = recordLongClip(0, 1);
+            ASSERT_NE(page, nullptr);
+            page->setIsRealTime(true);
+            ASSERT_TRUE(page->m_isRecordingVideo);
+            c.end(page);
+            EXPECT_FALSE(page->m_isRecordingVideo);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!showsText(scene, saved) && !showsText(scene, lost) && std::chrono::steady_clock::now() < giveUp) {
+                frame();
+            }
+            EXPECT_EQ(showsText(scene, lost), c.pictureLost);
+            EXPECT_EQ(showsText(scene, saved), !c.pictureLost);
+            if (c.pictureLost) {
+                screenshot(std::string("camera-view-recording-lost-picture-") + code + ".png");
+            }
+            hideMessageBox();
+            page->removeFromParent();
+            frame();
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 // The view left (and destroyed) while its clip is still copied: the copy

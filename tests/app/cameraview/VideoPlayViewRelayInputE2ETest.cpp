@@ -78,7 +78,9 @@ constexpr const char* kTriedAgain = "VideoPlayView: the failed stream's picture 
 constexpr const char* kWaitingForPicture = "VideoPlayView: no live picture for 3 s: waiting for it";
 constexpr const char* kPictureAgain = "VideoPlayView: the live picture comes again";
 constexpr const char* kRecordingEnded = "VideoPlayView: the recording ended with its stream";
-constexpr const char* kSavedMessage = "VideoPlayView: message \"The played video has been saved to your device's album.\"";
+// Why the recording stopped, then that it was saved.
+constexpr const char* kSavedMessage = "VideoPlayView: message \"Recording stopped: the picture was lost.\n"
+                                      "The played video has been saved to your device's album.\"";
 } // namespace logged
 
 namespace design {
@@ -274,8 +276,9 @@ std::vector<tess::test::Rgba> region(const tess::test::WindowPicture& picture, i
 // busy indicator over the frozen picture, and keeps it while the stream is
 // asked for again; the play time at the top of the timeline stays at the
 // last picture instead of running on. The stream's end ends the recording,
-// and the page says it was saved. Once the back end goes on, the picture
-// comes again and the indicator goes.
+// and the page says it stopped because the picture was lost, and that it
+// was saved. Once the back end goes on, the picture comes again and the
+// indicator goes.
 TEST_F(VideoPlayViewRelayE2ETest, DuringAnOutageThePageWaitsVisiblyAndSaysTheRecordingEnded) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t opened = program().mark();
