@@ -282,4 +282,3 @@ void VideoPlayView::playByService() {
         playVideoSpeed2();
     }
 }
-

@@ -1082,23 +1082,39 @@ TEST_F(VideoPlayViewGLTest, AnIndicatorShownTwiceIsOneAndOneHideRemovesIt) {
 }
 
 // Under "Oops! Something went wrong. Try again!" a click on the picture
-// tries again, and while it connects the page shows the busy indicator it
-// shows while it first connects, in place of the failure's text.
+// tries again, and while it connects the page shows the signs it shows
+// while it first connects, in place of the failure's text: the busy
+// indicator and the player's "Connecting...", which the failure took away.
 TEST_F(VideoPlayViewGLTest, AClickOnTheFailedStreamsPictureShowsTheBusyIndicatorWhileItConnects) {
-    RecordingSession session;
-    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
-    ASSERT_NE(page, nullptr);
-    page->setIsRealTime(true);
-    page->updateConnectText(Language::GetShowStringByKey(kTextSomethingWentWrong));
-    step(1.0);
-    ASSERT_EQ(page->getChildByName("delayplaystart"), nullptr);
-    LogCapture log;
-    tap(pictureCentre(page));
-    step(0.5);
-    ASSERT_TRUE(log.contains("VideoPlayView: the failed stream's picture was clicked: trying again"));
-    EXPECT_NE(page->getChildByName("delayplaystart"), nullptr);
-    EXPECT_EQ(page->m_connectText->getString(), "");
-    screenshot("camera-view-trying-again.png");
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, code] : languages) {
+        SCOPED_TRACE(code);
+        Language::getInstance()->setLanguageType(language);
+        RecordingSession session;
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        ASSERT_NE(page, nullptr);
+        page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+        ASSERT_NE(page->m_videoPlayer, nullptr);
+        const std::string connecting = Language::GetShowStringByKey(kTextConnecting);
+        ASSERT_TRUE(showsText(page->m_videoPlayer, connecting));
+        page->setIsRealTime(true);
+        page->updateConnectText(Language::GetShowStringByKey(kTextSomethingWentWrong));
+        step(1.0);
+        ASSERT_EQ(page->getChildByName("delayplaystart"), nullptr);
+        ASSERT_FALSE(showsText(page->m_videoPlayer, connecting));
+        LogCapture log;
+        tap(pictureCentre(page));
+        step(0.5);
+        ASSERT_TRUE(log.contains("VideoPlayView: the failed stream's picture was clicked: trying again"));
+        EXPECT_NE(page->getChildByName("delayplaystart"), nullptr);
+        EXPECT_TRUE(showsText(page->m_videoPlayer, connecting));
+        EXPECT_EQ(page->m_connectText->getString(), "");
+        screenshot(std::string("camera-view-trying-again-") + code + ".png");
+        endCameraPages(scene);
+        step(1.0);
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 // The time-lapse started with the slider at its maximum (past the last
