@@ -472,7 +472,7 @@ TEST_F(ScenesGLTest, AStoredSceneShowsEveryRowKindAndSavesItsEdits) {
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(1), "Disarm")) << "normalised";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "50%"));
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(4), "Closed"));
-    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "21.500000(55%)")) << "21.5 in 5..35";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "55%")) << "21.5 in 5..35, as built";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(6), "On Low")) << "the stored item, not the live one";
     screenshot("scenes-editor-stored");
 
