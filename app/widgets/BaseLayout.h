@@ -7,10 +7,17 @@
 // back request closes, looking only at the running scene's direct children
 // by name:
 //   "loading" (busy overlay)         -> nothing: the request is ignored;
+//   "alarm" (the alarm overlay)      -> nothing, as for the busy overlay;
 //   "PopListView" (message/confirm)  -> hideMessageBox;
 //   "UIEditCellButton::showCallback" -> that pick list is removed;
-//   any other pick list or box        -> the top one is removed, no pick;
+//   any other pick list or box, or
+//   the input page (PopEditBox)      -> the top one goes: a list without a
+//                                       pick, the page as its back button
+//                                       (the field's editing ends first);
+// then a pop-up on the screen itself (a box, the calendar, a search or
+// time-step panel) -> the top one is removed, as a tap beside it would;
 //   otherwise                        -> the screen's own backCallback(null).
+// Escape reaches the back handling also while a text field is edited.
 //
 // Keys: the desktop keyboard reaches the screens on the stage through one
 // keyboard listener, there while at least one screen is on the stage (the
@@ -126,6 +133,9 @@ protected:
     // running scene takes it (busy: ignored; a box, or the pick list or
     // box on top: closed without a pick), so the screen stays.
     static bool overlayTakesBack();
+    // The next step: true when a pop-up on the screen itself takes the
+    // request (the top one is closed as a tap beside it would).
+    virtual bool closeOwnPopUp();
     // The back action of a screen's back button: its own backCallback.
     [[nodiscard]] std::function<void(tess::Ref*)> backToCallback();
 
