@@ -212,6 +212,11 @@ void BaseLayout::onEnter() {
     if (!s_keyListener) {
         s_keyListener = tess::EventListenerKeyboard::create();
         s_keyListener->onKeyPressed = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
+            // Whatever a screen makes of Escape, what covers every screen
+            // takes it first.
+            if (key == tess::EventKeyboard::KeyCode::KEY_ESCAPE && windowOverlayTakesBack()) {
+                return;
+            }
             if (BaseLayout* screen = keyReceiver()) {
                 const tess::RefPtr<BaseLayout> hold(screen);
                 screen->onKeyPressed(key, event);
@@ -275,12 +280,7 @@ bool BaseLayout::overlayTakesBack() {
     if (!scene) {
         return true;
     }
-    if (scene->getChildByName(kBusyName)) {
-        return true;
-    }
-    // The alarm covers the window until a person answers it or the alarm
-    // ends: Escape neither dismisses it nor moves the page under it.
-    if (scene->getChildByName(kAlarmName)) {
+    if (windowOverlayTakesBack()) {
         return true;
     }
     if (scene->getChildByName(kBoxName)) {
@@ -291,21 +291,39 @@ bool BaseLayout::overlayTakesBack() {
         scene->removeChildByName(kPickListName, true);
         return true;
     }
-    // Any other pick list or box on the scene, whatever its name, or the
-    // input page: the one on top goes, a list as a tap beside it would but
-    // without a pick, the input page as its back button would. It must go
+    // Any other pick list or box on the scene, whatever its name: the one
+    // on top goes, as a tap beside it would, but without a pick. It must go
     // before the page under it: its handlers hold that page.
+    tess::Node* top = topmostChild(scene, [](tess::Node* child) { return dynamic_cast<PopListView*>(child) != nullptr; });
+    if (top != nullptr) {
+        tess::log("BaseLayout: Escape closes the list \"%s\"", top->getName().c_str());
+        top->removeFromParentAndCleanup(true);
+        return true;
+    }
+    return false;
+}
+
+bool BaseLayout::windowOverlayTakesBack() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        return false;
+    }
+    if (scene->getChildByName(kBusyName)) {
+        return true;
+    }
+    // The alarm covers the window until a person answers it or the alarm
+    // ends: Escape neither dismisses it nor moves the page under it.
+    if (scene->getChildByName(kAlarmName)) {
+        return true;
+    }
+    // The input page on top goes as its back button would. It must go
+    // before the page under it: its callback holds that page's row.
     tess::Node* top = topmostChild(scene, [](tess::Node* child) {
         return dynamic_cast<PopListView*>(child) != nullptr || dynamic_cast<PopEditBox*>(child) != nullptr;
     });
     if (auto* page = dynamic_cast<PopEditBox*>(top)) {
         tess::log("BaseLayout: Escape closes the input page");
         page->closeAsBack();
-        return true;
-    }
-    if (top != nullptr) {
-        tess::log("BaseLayout: Escape closes the list \"%s\"", top->getName().c_str());
-        top->removeFromParentAndCleanup(true);
         return true;
     }
     return false;

@@ -17,7 +17,9 @@
 // then a pop-up on the screen itself (a box, the calendar, a search or
 // time-step panel) -> the top one is removed, as a tap beside it would;
 //   otherwise                        -> the screen's own backCallback(null).
-// Escape reaches the back handling also while a text field is edited.
+// Escape reaches the back handling also while a text field is edited; the
+// busy overlay, the alarm and the input page take it before any screen's
+// own backView.
 //
 // Keys: the desktop keyboard reaches the screens on the stage through one
 // keyboard listener, there while at least one screen is on the stage (the
@@ -170,6 +172,12 @@ protected:
     TopBar* m_topBar = nullptr; // child of the screen, not owned
 
 private:
+    // The part of the back handling that comes before any screen's own:
+    // true when the busy overlay or the alarm is up (the request is
+    // ignored) or the input page lies on top (it is closed as its back
+    // button would close it). The key listener asks it before it hands
+    // Escape to a screen, whatever that screen's backView does.
+    static bool windowOverlayTakesBack();
     // The handler, called only while the screen is on the stage, with the
     // screen held for the call (a handler may close it).
     netlink::ReplyHandler whileOnStage(netlink::ReplyHandler handler);
