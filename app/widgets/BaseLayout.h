@@ -4,8 +4,8 @@
 // type text and the screen's title bar pointer (m_topBar, set by the
 // derived screen; the bar is a child of the screen, the pointer does not
 // own it). Its value is the contract of backView, which decides what a
-// back request closes, looking only at the running scene's direct children
-// by name:
+// back request closes, looking first at the running scene's direct
+// children (by name, then by kind), then at the screen's own:
 //   "loading" (busy overlay)         -> nothing: the request is ignored;
 //   "alarm" (the alarm overlay)      -> nothing, as for the busy overlay;
 //   "PopListView" (message/confirm)  -> hideMessageBox;

@@ -14,8 +14,8 @@
 //
 // The page goes directly on the running scene (z-order 0); it is not a
 // screen, but the back handling of the screen under it closes it
-// (closeAsBack) before anything of that screen. Main thread only. create gives null when the
-// layout base cannot be set up.
+// (closeAsBack) before anything of that screen. Main thread only. create
+// gives null when the layout base cannot be set up.
 #pragma once
 
 #include "engine/ui/UIEditBox.h"
