@@ -129,8 +129,7 @@ void ContactsScene::loadLayout(const std::string& timezone) {
     loadTimezone(timezone);
 
     languageRow = UIEditCellButton::create3(rowSize, text(kTextSelectLanguage),
-                                            Language::getInstance()->getCurLanguageString(),
-                                            [this](tess::Ref*) { languagePicked(); }, true);
+                                            Language::getInstance()->getCurLanguageString(), nullptr, true);
     if (languageRow != nullptr) {
         languageRow->setName("Language");
         languageRow->setTextValueColor(tess::Color4B::GRAY);
@@ -211,32 +210,6 @@ void ContactsScene::showTimezonePanel(tess::Ref*) {
         picked->removeFromParent();
     });
     addChild(panel, kTimezonePanelTag, kTimezonePanelTag);
-}
-
-void ContactsScene::languagePicked() {
-    if (languageRow == nullptr || timezoneRow == nullptr) {
-        return;
-    }
-    const std::string key = languageRow->getPopItemData().key;
-    const auto picked = static_cast<Language::LanguageType>(std::strtol(key.c_str(), nullptr, 10));
-    Language* language = Language::getInstance();
-    if (key == kNoSelection || picked == language->getLanguageType()) {
-        return;
-    }
-    language->setLanguageType(picked);
-    // The page is rebuilt in the new language (its font included), keeping
-    // what was picked on it and not yet saved.
-    const std::string timezone = timezoneRow->getTextValue();
-    const std::string region = regionRow != nullptr ? regionRow->getPopItemData().key : kNoSelection;
-    if (m_topBar != nullptr && m_topBar->getTitleText() != nullptr) {
-        m_topBar->getTitleText()->setFontName(FONT_Regular);
-        m_topBar->setTitle(text(kTextSettingsTitle));
-    }
-    loadLayout(timezone);
-    if (regionRow != nullptr && region != kNoSelection) {
-        regionRow->setSelectPopItem(region);
-    }
-    tess::log("ContactsScene: shown in %s", language->getCurLanguageString().c_str());
 }
 
 void ContactsScene::checkRegion(tess::Ref*) {

@@ -8,10 +8,8 @@
 // regions only; a changed region is sent (6) after a confirmation), "Turn
 // This Device Into An IP Camera" (after a confirmation, the mode change
 // 19; its reply opens camera mode, hub mode or a new viewer base scene)
-// and sign-out (29, then the sign-in scene). A language picked is applied
-// at once and the page is built again in it, keeping the time zone and
-// region picked on it. Leaving by the back button applies the chosen
-// language (already in force) and sends the time zone back (54), then
+// and sign-out (29, then the sign-in scene). Leaving by the back button
+// applies the chosen language and sends the time zone back (54), then
 // opens a fresh home page.
 //
 // While on the stage the page hears every answer of 53 and 19 and acts on
@@ -49,9 +47,6 @@ public:
     void loadLayout(const std::string& timezone);
     void loadTimezone(const std::string& timezone);
     void showTimezonePanel(tess::Ref* sender);
-    // The language row's list has closed: a language other than the one
-    // shown is applied at once, and the page shows it.
-    void languagePicked();
     void checkRegion(tess::Ref* sender);
     void switchAppCallback(tess::Ref* sender);
     void logoutCallback(tess::Ref* sender);

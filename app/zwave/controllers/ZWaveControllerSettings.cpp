@@ -161,13 +161,7 @@ void ZWaveControllerSettings::addPasswordView() {
 }
 
 void ZWaveControllerSettings::resetTapped() {
-    if (m_passwordCell == nullptr || m_flow->verifying()) {
-        return;
-    }
-    if (m_passwordCell->getEditBoxText().empty()) {
-        // Said, as every other empty field is: a Reset that does nothing
-        // looks like a broken button.
-        showMessage(zwave::controllerText(kTextEnterPassword), nullptr);
+    if (m_passwordCell == nullptr || m_flow->verifying() || m_passwordCell->getEditBoxText().empty()) {
         return;
     }
     tess::RefPtr<ZWaveControllerSettings> keep(this);

@@ -19,7 +19,6 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
-#include "engine/ui/UIText.h"
 
 #include <algorithm>
 #include <new>
@@ -125,11 +124,6 @@ void SceneListLayout::loadLayout(Mode mode) {
             UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(width, scenes::kRowHeight), scene.name,
                                                                scenes::text(kTextAction), nullptr, true);
             if (cell != nullptr) {
-                // The name ends before "Action", as an editing row's ends
-                // before its buttons.
-                if (const tess::ui::Text* action = cell->getValueText()) {
-                    scenes::fitRowName(cell->getNameText(), action->getPositionX() - action->getContentSize().width);
-                }
                 cell->addButtonCallback([this](tess::Ref* sender) {
                     if (auto* node = dynamic_cast<tess::Node*>(sender)) {
                         actionScene(static_cast<uint32_t>(node->getTag()));

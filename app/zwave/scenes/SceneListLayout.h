@@ -3,8 +3,7 @@
 // shows one row per scene; a tap asks the server to run it (97). The
 // editing list (mode 1, from the run list's settings button or back from
 // the editor) shows each scene with an edit and a delete button and offers
-// an add button; deleting a scene a trigger uses asks first. A name too
-// long for its row ends in "..." before "Action" or the buttons.
+// an add button; deleting a scene a trigger uses asks first.
 //
 // On entry it asks for the scene list (98 "{}") and the trigger list
 // (106 "{}"), the latter only for the scene ids the triggers use. A scene

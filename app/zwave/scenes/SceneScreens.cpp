@@ -11,7 +11,6 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
-#include "app/widgets/UIUtils.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -215,15 +214,6 @@ tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
     return slider;
 }
 
-void fitRowName(tess::ui::Text* name, float end) {
-    if (name == nullptr) {
-        return;
-    }
-    const float room = end - static_cast<float>(UI_MARGIN) - name->getPositionX();
-    name->setString(UIUtils::cutStrByLength(name->getString(), name->getFontName(),
-                                            static_cast<int>(name->getFontSize()), room));
-}
-
 tess::ui::Layout* editRow(float width, const std::string& name, const std::function<void(tess::Ref*)>& onEdit,
                           const std::function<void(tess::Ref*)>& onDelete) {
     tess::ui::Layout* row = tess::ui::Layout::create();
@@ -231,23 +221,18 @@ tess::ui::Layout* editRow(float width, const std::string& name, const std::funct
         return nullptr;
     }
     row->setContentSize(tess::Size(width, kRowHeight));
-    tess::ui::Text* label = tess::ui::Text::create(name, FONT_Regular, app_size_large);
-    if (label != nullptr) {
-        label->setName("name");
+    if (tess::ui::Text* label = tess::ui::Text::create(name, FONT_Regular, app_size_large)) {
         label->setTextColor(AppFontColor4B);
         label->setAnchorPoint(tess::Vec2(0, 0.5f));
         label->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));
         row->addChild(label);
     }
-    float nameEnd = width * kSettingsAt;
     if (tess::ui::Widget* edit = imageButton("zwave_device_bt_settings.png", onEdit)) {
         edit->setName("edit");
         edit->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);
         edit->setPosition(tess::Vec2(width * kSettingsAt, kRowHeight / 2));
         row->addChild(edit);
-        nameEnd -= edit->getContentSize().width;
     }
-    fitRowName(label, nameEnd);
     if (tess::ui::Widget* remove = imageButton("zwave_device_bt_delete.png", onDelete)) {
         remove->setName("delete");
         remove->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);

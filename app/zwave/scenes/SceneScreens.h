@@ -28,7 +28,6 @@ class Button;
 class Layout;
 class ListView;
 class Slider;
-class Text;
 class Widget;
 } // namespace ui
 } // namespace tess
@@ -112,12 +111,8 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
 // slider's own position.
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at);
 
-// A row's name (left-anchored) cut with "..." so that it ends a margin
-// before x `end` of the row, as the editor's rows are.
-void fitRowName(tess::ui::Text* name, float end);
-// One row of an editing list: the name (named "name", ending before the
-// settings button), the settings and delete buttons (their clicks get the
-// button; the row is its parent) and the separator.
+// One row of an editing list: the name, the settings and delete buttons
+// (their clicks get the button; the row is its parent) and the separator.
 tess::ui::Layout* editRow(float width, const std::string& name, const std::function<void(tess::Ref*)>& onEdit,
                           const std::function<void(tess::Ref*)>& onDelete);
 // The tag of the sender's parent (the row); false without one.

@@ -154,7 +154,7 @@ void writeListChoice(MYJson::Value& condition, const MYJson::Value& element) {
 }
 
 std::string sliderRowText(const MYJson::Value& stored, float min, float max) {
-    return std::to_string(scenes::sliderPercentOf(stored.asFloat(), min, max)) + "%";
+    return scenes::builtSliderText(stored.asFloat(), min, max);
 }
 
 int temperatureShown(const MYJson::Value& stored, float min, float max) {

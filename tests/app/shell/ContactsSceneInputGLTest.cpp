@@ -126,56 +126,20 @@ TEST_F(ContactsSceneInputGLTest, FailedTimezoneReplyShowsTheServersMessageAndBui
     EXPECT_NE(dynamic_cast<Main*>(control()->getMiddlePart()->getPage()), nullptr) << "back opens a home page";
 }
 
-TEST_F(ContactsSceneInputGLTest, ALanguagePickedInTheRowShowsOnThePageAtOnceAndHoldsWhenLeaving) {
+TEST_F(ContactsSceneInputGLTest, LanguagePickedInTheRowAppliesWhenLeaving) {
     deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Asia/Tokyo\"}");
     frame();
-    settingsPage()->getTimezoneRow()->setTextValue("Europe/Paris"); // picked, not yet sent
-    struct Case {
-        int item; // of the three rows: English, Japanese, Chinese
-        Language::LanguageType language;
-        const char* font;
-        const char* shot;
-    } cases[] = {
-        {1, Language::LANGUAGE_JAPANESE, "fonts/MS-PGothic.ttf", "shell-settings-in-japanese"},
-        {2, Language::LANGUAGE_CHINESE, "fonts/TTAiQingXiJ_0.ttf", "shell-settings-in-chinese"},
-        {1, Language::LANGUAGE_JAPANESE, "fonts/MS-PGothic.ttf", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.font);
-        clickOn(settingsPage()->getLanguageRow());
-        auto* list = dynamic_cast<PopListView*>(sceneChild(UIEditCellButton::kListName));
-        ASSERT_NE(list, nullptr);
-        if (c.item == 1 && *c.shot != '\0') {
-            screenshot("shell-settings-language-list");
-        }
-        const std::vector<ui::Widget*> items = list->getItemList();
-        ASSERT_EQ(items.size(), 3u);
-        clickOn(items[c.item]);
-        runFor(0.5f);
-        EXPECT_EQ(sceneChild(UIEditCellButton::kListName), nullptr);
-        EXPECT_EQ(Language::getInstance()->getLanguageType(), c.language) << "at once";
-        ContactsScene* page = settingsPage();
-        ASSERT_NE(page, nullptr);
-        TopBar* bar = nullptr;
-        for (Node* child : page->getChildren()) {
-            bar = bar != nullptr ? bar : dynamic_cast<TopBar*>(child);
-        }
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->getTitleText()->getString(), Language::GetShowStringByKey(kTextSettingsTitle));
-        EXPECT_NE(bar->getTitleText()->getString(), "SETTINGS");
-        EXPECT_EQ(bar->getTitleText()->getFontName(), c.font);
-        EXPECT_EQ(page->getTimezoneRow()->getTextName(), Language::GetShowStringByKey(kTextTimezone));
-        EXPECT_EQ(page->getTimezoneRow()->getNameText()->getFontName(), c.font);
-        EXPECT_EQ(page->getTimezoneRow()->getTextValue(), "Europe/Paris") << "what was picked stays";
-        EXPECT_EQ(page->getLanguageRow()->getTextName(), Language::GetShowStringByKey(kTextSelectLanguage));
-        EXPECT_EQ(page->getLanguageRow()->getTextValue(), Language::getInstance()->getCurLanguageString());
-        EXPECT_EQ(page->getLanguageRow()->getPopItemData().key, std::to_string(static_cast<int>(c.language)));
-        EXPECT_EQ(rowNames().size(), 4u);
-        EXPECT_TRUE(nodeShows(page->getListView(), Language::GetShowStringByKey(kTextLogout)));
-        if (*c.shot != '\0') {
-            screenshot(c.shot);
-        }
-    }
+    clickOn(settingsPage()->getLanguageRow());
+    auto* list = dynamic_cast<PopListView*>(sceneChild(UIEditCellButton::kListName));
+    ASSERT_NE(list, nullptr);
+    screenshot("shell-settings-language-list");
+    const std::vector<ui::Widget*> items = list->getItemList();
+    ASSERT_EQ(items.size(), 3u);
+    clickOn(items[1]);
+    runFor(0.5f);
+    EXPECT_EQ(sceneChild(UIEditCellButton::kListName), nullptr);
+    EXPECT_EQ(settingsPage()->getLanguageRow()->getPopItemData().key, "2");
+    EXPECT_EQ(Language::getInstance()->getLanguageType(), Language::LANGUAGE_ENGLISH) << "not before leaving";
 
     clickOn(backButton());
     frames(4);
