@@ -4,13 +4,15 @@
 // The service sends and answers some commands in the clear (crypto byte
 // 0xFD): the address id, the server key, the dispatch, the clip files'
 // answers, the device commands a peer device sends through it, the
-// sign-out, the stream's relay. The commands below it protects with the
-// account's key once a session holds one: the sign-in and account replies,
-// the account's lists, the alarm panel's and the Z-Wave hub's pushes and
-// the notices shown from them. A frame of one of these in the clear on the
-// application server, after the session key is set, did not come from the
-// service (anyone on the TCP path could send it) and is dropped. A command
-// not listed is taken in the clear as before.
+// sign-out, the stream's relay. What a Z-Wave hub or an alarm panel sends
+// through it, its pushes included, may reach us as the device sent it, so
+// those frames are taken in the clear too. The commands below the service
+// protects with the account's key once a session holds one: the sign-in
+// and account replies, the account's lists and the notices shown from
+// them. A frame of one of these in the clear on the application server,
+// after the session key is set, did not come from the service (anyone on
+// the TCP path could send it) and is dropped. A command not listed is
+// taken in the clear as before.
 //
 // Constants and pure functions: any thread.
 #pragma once
@@ -39,7 +41,6 @@ constexpr uint8_t kProtectedOnceSignedIn[] = {
     FRAME_CMD_USER_GET_LIST,
     FRAME_CMD_USER_DEVICE_AUTH,
     FRAME_CMD_CAMERA_LIST,
-    FRAME_CMD_SECURITY_STATUS_BROADCAST,
     FRAME_CMD_EVENT_BROADCAST,
     FRAME_CMD_SCHEDULE_LIST,
     FRAME_CMD_HUB_LIST,
@@ -50,7 +51,6 @@ constexpr uint8_t kProtectedOnceSignedIn[] = {
     FRAME_CMD_PLAN_LIST,
     FRAME_CMD_GOOGLE_DRIVE,
     FRAME_CMD_GOOGLE_DRIVE_TOKEN,
-    FRAME_CMD_ZWAVE_PUSH,
     FRAME_CMD_IAM_GET_KEY,
     FRAME_CMD_E2EE_LIST,
 };

@@ -31,8 +31,6 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"CameraListInTheClear", kCryptoNone, FRAME_CMD_CAMERA_LIST, true, true, false},
         ClearCase{"ReloginReplyInTheClear", kCryptoNone, FRAME_CMD_USER_RELOGIN, true, true, false},
         ClearCase{"SignInReplyInTheClear", kCryptoNone, FRAME_CMD_USER_LOGIN, true, true, false},
-        ClearCase{"AlarmPanelPushInTheClear", kCryptoNone, FRAME_CMD_SECURITY_STATUS_BROADCAST, true, true, false},
-        ClearCase{"ZWavePushInTheClear", kCryptoNone, FRAME_CMD_ZWAVE_PUSH, true, true, false},
         ClearCase{"AccountBroadcastInTheClear", kCryptoNone, FRAME_CMD_EVENT_BROADCAST, true, true, false},
         ClearCase{"StorageKeysInTheClear", kCryptoNone, FRAME_CMD_IAM_GET_KEY, true, true, false},
         ClearCase{"HubListInTheClear", kCryptoNone, FRAME_CMD_HUB_LIST, true, true, false},
@@ -50,7 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"SignOut", kCryptoNone, FRAME_CMD_USER_LOGOUT, true, true, true},
         ClearCase{"LiveRequestToTheHub", kCryptoNone, FRAME_CMD_PLAY_REQUEST, true, true, true},
         ClearCase{"VideoData", kCryptoNone, FRAME_CMD_VIDEO_DATA, true, true, true},
-        ClearCase{"ServerNotice", kCryptoNone, FRAME_CMD_NET_ERROR, true, true, true}),
+        ClearCase{"ServerNotice", kCryptoNone, FRAME_CMD_NET_ERROR, true, true, true},
+        // What a Z-Wave hub and an alarm panel send through the service, as
+        // the device sent it: their pushes like their replies.
+        ClearCase{"ZWaveValuePush", kCryptoNone, FRAME_CMD_ZWAVE_PUSH, true, true, true},
+        ClearCase{"ZWaveDeviceList", kCryptoNone, FRAME_CMD_ZWAVE_DEVICES, true, true, true},
+        ClearCase{"ZWaveValueSetReply", kCryptoNone, FRAME_CMD_ZWAVE_VALUE_SET, true, true, true},
+        ClearCase{"ZWaveDiscovery", kCryptoNone, FRAME_CMD_ZWAVE_DISCOVERY, true, true, true},
+        ClearCase{"AlarmPanelStatusPush", kCryptoNone, FRAME_CMD_SECURITY_STATUS_BROADCAST, true, true, true},
+        ClearCase{"AlarmPanelStatusReply", kCryptoNone, FRAME_CMD_SECURITY_GET_STATUS, true, true, true},
+        ClearCase{"AlarmPanelArmStay", kCryptoNone, FRAME_CMD_SECURITY_STAY, true, true, true}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 } // namespace

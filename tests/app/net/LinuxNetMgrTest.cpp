@@ -609,10 +609,12 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
                        serverframe::buildInnerBlock({9, 1, 1001, FRAME_CMD_CAMERA_LIST, 1}, "{\"status\":1}"));
     inTheClear(FRAME_CMD_CAMERA_EDIT);
     inTheClear(FRAME_CMD_GET_SERVER_KEY);
-    EXPECT_EQ(bus.queuedCount(), 3u);
+    inTheClear(FRAME_CMD_ZWAVE_PUSH);                // a hub's push, as the hub sent it
+    inTheClear(FRAME_CMD_SECURITY_STATUS_BROADCAST); // an alarm panel's
+    EXPECT_EQ(bus.queuedCount(), 5u);
     account.sessionKey.clear();
     inTheClear(FRAME_CMD_USER_LOGIN);
-    EXPECT_EQ(bus.queuedCount(), 4u) << "before the session the sign-in's reply is taken as it comes";
+    EXPECT_EQ(bus.queuedCount(), 6u) << "before the session the sign-in's reply is taken as it comes";
     REGISTER_SERVERR_PORT = registrationPort;
 }
 
