@@ -52,7 +52,8 @@ struct PageFrame;
 //
 // The ask itself gives up after `seconds` too (a second later when the
 // overlay acts at its own time-out, so the overlay speaks first), and ends
-// when its queued frame is dropped or a frame is refused for its length.
+// when its queued frame is dropped, a frame is refused for its length or
+// the link leaves the connection its request went out on.
 // Then the overlay is taken down (unless it already went at its own
 // time-out) and onUnanswered is called; without one, the "Cannot connect"
 // box (text 611) is shown when refusalBox is set, except at a time-out
