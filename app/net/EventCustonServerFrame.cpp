@@ -244,7 +244,8 @@ void EventCustonListenerManager::endAsksOfLeftConnections() {
 
 size_t EventCustonListenerManager::queuedCount() {
     std::lock_guard<std::mutex> lock(queueMutex);
-    return queue.size();
+    return static_cast<size_t>(
+        std::count_if(queue.begin(), queue.end(), [](const Queued& queued) { return queued.frame.has_value(); }));
 }
 
 void EventCustonListenerManager::update(float /*dt*/) {

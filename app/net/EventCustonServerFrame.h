@@ -195,6 +195,8 @@ public:
     [[nodiscard]] size_t listenerCount() const;
     [[nodiscard]] size_t subscriberCount() const;
     [[nodiscard]] size_t askCount() const;
+    // The received frames waiting for the next drain (not the notices that
+    // end asks or tell of a leave).
     [[nodiscard]] size_t queuedCount();
 
     static EventCustonListenerManager* instancs;

@@ -534,6 +534,7 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
     };
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
     uint64_t connection = 100;
+    AccountData::getInstance()->saveUserAuthCode(53, ""); // an earlier test's added user
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
