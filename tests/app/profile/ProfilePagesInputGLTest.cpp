@@ -530,6 +530,9 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
              EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(53), code) << "the form's code kept for her";
              EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
              EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";
+             openContact(53);
+             ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+             EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), code) << "her page shows the form's code";
          }},
     };
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
