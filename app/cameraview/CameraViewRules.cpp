@@ -156,6 +156,8 @@ StreamFailures::Answer StreamFailures::refused(int command, unsigned code) {
 
 StreamFailures::Answer StreamFailures::streamStopped() { return counted(); }
 
+StreamFailures::Answer StreamFailures::startUnanswered() { return counted(); }
+
 StreamFailures::Answer StreamFailures::counted() {
     if (++m_inRow >= kStreamFailuresBeforeGiveUp) {
         m_inRow = 0;

@@ -67,14 +67,15 @@ enum class TapKind { First, TooLate, Double, Bounce };
 
 // The relayed live stream's failures in a row: a refused start, a refused
 // keep-alive (the relay no longer holds the stream, as after the link
-// signed in again), a relayed stream that stopped coming, or a start whose
-// stream header did not follow. Each asks for
-// the stream again until kStreamFailuresBeforeGiveUp come in a row; then
-// the page says the camera cannot be reached. A refusal with code 144 gives
-// up at once. An accepted keep-alive ends the row. A keep-alive's refusal
+// signed in again), a relayed stream that stopped coming, or a start left
+// unanswered (its stream header did not follow, or the video connection it
+// waits for did not sign in). Each asks for the stream again until
+// kStreamFailuresBeforeGiveUp come in a row; then the page says the camera
+// cannot be reached. A refusal with code 144 gives up at once. An accepted
+// keep-alive ends the row. A keep-alive's answer, refusal or acceptance,
 // counts only when the current start has sent a keep-alive itself: the
-// answers to an earlier stream's, held up by a link that came back, are
-// not about this one. Main thread.
+// answers to an earlier stream's, held up by a late server or a link that
+// came back, are not about this one. Main thread.
 constexpr int kStreamFailuresBeforeGiveUp = 3;
 
 class StreamFailures {
@@ -87,11 +88,18 @@ public:
     // Live play (re)started: no keep-alive of this start yet.
     void started() { m_keepAliveSent = false; }
     void keepAliveSent() { m_keepAliveSent = true; }
-    void keepAliveAccepted() { m_inRow = 0; }
+    void keepAliveAccepted() {
+        if (m_keepAliveSent) {
+            m_inRow = 0;
+        }
+    }
     // A stream control reply with a status other than 1.
     [[nodiscard]] Answer refused(int command, unsigned code);
-    // The relayed stream stopped coming, or never came after its start.
+    // The relayed stream stopped coming.
     [[nodiscard]] Answer streamStopped();
+    // The start had no answer in its time: no stream header, or no signed-in
+    // video connection to send it on.
+    [[nodiscard]] Answer startUnanswered();
     [[nodiscard]] int inRow() const { return m_inRow; }
 
 private:

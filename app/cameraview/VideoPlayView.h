@@ -431,9 +431,9 @@ public:
     void stopRecordVideo();
     // A player stopped under a running recording: the recording ends, and
     // a page still shown says so (saved, or not), as the record button's
-    // own stop does.
+    // own stop does; a live stream that was lost is said to be why, first.
     void endRecordingWithPlayer();
-    void sayRecordingStopped();
+    void sayRecordingStopped(bool pictureLost = false);
     // A recording whose file took no more (a full disk) stops at once, its
     // file kept as a killed program leaves it, and the page says so. Main
     // thread, each frame.
@@ -707,13 +707,14 @@ public:
         int copies = 0;
         bool saved = false;
         bool announce = false;
+        bool pictureLost = false; // the announcement says why it stopped
     };
     std::shared_ptr<RecordingSave> m_recordingSave;
     // What a player's album copy calls when it ends: the result, on the
     // main thread, for as long as the view exists.
     Utils::AlbumCopied recordingCopiedReport();
     void recordingCopied(const std::shared_ptr<RecordingSave>& save, bool saved);
-    void showRecordingSaved(bool saved);
+    void showRecordingSaved(bool saved, bool pictureLost);
     // The camera's address id as the talk audio thread reads it: copied on
     // the main thread every frame.
     std::atomic<uint32_t> m_talkAddressId{0};

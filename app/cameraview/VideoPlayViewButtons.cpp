@@ -94,29 +94,34 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
         [](tess::Ref*, PopListView::ButtonType) {});
 }
 
-void VideoPlayView::sayRecordingStopped() {
+void VideoPlayView::sayRecordingStopped(bool pictureLost) {
     // A clip still being copied into the album is announced when the copy
     // ends (recordingCopied).
     if (m_recordingSave != nullptr && m_recordingSave->copies > 0) {
         m_recordingSave->announce = true;
+        m_recordingSave->pictureLost = pictureLost;
         return;
     }
-    showRecordingSaved(m_isRecordingSaved);
+    showRecordingSaved(m_isRecordingSaved, pictureLost);
 }
 
 void VideoPlayView::endRecordingWithPlayer() {
     const bool recording = m_isRecordingVideo;
+    // Every control stops a recording before it stops the player, so a
+    // live player stopped under one lost its stream.
+    const bool pictureLost = m_isRealTime;
     stopRecordVideo();
     // The page still shows (a stream that stopped, not the page left): the
     // user is told that the recording ended and whether it was saved.
     if (recording && !m_isRecordingVideo && isRunning()) {
         tess::log("VideoPlayView: the recording ended with its stream");
-        sayRecordingStopped();
+        sayRecordingStopped(pictureLost);
     }
 }
 
-void VideoPlayView::showRecordingSaved(bool saved) {
-    showMessage(text(saved ? kTextVideoSavedToAlbum : kTextSomethingWentWrong), "");
+void VideoPlayView::showRecordingSaved(bool saved, bool pictureLost) {
+    const std::string outcome = text(saved ? kTextVideoSavedToAlbum : kTextSomethingWentWrong);
+    showMessage(pictureLost ? text(kTextRecordingStoppedPictureLost) + "\n" + outcome : outcome, "");
 }
 
 void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {

@@ -200,7 +200,7 @@ void VideoPlayView::updateRelayHeaderWait(float dt) {
         return;
     }
     m_relayHeaderWait = 0.0f;
-    if (m_streamFailures.streamStopped() == cameraview::StreamFailures::Answer::AskAgain) {
+    if (m_streamFailures.startUnanswered() == cameraview::StreamFailures::Answer::AskAgain) {
         tess::log("VideoPlayView: no stream header %d s after the relay start: asking again",
                   static_cast<int>(kRelayHeaderWaitSeconds));
         startRealVideo();

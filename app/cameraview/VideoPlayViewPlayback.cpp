@@ -275,21 +275,7 @@ void VideoPlayView::playByService() {
         netlink::session().openVideoConnect();
         tess::log("VideoPlayView::playByService");
         m_isServicePlay = true;
-        schedule(
-            [this](float) {
-                if (!m_isServicePlay) {
-                    return;
-                }
-                m_isServicePlay = false;
-                if (getIsRealTime()) {
-                    if (m_isVideoStarted) {
-                        stopVideo1();
-                    } else {
-                        startRealVideo();
-                    }
-                }
-            },
-            kRelayRetrySeconds, kRelayRetryKey);
+        schedule([this](float dt) { checkServicePlay(dt); }, kRelayRetrySeconds, kRelayRetryKey);
     } else if (m_isPlayHistory) {
         playVideoRecord2();
     } else if (m_isSpeedPlay) {

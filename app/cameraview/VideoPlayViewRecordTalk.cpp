@@ -123,7 +123,7 @@ void VideoPlayView::recordingCopied(const std::shared_ptr<RecordingSave>& save, 
     }
     if (--save->copies == 0 && save->announce) {
         save->announce = false;
-        showRecordingSaved(save->saved);
+        showRecordingSaved(save->saved, save->pictureLost);
     }
 }
 

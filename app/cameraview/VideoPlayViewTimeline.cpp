@@ -14,6 +14,9 @@ namespace {
 constexpr float kScrubDelay = 0.15f; // s
 constexpr long kTimelineStep = 600;  // s: the timeline starts on a ten-minute line
 constexpr int kTimelineZOrder = 49;
+// The relay start's check runs this often (playByService's timer).
+constexpr float kRelayRetrySeconds = 10.0f;
+constexpr const char* kRelayRetryKey = "StartPlayByService";
 constexpr float kSideMargin = 70;
 constexpr float kIpadSideMargin = 40;
 const char* const kScrubKey = "StartTouchMove";
@@ -54,6 +57,12 @@ void VideoPlayView::setStartTouchMoveCallback(tess::Ref* /*sender*/) {
         return;
     }
     hidePalyerControl();
+    // The drag ends a recording as the controls do, before the player
+    // stops: not a picture that was lost.
+    if (m_isRecordingVideo) {
+        stopRecordVideo();
+        sayRecordingStopped();
+    }
     stopVideo1();
     stopVideo2();
     stopSpeedVide();
@@ -123,6 +132,10 @@ long VideoPlayView::timelinePlayTime() {
     return m_recordingScrollView != nullptr ? m_recordingScrollView->getPlayTime() : 0;
 }
 
+// The relay start is still waiting for its video connection to sign in:
+// asked again from the transport choice, as any unanswered start is, and
+// bounded the same way, so that a server that never answers ends in the
+// notice of one that refuses.
 void VideoPlayView::checkServicePlay(float /*dt*/) {
     if (!m_isServicePlay) {
         return;
@@ -133,9 +146,18 @@ void VideoPlayView::checkServicePlay(float /*dt*/) {
     }
     if (m_isVideoStarted) {
         stopVideo1();
-    } else {
-        startRealVideo();
+        return;
     }
+    if (m_streamFailures.startUnanswered() == cameraview::StreamFailures::Answer::AskAgain) {
+        tess::log("VideoPlayView: the video connection not signed in %d s after the relay start: asking again",
+                  static_cast<int>(kRelayRetrySeconds));
+        startRealVideo();
+        return;
+    }
+    tess::log("VideoPlayView: the video connection not signed in %d s after the relay start: giving up",
+              static_cast<int>(kRelayRetrySeconds));
+    unschedule(kRelayRetryKey);
+    giveUpStream();
 }
 
 void VideoPlayView::controlShownCallback(tess::Node* /*sender*/) { m_isControlMoving = false; }

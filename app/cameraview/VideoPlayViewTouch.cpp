@@ -101,7 +101,15 @@ void VideoPlayView::updateControlStatus(float /*dt*/) {
         m_connectText->getString() == Language::GetShowStringByKey(kTextSomethingWentWrong)) {
         tess::log("VideoPlayView: the failed stream's picture was clicked: trying again");
         m_streamFailures = cameraview::StreamFailures();
+        // The page connects again: it shows so, as when it was opened (the
+        // failure's text took the player's own "Connecting..." away).
+        if (m_cameraInfo.type != 0) {
+            showVideoloading("delayplaystart");
+        }
         startRealVideo();
+        if (m_videoPlayer != nullptr) {
+            m_videoPlayer->showConnecting();
+        }
         return;
     }
     if (m_isLandscape) {

@@ -631,6 +631,8 @@ constexpr int kTextSavingVideoToAlbum = 380;
 constexpr int kTextVideoSavedToAlbum = 381;
 // "Do you want to stop the video recording now?"
 constexpr int kTextStopRecordingNow = 382;
+// "Recording stopped: the picture was lost."
+constexpr int kTextRecordingStoppedPictureLost = 2610;
 // "The disk is full: the recording has stopped. What was recorded goes to your device's album at the next start."
 constexpr int kTextDiskFullRecordingStopped = 2600;
 // "Camera Connect Timeout"

@@ -4,10 +4,48 @@
 
 namespace netlink {
 
+namespace {
+
+// The blanks the reader skips between tokens; no others.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where the comment opened by the '/' at `at` ends (the index after it), or
+// npos when that '/' opens no comment or the comment never closes. A line
+// comment ends at a line feed or carriage return, or with the text.
+size_t afterComment(const std::string& text, size_t at) {
+    if (at + 1 >= text.size()) {
+        return std::string::npos;
+    }
+    if (text[at + 1] == '/') {
+        const size_t end = text.find_first_of("\r\n", at + 2);
+        return end == std::string::npos ? text.size() : end + 1;
+    }
+    if (text[at + 1] == '*') {
+        const size_t end = text.find("*/", at + 2);
+        return end == std::string::npos ? std::string::npos : end + 2;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 PayloadShape measurePayload(const std::string& payload) {
     PayloadShape shape;
-    const size_t first = payload.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || (payload[first] != '{' && payload[first] != '[')) {
+    size_t first = 0;
+    while (first < payload.size()) {
+        if (isBlank(payload[first])) {
+            ++first;
+        } else if (payload[first] == '/') {
+            first = afterComment(payload, first);
+            if (first == std::string::npos) {
+                shape.followed = false;
+                return shape;
+            }
+        } else {
+            break;
+        }
+    }
+    if (first >= payload.size() || (payload[first] != '{' && payload[first] != '[')) {
         return shape;
     }
     std::vector<bool> inObject; // the open containers: true for an object
@@ -34,7 +72,19 @@ PayloadShape measurePayload(const std::string& payload) {
             }
             continue;
         }
+        if (isBlank(c)) {
+            continue;
+        }
         switch (c) {
+        case '/': {
+            const size_t next = afterComment(payload, at);
+            if (next == std::string::npos) {
+                shape.followed = false;
+                return shape;
+            }
+            at = next - 1; // a comment separates tokens and is nothing else
+            continue;
+        }
         case '"':
             inString = true;
             if (keyNext) {
@@ -58,20 +108,18 @@ PayloadShape measurePayload(const std::string& payload) {
             if (!inObject.empty()) {
                 inObject.pop_back();
             }
+            if (inObject.empty()) {
+                return shape; // the outer value ends: the reader reads no further
+            }
             keyNext = false;
             valueOpen = true;
             break;
         case ',':
-            keyNext = !inObject.empty() && inObject.back();
+            keyNext = inObject.back();
             valueOpen = false;
             break;
         case ':':
             valueOpen = false;
-            break;
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\n':
             break;
         default:
             beginValue();
@@ -85,7 +133,7 @@ PayloadShape measurePayload(const std::string& payload) {
 }
 
 bool payloadWithinBounds(const PayloadShape& shape) {
-    return shape.values <= kMaxPayloadValues && shape.depth <= kMaxPayloadDepth;
+    return shape.followed && shape.values <= kMaxPayloadValues && shape.depth <= kMaxPayloadDepth;
 }
 
 } // namespace netlink

@@ -136,14 +136,7 @@ bool VideoPlayer::init() {
     }
 
     const tess::Size size = getContentSize();
-    auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kTextConnecting), FONT_Regular,
-                                           app_size_large);
-    if (loading != nullptr) {
-        // Dark-edged: the text stands over the white play icon.
-        loading->enableOutline(tess::Color4B::BLACK, kTextOutline);
-        loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));
-        addChild(loading, kLoadingTextZOrder, kLoadingTextTag);
-    }
+    showConnecting();
 
     // Its lasting place and scale come from setLandscape, which the camera
     // view applies before the node is shown.
@@ -544,6 +537,22 @@ void VideoPlayer::stopAni() {
         removeChildByTag(kLoadingTextTag, true);
     }
     m_isStop = true;
+}
+
+void VideoPlayer::showConnecting() {
+    if (getChildByTag(kLoadingTextTag) != nullptr) {
+        return;
+    }
+    auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kTextConnecting), FONT_Regular,
+                                           app_size_large);
+    if (loading == nullptr) {
+        return;
+    }
+    // Dark-edged: the text stands over the white play icon.
+    loading->enableOutline(tess::Color4B::BLACK, kTextOutline);
+    const tess::Size size = getContentSize();
+    loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));
+    addChild(loading, kLoadingTextZOrder, kLoadingTextTag);
 }
 
 void VideoPlayer::delBlink(tess::Node* node) {

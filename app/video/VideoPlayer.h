@@ -173,6 +173,10 @@ public:
     void showImage();
     void hideTmage();
     void stopAni();
+    // The "Connecting..." text again, as before the first picture, for a
+    // player that connects anew after stopAni or a picture took it away;
+    // nothing when it shows.
+    void showConnecting();
     void delBlink(tess::Node* node);
     void setVideoSize(const tess::Size& size);
     tess::Sprite* getVideoImage() const { return m_videoImage; }

@@ -9,6 +9,7 @@
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 #include "engine/platform/FileUtils.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ void emptyFolder(const std::string& path) {
 bool acceptableName(const std::string& name) {
     return cliplayout::isPlainFileName(name) && name.find('\\') == std::string::npos;
 }
+
+// A read of a stored clip that gave no byte is said on standard output, as
+// the file helpers say theirs: the line as it stands, without a date or a
+// line end.
+void sayNothingRead(const std::string& path) { tess::logToStdout("Get data from file %s failed", path.c_str()); }
 
 } // namespace
 
@@ -374,7 +380,7 @@ LocalStorageRead LocalStorage::getStorage(const std::string& fileName, int64_t o
         read.data.resize(got);
         read.readLength = static_cast<int64_t>(got);
         if (got == 0) {
-            tess::log("Get data from file %s failed", path.c_str());
+            sayNothingRead(path);
         }
     }
     fclose(file);
@@ -405,7 +411,7 @@ struct LocalStorage::OpenClip {
             got += static_cast<size_t>(n);
         }
         if (got == 0) {
-            tess::log("Get data from file %s failed", path.c_str());
+            sayNothingRead(path);
         }
         return got;
     }

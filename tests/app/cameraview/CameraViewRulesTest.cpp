@@ -146,7 +146,17 @@ TEST(CameraViewRules, ClampTakesTheLowBoundFirst) {
 // The relayed stream's failures, as sequences of events: each step's answer.
 TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
     using A = StreamFailures::Answer;
-    enum Event { Start, KeepAliveSent, KeepAliveAccepted, StartRefused, KeepAliveRefused, Refused144, Stopped };
+    enum Event {
+        Start,
+        KeepAliveSent,
+        KeepAliveAccepted,
+        StaleKeepAliveAccepted, // an earlier start's keep-alive, answered late
+        StartRefused,
+        KeepAliveRefused,
+        Refused144,
+        Stopped,
+        Unanswered,
+    };
     struct Step {
         Event event;
         A answer; // for the refusals and the stopped stream
@@ -170,6 +180,13 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
           {Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveAccepted, A::Ignore},
           {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::AskAgain}, {Start, A::Ignore},
           {StartRefused, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::GiveUp}}},
+        {"a late acceptance of an earlier start's keep-alive does not end the row",
+         {{Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {Stopped, A::AskAgain}, {Start, A::Ignore},
+          {StaleKeepAliveAccepted, A::Ignore}, {Unanswered, A::AskAgain}, {Start, A::Ignore},
+          {StaleKeepAliveAccepted, A::Ignore}, {Unanswered, A::GiveUp}}},
+        {"unanswered starts count as stopped streams do",
+         {{Start, A::Ignore}, {Unanswered, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::AskAgain},
+          {Start, A::Ignore}, {Unanswered, A::GiveUp}}},
         {"code 144 gives up at once, also for a keep-alive",
          {{Start, A::Ignore}, {Refused144, A::GiveUp}, {Start, A::Ignore}, {StartRefused, A::AskAgain}}},
         {"a row that gave up starts again from nothing",
@@ -193,6 +210,9 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
                 failures.keepAliveAccepted();
                 EXPECT_EQ(failures.inRow(), 0);
                 break;
+            case StaleKeepAliveAccepted:
+                failures.keepAliveAccepted();
+                break;
             case StartRefused:
                 EXPECT_EQ(failures.refused(kRelayStreamStart, kRelayNoSuchStream), step.answer);
                 break;
@@ -204,6 +224,9 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
                 break;
             case Stopped:
                 EXPECT_EQ(failures.streamStopped(), step.answer);
+                break;
+            case Unanswered:
+                EXPECT_EQ(failures.startUnanswered(), step.answer);
                 break;
             }
         }

@@ -6,11 +6,13 @@
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
 #include "app/widgets/CalenderView.h"
+#include "engine/base/EventKeyboard.h"
 #include "engine/ui/UISlider.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
@@ -41,6 +43,7 @@
 #include <fstream>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 extern "C" {
@@ -949,6 +952,54 @@ TEST_F(VideoPlayViewAlbumGLTest, ALongClipIsCopiedWhileTheViewKeepsDrawing) {
     frame();
 }
 
+// A live recording whose stream is lost (the relay gave up on it) ends
+// with a box that says first why it stopped, then that it was saved; one
+// the user ends (the record button, a drag of the timeline) says only
+// that it was saved.
+TEST_F(VideoPlayViewAlbumGLTest, ARecordingEndedByALostPictureSaysWhyBeforeItWasSaved) {
+    const struct {
+        const char* name;
+        std::function<void(VideoPlayView*)> end;
+        bool pictureLost;
+    } cases[] = {
+        {"the relay gave up", [](VideoPlayView* page) { page->giveUpStream(); }, true},
+        {"the record button", [](VideoPlayView* page) { page->saveVideoButtonCallback(page->m_saveVideoButton.get()); },
+         false},
+        {"a drag of the timeline", [](VideoPlayView* page) { page->setStartTouchMoveCallback(nullptr); }, false},
+    };
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, code] : languages) {
+        SCOPED_TRACE(code);
+        Language::getInstance()->setLanguageType(language);
+        const std::string saved = Language::GetShowStringByKey(381);
+        const std::string lost = Language::GetShowStringByKey(2610) + "\n" + saved;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            RecordingSession session;
+            VideoPlayView* page = recordLongClip(0, 1);
+            ASSERT_NE(page, nullptr);
+            page->setIsRealTime(true);
+            ASSERT_TRUE(page->m_isRecordingVideo);
+            c.end(page);
+            EXPECT_FALSE(page->m_isRecordingVideo);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!showsText(scene, saved) && !showsText(scene, lost) && std::chrono::steady_clock::now() < giveUp) {
+                frame();
+            }
+            EXPECT_EQ(showsText(scene, lost), c.pictureLost);
+            EXPECT_EQ(showsText(scene, saved), !c.pictureLost);
+            if (c.pictureLost) {
+                screenshot(std::string("camera-view-recording-lost-picture-") + code + ".png");
+            }
+            hideMessageBox();
+            page->removeFromParent();
+            frame();
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 // The view left (and destroyed) while its clip is still copied: the copy
 // ends, nothing is shown and nothing reaches the view that went.
 TEST_F(VideoPlayViewAlbumGLTest, AViewLeftDuringTheCopyHearsNothingOfIt) {
@@ -1031,6 +1082,42 @@ TEST_F(VideoPlayViewGLTest, AnIndicatorShownTwiceIsOneAndOneHideRemovesIt) {
     }
 }
 
+// Under "Oops! Something went wrong. Try again!" a click on the picture
+// tries again, and while it connects the page shows the signs it shows
+// while it first connects, in place of the failure's text: the busy
+// indicator and the player's "Connecting...", which the failure took away.
+TEST_F(VideoPlayViewGLTest, AClickOnTheFailedStreamsPictureShowsTheBusyIndicatorWhileItConnects) {
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, code] : languages) {
+        SCOPED_TRACE(code);
+        Language::getInstance()->setLanguageType(language);
+        RecordingSession session;
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        ASSERT_NE(page, nullptr);
+        page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+        ASSERT_NE(page->m_videoPlayer, nullptr);
+        const std::string connecting = Language::GetShowStringByKey(kTextConnecting);
+        ASSERT_TRUE(showsText(page->m_videoPlayer, connecting));
+        page->setIsRealTime(true);
+        page->updateConnectText(Language::GetShowStringByKey(kTextSomethingWentWrong));
+        step(1.0);
+        ASSERT_EQ(page->getChildByName("delayplaystart"), nullptr);
+        ASSERT_FALSE(showsText(page->m_videoPlayer, connecting));
+        LogCapture log;
+        tap(pictureCentre(page));
+        step(0.5);
+        ASSERT_TRUE(log.contains("VideoPlayView: the failed stream's picture was clicked: trying again"));
+        EXPECT_NE(page->getChildByName("delayplaystart"), nullptr);
+        EXPECT_TRUE(showsText(page->m_videoPlayer, connecting));
+        EXPECT_EQ(page->m_connectText->getString(), "");
+        screenshot(std::string("camera-view-trying-again-") + code + ".png");
+        endCameraPages(scene);
+        step(1.0);
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 // The time-lapse started with the slider at its maximum (past the last
 // recording's start) plays the window's last recording.
 TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording) {
@@ -1105,6 +1192,32 @@ TEST_F(VideoPlayViewGLTest, TheDayPickersHourSliderAndDoneLieInsideThePicker) {
         EXPECT_EQ(controls, 3) << "slider, time and done";
         picker->removeFromParent();
         frame();
+    }
+}
+
+// Escape over the day picker closes the picker alone, without a choice, in
+// either layout: the camera view stays with what it plays; the next Escape
+// is the view's own.
+TEST_F(VideoPlayViewGLTest, EscapeOverTheDayPickerClosesThePickerAndTheViewStays) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera), true, (kNowSeconds - 3600) * 1000LL);
+    ASSERT_NE(page, nullptr);
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            reading(0.95, 0);
+            step(1.1);
+            ASSERT_TRUE(page->m_isLandscape);
+        }
+        const int64_t playing = page->m_playTime;
+        tapOn(page->m_left1Item.get());
+        frame();
+        ASSERT_NE(page->getChildByName("CalenderView"), nullptr);
+        page->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+        frame();
+        EXPECT_EQ(page->getChildByName("CalenderView"), nullptr) << "the picker is closed";
+        EXPECT_EQ(page->getParent(), scene) << "the camera view stays";
+        EXPECT_EQ(page->m_playTime, playing) << "no day was chosen";
+        screenshot(landscape ? "camera-view-escape-day-picker-landscape.png" : "camera-view-escape-day-picker.png");
     }
 }
 

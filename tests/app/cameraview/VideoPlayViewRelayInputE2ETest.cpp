@@ -12,7 +12,8 @@
 // notice of a stream that cannot be played. A back end stopped for longer
 // than the link's time-out: once it goes on, the page asks for the stream
 // again and plays. A relay that refuses every keep-alive: the page asks
-// again, and after three refusals says the camera cannot be reached. A
+// again, and after three refusals says the camera cannot be reached; one
+// that never answers a start ends the same way after three starts. A
 // recording of the relayed stream
 // whose program is killed keeps what was recorded.
 #include "tests/app/cameraview/LivePicture.h"
@@ -68,12 +69,18 @@ constexpr const char* kLinkTimedOut = "sendFrame(FRAME_CMD_USER_RELOGIN"; // the
 constexpr const char* kKeepAlive = "\"cameraId\":501,\"command\":2";
 constexpr const char* kAskedAgain = "asking again";
 constexpr const char* kGaveUp = "VideoPlayView: the relay refused the stream (command 2, code 143): giving up";
+constexpr const char* kNoHeaderGaveUp = "VideoPlayView: no stream header 10 s after the relay start: giving up";
+constexpr const char* kNoSignInGaveUp =
+    "VideoPlayView: the video connection not signed in 10 s after the relay start: giving up";
+constexpr const char* kRelayStartTried = "VideoPlayView::playByService";
 constexpr const char* kUnreadableRecords = "VideoPlayer: the camera's records bring no packet";
 constexpr const char* kTriedAgain = "VideoPlayView: the failed stream's picture was clicked: trying again";
 constexpr const char* kWaitingForPicture = "VideoPlayView: no live picture for 3 s: waiting for it";
 constexpr const char* kPictureAgain = "VideoPlayView: the live picture comes again";
 constexpr const char* kRecordingEnded = "VideoPlayView: the recording ended with its stream";
-constexpr const char* kSavedMessage = "VideoPlayView: message \"The played video has been saved to your device's album.\"";
+// Why the recording stopped, then that it was saved.
+constexpr const char* kSavedMessage = "VideoPlayView: message \"Recording stopped: the picture was lost.\n"
+                                      "The played video has been saved to your device's album.\"";
 } // namespace logged
 
 namespace design {
@@ -111,6 +118,9 @@ protected:
     }
     // A relay whose pictures do not decode, with the back end's --live-noise.
     void expectFailedStreamsMessage(const char* noise, const std::string& name);
+    // A relay start left unanswered by the back end's switch `withheld`.
+    void expectUnansweredStartsToEnd(const char* withheld, const char* gaveUp, size_t startsAtRelay,
+                                     const std::string& name);
 
     ProgramSession session{home};
 };
@@ -213,6 +223,7 @@ TEST_F(VideoPlayViewRelayE2ETest, AClickOnTheFailedStreamsPictureTriesAgain) {
     const size_t relayAsked = backend().mark();
     session.click(design::pictureCentre());
     EXPECT_TRUE(program().waitFor(logged::kTriedAgain, clicked)) << program().output();
+    session.screenshot("relay-noise-03-trying-again");
     EXPECT_TRUE(backend().waitFor(logged::kRelayStart, relayAsked)) << "the stream is asked for anew";
     EXPECT_TRUE(program().waitFor(logged::kPlayerStart, clicked, std::chrono::seconds(15))) << program().output();
     EXPECT_TRUE(program().waitFor(logged::kFailedMessage, clicked, std::chrono::seconds(30)));
@@ -265,8 +276,9 @@ std::vector<tess::test::Rgba> region(const tess::test::WindowPicture& picture, i
 // busy indicator over the frozen picture, and keeps it while the stream is
 // asked for again; the play time at the top of the timeline stays at the
 // last picture instead of running on. The stream's end ends the recording,
-// and the page says it was saved. Once the back end goes on, the picture
-// comes again and the indicator goes.
+// and the page says it stopped because the picture was lost, and that it
+// was saved. Once the back end goes on, the picture comes again and the
+// indicator goes.
 TEST_F(VideoPlayViewRelayE2ETest, DuringAnOutageThePageWaitsVisiblyAndSaysTheRecordingEnded) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t opened = program().mark();
@@ -349,6 +361,45 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryKeepAliveEndsWithCameraC
     EXPECT_TRUE(program().waitFor(logged::kHomePage, programAfter));
     EXPECT_EQ(backend().count(logged::kRelayStart, after), 0u);
     expectCleanEnd();
+}
+
+// A relay start that is never answered (a server whose answers come too
+// late): the stream start itself, or the video connection's sign-in before
+// it. Each start left so for 10 s asks again, and the third in a row ends
+// as a refusing relay's starts end, with "Camera Connect Timeout"; nothing
+// is asked after that.
+void VideoPlayViewRelayE2ETest::expectUnansweredStartsToEnd(const char* withheld, const char* gaveUp,
+                                                            size_t startsAtRelay, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({withheld, "1"}));
+    const size_t opened = program().mark();
+    const size_t relayAsked = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    const auto openedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program().waitFor(logged::kTimedOut, opened, std::chrono::seconds(90))) << program().output();
+    std::printf("%s: the notice %.1f s after the camera was opened\n", withheld,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - openedAt).count());
+    EXPECT_TRUE(program().waitFor(gaveUp, opened, std::chrono::seconds(1))) << program().output();
+    EXPECT_EQ(program().count(logged::kAskedAgain, opened), 2u) << program().output();
+    EXPECT_EQ(program().count(logged::kRelayStartTried, opened), 3u) << program().output();
+    EXPECT_EQ(backend().count(logged::kRelayStart, relayAsked), startsAtRelay) << backend().output();
+    EXPECT_EQ(program().count(logged::kPlayerStart, opened), 0u);
+    session.screenshot(name);
+    // Given up: no new start.
+    const size_t after = program().mark();
+    session.click(design::backButton());
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, after));
+    EXPECT_EQ(program().count(logged::kRelayStartTried, after), 0u);
+    expectCleanEnd();
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, AStreamStartNeverAnsweredEndsWithCameraConnectTimeout) {
+    expectUnansweredStartsToEnd("--withhold-stream-start", logged::kNoHeaderGaveUp, 3,
+                                "relay-e2e-05-unanswered-starts");
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, AVideoSignInNeverAnsweredEndsWithCameraConnectTimeout) {
+    expectUnansweredStartsToEnd("--withhold-video-sign-in", logged::kNoSignInGaveUp, 0,
+                                "relay-e2e-06-unanswered-sign-ins");
 }
 
 // The account of tests/support/fakeserver/accounts/storage.json keeps no

@@ -619,7 +619,8 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
 }
 
 // A payload past the bounds of a parsed frame (values, nesting) is logged
-// and dropped before anything parses it; video stays unmeasured.
+// and dropped before anything parses it, also behind a comment; video stays
+// unmeasured.
 TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     std::string huge = "[";
     for (int i = 0; i < 600000; ++i) {
@@ -629,10 +630,12 @@ TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     tess::test::LogCapture log;
     deliver(FRAME_CMD_CAMERA_LIST, huge);
     deliver(FRAME_CMD_CAMERA_LIST, std::string(100, '[') + std::string(100, ']'));
+    deliver(FRAME_CMD_CAMERA_LIST, "/**/" + huge); // the reader skips the comment
     EXPECT_EQ(bus.queuedCount(), 0u);
     EXPECT_TRUE(log.contains("OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): " + std::to_string(huge.size()) +
                              " bytes holding more than 500000 values or 64 levels of nesting; not taken"));
     deliver(FRAME_CMD_VIDEO_DATA, std::string(100, '['));
     deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"list":[]})");
-    EXPECT_EQ(bus.queuedCount(), 2u);
+    deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"url":"http://host/*x*/"})");
+    EXPECT_EQ(bus.queuedCount(), 3u);
 }

@@ -925,6 +925,9 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
 void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
     const Json::Value request = parseJson(frame.payload);
     const bool viewer = frame.cmd == FRAME_CMD_VIEWER_LOGIN;
+    if (viewer && withholdViewerSignIns) {
+        return;
+    }
     const Session* session = nullptr;
     if (request.isObject() && request["socketId"].isString()) {
         const auto found = sessions.find(request["socketId"].asString());
@@ -1138,6 +1141,9 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
 void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, const Json::Value& request) {
     const uint32_t id = cameraIdOf(request);
     const int command = request.isObject() ? request.get("command", 0).asInt() : 0;
+    if (command == 1 && withholdStreamStarts) {
+        return;
+    }
     Json::Value answer(Json::objectValue);
     answer["command"] = command;
     answer["cameraId"] = id;

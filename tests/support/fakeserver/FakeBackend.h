@@ -287,6 +287,13 @@ public:
     // Refuses every stream keep-alive (status 0, code 143) as a relay that
     // no longer holds the stream does; starts are served as before.
     void setRefuseKeepAlives(bool refuse) { refuseKeepAlives = refuse; }
+    // Leaves every stream start (command 1) unanswered: no reply and no
+    // stream, as a server whose answers come too late does; keep-alives and
+    // stops are answered as before.
+    void setWithholdStreamStarts(bool withhold) { withholdStreamStarts = withhold; }
+    // Leaves every viewer's video-connection sign-in unanswered, as a
+    // server whose answers come too late does.
+    void setWithholdViewerSignIns(bool withhold) { withholdViewerSignIns = withhold; }
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -482,6 +489,8 @@ private:
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
     std::atomic<bool> refuseKeepAlives{false};
+    std::atomic<bool> withholdStreamStarts{false};
+    std::atomic<bool> withholdViewerSignIns{false};
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};

@@ -1,6 +1,7 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
-// [--live-noise 1] [--refuse-keepalive 1] [--porch-port N]: the fake back
+// [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
+// [--withhold-video-sign-in 1] [--porch-port N]: the fake back
 // end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
@@ -19,9 +20,13 @@
 // bytes after their headers; with --live-noise 1 its pictures are random
 // bytes of the same sizes, which no decoder can show; with
 // --refuse-keepalive 1 every keep-alive of a stream is refused with code
-// 143, as a relay that no longer holds the stream answers). Each received
-// command is a line on standard output. With --talk-file the talk-back sound that reaches a camera (its
-// ADTS AAC frames) is appended to FILE. With --net-error-file each line
+// 143, as a relay that no longer holds the stream answers; with
+// --withhold-stream-start 1 no stream start is answered, neither by a
+// reply nor by a stream, and with --withhold-video-sign-in 1 no viewer's
+// video connection is answered its sign-in, as by a server whose answers
+// come too late). Each received command is a line on standard output.
+// With --talk-file the talk-back sound that reaches a camera (its ADTS AAC
+// frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
 // servers send to every client connected to them, as the service's servers
 // send theirs; "sent 0 notice: <payload>" is written for each. With
@@ -177,6 +182,8 @@ int main(int argc, char** argv) {
     bool liveNoise = false; // the live clip's pictures are random bytes
     bool liveDamage = false; // the live clip's slices carry random bytes after their headers
     bool refuseKeepAlives = false;
+    bool withholdStreamStarts = false;
+    bool withholdViewerSignIns = false;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -198,6 +205,10 @@ int main(int argc, char** argv) {
             liveDamage = std::string(argv[i + 1]) == "2";
         } else if (option == "--refuse-keepalive") {
             refuseKeepAlives = std::string(argv[i + 1]) == "1";
+        } else if (option == "--withhold-stream-start") {
+            withholdStreamStarts = std::string(argv[i + 1]) == "1";
+        } else if (option == "--withhold-video-sign-in") {
+            withholdViewerSignIns = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -259,6 +270,10 @@ int main(int argc, char** argv) {
     application.setKeepAliveInterval(keepAlive);
     backend.setRefuseKeepAlives(refuseKeepAlives);
     application.setRefuseKeepAlives(refuseKeepAlives);
+    backend.setWithholdStreamStarts(withholdStreamStarts);
+    application.setWithholdStreamStarts(withholdStreamStarts);
+    backend.setWithholdViewerSignIns(withholdViewerSignIns);
+    application.setWithholdViewerSignIns(withholdViewerSignIns);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

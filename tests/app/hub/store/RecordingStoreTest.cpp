@@ -16,6 +16,7 @@
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -319,6 +321,22 @@ TEST_F(RecordingStoreTest, AHandedOutRangeReadsTheClipItCameFrom) {
         EXPECT_EQ(c.bytes.size(), c.range->readInto(&into[0]));
         EXPECT_EQ(c.bytes, into);
     }
+}
+
+// A range whose clip gave no byte when it was read (cut short after the
+// range was handed out) says so on standard output, the line as it
+// stands: no date in front, no line end.
+TEST_F(RecordingStoreTest, ARangeThatReadsNothingSaysSoOnStandardOutput) {
+    const std::string path = home.file("storage/3_100.fm");
+    std::ofstream(path, std::ios::binary) << std::string(300, 'a');
+    const LocalStorageRange range = store->getStorageRange("3_100.fm", 100, 100);
+    ASSERT_TRUE(range.readInto);
+    std::filesystem::resize_file(path, 0);
+    std::string into(range.size, '\0');
+    size_t got = 1;
+    const std::string printed = tess::test::captureStdout([&] { got = range.readInto(&into[0]); });
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(printed, "Get data from file " + path + " failed");
 }
 
 // The ranged reader plays a stored clip through the store's handed-out

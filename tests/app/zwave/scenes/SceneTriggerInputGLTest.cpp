@@ -152,6 +152,24 @@ protected:
         frames(3);
     }
 
+    // Escape and typed text as the window hands them on, without a frame
+    // between two presses.
+    void pressEscape() {
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    }
+    void typeText(const std::string& text) {
+        for (unsigned char c : text) {
+            if (c == '\n') {
+                GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+                GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+            } else {
+                GLFWEventHandler::onGLFWCharCallback(view->getWindow(), c);
+            }
+        }
+        frame();
+    }
+
     // The open pick list of that name, its rows' texts, and a pick.
     PopListView* pickList(const char* name) const {
         return dynamic_cast<PopListView*>(scene() ? scene()->getChildByName(name) : nullptr);
@@ -472,7 +490,7 @@ TEST_F(ScenesGLTest, AStoredSceneShowsEveryRowKindAndSavesItsEdits) {
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(1), "Disarm")) << "normalised";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "50%"));
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(4), "Closed"));
-    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "21.500000(55%)")) << "21.5 in 5..35";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "55%")) << "21.5 in 5..35, as built";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(6), "On Low")) << "the stored item, not the live one";
     screenshot("scenes-editor-stored");
 
@@ -543,6 +561,35 @@ TEST_F(ScenesGLTest, EscapeWithAnOpenPickListClosesItAndKeepsTheNewScene) {
     editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
     EXPECT_NE(shown<SceneListLayout>(), nullptr) << "a second Escape leaves, as the back arrow does";
+}
+
+// The name typed on the input page, the + list, a device picked and its
+// value list (the second list) up: two Escapes pressed at once close that
+// list, then leave as the back arrow does (which drops an unsaved scene
+// without a question); neither Escape takes two steps.
+TEST_F(ScenesGLTest, TwoQuickEscapesOverTheSecondListCloseItThenLeaveAsTheArrowDoes) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    clickOn(named<Node>(editor, "name"));
+    frames(3);
+    typeText("Evening\n");
+    runFor(0.5f);
+    ASSERT_EQ(editor->getSceneName(), "Evening");
+    clickOn(named<Node>(editor, "add"));
+    pick("SceneList", "Hall switch");
+    ASSERT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Switch"}));
+    screenshot("scenes-editor-second-list");
+    pressEscape();
+    EXPECT_EQ(pickList("SceneList"), nullptr) << "the first Escape closes the value list";
+    EXPECT_EQ(shown<SceneEditLayout>(), editor) << "and only that";
+    EXPECT_EQ(editor->getSceneName(), "Evening");
+    EXPECT_TRUE(editor->getOperations().empty()) << "nothing was picked";
+    pressEscape();
+    frames(3);
+    EXPECT_NE(shown<SceneListLayout>(), nullptr) << "the second leaves, as the arrow would";
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_ADD), 0u) << "nothing is saved";
 }
 
 TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
@@ -793,6 +840,32 @@ TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadio
     EXPECT_TRUE(boxShows("Condition cannot be empty"));
 }
 
+// The thermostat's heating set-point stores reals (5..35): built, its row
+// shows the percent the threshold stands at, like an integer slider's; a
+// drag shows the value it will store beside the percent.
+TEST_F(ScenesGLTest, ARealThresholdRowShowsItsPercentWhenBuiltAndTheValueOnceDragged) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kScenes);
+    clickOn(named<Node>(editor, "condition"));
+    pick("TriggerList", "Living room thermostat");
+    pick("TriggerList", "Set Point");
+    EXPECT_EQ(QelUtils::getFastString(triggers::firstTest(editor->getCondition())["value"]), "20\n")
+        << "the live 20.0, read as unsigned";
+    ui::Widget* row = editor->getListView()->getItems().at(2);
+    auto* shown = named<ui::Text>(row, "value");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "50%");
+    screenshot("triggers-real-slider-row");
+    auto* slider = named<ui::Slider>(row, "slider");
+    ASSERT_NE(slider, nullptr);
+    dragSlider(slider, slider->getContentSize().width * 0.3f);
+    EXPECT_EQ(shown->getString(), "26.000000(70%)") << "70 % of 5..35";
+    EXPECT_FLOAT_EQ(triggers::firstTest(editor->getCondition())["value"].asFloat(), 26.0f);
+}
+
 constexpr const char* kStoredTrigger =
     R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Dim","scene_id":5001,"is_activated":0,)"
     R"("parameters":"{\"deviceId\":7004,\"modelId\":4,\"trigger\":[{\"classId\":38,\"compare\":3,\"index\":0,\"instance\":1,\"value\":120}]}"}})";
@@ -807,7 +880,7 @@ TEST_F(ScenesGLTest, AStoredTriggerIsShownAsItIsAndALateListLeavesItsScenes) {
     EXPECT_EQ(editor->getTriggerName(), "Dim");
     EXPECT_FALSE(editor->getIsActivated());
     ui::Widget* row = editor->getListView()->getItems().at(2);
-    EXPECT_TRUE(nodeShows(row, "99%")) << "120 beyond max shows at max";
+    EXPECT_TRUE(nodeShows(row, "100%")) << "120 beyond max shows at max";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(3), "Evening"));
     screenshot("triggers-editor-stored");
     // The trigger list's own late reply, and a scene's information: no
