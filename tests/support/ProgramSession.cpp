@@ -303,10 +303,11 @@ void ProgramSession::key(const std::string& keys) {
     EXPECT_TRUE(runTool({"xdotool", "key", "--window", windowId, keys}));
 }
 
-void ProgramSession::doubleClick(Vec2 at) {
+void ProgramSession::doubleClick(Vec2 at, std::chrono::milliseconds apart) {
     const Vec2 pixel = programWindowPixelOf(at, windowSize());
     EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
-                         std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay", "80", "1"}));
+                         std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay",
+                         std::to_string(apart.count()), "1"}));
 }
 
 void ProgramSession::wheel(Vec2 at, int notches) {

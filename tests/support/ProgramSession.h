@@ -165,8 +165,10 @@ public:
     // A key or chord pressed in the window, by xdotool's names ("Return",
     // "ctrl+a"), the keyboard focus taken back first.
     void key(const std::string& keys);
-    // Two clicks in quick succession (xdotool's own pace): a double click.
-    void doubleClick(Vec2 at);
+    // Two clicks in quick succession, 80 ms apart unless asked otherwise: a
+    // double click.
+    static constexpr auto kDoubleClickApart = std::chrono::milliseconds(80);
+    void doubleClick(Vec2 at, std::chrono::milliseconds apart = kDoubleClickApart);
     // The mouse wheel at a point: notches > 0 towards the user (down, X
     // button 5), < 0 away (up, button 4).
     void wheel(Vec2 at, int notches);

@@ -52,11 +52,12 @@ SetPointRange setPointRange(const ZWaveData::t_ZWaveModel& model, const ValueAdd
 }
 
 float setPointStep(float value, bool plus, SetPointRange range) {
-    const float next = plus ? value + 1 : value - 1;
-    if (value < range.low || value > range.high) {
-        return next; // already outside: one step, whichever way
+    // Only the end a press moves towards holds it, so a set-point beyond
+    // that end comes back to it in one press.
+    if (plus) {
+        return std::min(value + 1, range.high);
     }
-    return std::clamp(next, range.low, range.high);
+    return std::max(value - 1, range.low);
 }
 
 bool showsCooling(const std::string& mode) {

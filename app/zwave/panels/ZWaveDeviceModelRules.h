@@ -35,11 +35,13 @@ tess::Color3B levelTint(int level);
 
 // ----- Thermostat ----------------------------------------------------------------
 
-// The set-point limits: a press never carries a set-point across them, but
-// one already outside moves by one (the limits carry no unit). A device
-// model of the catalogue that gives a range ("min" and "max") for the
-// set-point's address is held to that range; any other to 35-90 (heating)
-// or 35-112 (cooling).
+// The set-point limits (they carry no unit): plus adds one but never leaves
+// the set-point above the top, minus takes one but never leaves it below
+// the bottom, so one beyond the end a press moves towards comes to that end
+// in one press (95 becomes 90 after plus, 20 becomes 35 after minus). A
+// device model of the catalogue that gives a range ("min" and "max") for
+// the set-point's address is held to that range; any other to 35-90
+// (heating) or 35-112 (cooling).
 constexpr float kSetPointLow = 35;
 constexpr float kHeatHigh = 90;
 constexpr float kCoolHigh = 112;

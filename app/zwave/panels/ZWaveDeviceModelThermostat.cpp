@@ -79,6 +79,7 @@ bool ZWaveModelThermostat::init() {
     }
     m_addButton = tess::ui::Button::create("zwave_device/zwave_device_thermostat_temperature_add.png", "", "");
     if (m_addButton != nullptr) {
+        m_stepZoom = m_addButton->getZoomScale();
         m_addButton->setPosition(tess::Vec2(0.15f * w, 50));
         m_addButton->addClickEventListener([this](tess::Ref*) { stepSetPoint(true); });
         addChild(m_addButton);
@@ -137,6 +138,9 @@ void ZWaveModelThermostat::updateValue() {
         if (tess::ui::Button* step = plus ? m_addButton : m_subButton) {
             const bool moves = has && zwave::setPointCanStep(setPoint, plus, range);
             step->setOpacity(moves ? kButtonsOpacity : kIdleButtonsOpacity);
+            // A dimmed button does not grow under the finger: it takes no
+            // press (stepSetPoint sends nothing for it).
+            step->setZoomScale(moves ? m_stepZoom : 0.0f);
         }
     }
     if (m_thermostatModeValue.empty()) {
@@ -181,7 +185,13 @@ void ZWaveModelThermostat::stepSetPoint(bool plus) {
         return;
     }
     float& setPoint = cool ? m_coolValue : m_heatValue;
-    setPoint = zwave::setPointStep(setPoint, plus, cool ? m_coolRange : m_heatRange);
+    const zwave::SetPointRange& range = cool ? m_coolRange : m_heatRange;
+    if (!zwave::setPointCanStep(setPoint, plus, range)) {
+        // At the end of its range: the button is dimmed and sends nothing.
+        tess::log("ZWaveModelThermostat: device %u: %s is dimmed", m_deviceId, plus ? "plus" : "minus");
+        return;
+    }
+    setPoint = zwave::setPointStep(setPoint, plus, range);
     updateValue();
     const char* key = cool ? kCoolKey : kHeatKey;
     if (isScheduled(key)) {

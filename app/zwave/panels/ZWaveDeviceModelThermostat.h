@@ -7,10 +7,13 @@
 // "°", whether read from the model or pushed. A set-point the device does
 // not have shows "--", and its plus and minus, dimmed, send nothing.
 //
-// A press moves the set-point by one; the range the device's model gives
-// the set-point in the catalogue (for a Celsius thermostat 5-35), or else
-// 35-90 (heating) and 35-112 (cooling), stops a press from crossing it, a
-// value already outside moves by one. Each set-point sends its value 3 s after its last press,
+// A press moves the set-point by one within the range the device's model
+// gives it in the catalogue (for a Celsius thermostat 5-35), or else 35-90
+// (heating) and 35-112 (cooling); a set-point beyond the end a press moves
+// towards comes to that end in one press (zwave::setPointStep). A button
+// whose press would leave the set-point as it is, at the end of its range,
+// is dimmed and takes no press (it does not grow under the finger and
+// sends nothing). Each set-point sends its value 3 s after its last press,
 // under a key of its own, so a press on one never drops the other's
 // pending send; a pending send goes out at once when the panel leaves the
 // stage. Picking a label sends it (also the one shown). Every enter asks
@@ -110,4 +113,5 @@ private:
     tess::ui::Button* m_subButton = nullptr;     // child
     tess::ui::Button* m_modeButton = nullptr;    // child
     tess::ui::Button* m_fanModeButton = nullptr; // child
+    float m_stepZoom = 0; // how much plus and minus grow while pressed, when lit
 };

@@ -215,7 +215,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSliderLabelY));
         row->addChild(name);
     }
-    const std::string text = scenes::storedSliderText(operation.data["value"].asFloat(), min, max, isInt);
+    const std::string text = scenes::builtSliderText(operation.data["value"].asFloat(), min, max);
     if (tess::ui::Text* shown = tess::ui::Text::create(text, FONT_Regular, app_size_large)) {
         shown->setName("value");
         shown->setTextColor(AppLineColor4B);

@@ -279,12 +279,8 @@ std::string sliderText(const SliderReading& reading, bool isInt, float min, floa
     return text;
 }
 
-std::string storedSliderText(float stored, float min, float max, bool isInt) {
-    SliderReading reading;
-    reading.value = std::max(min, std::min(max, stored));
-    reading.rounded = roundHalfAway(reading.value);
-    reading.percent = sliderPercentOf(stored, min, max);
-    return sliderText(reading, isInt, min, max);
+std::string builtSliderText(float stored, float min, float max) {
+    return std::to_string(sliderPercentOf(stored, min, max)) + "%";
 }
 
 MYJson::Value sliderValue(const SliderReading& reading, bool isInt) {

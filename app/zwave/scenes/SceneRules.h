@@ -109,9 +109,10 @@ SliderReading readSlider(int position, float min, float max, bool isInt);
 // real one the value with six decimals and the slider's percent,
 // "value(p%)".
 std::string sliderText(const SliderReading& reading, bool isInt, float min, float max);
-// The same for a value already stored (brought into min .. max), as the
-// row shows it when built.
-std::string storedSliderText(float stored, float min, float max, bool isInt);
+// The row as built, for a value already stored: the percent it stands at
+// within min .. max, "p%", for integer and real sliders alike (a drag then
+// shows what it will store, sliderText).
+std::string builtSliderText(float stored, float min, float max);
 // The stored value of a reading: an integer or a real.
 MYJson::Value sliderValue(const SliderReading& reading, bool isInt);
 

@@ -189,8 +189,8 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), 75));
         row->addChild(name);
     }
-    const std::string text = scenes::storedSliderText(
-        triggers::member(triggers::firstTest(m_condition), "value").asFloat(), min, max, isInt);
+    const std::string text =
+        triggers::sliderRowText(triggers::member(triggers::firstTest(m_condition), "value"), min, max);
     if (tess::ui::Text* shown = label(text, app_size_large, AppLineColor4B)) {
         shown->setName("value");
         shown->setAnchorPoint(tess::Vec2(1, 0.5f));

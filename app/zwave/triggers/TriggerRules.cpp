@@ -1,6 +1,7 @@
 #include "app/zwave/triggers/TriggerRules.h"
 
 #include "app/common/QelUtils.h"
+#include "app/zwave/scenes/SceneRules.h"
 
 #include <cmath>
 
@@ -150,6 +151,10 @@ void writeListChoice(MYJson::Value& condition, const MYJson::Value& element) {
             tests.append(append[i]);
         }
     }
+}
+
+std::string sliderRowText(const MYJson::Value& stored, float min, float max) {
+    return scenes::builtSliderText(stored.asFloat(), min, max);
 }
 
 int temperatureShown(const MYJson::Value& stored, float min, float max) {

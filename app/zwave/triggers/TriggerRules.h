@@ -1,6 +1,6 @@
 // What the trigger screens decide without widgets: the condition object
 // (which device, which model, the value tests in "trigger"), what each row
-// kind writes into it, the temperature steps, the compare codes, the save
+// kind writes into it, the slider row's text, the temperature steps, the compare codes, the save
 // checks and the trigger record sent to the server.
 //
 // The condition:
@@ -70,6 +70,11 @@ void writeFresh(MYJson::Value& condition, const MYJson::Value& trigger, const MY
 // A list element chosen: "trigger" emptied (null when it was missing),
 // then a copy of each test of the element's "append".
 void writeListChoice(MYJson::Value& condition, const MYJson::Value& element);
+
+// The slider row as built: the percent the stored threshold stands at
+// ("p%", for integer and real sliders alike; a drag shows what it will
+// store, scenes::sliderText).
+std::string sliderRowText(const MYJson::Value& stored, float min, float max);
 
 // The temperature row: the threshold shown for a stored value (cut toward
 // zero, brought into the range), and the one a plus (+1) or minus (-1)

@@ -141,7 +141,7 @@ TEST(ZWaveDeviceModelRulesTest, ASetPointsRangeIsTheModelsWhereTheCatalogueGives
     EXPECT_FLOAT_EQ(none.high, 90);
 }
 
-TEST(ZWaveDeviceModelRulesTest, ASetPointMovesByOneAndNeverCrossesItsLimits) {
+TEST(ZWaveDeviceModelRulesTest, ASetPointMovesByOneAndAPressNeverLeavesItBeyondTheEndItMovesTowards) {
     const zwave::SetPointRange heat{35, 90};
     const zwave::SetPointRange cool{35, 112};
     const zwave::SetPointRange celsius{5, 35}; // a model's own range
@@ -156,11 +156,14 @@ TEST(ZWaveDeviceModelRulesTest, ASetPointMovesByOneAndNeverCrossesItsLimits) {
         {90, true, heat, 90},       {89.5f, true, heat, 90},    // stops at the heating limit
         {35, false, heat, 35},      {35.5f, false, cool, 35},   // and at the low one
         {90, true, cool, 91},       {112, true, cool, 112},     // cooling goes to 112
-        {95, false, heat, 94},      {95, true, heat, 96},       // outside already: one step
-        {20, false, heat, 19},      {20, true, cool, 21},       // a Celsius set-point is not thrown to 35
-        {113, false, cool, 112},
+        // Beyond an end: the press towards it brings the set-point to it at
+        // once, the press away moves it by one.
+        {95, true, heat, 90},       {95, false, heat, 94},
+        {20, false, heat, 35},      {20, true, heat, 21},
+        {113, false, cool, 112},    {113, true, cool, 112},     {20, false, cool, 35},
         {20, true, celsius, 21},    {35, true, celsius, 35},    // the model's range holds
         {5, false, celsius, 5},     {5.5f, false, celsius, 5},
+        {40, true, celsius, 35},    {40, false, celsius, 39},   {2, false, celsius, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.value << (c.plus ? " plus" : " minus") << " in " << c.range.low

@@ -569,6 +569,56 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     EXPECT_EQ(sets().size(), 4u) << "and only once";
 }
 
+// What a press on plus or minus sends, 3 s later: nothing from a dimmed
+// button (the set-point at the end its press moves towards), and the end
+// itself for a set-point beyond it (the default ranges: heating 35-90,
+// cooling 35-112).
+TEST_F(ZWaveDevicePanelsGLTest, ADimmedStepTakesNoPressAndASetPointBeyondItsRangeComesToItsEndInOnePress) {
+    MYJson::Value parameters = parametersWith({{1, 49, 1, MYJson::Value(21.0)},
+                                               {1, 67, 1, MYJson::Value(70)},
+                                               {1, 67, 2, MYJson::Value(80)},
+                                               {1, 64, 0, MYJson::Value("Heat")}});
+    addDevice({6}, parameters);
+    auto* thermostat = show<ZWaveModelThermostat>();
+    struct Case {
+        const char* mode;
+        float setPoint;
+        bool plus;
+        const char* shown; // after the press
+        int sent;          // the value sent 3 s later; -1: nothing
+    } cases[] = {
+        {"Heat", 90, true, "90\u00B0", -1},  {"Heat", 35, false, "35\u00B0", -1},
+        {"Cool", 112, true, "112\u00B0", -1}, {"Cool", 35, false, "35\u00B0", -1},
+        {"Heat", 95, true, "90\u00B0", 90},   {"Heat", 20, false, "35\u00B0", 35},
+        {"Heat", 95, false, "94\u00B0", 94},  {"Cool", 120, true, "112\u00B0", 112},
+        {"Heat", 89.5f, true, "90\u00B0", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.setPoint << (c.plus ? " plus" : " minus"));
+        const bool cool = std::string(c.mode) == "Cool";
+        push(1, 64, 0, MYJson::Value(c.mode));
+        push(1, 67, cool ? 2 : 1, MYJson::Value(c.setPoint));
+        const size_t before = sets().size();
+        ui::Button* step = c.plus ? thermostat->getAddButton() : thermostat->getSubButton();
+        if (c.sent < 0) {
+            EXPECT_LT(step->getOpacity(), 255);
+            EXPECT_EQ(step->getZoomScale(), 0.0f) << "it does not grow under the finger";
+        } else {
+            EXPECT_EQ(step->getOpacity(), 255);
+            EXPECT_GT(step->getZoomScale(), 0.0f);
+        }
+        tap(step);
+        EXPECT_EQ(thermostat->getSetPointText()->getString(), c.shown);
+        runFor(3.25f);
+        if (c.sent < 0) {
+            EXPECT_EQ(sets().size(), before) << "a dimmed button sends nothing";
+            continue;
+        }
+        ASSERT_EQ(sets().size(), before + 1);
+        EXPECT_EQ(sets().back().payload, setPayload(1, 67, cool ? 2 : 1, MYJson::Value(c.sent)));
+    }
+}
+
 // A set-point the hub did not take never stays on screen: unsent (the link
 // down) or refused, the panel shows the device's value again.
 TEST_F(ZWaveDevicePanelsGLTest, TheThermostatShowsTheDevicesSetPointAfterAFailedRequest) {

@@ -273,17 +273,18 @@ TEST(SceneRulesTest, TheSliderShowsThePercentOfTheStoredValue) {
     EXPECT_EQ(scenes::sliderPosition(100), 0) << "the left end stands for max";
 }
 
-TEST(SceneRulesTest, AStoredValueShowsAsItIsStored) {
+TEST(SceneRulesTest, AStoredValueShowsTheStoredPercentWhenTheRowIsBuilt) {
     struct Case {
         float stored, min, max;
-        bool isInt;
         const char* text;
     } cases[] = {
-        {68, 0, 99, true, "68%"},  {50, 0, 99, true, "50%"},   {120, 0, 99, true, "99%"},
-        {-5, 0, 99, true, "0%"},   {20, 10, 30, true, "20"},   {20, 5, 35, false, "20.000000(50%)"},
+        {68, 0, 99, "69%"},   {50, 0, 99, "50%"}, {120, 0, 99, "100%"}, {-5, 0, 99, "0%"},
+        {20, 10, 30, "50%"},  // an integer slider of no level range too
+        {20, 5, 35, "50%"},   // a real one: no six decimals until it is dragged
+        {21.5f, 5, 35, "55%"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(scenes::storedSliderText(c.stored, c.min, c.max, c.isInt), c.text) << c.stored;
+        EXPECT_EQ(scenes::builtSliderText(c.stored, c.min, c.max), c.text) << c.stored << " in " << c.min << ".." << c.max;
     }
 }
 

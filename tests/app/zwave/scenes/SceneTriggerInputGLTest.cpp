@@ -472,7 +472,7 @@ TEST_F(ScenesGLTest, AStoredSceneShowsEveryRowKindAndSavesItsEdits) {
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(1), "Disarm")) << "normalised";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "50%"));
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(4), "Closed"));
-    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "21.500000(55%)")) << "21.5 in 5..35";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "55%")) << "21.5 in 5..35, as built";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(6), "On Low")) << "the stored item, not the live one";
     screenshot("scenes-editor-stored");
 
@@ -793,6 +793,32 @@ TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadio
     EXPECT_TRUE(boxShows("Condition cannot be empty"));
 }
 
+// The thermostat's heating set-point stores reals (5..35): built, its row
+// shows the percent the threshold stands at, like an integer slider's; a
+// drag shows the value it will store beside the percent.
+TEST_F(ScenesGLTest, ARealThresholdRowShowsItsPercentWhenBuiltAndTheValueOnceDragged) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kScenes);
+    clickOn(named<Node>(editor, "condition"));
+    pick("TriggerList", "Living room thermostat");
+    pick("TriggerList", "Set Point");
+    EXPECT_EQ(QelUtils::getFastString(triggers::firstTest(editor->getCondition())["value"]), "20\n")
+        << "the live 20.0, read as unsigned";
+    ui::Widget* row = editor->getListView()->getItems().at(2);
+    auto* shown = named<ui::Text>(row, "value");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "50%");
+    screenshot("triggers-real-slider-row");
+    auto* slider = named<ui::Slider>(row, "slider");
+    ASSERT_NE(slider, nullptr);
+    dragSlider(slider, slider->getContentSize().width * 0.3f);
+    EXPECT_EQ(shown->getString(), "26.000000(70%)") << "70 % of 5..35";
+    EXPECT_FLOAT_EQ(triggers::firstTest(editor->getCondition())["value"].asFloat(), 26.0f);
+}
+
 constexpr const char* kStoredTrigger =
     R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Dim","scene_id":5001,"is_activated":0,)"
     R"("parameters":"{\"deviceId\":7004,\"modelId\":4,\"trigger\":[{\"classId\":38,\"compare\":3,\"index\":0,\"instance\":1,\"value\":120}]}"}})";
@@ -807,7 +833,7 @@ TEST_F(ScenesGLTest, AStoredTriggerIsShownAsItIsAndALateListLeavesItsScenes) {
     EXPECT_EQ(editor->getTriggerName(), "Dim");
     EXPECT_FALSE(editor->getIsActivated());
     ui::Widget* row = editor->getListView()->getItems().at(2);
-    EXPECT_TRUE(nodeShows(row, "99%")) << "120 beyond max shows at max";
+    EXPECT_TRUE(nodeShows(row, "100%")) << "120 beyond max shows at max";
     EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(3), "Evening"));
     screenshot("triggers-editor-stored");
     // The trigger list's own late reply, and a scene's information: no

@@ -4,6 +4,7 @@
 // and its overlay, disarming through each question; then the delays and
 // the PIN changed on the delay page, in force after a restart, the panel
 // taking the new PIN. The PIN is in neither the log nor the settings file.
+#include "app/zwave/security/SecurityLayer.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -32,6 +33,7 @@ constexpr const char* kPinChanged = "SecurityData: the security PIN was changed"
 constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
+constexpr const char* kTilesTakeTaps = SecurityLayer::kTilesTakeTaps;
 const std::string kWrongPinBox = marks::messageBox("Wrong PIN");
 const std::string kConfirmPinBox = marks::messageBox("Enter the new PIN again.");
 const std::string kPinChangedBox = marks::messageBox("Operation is successful!");
@@ -98,6 +100,7 @@ protected:
         session.clickAndWait(design::kMenuButton, logged::kMenuIn);
         session.clickAndWait(design::kSecurityRow, logged::kScreen);
         ASSERT_TRUE(session.program().waitFor("SecurityLayer: shows " + shows, before)) << session.program().output();
+        ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, before)) << session.program().output();
         // Taps land once the menu has gone and the page stands still.
         ASSERT_TRUE(session.program().waitFor(logged::kMenuOut, before)) << session.program().output();
         tess::test::WindowPicture still;
@@ -109,10 +112,15 @@ protected:
         const size_t backend = session.backend().mark();
         session.click(at);
         EXPECT_TRUE(session.backend().waitFor(logged::panel(panelLine), backend)) << session.backend().output();
-        EXPECT_TRUE(session.program().waitFor(logged::status(state.c_str()), program)) << session.program().output();
+        waitState(state.c_str(), program);
     }
+    // The state's line after `from`, then the screen's word that the tiles
+    // it gave a new role take taps (a tap sooner is the second click of a
+    // double click).
     void waitState(const char* state, size_t from) {
         ASSERT_TRUE(session.program().waitFor(logged::status(state), from, 60s)) << session.program().output();
+        const size_t shown = session.program().output().find(logged::status(state), from);
+        ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, shown)) << session.program().output();
     }
     void panelLine(const std::string& line) {
         std::ofstream out(control, std::ios::app);
@@ -188,6 +196,39 @@ TEST_F(SecurityProgramE2ETest, ArmsStayAndAwayRunsTheDelaysAndDisarmsThroughEach
     EXPECT_TRUE(session.program().running());
 }
 
+// The panel answers at once, so the exit delay's tile may have taken the
+// place of "Arm Stay" by the time the second click of a double click
+// comes: 80 ms after the first (the server's frames reach the screen within
+// a tenth of a second), or 300 ms, a slow double click, by which time it
+// always has.
+TEST_F(SecurityProgramE2ETest, ADoubleClickOnArmStayArmsOnceAndDisarmsNothing) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"exitDelay":2,"entryDelay":3})"));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    for (const auto apart : {ProgramSession::kDoubleClickApart, std::chrono::milliseconds(300)}) {
+        SCOPED_TRACE(apart.count());
+        const size_t program = session.program().mark();
+        const size_t backend = session.backend().mark();
+        session.doubleClick(design::kFirstTile, apart);
+        EXPECT_TRUE(session.backend().waitFor(logged::panel("52 accepted"), backend)) << session.backend().output();
+        waitState("exit_delay_stay", program);
+        session.capture("security-program-30-double-click-" + std::to_string(apart.count()));
+        waitState("armed_stay", program);
+        session.screenshot("security-program-31-armed-after-a-double-click");
+        // Both clicks have long been handled once the exit delay has run out.
+        EXPECT_EQ(session.backend().count(logged::panel("52 accepted"), backend), 1u);
+        EXPECT_EQ(session.backend().count(logged::panel("50 accepted"), backend), 0u) << "nothing disarmed";
+        EXPECT_EQ(session.program().count("SecurityData: asks for disarm", program), 0u)
+            << session.program().output();
+        // Disarmed through its question for the next double click.
+        const size_t disarming = session.program().mark();
+        session.click(design::kFirstTile);
+        session.screenshot("security-program-32-disarm-question");
+        tapAndSee(design::kBoxOk, "50 accepted", "disarmed");
+        EXPECT_EQ(session.program().count(logged::status("disarmed"), disarming), 1u);
+    }
+    EXPECT_TRUE(session.program().running());
+}
+
 TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"pin":"2468","exitDelay":30,"entryDelay":30})"));
     ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
@@ -241,7 +282,9 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     EXPECT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 3, entry off 30)", program))
         << session.program().output();
     session.screenshot("security-program-23-delays-after-restart");
+    program = session.program().mark();
     session.clickAndWait(design::kBackButton, logged::kScreen);
+    ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, program)) << session.program().output();
 
     // The new PIN opens the panel, and the exit delay is the new one.
     program = session.program().mark();

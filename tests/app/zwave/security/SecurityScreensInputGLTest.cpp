@@ -100,6 +100,35 @@ protected:
         frames(3);
         return page<SecuritySettingLayer>();
     }
+    // A click as fast as a person's second click of a double click: the
+    // clock stepped by a hundredth of a second, not by a whole frame.
+    static constexpr int64_t kStepMicros = 10000;
+    void quickClickOn(Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Vec2 at = node->convertToWorldSpace(Vec2(node->getContentSize() / 2));
+        press(at);
+        frame(kStepMicros);
+        release(at);
+        frame(kStepMicros);
+    }
+    // The server's report of a pair, the clock stepped until the state has
+    // taken it, then a quick click on the tile about 80 ms later.
+    void clickSoonAfter(int level, int status, SecurityItem* tile) {
+        pushFrame(FRAME_CMD_SECURITY_STATUS_BROADCAST, FRAME_CMD_REQ,
+                  "{\"arm_level\":" + std::to_string(level) + ",\"arm_status\":" + std::to_string(status) + "}");
+        for (int step = 0; step < 100 && !(state->getArmLevel() == level && state->getArmStatus() == status); ++step) {
+            frame(kStepMicros);
+        }
+        ASSERT_EQ(state->getArmStatus(), status) << "the report was taken";
+        frame(6 * kStepMicros);
+        quickClickOn(tile);
+    }
+    // A person's tap on a tile that has stood still for longer than a
+    // double click.
+    void tapTile(SecurityItem* tile) {
+        runFor(static_cast<float>(SecurityLayer::kDoubleClickSeconds));
+        clickOn(tile);
+    }
     void escape() {
         GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
         frame();
@@ -196,24 +225,24 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
     SecurityLayer* screen = openScreen();
     pushState(1, 0);
     seam.clear();
-    clickOn(screen->getFirstItem());
+    tapTile(screen->getFirstItem());
     ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_STAY), 1u);
     EXPECT_EQ(seam.last().payload, kDefaultPinPayload);
     EXPECT_EQ(title(), "DISARMED") << "nothing changes until the server reports";
     // The request waits under the busy overlay for the panel's answer.
     EXPECT_NE(director->getRunningScene()->getChildByName("loading"), nullptr);
-    clickOn(screen->getSecondItem());
+    tapTile(screen->getSecondItem());
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 0u) << "the overlay takes the tap";
     answer(FRAME_CMD_SECURITY_STAY);
     EXPECT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr) << "the answer ends the wait";
-    clickOn(screen->getSecondItem());
+    tapTile(screen->getSecondItem());
     answer(FRAME_CMD_SECURITY_AWAY);
-    clickOn(screen->getSecondItem());
+    tapTile(screen->getSecondItem());
     answer(FRAME_CMD_SECURITY_AWAY);
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 2u) << "two taps, two requests";
 
     pushState(3, 1);
-    clickOn(screen->getFirstItem());
+    tapTile(screen->getFirstItem());
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u) << "an exit delay disarms without asking";
     EXPECT_EQ(box(), nullptr);
     answer(FRAME_CMD_SECURITY_DISARM);
@@ -226,14 +255,14 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
         SCOPED_TRACE(q.text);
         pushState(q.level, q.status);
         seam.clear();
-        clickOn(screen->getFirstItem());
+        tapTile(screen->getFirstItem());
         ASSERT_NE(box(), nullptr);
         EXPECT_TRUE(nodeShows(box(), text(q.text)));
         clickOn(box()->getRightButton()); // Cancel
         frames(2);
         EXPECT_EQ(box(), nullptr);
         EXPECT_EQ(seam.size(), 0u) << "Cancel sends nothing";
-        clickOn(screen->getFirstItem());
+        tapTile(screen->getFirstItem());
         ASSERT_NE(box(), nullptr);
         if (q.status == 9) {
             screenshot("security-alarm-question");
@@ -247,15 +276,75 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
 
     pushState(3, 2);
     seam.clear();
-    clickOn(screen->getFirstItem());
+    tapTile(screen->getFirstItem());
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u) << "an entry delay disarms without asking";
+}
+
+// The second click of a double click comes about 80 ms after the first; the
+// panel's report may have come between them and given the tile a new role.
+TEST_F(SecurityScreensInputGLTest, ATapAsATileTakesANewRoleIsNotTakenButOneAfterADoubleClickIs) {
+    struct Case {
+        const char* what;
+        int fromLevel, fromStatus;
+        int toLevel, toStatus;
+        bool secondTile;
+        uint8_t soon;  // what a tap 80 ms after the report sends (0: nothing, no box)
+        uint8_t later; // what a tap after the double-click time sends (0: it asks first)
+    } cases[] = {
+        {"Arm Stay becomes Exit Delay", 1, 0, 2, 1, false, 0, FRAME_CMD_SECURITY_DISARM},
+        {"Arm Stay becomes the away Exit Delay", 1, 0, 3, 1, false, 0, FRAME_CMD_SECURITY_DISARM},
+        {"Exit Delay becomes Armed Away", 3, 1, 3, 0, false, 0, 0},
+        {"Entry Delay becomes Alarm", 3, 2, 3, 9, false, 0, 0},
+        {"Exit Delay becomes Arm Stay", 3, 1, 1, 0, false, 0, FRAME_CMD_SECURITY_STAY},
+        {"Arm Away appears", 3, 1, 1, 0, true, 0, FRAME_CMD_SECURITY_AWAY},
+        {"a report that keeps the tile's role", 1, 0, 1, 1, false, FRAME_CMD_SECURITY_STAY, FRAME_CMD_SECURITY_STAY},
+    };
+    SecurityLayer* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushState(c.fromLevel, c.fromStatus);
+        runFor(static_cast<float>(SecurityLayer::kDoubleClickSeconds));
+        seam.clear();
+        SecurityItem* tile = c.secondTile ? screen->getSecondItem() : screen->getFirstItem();
+        ASSERT_NO_FATAL_FAILURE(clickSoonAfter(c.toLevel, c.toStatus, tile));
+        if (c.soon == 0) {
+            EXPECT_EQ(seam.size(), 0u) << "the second click of a double click";
+            EXPECT_EQ(box(), nullptr);
+        } else {
+            EXPECT_EQ(seam.count(c.soon), 1u);
+            answer(c.soon);
+            seam.clear();
+        }
+        tapTile(tile);
+        if (c.later != 0) {
+            EXPECT_EQ(seam.count(c.later), 1u) << "a tap of its own";
+            answer(c.later);
+        } else {
+            EXPECT_NE(box(), nullptr) << "a tap of its own asks";
+            hideMessageBox();
+            frames(2);
+        }
+    }
+
+    // A page opened under the pointer: the tiles it shows are new too.
+    pushState(1, 0);
+    LoadMiddlePart(shell::registry().securityPage(WINSIZE), "SecurityLayer", "Security", true);
+    frame(kStepMicros);
+    screen = page<SecurityLayer>();
+    ASSERT_NE(screen, nullptr);
+    seam.clear();
+    quickClickOn(screen->getFirstItem());
+    EXPECT_EQ(seam.size(), 0u);
+    tapTile(screen->getFirstItem());
+    EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_STAY), 1u);
 }
 
 TEST_F(SecurityScreensInputGLTest, ARequestTheLinkRefusesSaysSo) {
     SecurityLayer* screen = openScreen();
     pushState(1, 0);
     seam.setLinked(false);
-    clickOn(screen->getSecondItem());
+    tapTile(screen->getSecondItem());
     ASSERT_NE(box(), nullptr);
     EXPECT_TRUE(nodeShows(box(), text(611)));
 }
@@ -498,7 +587,7 @@ TEST_F(SecurityScreensInputGLTest, ThePinRowsKeypadStoresANewPin) {
     frames(2);
     pushState(1, 0);
     seam.clear();
-    clickOn(page<SecurityLayer>()->getSecondItem());
+    tapTile(page<SecurityLayer>()->getSecondItem());
     ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 1u);
     EXPECT_EQ(seam.last().payload, "{\"pin\":\"1705\"}\n");
 }

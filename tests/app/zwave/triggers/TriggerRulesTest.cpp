@@ -1,7 +1,8 @@
 // The trigger rules without widgets: the condition each row kind writes
 // (byte for byte against python3), the descriptor a stored condition is
-// shown by, the temperature steps, the compare codes, the order of
-// "Done"'s checks, and the trigger record with its key order.
+// shown by, the slider row's text, the temperature steps, the compare
+// codes, the order of "Done"'s checks, and the trigger record with its key
+// order.
 #include "app/common/QelUtils.h"
 #include "app/zwave/triggers/TriggerRules.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
@@ -62,6 +63,28 @@ TEST(TriggerRulesTest, ReadingAConditionAddsNothingToIt) {
     EXPECT_TRUE(triggers::member(triggers::firstTest(condition), "value").isNull());
     EXPECT_FALSE(triggers::hasValueTest(condition));
     EXPECT_EQ(QelUtils::getFastString(condition), before);
+}
+
+// The row as built shows the percent of the stored threshold, whether the
+// slider stores integers or reals.
+TEST(TriggerRulesTest, TheSliderRowShowsThePercentOfTheStoredThreshold) {
+    struct Case {
+        double stored;
+        float min, max;
+        const char* shown;
+    } cases[] = {
+        {20, 5, 35, "50%"},     // a real set-point, not "20.000000(50%)"
+        {21.5, 5, 35, "55%"},   {15, -20, 50, "50%"}, {-30, -20, 50, "0%"},
+        {50, 0, 99, "50%"},     // the tie-break: not 51 %
+        {68, 0, 99, "69%"},     {99, 0, 99, "100%"},  {120, 0, 99, "100%"}, {-5, 0, 99, "0%"},
+        {7, 7, 7, "0%"},        // one value only
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(triggers::sliderRowText(MYJson::Value(c.stored), c.min, c.max), c.shown)
+            << c.stored << " in " << c.min << ".." << c.max;
+    }
+    EXPECT_EQ(triggers::sliderRowText(MYJson::Value(45), 0, 99), "45%") << "a stored integer";
+    EXPECT_EQ(triggers::sliderRowText(MYJson::Value(), 0, 99), "0%") << "none stored";
 }
 
 TEST(TriggerRulesTest, TheTemperatureStepsStayInTheRange) {
