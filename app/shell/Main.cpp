@@ -437,7 +437,7 @@ void Main::toggleMenu(tess::ui::Widget* button) { toggleSideMenu(button); }
 void Main::showMenu() { toggleMenu(topBar != nullptr ? topBar->getLeftButton() : nullptr); }
 
 void Main::backView() {
-    if (overlayTakesBack()) {
+    if (overlayTakesBack() || closeOwnPopUp()) {
         return;
     }
     BaseSceneControl* control = frame();

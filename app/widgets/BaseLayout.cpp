@@ -4,9 +4,13 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/CalenderView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PageFrame.h"
+#include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/SearchListView.h"
+#include "app/widgets/SelectTimeView.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
@@ -17,16 +21,35 @@
 #include "engine/base/ScriptSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
 const char* const kBusyName = "loading";
 const char* const kBoxName = "PopListView";
 const char* const kPickListName = "UIEditCellButton::showCallback";
+const char* const kAlarmName = "alarm";
 constexpr int kKeyPriority = 1;
 // An ask whose overlay ends itself waits this much longer, so the overlay's
 // own time-out (and its box) comes first.
 constexpr double kOverlayFirstSeconds = 1;
+
+// The visible direct child of parent that `is` takes and that lies on top
+// (highest z-order, the later of equals), or null.
+tess::Node* topmostChild(tess::Node* parent, const std::function<bool(tess::Node*)>& is) {
+    tess::Node* top = nullptr;
+    for (tess::Node* child : parent->getChildren()) {
+        if (!child->isVisible() || !is(child)) {
+            continue;
+        }
+        if (top == nullptr || child->getLocalZOrder() > top->getLocalZOrder() ||
+            (child->getLocalZOrder() == top->getLocalZOrder() &&
+             child->getOrderOfArrival() >= top->getOrderOfArrival())) {
+            top = child;
+        }
+    }
+    return top;
+}
 
 // The screens on the stage in the order they entered it, and the one
 // keyboard listener that serves them (there while the list is not empty).
@@ -189,6 +212,11 @@ void BaseLayout::onEnter() {
     if (!s_keyListener) {
         s_keyListener = tess::EventListenerKeyboard::create();
         s_keyListener->onKeyPressed = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
+            // Whatever a screen makes of Escape, what covers every screen
+            // takes it first.
+            if (key == tess::EventKeyboard::KeyCode::KEY_ESCAPE && windowOverlayTakesBack()) {
+                return;
+            }
             if (BaseLayout* screen = keyReceiver()) {
                 const tess::RefPtr<BaseLayout> hold(screen);
                 screen->onKeyPressed(key, event);
@@ -252,7 +280,7 @@ bool BaseLayout::overlayTakesBack() {
     if (!scene) {
         return true;
     }
-    if (scene->getChildByName(kBusyName)) {
+    if (windowOverlayTakesBack()) {
         return true;
     }
     if (scene->getChildByName(kBoxName)) {
@@ -266,17 +294,7 @@ bool BaseLayout::overlayTakesBack() {
     // Any other pick list or box on the scene, whatever its name: the one
     // on top goes, as a tap beside it would, but without a pick. It must go
     // before the page under it: its handlers hold that page.
-    PopListView* top = nullptr;
-    for (tess::Node* child : scene->getChildren()) {
-        auto* list = dynamic_cast<PopListView*>(child);
-        if (list == nullptr || !list->isVisible()) {
-            continue;
-        }
-        if (top == nullptr || list->getLocalZOrder() > top->getLocalZOrder() ||
-            (list->getLocalZOrder() == top->getLocalZOrder() && list->getOrderOfArrival() >= top->getOrderOfArrival())) {
-            top = list;
-        }
-    }
+    tess::Node* top = topmostChild(scene, [](tess::Node* child) { return dynamic_cast<PopListView*>(child) != nullptr; });
     if (top != nullptr) {
         tess::log("BaseLayout: Escape closes the list \"%s\"", top->getName().c_str());
         top->removeFromParentAndCleanup(true);
@@ -285,8 +303,49 @@ bool BaseLayout::overlayTakesBack() {
     return false;
 }
 
+bool BaseLayout::windowOverlayTakesBack() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        return false;
+    }
+    if (scene->getChildByName(kBusyName)) {
+        return true;
+    }
+    // The alarm covers the window until a person answers it or the alarm
+    // ends: Escape neither dismisses it nor moves the page under it.
+    if (scene->getChildByName(kAlarmName)) {
+        return true;
+    }
+    // The input page on top goes as its back button would. It must go
+    // before the page under it: its callback holds that page's row.
+    tess::Node* top = topmostChild(scene, [](tess::Node* child) {
+        return dynamic_cast<PopListView*>(child) != nullptr || dynamic_cast<PopEditBox*>(child) != nullptr;
+    });
+    if (auto* page = dynamic_cast<PopEditBox*>(top)) {
+        tess::log("BaseLayout: Escape closes the input page");
+        page->closeAsBack();
+        return true;
+    }
+    return false;
+}
+
+bool BaseLayout::closeOwnPopUp() {
+    // The pop-ups a screen puts on itself, each of which a tap beside it
+    // closes: the top one goes the same way.
+    tess::Node* top = topmostChild(this, [](tess::Node* child) {
+        return dynamic_cast<PopListView*>(child) != nullptr || dynamic_cast<CalenderView*>(child) != nullptr ||
+               dynamic_cast<SearchListView*>(child) != nullptr || dynamic_cast<SelectTimeView*>(child) != nullptr;
+    });
+    if (top == nullptr) {
+        return false;
+    }
+    tess::log("BaseLayout: Escape closes the screen's pop-up \"%s\"", top->getName().c_str());
+    top->removeFromParentAndCleanup(true);
+    return true;
+}
+
 void BaseLayout::backView() {
-    if (overlayTakesBack()) {
+    if (overlayTakesBack() || closeOwnPopUp()) {
         return;
     }
     backCallback(nullptr);

@@ -4,13 +4,22 @@
 // type text and the screen's title bar pointer (m_topBar, set by the
 // derived screen; the bar is a child of the screen, the pointer does not
 // own it). Its value is the contract of backView, which decides what a
-// back request closes, looking only at the running scene's direct children
-// by name:
+// back request closes, looking first at the running scene's direct
+// children (by name, then by kind), then at the screen's own:
 //   "loading" (busy overlay)         -> nothing: the request is ignored;
+//   "alarm" (the alarm overlay)      -> nothing, as for the busy overlay;
 //   "PopListView" (message/confirm)  -> hideMessageBox;
 //   "UIEditCellButton::showCallback" -> that pick list is removed;
-//   any other pick list or box        -> the top one is removed, no pick;
+//   any other pick list or box, or
+//   the input page (PopEditBox)      -> the top one goes: a list without a
+//                                       pick, the page as its back button
+//                                       (the field's editing ends first);
+// then a pop-up on the screen itself (a box, the calendar, a search or
+// time-step panel) -> the top one is removed, as a tap beside it would;
 //   otherwise                        -> the screen's own backCallback(null).
+// Escape reaches the back handling also while a text field is edited; the
+// busy overlay, the alarm and the input page take it before any screen's
+// own backView.
 //
 // Keys: the desktop keyboard reaches the screens on the stage through one
 // keyboard listener, there while at least one screen is on the stage (the
@@ -126,6 +135,9 @@ protected:
     // running scene takes it (busy: ignored; a box, or the pick list or
     // box on top: closed without a pick), so the screen stays.
     static bool overlayTakesBack();
+    // The next step: true when a pop-up on the screen itself takes the
+    // request (the top one is closed as a tap beside it would).
+    virtual bool closeOwnPopUp();
     // The back action of a screen's back button: its own backCallback.
     [[nodiscard]] std::function<void(tess::Ref*)> backToCallback();
 
@@ -160,6 +172,12 @@ protected:
     TopBar* m_topBar = nullptr; // child of the screen, not owned
 
 private:
+    // The part of the back handling that comes before any screen's own:
+    // true when the busy overlay or the alarm is up (the request is
+    // ignored) or the input page lies on top (it is closed as its back
+    // button would close it). The key listener asks it before it hands
+    // Escape to a screen, whatever that screen's backView does.
+    static bool windowOverlayTakesBack();
     // The handler, called only while the screen is on the stage, with the
     // screen held for the call (a handler may close it).
     netlink::ReplyHandler whileOnStage(netlink::ReplyHandler handler);

@@ -9,6 +9,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIButton.h"
@@ -261,4 +262,14 @@ void PopEditBox::editBoxReturn(EditBox* field) {
         m_background->setTouchEnabled(false);
     }
     release();
+}
+
+void PopEditBox::closeAsBack() {
+    const tess::RefPtr<PopEditBox> hold(this);
+    if (tess::ui::EditBoxImpl* field = m_editBox ? m_editBox->getEditBoxImpl() : nullptr) {
+        if (field->isEditing()) {
+            field->closeKeyboard();
+        }
+    }
+    removeFromParent();
 }

@@ -12,9 +12,10 @@
 // after Return is not lost on the closing page). The back button closes the page at once without
 // calling back. The field's content is never logged.
 //
-// The page goes directly on the running scene (z-order 0) and is not a
-// screen of the back handling. Main thread only. create gives null when the
-// layout base cannot be set up.
+// The page goes directly on the running scene (z-order 0); it is not a
+// screen, but the back handling of the screen under it closes it
+// (closeAsBack) before anything of that screen. Main thread only. create
+// gives null when the layout base cannot be set up.
 #pragma once
 
 #include "engine/ui/UIEditBox.h"
@@ -54,6 +55,11 @@ public:
     // and placeholder, and cancels a pending close.
     void setPasswordHide(bool hide);
     void editBoxReturn(tess::ui::EditBox* editBox) override;
+    // Closes the page as a click on its back button does: a field still
+    // being edited ends its editing first (the click beside it ends it), so
+    // the callback takes the text with whatever checks it makes; then the
+    // page goes at once. Escape closes the page this way.
+    void closeAsBack();
 
     tess::ui::EditBox* getEditBox() const { return m_editBox; }
     SelectItem* getShowPasswordItem() const { return m_showPasswordItem; }

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
 #include "app/hub/screens/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
@@ -105,7 +106,7 @@ ChangeMode* ChangeMode::create(tess::Size size) {
 ChangeMode::~ChangeMode() = default;
 
 bool ChangeMode::init() {
-    if (!tess::ui::Layout::init()) {
+    if (!BaseLayout::init()) {
         return false;
     }
     m_type = TYPE_SIGNED_OUT;
@@ -216,6 +217,16 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
     }
 }
 
+void ChangeMode::backCallback(tess::Ref* /*sender*/) {
+    showOKCancelBox(
+        text(kTextSureToExitApp), "", nullptr,
+        [](tess::Ref*, PopListView::ButtonType) {
+            Utils::stopCrashService();
+            tess::Director::getInstance()->end();
+        },
+        nullptr);
+}
+
 void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
     // A sign-out that cannot be queued is not reported: the local steps run all the same.
     (void)hub::sendModeScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, netlink::kServerAddress);
@@ -228,12 +239,12 @@ void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
 // Stage and server frames
 
 void ChangeMode::onEnter() {
-    tess::ui::Layout::onEnter();
+    BaseLayout::onEnter();
     m_hearing = qel::EventCustonListenerManager::getInstance()->listen(this);
 }
 
 void ChangeMode::onExit() {
-    tess::ui::Layout::onExit();
+    BaseLayout::onExit();
     m_hearing.reset();
 }
 

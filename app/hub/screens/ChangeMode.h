@@ -14,6 +14,8 @@
 //      home page). Its title bar carries a Logout button (command 29, then
 //      the type-1 scene).
 // Both forms handle the network errors (command 0) while on the stage.
+// Escape closes what lies over the chooser (the screen base's back
+// handling), then asks whether to end the program.
 //
 // Listens to the whole server-frame bus from onEnter to onExit (and never
 // after its destructor): every frame, whatever its command, takes the busy
@@ -24,8 +26,8 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/Reply.h"
 #include "app/signin/LoginScene.h"
+#include "app/widgets/BaseLayout.h"
 #include "engine/ui/UIButton.h"
-#include "engine/ui/UILayout.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +38,7 @@ class Scene;
 }
 class TopBar;
 
-class ChangeMode : public tess::ui::Layout, public qel::EventCustomDelegate {
+class ChangeMode : public BaseLayout, public qel::EventCustomDelegate {
 public:
     enum Type : int32_t { TYPE_SIGNED_IN = 0, TYPE_SIGNED_OUT = 1 };
 
@@ -55,6 +57,10 @@ public:
     void onEnter() override;
     void onExit() override;
     void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Escape, after what lies over the chooser: the chooser leads nowhere
+    // back (it is the start of a mode), so it asks, as the mode's start
+    // screens do, whether to end the program.
+    void backCallback(tess::Ref* sender) override;
 
     void loadLayer(tess::Size size);
     void logoutCallback(tess::Ref* sender);
@@ -77,7 +83,6 @@ private:
     void onNetError(const netlink::Reply& reply);
 
     Type m_type = TYPE_SIGNED_OUT;
-    TopBar* m_topBar = nullptr;                               // child
     tess::ui::Button* m_modeButtons[3] = {nullptr, nullptr, nullptr}; // children
     // The screen on the whole bus while it is on the stage: any frame takes
     // its busy overlay down.

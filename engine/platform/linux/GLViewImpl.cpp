@@ -700,10 +700,12 @@ EventKeyboard::KeyCode GLViewImpl::keyCodeFor(int glfwKey) {
 void GLViewImpl::onGLFWKeyCallback(GLFWwindow*, int key, int, int action, int mods) {
     K code = keyCodeFor(key);
     // While a text field holds the input its keys are its own, as a native
-    // field's would be: the scene's keyboard listeners (Escape going back,
-    // the menu key) see none of them.
+    // field's would be: the scene's keyboard listeners (the menu key) see
+    // none of them. Escape is no key of a field: it is the way back, and
+    // goes to the listeners as ever (the back handling ends the editing of
+    // what it closes).
     bool fieldHasInput = IMEDispatcher::sharedDispatcher()->hasAttachedDelegate();
-    if (action == GLFW_PRESS && !fieldHasInput) {
+    if (action == GLFW_PRESS && (!fieldHasInput || code == K::KEY_ESCAPE)) {
         _keysDownInEngine.insert(key);
         EventKeyboard event(code, true);
         dispatchToEngine(&event);

@@ -10,6 +10,7 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
+#include "app/shell/ShellRegistry.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/app/alerts/AlertsTestSupport.h"
 #include "tests/app/cameramode/RecordingController.h"
@@ -49,6 +50,12 @@ protected:
         savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(sirens.path() + "/", true);
         FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    void key(int glfwKey) {
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_RELEASE, 0);
+        frame();
     }
 
     TempHome sirens;
@@ -161,6 +168,36 @@ TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverla
         AlarmHelp::HideAlarm();
         GotoBaseSence();
         frames(4);
+    }
+}
+
+// Escape is no answer to the alarm: over the home page or a page opened
+// from it, Escapes leave the overlay and its siren up and the page under it
+// where it is (no page change, no question to end the program).
+TEST_F(AlarmOverlayInputGLTest, EscapeLeavesTheOverlayAndThePageUnderItAsTheyAre) {
+    for (const bool onNotifications : {false, true}) {
+        SCOPED_TRACE(onNotifications ? "over the notification settings" : "over the home page");
+        if (onNotifications) {
+            LoadMiddlePart(shell::registry().notificationsPage(WINSIZE), "Notifications", "Notifications", true);
+            frames(4);
+        }
+        Node* under = control()->getMiddlePart()->getPage();
+        ASSERT_NE(under, nullptr);
+        AccountData::getInstance()->setIsAlarm(true);
+        AlarmHelp::ShowAlarm();
+        frames(2);
+        for (int i = 0; i < 3; ++i) {
+            key(GLFW_KEY_ESCAPE);
+        }
+        frames(4);
+        ASSERT_NE(overlay(), nullptr) << "the alarm stays up";
+        EXPECT_NE(overlay()->getAudioController(), nullptr) << "with its siren";
+        EXPECT_EQ(control()->getMiddlePart()->getPage(), under) << "the page under it stays";
+        EXPECT_EQ(box(), nullptr) << "no question";
+        EXPECT_TRUE(securityRequests().empty());
+        AccountData::getInstance()->setIsAlarm(false);
+        AlarmHelp::HideAlarm();
+        frames(2);
     }
 }
 

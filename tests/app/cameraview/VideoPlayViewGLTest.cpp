@@ -6,6 +6,7 @@
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
 #include "app/widgets/CalenderView.h"
+#include "engine/base/EventKeyboard.h"
 #include "engine/ui/UISlider.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -1191,6 +1192,32 @@ TEST_F(VideoPlayViewGLTest, TheDayPickersHourSliderAndDoneLieInsideThePicker) {
         EXPECT_EQ(controls, 3) << "slider, time and done";
         picker->removeFromParent();
         frame();
+    }
+}
+
+// Escape over the day picker closes the picker alone, without a choice, in
+// either layout: the camera view stays with what it plays; the next Escape
+// is the view's own.
+TEST_F(VideoPlayViewGLTest, EscapeOverTheDayPickerClosesThePickerAndTheViewStays) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera), true, (kNowSeconds - 3600) * 1000LL);
+    ASSERT_NE(page, nullptr);
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            reading(0.95, 0);
+            step(1.1);
+            ASSERT_TRUE(page->m_isLandscape);
+        }
+        const int64_t playing = page->m_playTime;
+        tapOn(page->m_left1Item.get());
+        frame();
+        ASSERT_NE(page->getChildByName("CalenderView"), nullptr);
+        page->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+        frame();
+        EXPECT_EQ(page->getChildByName("CalenderView"), nullptr) << "the picker is closed";
+        EXPECT_EQ(page->getParent(), scene) << "the camera view stays";
+        EXPECT_EQ(page->m_playTime, playing) << "no day was chosen";
+        screenshot(landscape ? "camera-view-escape-day-picker-landscape.png" : "camera-view-escape-day-picker.png");
     }
 }
 

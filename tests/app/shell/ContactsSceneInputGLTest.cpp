@@ -68,6 +68,18 @@ protected:
     // Whether the message box on the scene shows text, however wrapped.
     bool boxShows(const std::string& text) const { return nodeShows(sceneChild("PopListView"), text); }
 
+    void key(int glfwKey) {
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_RELEASE, 0);
+        frame();
+    }
+    void type(const std::string& text) {
+        for (unsigned char c : text) {
+            GLFWEventHandler::onGLFWCharCallback(view->getWindow(), c);
+        }
+        frame();
+    }
+
     int loginScenes = 0;
     std::vector<int> loginModes;
 };
@@ -168,6 +180,37 @@ TEST_F(ContactsSceneInputGLTest, TimezonePanelPicksAZoneAndAnOutsideTapLeavesItU
     EXPECT_EQ(settingsPage()->getChildByTag(ContactsScene::kTimezonePanelTag), nullptr);
     EXPECT_EQ(settingsPage()->getTimezoneRow()->getTextValue(), zone);
     screenshot("shell-settings-timezone-picked");
+}
+
+// Escape over the time-zone panel closes the panel alone, as a tap beside it
+// does, also while its search field is being typed in: the zone stays, the
+// settings page stays, and only the next Escape leaves the page.
+TEST_F(ContactsSceneInputGLTest, EscapeClosesTheTimezonePanelAloneAndTheNextOneLeavesThePage) {
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
+    frame();
+    ContactsScene* page = settingsPage();
+    ASSERT_NE(page, nullptr);
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "typing in the search field" : "the search field idle");
+        clickOn(page->getTimezoneRow());
+        auto* panel = dynamic_cast<SearchListView*>(page->getChildByTag(ContactsScene::kTimezonePanelTag));
+        ASSERT_NE(panel, nullptr);
+        runFor(0.5f);
+        if (typing) {
+            clickOn(panel->getEditBox());
+            type("Asia");
+            ASSERT_TRUE(panel->getEditBox()->getEditBoxImpl()->isEditing());
+            screenshot("shell-settings-timezone-panel-typing");
+        }
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(page->getChildByTag(ContactsScene::kTimezonePanelTag), nullptr) << "the panel is closed";
+        EXPECT_EQ(settingsPage(), page) << "the settings page stays";
+        EXPECT_EQ(page->getTimezoneRow()->getTextValue(), "Europe/Berlin");
+        runFor(1.0f);
+    }
+    key(GLFW_KEY_ESCAPE);
+    frames(4);
+    EXPECT_NE(dynamic_cast<Main*>(control()->getMiddlePart()->getPage()), nullptr) << "the next Escape leaves";
 }
 
 TEST_F(ContactsSceneInputGLTest, ModeReplyForTheViewerOpensANewBaseScene) {

@@ -3,8 +3,12 @@
 // blocks it) before it reaches the screen's back action, the Menu key
 // opens the screen's menu, and only the screen shown on top hears a key.
 // One test types Escape through the display server itself.
+#include "app/widgets/CalenderView.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/SearchListView.h"
+#include "app/widgets/SelectTimeView.h"
 #include "engine/base/RefPtr.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/RunProgram.h"
@@ -114,6 +118,80 @@ TEST_F(BaseLayoutInputTest, EscapeIsIgnoredWhileTheBusyOverlayIsUpEvenOverABox) 
     CreateLoading(screen);
     key(GLFW_KEY_ESCAPE);
     EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+}
+
+// What lies over a screen, on the scene or on the screen itself, and what
+// each Escape does to it: the top thing goes (a tap beside it would close it
+// too), and only that; a full-window overlay that waits for a person (the
+// alarm) takes Escape without moving the screen under it.
+TEST_F(BaseLayoutInputTest, EscapeClosesTheTopmostThingOverTheScreenAndOnlyThat) {
+    struct Case {
+        const char* what;
+        // Puts it up; returns the node that must go with the first Escape
+        // (null: nothing may go).
+        std::function<Node*()> show;
+        int escapesTaken; // Escapes that must not reach the screen
+    };
+    auto onScreen = [this](Node* popUp, int z) {
+        screen->addChild(popUp, z);
+        return popUp;
+    };
+    const Case cases[] = {
+        {"the alarm overlay, over a box",
+         [this]() -> Node* {
+             showMessageBox("Under the alarm", "", nullptr);
+             ui::Layout* alarm = ui::Layout::create();
+             alarm->setContentSize(WINSIZE);
+             scene->addChild(alarm, 11111, "alarm");
+             return nullptr;
+         },
+         3},
+        {"the input page, its field edited",
+         []() -> Node* {
+             PopEditBox::showPopEditBox([](std::string) {}, "hub-1", "", "", false, false, false);
+             return nullptr;
+         },
+         1},
+        {"a calendar on the screen", [&]() -> Node* { return onScreen(CalenderView::create(Size(320, 600)), 100); }, 1},
+        {"a search panel on the screen",
+         [&]() -> Node* { return onScreen(SearchListView::create(Size(580, 860), true), 1000); }, 1},
+        {"a time-step panel on the screen",
+         [&]() -> Node* { return onScreen(SelectTimeView::create(Size(320, 400)), 100); }, 1},
+        {"a box on the screen, over a calendar",
+         [&]() -> Node* {
+             onScreen(CalenderView::create(Size(320, 600)), 100);
+             PopListView* box = PopListView::create(PopListType(1), false, "", false);
+             box->refreshLayout();
+             return onScreen(box, 100);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->calls.clear();
+        const size_t before = scene->getChildrenCount() + screen->getChildrenCount();
+        RefPtr<Node> first(c.show());
+        frames(3); // the input page's field takes the keyboard
+        screenshot(std::string("escape-over-") + std::to_string(&c - cases));
+        const size_t shown = scene->getChildrenCount() + screen->getChildrenCount();
+        for (int i = 0; i < c.escapesTaken; ++i) {
+            key(GLFW_KEY_ESCAPE);
+            if (i == 0 && first != nullptr) {
+                EXPECT_EQ(first->getParent(), nullptr) << "the top one goes first";
+            }
+            EXPECT_TRUE(screen->calls.empty()) << "Escape " << i + 1 << " reached the screen";
+        }
+        if (std::string(c.what).find("alarm") != std::string::npos) {
+            EXPECT_EQ(scene->getChildrenCount() + screen->getChildrenCount(), shown) << "nothing went";
+            scene->removeChildByName("alarm", true);
+            hideMessageBox();
+            EXPECT_EQ(scene->getChildrenCount() + screen->getChildrenCount(), before);
+        } else {
+            EXPECT_EQ(scene->getChildrenCount() + screen->getChildrenCount(), before) << "each Escape closed one";
+        }
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    }
 }
 
 TEST_F(BaseLayoutInputTest, OnlyTheScreenShownOnTopHearsAKeyAndAScreenOffStageNone) {

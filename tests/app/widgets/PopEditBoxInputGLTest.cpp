@@ -64,8 +64,9 @@ TEST_F(PopEditBoxInputTest, TypedTextReachesTheCallbackTrimmedAndThePageClosesAf
     EXPECT_NEAR(noteTop(shown, "The name shown on the home page."), LOCAL_SCALE * 350, 0.01);
     screenshot("input-page");
 
-    // Keys typed into the field are the field's: Escape does not reach the screen.
-    key(GLFW_KEY_ESCAPE);
+    // Keys typed into the field are the field's: the Menu key does not
+    // reach the screen (Escape does: see below).
+    key(GLFW_KEY_MENU);
     EXPECT_TRUE(screen->calls.empty());
     EXPECT_EQ(page(), shown);
 
@@ -121,6 +122,44 @@ TEST_F(PopEditBoxInputTest, TheBackButtonClosesThePageAtOnceWithoutCallingBack) 
     frames(5);
     EXPECT_EQ(received, std::vector<std::string>{"hub-1x"});
     EXPECT_TRUE(screen->calls.empty());
+}
+
+// Escape, also while the field is edited, closes the page as its back
+// button does: the editing ends first and hands the text over (what the
+// caller checks, it checks then), the page goes at once, the screen under
+// it stays; only the next Escape reaches the screen.
+TEST_F(PopEditBoxInputTest, EscapeClosesThePageAsItsBackButtonDoesAndOnlyThePage) {
+    struct Case {
+        const char* what;
+        bool returnFirst; // Return ended the editing: the page is closing
+        std::vector<std::string> received;
+    };
+    const Case cases[] = {
+        {"while the field is edited", false, {"hub-1x"}},
+        {"after Return, while the page closes", true, {"hub-1x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        screen->calls.clear();
+        PopEditBox::showPopEditBox(collect(), "hub-1", "Hub name", "", false, false, false);
+        PopEditBox* shown = page();
+        ASSERT_NE(shown, nullptr);
+        frames(2);
+        ASSERT_TRUE(field(shown)->isEditing());
+        type("x");
+        if (c.returnFirst) {
+            key(GLFW_KEY_ENTER);
+        }
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(page(), nullptr) << "the page goes at once";
+        EXPECT_EQ(received, c.received);
+        EXPECT_TRUE(screen->calls.empty()) << "the screen under the page stays";
+        frames(5);
+        EXPECT_EQ(received, c.received) << "closing calls nothing more";
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    }
 }
 
 TEST_F(PopEditBoxInputTest, TheShowPasswordToggleUnmasksAndMasksTheTypedTextAndKeepsThePageOpen) {

@@ -344,7 +344,7 @@ TEST_F(GLViewImplTest, HeldKeyRaisesOneDownAndOneUp) {
                                               "key up 7", "key down 26", "key up 26"}));
 }
 
-TEST_F(GLViewImplTest, AFieldHoldingTheInputTakesItsKeysAndBackspaceDeletesOnEveryRepeat) {
+TEST_F(GLViewImplTest, AFieldHoldingTheInputTakesItsKeysButEscapeAndBackspaceDeletesOnEveryRepeat) {
     ASSERT_NE(open(), nullptr);
     TextReceiver field;
     ASSERT_TRUE(field.attachWithIME());
@@ -354,7 +354,8 @@ TEST_F(GLViewImplTest, AFieldHoldingTheInputTakesItsKeysAndBackspaceDeletesOnEve
         GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_REPEAT, GLFW_MOD_SHIFT);
         GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_RELEASE, GLFW_MOD_SHIFT);
     }
-    EXPECT_EQ(seen, std::vector<std::string>{}); // Escape never reaches the screen
+    // Of its keys only Escape, the way back, reaches the screen.
+    EXPECT_EQ(seen, (std::vector<std::string>{"key down 6", "key up 6"}));
     EXPECT_EQ(field.calls,
               (std::vector<std::string>{"deleteBackward", "deleteBackward", "deleteBackward",
                                         "edit 26 mods 1", "edit 26 mods 1", "edit 26 mods 1"}));

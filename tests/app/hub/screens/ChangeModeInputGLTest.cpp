@@ -96,6 +96,12 @@ protected:
         frames(2);
     }
 
+    void key(int glfwKey) {
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), glfwKey, 0, GLFW_RELEASE, 0);
+        frame();
+    }
+
     std::vector<tess::test::RecordingSession::Frame> sent;
     bool linkUp = true;
     int loginScenes = 0;
@@ -303,6 +309,41 @@ TEST_F(ChangeModeInputGLTest, ModesOutsideTheThreeAndUnknownTypesDoNothing) {
     EXPECT_EQ(LoginScene::s_login_mode, 0);
     EXPECT_TRUE(log.contains("error2874:mode error"));
     EXPECT_NE(chooser(), nullptr);
+}
+
+// Escape on either form: the busy overlay holds it, a box goes first, then
+// the chooser asks whether to end the program (it leads nowhere back), and
+// an Escape over that question closes the question; nothing is sent and
+// the chooser stays throughout.
+TEST_F(ChangeModeInputGLTest, EscapeClosesTheBoxFirstThenAsksWhetherToEndTheProgram) {
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn) {
+            openSignedIn();
+            clickOn(chooser()->getModeButton(1));
+            ASSERT_NE(sceneChild("loading"), nullptr);
+            key(GLFW_KEY_ESCAPE);
+            EXPECT_NE(sceneChild("loading"), nullptr) << "busy: Escape is held";
+            EXPECT_EQ(sceneChild("PopListView"), nullptr);
+            HideLoading();
+            sent.clear();
+        } else {
+            openSignedOut();
+        }
+        ChangeMode* shown = chooser();
+        ASSERT_NE(shown, nullptr);
+        showMessageBox("A box over the chooser", "", nullptr);
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "the box goes first";
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_TRUE(boxShows("Are you sure to exit the app?"));
+        screenshot(signedIn ? "mode-chooser-escape-signed-in" : "mode-chooser-escape-signed-out");
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "Escape over the question declines it";
+        EXPECT_EQ(chooser(), shown);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(loginScenes, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

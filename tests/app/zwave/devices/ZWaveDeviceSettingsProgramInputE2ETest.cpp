@@ -30,6 +30,7 @@ constexpr const char* kSensorEditor = "ZWaveDeviceSetConfiguration: device 7010 
 constexpr const char* kPickSent = "ZWaveDeviceSetConfiguration: parameter 2 of device 7010 set to \"Enable\"";
 constexpr const char* kRowsRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 2";
 constexpr const char* kTypedSent = "ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"300\"";
+constexpr const char* kInputPageEscaped = "BaseLayout: Escape closes the input page";
 constexpr const char* kTypedRefused =
     "ZWaveDeviceSetConfiguration: parameter 3 refused a value outside what it takes";
 const std::string kRangeBox = marks::messageBox("Please enter a whole number from 10 to 3600.");
@@ -236,6 +237,62 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, EscapeOverAChoiceListClosesItAndTheEdi
     ASSERT_TRUE(session.program().waitFor(logged::kSensorResumed, back)) << session.program().output();
     EXPECT_TRUE(session.pictureAtRest(&page));
     EXPECT_EQ(session.backend().output().find("answered 152"), std::string::npos) << "nothing was picked";
+}
+
+// The input page of a number, left with its field still being typed in:
+// Escape goes the arrow's way. A value the parameter cannot take is refused
+// with its box, one it takes goes to the hub; either way the page closes
+// and the editor under it stays.
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, TheInputPageLeftByEscapeChecksTheTypedValueAsByItsArrow) {
+    openSettings(design::kSensorTile, logged::kSensorView, logged::kSensorSettings);
+    session.clickAndWait(design::kConfigurationRow, logged::kSensorEditor);
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    const std::string editor = session.screenshot("sensor-configuration");
+    struct Case {
+        const char* leave;
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"arrow", "99999999", true},
+        {"Escape", "99999999", true},
+        {"Escape", "600", false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.leave) + "-" + c.typed;
+        SCOPED_TRACE(name);
+        session.click(design::kSecondValue);
+        EXPECT_TRUE(session.showsOtherThan(editor, "sensor-on-time-page-" + name)) << "the input page is up";
+        const size_t from = session.program().mark();
+        session.key("ctrl+a");
+        session.key("BackSpace");
+        session.type(c.typed);
+        if (std::string(c.leave) == "Escape") {
+            session.key("Escape");
+            ASSERT_TRUE(session.program().waitFor(logged::kInputPageEscaped, from)) << session.program().output();
+        } else {
+            session.click(design::kBackButton);
+        }
+        if (c.refused) {
+            ASSERT_TRUE(session.program().waitFor(logged::kTypedRefused, from)) << session.program().output();
+            ASSERT_TRUE(session.program().waitFor(logged::kRangeBox, from)) << session.program().output();
+            EXPECT_TRUE(session.pictureAtRest(&page));
+            session.screenshot("sensor-on-time-refused-by-" + name);
+            session.click(design::kBoxButton);
+        } else {
+            const std::string sent =
+                std::string("ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"") + c.typed + "\"";
+            ASSERT_TRUE(session.program().waitFor(sent, from)) << session.program().output();
+            ASSERT_TRUE(session.program().waitFor(logged::kTypedRebuilt, from)) << session.program().output();
+        }
+        EXPECT_TRUE(session.pictureAtRest(&page));
+        session.screenshot("sensor-configuration-after-" + name);
+        EXPECT_EQ(session.program().output().find(logged::kSensorView, from), std::string::npos)
+            << "the editor stays";
+        EXPECT_EQ(session.program().output().find(logged::kSensorResumed, from), std::string::npos)
+            << "the editor stays";
+    }
+    EXPECT_EQ(session.backend().output().find("99999999"), std::string::npos);
 }
 
 TEST_F(ZWaveDeviceSettingsProgramE2ETest, AFailedDeviceIsRemovedThroughItsHub) {

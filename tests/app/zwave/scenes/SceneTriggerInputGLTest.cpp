@@ -152,6 +152,24 @@ protected:
         frames(3);
     }
 
+    // Escape and typed text as the window hands them on, without a frame
+    // between two presses.
+    void pressEscape() {
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    }
+    void typeText(const std::string& text) {
+        for (unsigned char c : text) {
+            if (c == '\n') {
+                GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+                GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+            } else {
+                GLFWEventHandler::onGLFWCharCallback(view->getWindow(), c);
+            }
+        }
+        frame();
+    }
+
     // The open pick list of that name, its rows' texts, and a pick.
     PopListView* pickList(const char* name) const {
         return dynamic_cast<PopListView*>(scene() ? scene()->getChildByName(name) : nullptr);
@@ -543,6 +561,35 @@ TEST_F(ScenesGLTest, EscapeWithAnOpenPickListClosesItAndKeepsTheNewScene) {
     editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
     EXPECT_NE(shown<SceneListLayout>(), nullptr) << "a second Escape leaves, as the back arrow does";
+}
+
+// The name typed on the input page, the + list, a device picked and its
+// value list (the second list) up: two Escapes pressed at once close that
+// list, then leave as the back arrow does (which drops an unsaved scene
+// without a question); neither Escape takes two steps.
+TEST_F(ScenesGLTest, TwoQuickEscapesOverTheSecondListCloseItThenLeaveAsTheArrowDoes) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    clickOn(named<Node>(editor, "name"));
+    frames(3);
+    typeText("Evening\n");
+    runFor(0.5f);
+    ASSERT_EQ(editor->getSceneName(), "Evening");
+    clickOn(named<Node>(editor, "add"));
+    pick("SceneList", "Hall switch");
+    ASSERT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Switch"}));
+    screenshot("scenes-editor-second-list");
+    pressEscape();
+    EXPECT_EQ(pickList("SceneList"), nullptr) << "the first Escape closes the value list";
+    EXPECT_EQ(shown<SceneEditLayout>(), editor) << "and only that";
+    EXPECT_EQ(editor->getSceneName(), "Evening");
+    EXPECT_TRUE(editor->getOperations().empty()) << "nothing was picked";
+    pressEscape();
+    frames(3);
+    EXPECT_NE(shown<SceneListLayout>(), nullptr) << "the second leaves, as the arrow would";
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_ADD), 0u) << "nothing is saved";
 }
 
 TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
