@@ -239,7 +239,7 @@ FakeBackend::~FakeBackend() {
 }
 
 bool FakeBackend::start(uint16_t port) {
-    listenFd = openLoopbackListener(port, 8, boundPort);
+    listenFd = openLoopbackListener(port, kListenBacklog, boundPort);
     if (listenFd < 0) {
         return false;
     }

@@ -247,6 +247,11 @@ public:
     static constexpr std::chrono::milliseconds kKeepAliveInterval{5000};
     // A live stream nobody keeps alive ends after this, as a camera's relay does.
     static constexpr std::chrono::seconds kStreamAckTimeout{20};
+    // Connections the kernel completes before the serve loop accepts them,
+    // as deep as the service's servers listen: a server that hangs for
+    // minutes still takes the client's reconnects in its backlog instead of
+    // leaving them to the kernel's connect retries.
+    static constexpr int kListenBacklog = 4096;
 
     FakeBackend();
     ~FakeBackend();
