@@ -109,12 +109,16 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     m_bNtscPalChanged = m_bNtscPalChanged || save.ntscPalChanged;
     m_bSaving = true;
 
+    // An answer lost with the connection the link left may hide a save
+    // made: once signed in again the list shows the record as the server
+    // holds it.
+    AskStyle saving = waitStyle();
+    saving.recheck = [this] { sendOpeningRequests(0); };
     if (viewer) {
-        (void)askFor(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId,
-                     waitStyle());
+        (void)askFor(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId, saving);
     } else {
         m_strSaveParameters = save.payload;
-        if (askFor(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress, waitStyle())) {
+        if (askFor(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress, saving)) {
             (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, netlink::kDevicesAddress);
         }
     }

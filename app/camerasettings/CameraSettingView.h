@@ -14,6 +14,10 @@
 // their unsaved edits and gives them back on the way back, and the upgrade
 // progress page (layout 4).
 //
+// A save whose answer went with a connection the link left may have been
+// made: once signed in again the page asks for the record and the plans as
+// on entry and builds the list from what the server holds.
+//
 // Each request whose answer the page handles is its ask (BaseLayout::ask),
 // with the busy overlay and the refusal box where the page shows them; the
 // page also hears every other answer of those commands (a chained device

@@ -89,16 +89,62 @@ bool SignInLimits::failedWithinWindowLocked(const std::string& peer, double now)
     return it != m_failures.end() && !it->second.empty() && now - it->second.back() <= m_rules.windowSeconds;
 }
 
-bool SignInLimits::strangerCheckDueLocked(bool failedBefore, double now) {
-    // Peers that failed in the window and peers that did not each have a
-    // check of their own; each interval runs from the last check or failure
-    // of its kind, so a guesser's failures never delay a newcomer's check.
-    const int kind = failedBefore ? 1 : 0;
-    const double interval = m_rules.windowSeconds / m_rules.overall;
-    if (now - std::max(m_lastStrangerCheck[kind], m_lastStrangerFailure[kind]) < interval) {
+double SignInLimits::intervalLocked() const { return m_rules.windowSeconds / m_rules.overall; }
+
+bool SignInLimits::checkDueLocked(int kind, double now) const {
+    // Each interval runs from the last check or failure of its kind, so a
+    // guesser's failures never delay the other kind's check.
+    return now - std::max(m_lastStrangerCheck[kind], m_lastStrangerFailure[kind]) >= intervalLocked();
+}
+
+bool SignInLimits::failedStrangerCheckLocked(double now) {
+    if (!checkDueLocked(1, now)) {
         return false;
     }
-    m_lastStrangerCheck[kind] = now;
+    m_lastStrangerCheck[1] = now;
+    return true;
+}
+
+void SignInLimits::forgetWaitingLocked(double now, double idleSeconds) {
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        it = now - it->second.lastAsked > idleSeconds ? m_waiting.erase(it) : ++it;
+    }
+}
+
+bool SignInLimits::newcomerCheckLocked(const std::string& peer, double now) {
+    const double grace = std::max(intervalLocked(), kMinTurnGraceSeconds);
+    forgetWaitingLocked(now, m_rules.windowSeconds);
+    auto waiting = m_waiting.find(peer);
+    if (waiting == m_waiting.end()) {
+        if (m_waiting.size() >= kMaxWaitingPeers) {
+            forgetWaitingLocked(now, grace);
+        }
+        if (m_waiting.size() < kMaxWaitingPeers) {
+            waiting = m_waiting.emplace(peer, Waiting{now, m_waitingCount++, now}).first;
+        }
+    } else {
+        waiting->second.lastAsked = now;
+    }
+    if (!checkDueLocked(0, now)) {
+        return false;
+    }
+    // The turn: the longest waiting of those still asking.
+    auto turn = m_waiting.end();
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        const Waiting& candidate = it->second;
+        if (candidate.lastAsked < m_lastStrangerCheck[0] || now - candidate.lastAsked > grace) {
+            continue;
+        }
+        if (turn == m_waiting.end() || candidate.since < turn->second.since ||
+            (candidate.since == turn->second.since && candidate.order < turn->second.order)) {
+            turn = it;
+        }
+    }
+    if (turn == m_waiting.end() || turn != waiting) {
+        return false;
+    }
+    m_waiting.erase(turn);
+    m_lastStrangerCheck[0] = now;
     return true;
 }
 
@@ -120,7 +166,7 @@ bool SignInLimits::allowed(const std::string& peer) {
     }
     std::lock_guard<std::mutex> hold(m_lock);
     const double now = tess::Clock::monotonicSeconds();
-    return strangerCheckDueLocked(failedWithinWindowLocked(peer, now), now);
+    return failedWithinWindowLocked(peer, now) ? failedStrangerCheckLocked(now) : newcomerCheckLocked(peer, now);
 }
 
 bool SignInLimits::peerLocked(const std::string& peer) {
@@ -137,6 +183,7 @@ void SignInLimits::recordFailure(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     const double now = tess::Clock::monotonicSeconds();
     forgetOld(now);
+    m_waiting.erase(peer);
     m_lastStrangerFailure[failedWithinWindowLocked(peer, now) ? 1 : 0] = now;
     std::deque<double>& times = m_failures[peer];
     times.push_back(now);
@@ -152,6 +199,7 @@ void SignInLimits::recordFailure(const std::string& peer) {
 void SignInLimits::recordSuccess(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_failures.erase(peer);
+    m_waiting.erase(peer);
     auto known = std::find(m_trusted.begin(), m_trusted.end(), peer);
     if (known != m_trusted.end()) {
         // Only the order changes: kept in memory, so peers signing in by

@@ -10,12 +10,24 @@
 //     account's own devices (`ownPeer`, e.g. its cameras' addresses) are
 //     checked as ever;
 //   - any other peer is checked at a low rate only: one check every
-//     windowSeconds / overall seconds for all peers without a failure in the
-//     window, and one as often for all peers with failures in it. A guesser
-//     who keeps asking thus never takes the check of an address that has not
-//     failed (a camera whose address changed, a new camera, a first-time
-//     viewer), which gets in at last; strangers rotating addresses still get
-//     no more than 2 * `overall` checks a window.
+//     windowSeconds / overall seconds (the interval) for all peers without
+//     a failure in the window, and one as often for all peers with failures
+//     in it, so strangers, whatever addresses they use, get no more than
+//     2 * `overall` checks a window.
+// The check of the peers without a failure goes by turns: each one refused
+// is remembered with the time it first waited, and a due check goes only to
+// the one waiting longest among those that asked since the last check and
+// within the turn's grace (one interval, never under kMinTurnGraceSeconds);
+// the others are refused meanwhile. A peer that stops asking loses the turn
+// once its last ask is a grace old, and the next takes it. A guesser who
+// keeps asking, even from a fresh address every few tries, thus never holds
+// that check: an address that has not failed (a camera whose address
+// changed, a new camera, a first-time viewer) waits only behind the
+// addresses that began waiting before it and still ask, each of which it
+// outlasts or sees checked, and gets in. At most kMaxWaitingPeers are
+// remembered (those no longer asking make room first; past that a newcomer
+// is refused unremembered), each until a window after its last ask; its
+// check, failure or sign-in forgets it.
 // A locked peer is never forgotten to make room for others (the table holds
 // only peers failed within the window).
 //
@@ -31,6 +43,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -51,6 +64,12 @@ public:
     };
     // The longest peer text kept (an IPv6 address in full).
     static constexpr size_t kMaxPeerText = 45;
+    // The newcomers waiting for their turn that are remembered.
+    static constexpr size_t kMaxWaitingPeers = 1024;
+    // How long a turn waits for its holder to ask again, at the least: a
+    // device retrying its sign-in up to every half minute keeps its turn
+    // however short the interval.
+    static constexpr double kMinTurnGraceSeconds = 30.0;
 
     explicit SignInLimits(Rules rules);
 
@@ -75,7 +94,11 @@ private:
     bool overallSpentLocked(double now) const;
     bool trustedLocked(const std::string& peer) const;
     bool failedWithinWindowLocked(const std::string& peer, double now) const;
-    bool strangerCheckDueLocked(bool failedBefore, double now);
+    double intervalLocked() const;
+    bool checkDueLocked(int kind, double now) const;
+    bool failedStrangerCheckLocked(double now);
+    bool newcomerCheckLocked(const std::string& peer, double now);
+    void forgetWaitingLocked(double now, double idleSeconds);
     void loadTrusted();
     void saveTrusted() const;
 
@@ -88,6 +111,13 @@ private:
     // them ([1]), the last low-rate check given and the last failure of one.
     double m_lastStrangerCheck[2];
     double m_lastStrangerFailure[2];
+    struct Waiting {
+        double since = 0.0;  // first refused
+        uint64_t order = 0;  // among those first refused at the same time
+        double lastAsked = 0.0;
+    };
+    std::map<std::string, Waiting> m_waiting; // m_lock: strangers without failures waiting for their turn
+    uint64_t m_waitingCount = 0;              // m_lock: the order of the next one
 };
 
 } // namespace common

@@ -128,7 +128,33 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
 
 void EventCustonListenerManager::leaveConnection(uint64_t connection) {
     uint64_t left = leftConnection.load();
-    while (left < connection && !leftConnection.compare_exchange_weak(left, connection)) {
+    while (left < connection) {
+        if (leftConnection.compare_exchange_weak(left, connection)) {
+            Queued queued;
+            queued.leftUpTo = connection;
+            std::lock_guard<std::mutex> lock(queueMutex);
+            queue.push_back(std::move(queued));
+            return;
+        }
+    }
+}
+
+void EventCustonListenerManager::enterConnection(uint64_t connection) {
+    uint64_t current = currentConnection.load();
+    while (current < connection && !currentConnection.compare_exchange_weak(current, connection)) {
+    }
+}
+
+void EventCustonListenerManager::askWentOut(uint64_t askId) {
+    const uint64_t connection = currentConnection.load();
+    if (askId != 0 && connection != 0) {
+        table->setConnection(askId, connection);
+    }
+}
+
+void EventCustonListenerManager::askWaitsAgain(uint64_t askId) {
+    if (askId != 0) {
+        table->setConnection(askId, 0);
     }
 }
 
@@ -163,6 +189,8 @@ const char* unansweredReason(netlink::Unanswered why) {
         return "its time passed";
     case netlink::Unanswered::Refused:
         return "a frame was refused for its length";
+    case netlink::Unanswered::ConnectionLeft:
+        return "the link left the connection its request went out on";
     }
     return "";
 }
@@ -202,9 +230,22 @@ void EventCustonListenerManager::endAsksPastTheirTime() {
     }
 }
 
+void EventCustonListenerManager::endAsksOfLeftConnections() {
+    if (leftDrained == 0) {
+        return;
+    }
+    for (const netlink::detail::SubscriptionTable::Entry& entry : table->snapshot()) {
+        if (entry.kind == netlink::detail::SubscriptionTable::Kind::Ask && entry.connection != 0 &&
+            entry.connection <= leftDrained) {
+            endAsk(entry.id, netlink::Unanswered::ConnectionLeft);
+        }
+    }
+}
+
 size_t EventCustonListenerManager::queuedCount() {
     std::lock_guard<std::mutex> lock(queueMutex);
-    return queue.size();
+    return static_cast<size_t>(
+        std::count_if(queue.begin(), queue.end(), [](const Queued& queued) { return queued.frame.has_value(); }));
 }
 
 void EventCustonListenerManager::update(float /*dt*/) {
@@ -219,12 +260,18 @@ void EventCustonListenerManager::update(float /*dt*/) {
                       static_cast<int>(queued.frame->m_cmd));
         } else if (queued.frame.has_value()) {
             deliver(&*queued.frame, queued.reply.get());
+        } else if (queued.leftUpTo != 0) {
+            leftDrained = std::max(leftDrained, queued.leftUpTo);
+            endAsksOfLeftConnections();
         } else if (queued.askId != 0) {
             endAsk(queued.askId, queued.why);
         } else {
             endEveryAsk(queued.why);
         }
     }
+    // An ask marked after the leave was drained: its request went out on a
+    // connection already left.
+    endAsksOfLeftConnections();
     endAsksPastTheirTime();
 }
 

@@ -24,6 +24,12 @@
 // link's sign-in answers) carries that connection's number: once the link
 // has left that connection (leaveConnection), such a frame still queued is
 // not delivered, as the sign-in it reports went with the connection.
+// The link numbers its connections (enterConnection) and says when it
+// leaves one; an ask whose request went out on a connection (askWentOut)
+// ends unanswered (ConnectionLeft) once that connection is left: its
+// answer would come on the connection the link has left. The leave goes
+// through the queue too, so an answer read on that connection before it is
+// still handed to its ask, and a sign-in read on the next one comes after.
 // Registering, removing and delivery all run on the main thread; the
 // registrations have no lock.
 //
@@ -136,9 +142,12 @@ public:
                             uint32_t dst, uint8_t cmd, uint8_t type, std::string payload,
                             uint64_t boundConnection = 0);
     // Any thread: the link's connections up to that number are left; the
-    // numbers only grow.
+    // numbers only grow. The asks whose requests went out on them end at
+    // the drain that reaches the leave in the queue.
     void leaveConnection(uint64_t connection);
     [[nodiscard]] bool connectionLeft(uint64_t connection) const;
+    // Any thread: the link is on the connection of that number now.
+    void enterConnection(uint64_t connection);
     // A frame refused for its length: at the drain every ask then waiting
     // ends unanswered (Refused).
     void pushRefusedFrame();
@@ -170,6 +179,13 @@ public:
     [[nodiscard]] netlink::Subscription expect(uint8_t cmd, netlink::ReplyHandler handler, int64_t sequence = -1,
                                                netlink::UnansweredHandler unanswered = nullptr,
                                                double seconds = 0);
+    // The request of the ask of that id (0: none) went out now, on the
+    // connection the link is on (none known: nothing changes); the ask ends
+    // once the link leaves it, unless its answer comes first. A later call
+    // moves it to the connection of that time.
+    void askWentOut(uint64_t askId);
+    // Its request waits to go out again: no leave ends it until it has.
+    void askWaitsAgain(uint64_t askId);
     // The ask whose frame is being handed to a send road now (0: none):
     // Session::ask marks it around the send, so the session manager can
     // tell which ask a queued frame belongs to.
@@ -179,6 +195,8 @@ public:
     [[nodiscard]] size_t listenerCount() const;
     [[nodiscard]] size_t subscriberCount() const;
     [[nodiscard]] size_t askCount() const;
+    // The received frames waiting for the next drain (not the notices that
+    // end asks or tell of a leave).
     [[nodiscard]] size_t queuedCount();
 
     static EventCustonListenerManager* instancs;
@@ -193,6 +211,7 @@ private:
         uint64_t boundConnection = 0; // 0: holds whatever the link does after
         uint64_t askId = 0; // a notice for one ask; 0 with Refused: every ask
         netlink::Unanswered why = netlink::Unanswered::Dropped;
+        uint64_t leftUpTo = 0; // a leave: the connections up to it are left
     };
 
     void attachScheduler(tess::Scheduler* scheduler);
@@ -201,12 +220,19 @@ private:
     void endAsk(uint64_t askId, netlink::Unanswered why);
     void endEveryAsk(netlink::Unanswered why);
     void endAsksPastTheirTime();
+    // Ends the asks whose requests went out on a connection up to
+    // leftDrained.
+    void endAsksOfLeftConnections();
 
     std::shared_ptr<netlink::detail::SubscriptionTable> table;
     std::list<Queued> queue; // guarded by queueMutex
     uint64_t askBeingSent = 0; // main thread
     std::mutex queueMutex;
     std::atomic<uint64_t> leftConnection{0};
+    std::atomic<uint64_t> currentConnection{0};
+    // The last leave the drain has reached (main thread): what ends asks,
+    // so an answer queued before the leave still reaches its ask.
+    uint64_t leftDrained = 0;
     tess::Scheduler* scheduler = nullptr; // not owned
 };
 

@@ -293,6 +293,9 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         m_bIsDisConnect = m_bIsDisConnect || dropAsked;
         m_nConnectState = dropAsked ? netlink::kDisconnected : netlink::kConnected;
         const uint64_t number = ++m_connectionNumber;
+        if (bus != nullptr) {
+            bus->enterConnection(number);
+        }
         if (dropAsked) {
             leaveConnection(number);
         }
@@ -339,6 +342,8 @@ void LinuxNetMgr::Disconnect() {
     if (fd == -1) {
         return;
     }
+    // A read error or the server's close: no answer comes on it any more.
+    leaveConnection(m_connectionNumber);
     if (receiveRunning && !onReceiveThread()) {
         // The receive thread may be reading this socket: stop the traffic
         // now and leave the close and the reset to it.

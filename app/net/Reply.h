@@ -53,9 +53,11 @@ using ReplyHandler = std::function<void(const Reply&)>;
 
 // Why an ask ended without its answer: the session manager dropped its
 // queued frame (its expiry, or the queue cleared by a change of server),
-// its time-out passed, or a frame was refused for its length (its command
-// cannot be read, so every ask waiting then ends).
-enum class Unanswered { Dropped, TimedOut, Refused };
+// its time-out passed, a frame was refused for its length (its command
+// cannot be read, so every ask waiting then ends), or the link left the
+// connection its request went out on (an answer sent there reaches no one,
+// though the server may have carried the request out).
+enum class Unanswered { Dropped, TimedOut, Refused, ConnectionLeft };
 using UnansweredHandler = std::function<void(Unanswered)>;
 
 namespace detail {

@@ -391,6 +391,9 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
         return;
     }
     tess::log(logFormat, head.cmd, head.type);
+    if (bus != nullptr) {
+        bus->askWentOut(head.ask);
+    }
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
         m_tReloginSentAt = now();
     }
@@ -443,6 +446,9 @@ void ServerChangeMgr::watchSignIn(int64_t current, bool connected) {
     // Ahead of what waits, and as young as when it was first queued: its
     // ask keeps waiting for it.
     m_frameList.push_front(m_unansweredSignIn);
+    if (bus != nullptr) {
+        bus->askWaitsAgain(m_unansweredSignIn.ask);
+    }
     if (isRegisterServer()) {
         setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
     } else {

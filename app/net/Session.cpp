@@ -18,8 +18,11 @@ Subscription Session::ask(const Request& request, ReplyHandler onReply, Unanswer
                         request.destination)) {
             return Subscription();
         }
-        return bus().expect(request.cmd, std::move(onReply), static_cast<int64_t>(static_cast<uint32_t>(sequence)),
-                            std::move(onUnanswered), request.answerWithin);
+        Subscription token = bus().expect(request.cmd, std::move(onReply),
+                                          static_cast<int64_t>(static_cast<uint32_t>(sequence)),
+                                          std::move(onUnanswered), request.answerWithin);
+        bus().askWentOut(token.id());
+        return token;
     }
     // Made before the send, so the session manager can note which ask a
     // queued frame belongs to; answers are delivered at a later drain.
@@ -42,6 +45,11 @@ Subscription Session::ask(const Request& request, ReplyHandler onReply, Unanswer
     bus().setAskBeingSent(0);
     if (!sent) {
         return Subscription();
+    }
+    if (request.road == Request::Road::Send) {
+        // Written on the link now; a queued one goes out at the session
+        // manager's tick, which says so then.
+        bus().askWentOut(token.id());
     }
     return token;
 }

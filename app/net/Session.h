@@ -24,9 +24,12 @@
 // sequence number); `bus().subscribe` hears the frames of a command. Both
 // answer a token that ends the registration when it goes. An ask has an
 // end of its own: when its request's time-out passes, when the session
-// manager drops its queued frame, or when a frame is refused for its
-// length, its unanswered handler is called instead of the reply handler
-// and the answer that may come later goes to no one's ask.
+// manager drops its queued frame, when a frame is refused for its length,
+// or when the link leaves the connection its request went out on (a
+// request written on the link now is out at once, a queued one when the
+// session manager lets it out), its unanswered handler is called instead
+// of the reply handler and the answer that may come later goes to no one's
+// ask.
 //
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out

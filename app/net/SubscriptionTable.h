@@ -36,6 +36,9 @@ public:
         // engine clock's monotonic second it gives up at (below 0: never).
         std::shared_ptr<UnansweredHandler> unanswered;
         double deadline = -1;
+        // Ask: the number of the link's connection its request went out
+        // on (0: not known, or waiting to go out); ended when it is left.
+        uint64_t connection = 0;
     };
 
     // Registers the entry (its id is given here) and answers its token.
@@ -80,6 +83,15 @@ public:
     [[nodiscard]] const Entry* entry(uint64_t id) const {
         const auto found = find(id);
         return found != m_entries.end() ? &*found : nullptr;
+    }
+    // Sets the connection of the ask of that id; false when there is none.
+    bool setConnection(uint64_t id, uint64_t connection) {
+        const auto found = find(id);
+        if (found == m_entries.end() || found->kind != Kind::Ask) {
+            return false;
+        }
+        m_entries[static_cast<size_t>(found - m_entries.cbegin())].connection = connection;
+        return true;
     }
 
 private:

@@ -74,7 +74,27 @@ void AddUsers::addContactInfoCallback(tess::Ref*) {
         tess::log("The account has no camera key to hand to the new user: nothing sent");
         return;
     }
-    ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key), toPage());
+    AskStyle style;
+    style.recheck = [this, username = fields.username, code] { findAddedUser(username, code); };
+    ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key), toPage(), style);
+}
+
+void AddUsers::findAddedUser(const std::string& username, const std::string& code) {
+    AskStyle style;
+    style.recheck = [this, username, code] { findAddedUser(username, code); };
+    ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody,
+        [username, code](const netlink::Reply& reply) {
+            const int userId = reply.ok() ? profile::addedUserId(reply.json, username, code) : -1;
+            if (userId < 0) {
+                // Not made: the form stays as it was, to be sent again.
+                profile::showBox(profile::text(kTextCannotConnect));
+                return;
+            }
+            tess::log("AddUsers: the user was added though the answer was lost");
+            AccountData::getInstance()->saveUserAuthCode(userId, code);
+            profile::openUserList();
+        },
+        style);
 }
 
 void AddUsers::onServerFrameEvent(const netlink::Reply& reply) {

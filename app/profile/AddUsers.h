@@ -5,10 +5,18 @@
 // kept for the new user (the secret store) and the user list opens. Back
 // opens the user list without sending anything.
 //
+// An add whose answer went with a connection the link left may have been
+// carried out: once signed in again the page reads the user list, and a
+// user of that name whose key opens with the form's code was made by it:
+// the code is kept for it and the list opens, as on the answer; otherwise
+// the form stays to be sent again.
+//
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once
 
 #include "app/profile/ProfilePage.h"
+
+#include <string>
 
 class AddUsers : public profile::ProfilePage {
 public:
@@ -32,6 +40,10 @@ protected:
     AddUsers() = default;
 
 private:
+    // After an add whose answer went with a connection the link left, once
+    // signed in again: the user list says whether it was made.
+    void findAddedUser(const std::string& username, const std::string& code);
+
     UIEditInfoCellLayout* firstNameCell = nullptr; // rows of the list
     UIEditInfoCellLayout* lastNameCell = nullptr;
     UIEditInfoCellLayout* phoneCell = nullptr;

@@ -83,6 +83,21 @@ UserList readUserList(const MYJson::Value& reply, int signedInUserId) {
     return list;
 }
 
+int addedUserId(const MYJson::Value& reply, const std::string& username, const std::string& code) {
+    const MYJson::Value& entries = reply["userList"];
+    if (!entries.isArray() || username.empty()) {
+        return -1;
+    }
+    for (const MYJson::Value& entry : entries) {
+        if (entry["username"].asString() != username) {
+            continue;
+        }
+        const std::string key = entry["auth_key"].asString();
+        return key.empty() || codeFitsKey(code, key) ? readUser(entry).userId : -1;
+    }
+    return -1;
+}
+
 UserInfo readUserInfo(const MYJson::Value& reply) {
     const MYJson::Value& info = reply["userInfo"];
     UserInfo user;

@@ -73,6 +73,11 @@ struct UserList {
     std::string adminAuthKey;
 };
 [[nodiscard]] UserList readUserList(const MYJson::Value& reply, int signedInUserId = -1);
+// The id of the user a lost add (20) of that user name and code made, as a
+// list reply (27) shows it: the entry of the name whose "auth_key", when it
+// has one, opens with the code; -1 when there is none (the add was not
+// carried out, or the name is another's).
+[[nodiscard]] int addedUserId(const MYJson::Value& reply, const std::string& username, const std::string& code);
 
 // The "userInfo" of a 26 reply.
 struct UserInfo {

@@ -95,7 +95,29 @@ void UpdatePassword::sendNewPassword(bool quiet) {
     // refusal shows no box.
     AskStyle style;
     style.refusalBox = !quiet;
+    style.recheck = [this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); };
     ask(FRAME_CMD_USER_SET_PASSWORD, body, toPage(), style);
+}
+
+void UpdatePassword::recheckNewPassword(bool otherUser, const std::string& body, const std::string& newPassword) {
+    AskStyle style;
+    style.recheck = [this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); };
+    if (otherUser) {
+        // Setting another user's password twice leaves it as once: the
+        // answer to this one says how it stands.
+        ask(FRAME_CMD_USER_SET_PASSWORD, body, toPage(), style);
+        return;
+    }
+    // The own password is the new one exactly when the change was made.
+    ask(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(newPassword),
+        [this](const netlink::Reply& reply) {
+            if (profile::isVerified(reply)) {
+                leave(true);
+            } else {
+                profile::showBox(profile::text(kTextCannotConnect));
+            }
+        },
+        style);
 }
 
 void UpdatePassword::leave(bool changed) {

@@ -5,6 +5,12 @@
 // goes at once. After a change the page returns to where it came from; the
 // table of ways back depends on the signed-in user's role.
 //
+// A new password whose answer went with a connection the link left may
+// have been taken: once signed in again the page asks the server (the own
+// password checked against the new one, another user's set once more) and
+// goes on as the answer would have had it, never saying that a change
+// made failed.
+//
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once
 
@@ -35,6 +41,9 @@ protected:
 private:
     // The checks, then 25 with the body the roles choose; quiet from a reply.
     void sendNewPassword(bool quiet);
+    // After an answer lost with the connection, once signed in again: what
+    // the server holds decides as its answer would have.
+    void recheckNewPassword(bool otherUser, const std::string& body, const std::string& newPassword);
     void leave(bool changed);
 
     UIEditInfoCellLayout* m_pEditCells[3] = {nullptr, nullptr, nullptr}; // rows of the list

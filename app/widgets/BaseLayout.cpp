@@ -138,13 +138,51 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     };
 }
 
+netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style) {
+    netlink::UnansweredHandler ends = whenUnanswered(style);
+    if (style.recheck) {
+        const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
+        ends = [this, ends = std::move(ends), recheck = style.recheck, deadline,
+                overlay = style.overlay](netlink::Unanswered why) {
+            if (why != netlink::Unanswered::ConnectionLeft) {
+                ends(why);
+                return;
+            }
+            tess::log("BaseLayout: the answer went with the connection; what the server holds is read once signed "
+                      "in again");
+            recheckWhenSignedIn(recheck, deadline, overlay);
+        };
+    }
+    return whileOnStage(std::move(ends));
+}
+
+void BaseLayout::recheckWhenSignedIn(std::function<void()> recheck, double deadline, bool overlay) {
+    m_recheck = netlink::session().bus().subscribe(
+        FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES,
+        whileOnStage([this, recheck = std::move(recheck), deadline, overlay](const netlink::Reply& reply) {
+            if (!reply.ok()) {
+                return;
+            }
+            // Held for the call: the wait ends here, whatever recheck does.
+            const std::function<void()> read = recheck;
+            m_recheck.reset();
+            if (tess::Clock::monotonicSeconds() > deadline) {
+                return; // the overlay has answered at its time-out
+            }
+            if (overlay) {
+                HideLoading();
+            }
+            read();
+        }));
+}
+
 bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style) {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
     netlink::Request timed = request;
     timed.answerWithin = answerWithin(style);
     netlink::Subscription token =
-        netlink::session().ask(timed, whileOnStage(std::move(handler)), whileOnStage(whenUnanswered(style)));
+        netlink::session().ask(timed, whileOnStage(std::move(handler)), unansweredOf(style));
     if (!token.active()) {
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
@@ -186,7 +224,7 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
     // The answer first seen goes through fits here, not in the handler
     // given to ask: one turned down must leave the overlay up.
     const uint8_t cmd = request.cmd;
-    const netlink::UnansweredHandler unanswered = whenUnanswered(style);
+    const netlink::UnansweredHandler unanswered = unansweredOf(style);
     const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
     auto take = std::make_shared<netlink::ReplyHandler>();
     *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay, unanswered,
@@ -210,9 +248,12 @@ void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandl
     // The rest of the first wait's time; a wait already past it ends at
     // the next drain.
     const double left = std::max(deadline - tess::Clock::monotonicSeconds(), 0.001);
-    m_asks.push_back(Waiting{cmd, netlink::session().bus().expect(
-                                      cmd, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }), -1,
-                                      whileOnStage(unanswered), left)});
+    qel::EventCustonListenerManager& bus = netlink::session().bus();
+    netlink::Subscription wait =
+        bus.expect(cmd, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }), -1, unanswered, left);
+    // Its request is out, on the connection in use now.
+    bus.askWentOut(wait.id());
+    m_asks.push_back(Waiting{cmd, std::move(wait)});
 }
 
 void BaseLayout::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {

@@ -65,7 +65,8 @@ struct PageFrame;
 //
 // The ask itself gives up after `seconds` too (a second later when the
 // overlay acts at its own time-out, so the overlay speaks first), and ends
-// when its queued frame is dropped or a frame is refused for its length.
+// when its queued frame is dropped, a frame is refused for its length or
+// the link leaves the connection its request went out on.
 // Then the overlay is taken down (unless it already went at its own
 // time-out) and onUnanswered is called; without one, the "Cannot connect"
 // box (text 611) is shown when refusalBox is set, except at a time-out
@@ -81,6 +82,14 @@ struct AskStyle {
     bool hideOnAnswer = true;
     // The page's own word when the ask ends without its answer (may be null).
     netlink::UnansweredHandler onUnanswered;
+    // For a request that changes what the server keeps. When the link
+    // leaves the connection the request went out on, its answer is lost
+    // though the server may have carried it out: instead of the ask's end
+    // above, the overlay stays up and, once the link has signed in again
+    // within the ask's time, it is taken down and this is called to read
+    // what the server holds now (an ask of its own). The overlay's time-out
+    // ends that wait as it ends any. Null: the ask ends as above.
+    std::function<void()> recheck;
 
     // Whether the overlay ends itself at its time-out (removed, with or
     // without its box).
@@ -191,6 +200,12 @@ private:
                         const netlink::UnansweredHandler& unanswered, double deadline);
     // The unanswered handler, called only while the screen is on the stage.
     netlink::UnansweredHandler whileOnStage(netlink::UnansweredHandler handler);
+    // What an ask of the style does when it ends unanswered (whenUnanswered,
+    // or the recheck after a connection left), held to the stage.
+    netlink::UnansweredHandler unansweredOf(const AskStyle& style);
+    // Calls recheck at the next accepted sign-in, if it comes before the
+    // deadline (the engine clock's monotonic seconds).
+    void recheckWhenSignedIn(std::function<void()> recheck, double deadline, bool overlay);
 
     struct Waiting {
         uint8_t cmd;
@@ -202,6 +217,8 @@ private:
     // false, with the refusal box where the style has it, when nothing went.
     bool sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style);
     netlink::Subscriptions m_subscriptions;
+    // The wait for the sign-in after which a request's outcome is read again.
+    netlink::Subscription m_recheck;
 
     // Whether this screen and every ancestor is visible and part of it lies
     // inside the window.

@@ -10,6 +10,11 @@
 //     ASSERT_TRUE(session.waitFor([&] { return session.count(FRAME_CMD_CAMERA_EDIT) > 0; }));
 //     EXPECT_EQ(session.last().payload, "...");
 //
+// A frame taken on a queued road goes out at once, on the connection the
+// bus was told of (qel::EventCustonListenerManager::enterConnection), so a
+// test that names connections and leaves one sees its asks end as the
+// program's do.
+//
 // It can play the server's side too: `reply` and `replyWith` answer the
 // frames sent to the server (an answer of the same command onto the bus,
 // as a received frame, echoing the request's sequence number), and `push`
@@ -455,6 +460,12 @@ private:
             }
         }
         const bool taken = verdict ? verdict(frame) : true;
+        if (taken && (frame.road == Road::Queued || frame.road == Road::QueuedIfLinked)) {
+            // The double's queue lets a frame out at once, as the session
+            // manager's tick would, on the connection the bus knows (none
+            // unless the test names one).
+            bus().askWentOut(bus().getAskBeingSent());
+        }
         if (taken && isServerFrame(frame)) {
             std::optional<std::string> payload = canned;
             if (!payload && responder) {

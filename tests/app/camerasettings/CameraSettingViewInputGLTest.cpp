@@ -297,6 +297,56 @@ TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTh
     EXPECT_EQ(middleType(), "Main");
 }
 
+// The link leaves the connection a request of "Done" went out on. The
+// device's mode, a question, ends at once with the "Cannot connect" box and
+// nothing half sent; the record itself may have been saved, so the page
+// waits for the sign-in again and then shows the record as the server has it.
+TEST_F(CameraSettingViewInputGLTest, ADoneWhoseAnswerWentWithTheConnectionEndsAtOnceOrShowsTheServersRecord) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 300;
+    bus.enterConnection(++connection);
+    sent.clear();
+    clickDone();
+    expectLast(4, 0xFE, kServer);
+    EXPECT_TRUE(busy());
+    bus.leaveConnection(connection);
+    session.drain();
+    frames(2);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!")) << "said at once";
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(sent.size(), 1u) << "no edit went";
+    clickBoxButton("OK");
+
+    bus.enterConnection(++connection);
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    expectLast(34, 0xFD, kCameraAddr);
+    const size_t saved = sent.size();
+    bus.leaveConnection(connection);
+    bus.enterConnection(++connection);
+    session.drain();
+    frames(2);
+    EXPECT_TRUE(busy()) << "the outcome is not known yet";
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(sent.size(), saved);
+
+    session.push(FRAME_CMD_USER_RELOGIN, R"({"status":1})", FRAME_CMD_RES);
+    session.drain();
+    frames(2);
+    ASSERT_EQ(sent.size(), saved + 2) << "the plans and the record asked for again";
+    EXPECT_EQ(sent[saved].cmd, 131);
+    EXPECT_EQ(sent[saved + 1].cmd, 35);
+    strTag_Camera_Info held = settingsCamera(true);
+    held.name = "Porch at the back";
+    deliver(131, R"({"status":1,"list":[]})");
+    deliver(35, cameraRecordReply(held));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(box(), nullptr) << "no word of failure";
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_EQ(page()->getCameraInfo().name, "Porch at the back") << "the record as the server holds it";
+}
+
 TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
     auto* standard = findInTree<UIEditCellButton>(page()->getListView(),

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+
 namespace {
 
 using tess::Vec2;
@@ -29,6 +32,12 @@ const std::string kSettingsList = marks::settingsListOf(504);
 constexpr const char* kSaved = "CameraSettingView: saved camera 504";
 constexpr const char* kSaveReply = "CameraSettingView: camera 504 saved";
 using marks::kHomePage;
+constexpr const char* kDeviceModeAsked = "sendFrame[cmd=4,type=0]";
+constexpr const char* kAskLeft =
+    "The ask of command 4 ends without its answer: the link left the connection its request went out on";
+constexpr const char* kCannotConnectBox = "PopListView: message box \"Cannot connect to server";
+constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
+constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
 } // namespace logged
 
 namespace design {
@@ -107,6 +116,44 @@ TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTh
     clickUntil(design::kTwoLineBoxButton, program(), logged::kHomePage);
     EXPECT_TRUE(backend().waitFor("received 88 request from 1001 to 2004", asked)) << "the reboot went to the device";
     session.screenshot("camera-settings-e2e-07-home");
+}
+
+// "Done" asks the camera's device for its mode first; the server falls
+// silent for longer than the link waits just then, so that answer would
+// come on the connection the link leaves. The page says at once that the
+// server cannot be reached (instead of spinning for two minutes with the
+// edit never sent), and once the server is back a Done saves as ever.
+TEST_F(CameraSettingsE2ETest, ADoneWhoseFirstStepWentWithTheConnectionSaysSoAtOnceAndSavesWhenTriedAgain) {
+    using namespace std::chrono_literals;
+    session.click(design::kAtticTile);
+    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
+    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
+    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
+    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+
+    const size_t stalled = backend().mark();
+    const size_t stopped = program().mark();
+    ASSERT_EQ(::kill(backend().pid(), SIGSTOP), 0);
+    clickUntil(design::kDoneButton, program(), logged::kDeviceModeAsked);
+    const bool relogin = program().waitFor(logged::kReloginSent, stopped, 60s);
+    const bool said = relogin && program().waitFor(logged::kCannotConnectBox, stopped, 5s);
+    const bool ended = program().output().find(logged::kAskLeft, stopped) != std::string::npos;
+    ASSERT_EQ(::kill(backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << program().output();
+    EXPECT_TRUE(ended) << "the question ended with the connection";
+    EXPECT_TRUE(said) << "the page said so while the server was still silent";
+    session.screenshot("camera-settings-e2e-11-cannot-connect");
+    ASSERT_TRUE(program().waitFor(logged::kSignedInAgain, stopped, 60s)) << program().output();
+    EXPECT_TRUE(backend().waitFor("received 4 request", stalled)) << "the question reached the back end";
+    EXPECT_EQ(backend().output().find("received 34 request", stalled), std::string::npos) << "no edit went";
+
+    session.key("Escape"); // the box
+    const size_t again = backend().mark();
+    const size_t shown = program().mark();
+    clickUntil(design::kDoneButton, program(), logged::kSaved);
+    EXPECT_TRUE(backend().waitFor("34 request from 1001 to 2004", again)) << "the record went to the device";
+    EXPECT_TRUE(program().waitFor(logged::kSaveReply, shown));
+    session.screenshot("camera-settings-e2e-12-saved-after-the-silence");
 }
 
 } // namespace

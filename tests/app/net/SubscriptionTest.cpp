@@ -349,7 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                            bus.endUnanswered(ask.id(), netlink::Unanswered::Dropped);
                        }},
         UnansweredCase{"FrameRefusedForItsLength", netlink::Unanswered::Refused,
-                       [](Bus& bus, const Subscription&) { bus.pushRefusedFrame(); }}),
+                       [](Bus& bus, const Subscription&) { bus.pushRefusedFrame(); }},
+        UnansweredCase{"ConnectionLeft", netlink::Unanswered::ConnectionLeft,
+                       [](Bus& bus, const Subscription& ask) {
+                           bus.enterConnection(1);
+                           bus.askWentOut(ask.id());
+                           bus.leaveConnection(1);
+                       }}),
     [](const ::testing::TestParamInfo<UnansweredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AskEndTest, OnlyWaitingAsksEndAndATimeOutCountsFromTheAsk) {
@@ -394,4 +400,99 @@ TEST_F(SessionAskTest, AnAskWaitsAsLongAsItsRequestSays) {
     drain();
     EXPECT_EQ(ends, (std::vector<netlink::Unanswered>{netlink::Unanswered::TimedOut}));
     tess::Clock::useSystem();
+}
+
+// An ask whose request went out on a connection ends when the link leaves
+// that connection, and only then: its answer would come there. The leave
+// takes its place among the frames, so an answer read before it still
+// reaches the ask and a frame read on the next connection comes after the end.
+TEST_F(AskEndTest, AnAskEndsWhenTheLinkLeavesTheConnectionItsRequestWentOutOn) {
+    // What happens on a bus of its own, with the ask of kCmd waiting.
+    using Steps = std::function<void(Bus&, const Subscription&)>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> journal; // after two drains
+    };
+    const auto sentOn = [](Bus& bus, const Subscription& ask, uint64_t connection) {
+        bus.enterConnection(connection);
+        bus.askWentOut(ask.id());
+    };
+    const auto read = [](Bus& bus, uint8_t cmd, const std::string& payload) {
+        bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 0, 0, 0, cmd, FRAME_CMD_RES, payload);
+    };
+    const Case cases[] = {
+        {"sent on the connection left",
+         [&](Bus& bus, const Subscription& ask) {
+             sentOn(bus, ask, 1);
+             bus.leaveConnection(1);
+         },
+         {"ask ended:3"}},
+        {"sent on a later one than the one left",
+         [&](Bus& bus, const Subscription& ask) {
+             bus.enterConnection(1);
+             bus.leaveConnection(1);
+             sentOn(bus, ask, 2);
+         },
+         {}},
+        {"still queued, not yet out",
+         [&](Bus& bus, const Subscription&) {
+             bus.enterConnection(1);
+             bus.leaveConnection(1);
+         },
+         {}},
+        {"no connection known to the bus (a test's double)",
+         [&](Bus& bus, const Subscription& ask) {
+             bus.askWentOut(ask.id());
+             bus.leaveConnection(1);
+         },
+         {}},
+        {"answered on it before the leave",
+         [&](Bus& bus, const Subscription& ask) {
+             sentOn(bus, ask, 1);
+             read(bus, kCmd, "answer");
+             bus.leaveConnection(1);
+         },
+         {"ask:answer"}},
+        {"waiting to go out again when it is left",
+         [&](Bus& bus, const Subscription& ask) {
+             sentOn(bus, ask, 1);
+             bus.askWaitsAgain(ask.id());
+             bus.leaveConnection(1);
+         },
+         {}},
+        {"sent again on the next one before the leave is drained",
+         [&](Bus& bus, const Subscription& ask) {
+             sentOn(bus, ask, 1);
+             bus.leaveConnection(1);
+             sentOn(bus, ask, 2);
+         },
+         {}},
+        {"marked out once the leave was drained",
+         [&](Bus& bus, const Subscription& ask) {
+             bus.enterConnection(1);
+             bus.leaveConnection(1);
+             bus.update(0);
+             bus.askWentOut(ask.id());
+         },
+         {"ask ended:3"}},
+        {"ended before what the next connection reads",
+         [&](Bus& bus, const Subscription& ask) {
+             sentOn(bus, ask, 1);
+             bus.leaveConnection(1);
+             bus.enterConnection(2);
+             read(bus, kOther, "signed in again");
+         },
+         {"ask ended:3", "next:signed in again"}},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        Bus own{nullptr};
+        Subscription ask = own.expect(kCmd, note("ask"), -1, noteEnd("ask"), 0);
+        Subscription next = own.subscribe(kOther, note("next"));
+        c.steps(own, ask);
+        own.update(0);
+        own.update(0);
+        EXPECT_EQ(journal, c.journal) << c.name;
+    }
 }

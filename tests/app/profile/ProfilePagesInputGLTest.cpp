@@ -467,6 +467,108 @@ TEST_F(ProfilePagesInputGLTest, WithTheLinkDownEveryPageSaysSo) {
     EXPECT_EQ(sceneChild("loading"), nullptr);
 }
 
+// A change whose answer went with the connection the link left: the
+// overlay stays; once signed in again the page reads what the server holds
+// and goes on as the answer would have had it, whether the server carried
+// the change out or never got it.
+TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServerHolds) {
+    struct Case {
+        const char* name;
+        uint8_t lost;    // the command whose answer goes with the connection
+        bool carriedOut; // whether the server took the request all the same
+        std::function<void()> submit;
+        std::function<void()> settled; // what shows once signed in again
+    };
+    std::string code;
+    const auto ownPassword = [this] {
+        profile::openPassword(-1);
+        frames(2);
+        auto* form = page<UpdatePassword>();
+        ASSERT_NE(form, nullptr);
+        type(form->getEditCell(0), service.currentPassword(account));
+        type(form->getEditCell(1), "fresh123");
+        type(form->getEditCell(2), "fresh123");
+        form->submitCallback(nullptr);
+    };
+    const auto addEve = [this, &code] {
+        openList();
+        profile::openAddUser();
+        frames(2);
+        auto* form = page<AddUsers>();
+        ASSERT_NE(form, nullptr);
+        code = form->getAuthCodeCell()->getEditBoxText();
+        type(form->getUsernameCell(), "eve");
+        type(form->getPasswordCell(), "evepass1");
+        form->addContactInfoCallback(nullptr);
+    };
+    // The server never gets the first of each pair, so the second finds
+    // the account as it was.
+    const Case cases[] = {
+        {"own password never got", FRAME_CMD_USER_SET_PASSWORD, false, ownPassword,
+         [this] {
+             EXPECT_NE(service.currentPassword(account), "fresh123");
+             EXPECT_NE(page<UpdatePassword>(), nullptr) << "the form stays";
+             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+         }},
+        {"own password changed", FRAME_CMD_USER_SET_PASSWORD, true, ownPassword,
+         [this] {
+             EXPECT_EQ(service.currentPassword(account), "fresh123");
+             EXPECT_EQ(seam.frames(FRAME_CMD_USER_VERIFY_PASSWORD).back().payload, "{\"password\":\"fresh123\"}\n");
+             EXPECT_NE(page<UpdateAccountInfo>(), nullptr) << "on as on the answer";
+             EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";
+         }},
+        {"user never got", FRAME_CMD_USER_ADD, false, addEve,
+         [this] {
+             EXPECT_TRUE(fakeUser(53).isNull());
+             EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(53), "");
+             EXPECT_NE(page<AddUsers>(), nullptr) << "the form stays, to be sent again";
+             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+         }},
+        {"user added", FRAME_CMD_USER_ADD, true, addEve,
+         [this, &code] {
+             EXPECT_EQ(fakeUser(53)["username"].asString(), "eve");
+             EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(53), code) << "the form's code kept for her";
+             EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
+             EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";
+             openContact(53);
+             ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+             EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), code) << "her page shows the form's code";
+         }},
+    };
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 100;
+    AccountData::getInstance()->saveUserAuthCode(53, ""); // an earlier test's added user
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd != c.lost) {
+                return answer(frame);
+            }
+            if (c.carriedOut) {
+                (void)answer(frame);
+            }
+            return std::nullopt; // sent on the connection about to be left
+        });
+        bus.enterConnection(++connection);
+        c.submit();
+        settle();
+        ASSERT_FALSE(seam.frames(c.lost).empty());
+        bus.leaveConnection(connection);
+        bus.enterConnection(++connection);
+        settle();
+        EXPECT_NE(sceneChild("loading"), nullptr) << "the overlay stays while the outcome is unknown";
+        EXPECT_EQ(sceneChild("PopListView"), nullptr);
+        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        settle();
+        settle();
+        EXPECT_EQ(sceneChild("loading"), nullptr);
+        c.settled();
+        closeBox();
+        seam.take();
+    }
+}
+
 TEST(ProfileSecretsTest, AnOldPlainCodeMovesToTheSecretStore) {
     AccountData* store = AccountData::getInstance();
     store->setAccountId(kAccountId);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <regex>
 
 namespace {
 
@@ -33,6 +35,14 @@ using marks::kMenuOut;
 // overlay goes (until then it swallows every click).
 constexpr const char* kListReply = "---------response___FRAME_CMD_USER_LIST{\"status\":1,\"userList\"";
 constexpr const char* kContactFilled = "User name has been Modified...info form Server";
+// The link gave the silent connection up and signs in again on a new one.
+constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
+constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
+std::string askLeft(int cmd) {
+    return "The ask of command " + std::to_string(cmd) +
+           " ends without its answer: the link left the connection its request went out on";
+}
+constexpr const char* kMessageBox = "PopListView: message box ";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
@@ -57,6 +67,11 @@ const Vec2 kConfirmPassword = formRow(202);
 const Vec2 kSubmit(320, kTop - fTopBarHeight - 3 * 101 - 0.38f * kTop - 50);
 // The third user cell of the list (two administrators, then Ann, then Eve).
 const Vec2 kFourthUser(320, kTop - fTopBarHeight - 3 * 101 - 50);
+const Vec2 kAnn(320, kTop - fTopBarHeight - 2 * 101 - 50);
+// The password page of another user: the new and confirm rows only.
+const Vec2 kOtherNewPassword = formRow(0);
+const Vec2 kOtherConfirmPassword = formRow(101);
+const Vec2 kOtherSubmit(320, kTop - fTopBarHeight - 2 * 101 - 0.38f * kTop - 50);
 } // namespace design
 
 constexpr const char* kUsers = R"("users":[
@@ -68,11 +83,12 @@ class ProfileProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
-    void startAs(const std::string& role) {
+    // fileSecrets: the secrets in the file back end, so the test reads what is kept.
+    void startAs(const std::string& role, bool fileSecrets = false) {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, "{\"role\":\"" + role + "\"," + kUsers + "}"));
         ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
-        ASSERT_NO_FATAL_FAILURE(session.startProgram(false));
+        ASSERT_NO_FATAL_FAILURE(session.startProgram(false, fileSecrets));
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
     // A form opened by a click from the page of the shot `from`, once the
@@ -101,8 +117,84 @@ protected:
         }
     }
 
+    // The request sent by the click goes out while the back end is stopped
+    // (SIGSTOP); it is let go on (SIGCONT) once the program's link has
+    // given the silent connection up and signs in again on a new one. True
+    // when the ask of cmd ended as the link left, before the back end went on.
+    bool sentWhileTheBackEndStalls(Vec2 at, int cmd) {
+        const size_t stopped = session.program().mark();
+        const size_t received = session.backend().mark();
+        EXPECT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+        session.click(at);
+        const bool relogin = session.program().waitFor(logged::kReloginSent, stopped, 60s);
+        const bool ended = session.program().output().find(logged::askLeft(cmd), stopped) != std::string::npos;
+        EXPECT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+        EXPECT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
+        EXPECT_TRUE(backendGot(cmd, received)) << "the request reached the back end: " << session.backend().output();
+        return ended;
+    }
+
     ProgramSession session{home};
 };
+
+// The administrator sets Ann's password while the server is silent for
+// longer than the link waits: the answer would come on the connection the
+// link has left. The wait ends with it, and once signed in again the page
+// sets the password once more (the same password either way) and goes on
+// as its answer says: to Ann's contact page, without a word of failure.
+TEST_F(ProfileProgramE2ETest, ANewPasswordWhoseAnswerWentWithTheConnectionIsSettledOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    const std::string userList = session.screenshot("profile-stall-01-user-list");
+    clickAndSettle(design::kAnn, logged::kContact, {logged::kContactFilled});
+    const std::string contact = session.screenshot("profile-stall-02-ann");
+    openForm(design::kContactPassword, logged::kPassword, contact, "profile-stall-03-password-form");
+    typeInto(design::kOtherNewPassword, "annpass22");
+    typeInto(design::kOtherConfirmPassword, "annpass22");
+    const size_t submitted = session.program().mark();
+    const size_t received = session.backend().mark();
+    EXPECT_TRUE(sentWhileTheBackEndStalls(design::kOtherSubmit, 25)) << "the wait ended as the link left";
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, submitted, 60s)) << session.program().output();
+    EXPECT_TRUE(session.program().waitFor(logged::kContact, submitted, 30s)) << "Ann's page, as on the answer";
+    EXPECT_TRUE(session.program().waitFor(logged::kContactFilled, submitted, 30s));
+    EXPECT_EQ(session.program().output().find(logged::kMessageBox, submitted), std::string::npos)
+        << "no box: the change was made";
+    EXPECT_GE(session.backend().count("application server received 25 request", received), 1u);
+    EXPECT_EQ(session.program().output().find("annpass22"), std::string::npos) << "no password in the log";
+    session.screenshot("profile-stall-04-settled");
+}
+
+// The administrator adds Eve while the server is silent for longer than
+// the link waits: the server adds her, but the answer is lost with the
+// connection. Once signed in again the page finds her in the user list
+// under the form's code, keeps that code for her (the secret store) and
+// opens the list, as on the answer.
+TEST_F(ProfileProgramE2ETest, AUserAddedWhoseAnswerWentWithTheConnectionIsFoundWithItsCodeOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin", true));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    const std::string userList = session.screenshot("profile-stall-11-user-list");
+    openForm(design::kRightButton, logged::kAddUser, userList, "profile-stall-12-add-user-form");
+    typeInto(design::kAddUsername, "eve");
+    typeInto(design::kAddPassword, "evepass1");
+    const size_t submitted = session.program().mark();
+    EXPECT_TRUE(sentWhileTheBackEndStalls(design::kRightButton, 20)) << "the wait ended as the link left";
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, submitted, 60s)) << session.program().output();
+    EXPECT_TRUE(session.program().waitFor("AddUsers: the user was added though the answer was lost", submitted, 30s))
+        << session.program().output();
+    EXPECT_TRUE(session.program().waitFor(logged::kUserList, submitted, 30s)) << "the list, as on the answer";
+    EXPECT_TRUE(session.program().waitFor(logged::kListReply, session.program().output().find(logged::kUserList,
+                                                                                               submitted)));
+    EXPECT_EQ(session.program().output().find(logged::kMessageBox, submitted), std::string::npos)
+        << "no box: the user was added";
+    const std::string added = session.screenshot("profile-stall-13-user-list-with-eve");
+    // Eve (id 53, after 52) has the form's code kept for her in the secret store.
+    const std::string secrets = tess::test::readFile(home.file(".config/Tessaview/secrets/Secrets.plist"));
+    const std::regex kept("<key>[0-9]+-53</key>\\s*<data>");
+    EXPECT_TRUE(std::regex_search(secrets, kept)) << "the code kept for the new user";
+    EXPECT_EQ(session.program().output().find("evepass1"), std::string::npos) << "no password in the log";
+}
 
 TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactData) {
     ASSERT_NO_FATAL_FAILURE(startAs("admin"));

@@ -116,7 +116,8 @@ TEST_F(FtpOwnCamerasE2ETest, TheAccountsCamerasLogInWhileStrangersHaveSpentTheBu
 }
 
 // The budget spent, a stranger is checked once each window / budget
-// seconds (30 s), counted from the last failure or check.
+// seconds (30 s), counted from the last failure or check, and the check
+// goes to the one waiting longest.
 TEST_F(FtpOwnCamerasE2ETest, AStrangerIsStillCheckedAtALowRate) {
     strangerSpendsTheBudget();
     tess::Clock::advance(29 * kSecond);
@@ -125,7 +126,10 @@ TEST_F(FtpOwnCamerasE2ETest, AStrangerIsStillCheckedAtALowRate) {
     EXPECT_EQ(logins({"127.0.0.50:right", "127.0.0.51:right", "127.0.0.50:right"}), "230 530 230\n")
         << "one check, then the one that logged in is known";
     tess::Clock::advance(30 * kSecond);
-    EXPECT_EQ(logins({"127.0.0.52:wrong", "127.0.0.51:right"}), "530 530\n") << "the check was the failure's";
+    EXPECT_EQ(logins({"127.0.0.52:wrong", "127.0.0.51:right"}), "530 230\n")
+        << "the check is the turn of the one refused before";
+    tess::Clock::advance(30 * kSecond);
+    EXPECT_EQ(logins({"127.0.0.52:wrong", "127.0.0.53:right"}), "530 530\n") << "the check was the failure's";
 }
 
 // A stranger who keeps guessing from ten addresses, none failed often

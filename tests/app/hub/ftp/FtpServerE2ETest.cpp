@@ -644,6 +644,71 @@ for step in sys.argv[3:]:
     tess::Clock::useSystem();
 }
 
+// All addresses together have spent their failures, and guessing sessions,
+// as many at once as the receiver holds strangers but one, take a fresh
+// loopback address at every try, each trying every 5 s: a camera at an
+// address of its own that never failed nor signed in before, trying every
+// 10 s, still gets its check in turn and signs in within two of the
+// strangers' intervals, and no guesser does.
+TEST_F(FtpServerE2ETest, ACameraAtANewAddressSignsInWhileGuessersChangeAddresses) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    // Sessions side by side, one from each source with its password: the
+    // code of each PASS reply (of the greeting when it is refused before).
+    // Each session is closed when this returns.
+    auto attempts = [&](const std::vector<std::pair<std::string, std::string>>& tries) {
+        std::vector<int> fds;
+        std::vector<std::string> codes;
+        for (const auto& [source, password] : tries) {
+            fds.push_back(connectControl(source.c_str()));
+        }
+        for (size_t i = 0; i < fds.size(); ++i) {
+            codes.push_back(readLines(fds[i], 1).substr(0, 3));
+            if (codes.back() == "220") {
+                const std::string login = "USER 42-7\r\nPASS " + tries[i].second + "\r\n";
+                send(fds[i], login.data(), login.size(), MSG_NOSIGNAL);
+            }
+        }
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (codes[i] == "220") {
+                const std::string replies = readLines(fds[i], 2);
+                const size_t second = replies.find('\n');
+                codes[i] = second == std::string::npos ? "" : replies.substr(second + 1, 3);
+            }
+            close(fds[i]);
+        }
+        return codes;
+    };
+    for (int batch = 0; batch < FtpServer::kOverallFailures / 4; ++batch) {
+        std::vector<std::pair<std::string, std::string>> spending;
+        for (int n = 0; n < 4; ++n) {
+            spending.emplace_back("127.0.4." + std::to_string(batch * 4 + n + 1), "nope");
+        }
+        ASSERT_EQ(attempts(spending), std::vector<std::string>(4, "530"));
+    }
+    const size_t sessions = FtpServer::kMaxStrangers - 1;
+    constexpr int kStep = 5;
+    constexpr int kCameraFirstTry = kStep;
+    const int interval = static_cast<int>(FtpServer::kFailureWindowSeconds / FtpServer::kOverallFailures);
+    int nextAddress = 0;
+    int cameraIn = -1;
+    for (int second = kStep; second <= kCameraFirstTry + 4 * interval && cameraIn < 0; second += kStep) {
+        tess::Clock::advance(kStep * 1000000);
+        std::vector<std::pair<std::string, std::string>> guesses;
+        for (size_t s = 0; s < sessions; ++s) {
+            const int n = nextAddress++;
+            guesses.emplace_back("127.0." + std::to_string(6 + n / 250) + "." + std::to_string(n % 250 + 1), "nope");
+        }
+        EXPECT_EQ(attempts(guesses), std::vector<std::string>(sessions, "530")) << second;
+        if ((second - kCameraFirstTry) % 10 == 0 && attempts({{"127.0.5.100", kPassword}})[0] == "230") {
+            cameraIn = second;
+        }
+    }
+    tess::Clock::useSystem();
+    ASSERT_GE(cameraIn, 0) << "the camera never signed in";
+    EXPECT_LE(cameraIn - kCameraFirstTry, 2 * interval);
+    EXPECT_EQ(owner.heard.get().count("open 42-7"), 1);
+}
+
 // The engine clock stands still and is stepped past the limits: 10 s to
 // sign in, lines before the login not counting, then 60 s idle.
 TEST_F(FtpServerE2ETest, IdleSessionsAreEnded) {
