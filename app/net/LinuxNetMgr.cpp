@@ -534,6 +534,13 @@ void LinuxNetMgr::resumeSignIn() {
     if (payload.empty()) {
         return;
     }
+    if (getServerRsaKey().empty()) {
+        // The key is being learned again (a server that did not answer was
+        // taken for a replaced one): nothing could read the relogin yet.
+        tess::log("LinuxNetMgr: the relogin waits for the server's key");
+        reloginOwed = m_connectionNumber.load();
+        return;
+    }
     if (sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, payload, kCryptoRSA, serverframe::kNoDestination)) {
         ++reloginCount;
     }

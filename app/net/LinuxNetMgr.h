@@ -165,6 +165,13 @@ public:
     // Relogin requests the link has handed to its sender after a connect,
     // so far: the session manager watches each one for its answer.
     uint64_t reloginsSent() const { return reloginCount; }
+    // The number of the connection made last (0: none yet); each connect
+    // takes the next.
+    uint64_t connectionNumber() const { return m_connectionNumber; }
+    // The connection whose relogin could not go at its connect for want of
+    // the server's key (0: none), taken once: the session manager sends it
+    // when the key comes.
+    uint64_t takeReloginOwed() { return reloginOwed.exchange(0); }
     int GetSocket() const { return m_socket; }
     bool getIsIpv6() const { return m_bIsIpv6; }
     std::string getHostIP();
@@ -283,6 +290,7 @@ private:
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};
     std::atomic<uint64_t> reloginCount{0};
+    std::atomic<uint64_t> reloginOwed{0}; // see takeReloginOwed
     // The number of the connection made last (m_stateLock when it changes);
     // a sign-in answer is bound to the connection it was read on.
     std::atomic<uint64_t> m_connectionNumber{0};

@@ -167,6 +167,23 @@ bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::s
     return link->sendFrame(cmd, type, data, cry, dst);
 }
 
+void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                         uint32_t dst) {
+    if (!isSignInRequest(cmd) || cry != kCryptoRSA || m_bKeyOfThisConnection) {
+        return;
+    }
+    t_Frame frame;
+    frame.cmd = cmd;
+    frame.type = type;
+    frame.data = data;
+    frame.cry = cry;
+    frame.dst = dst;
+    frame.time = now();
+    frame.ask = bus != nullptr ? bus->getAskBeingSent() : 0;
+    m_unansweredSignIn = std::move(frame);
+    m_tSignInSentAt = m_unansweredSignIn.time;
+}
+
 void ServerChangeMgr::cleanQueue() {
     for (const t_Frame& frame : m_frameList) {
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
@@ -186,6 +203,7 @@ void ServerChangeMgr::setChangeStatus(Status status) {
         m_eStatus = status;
         m_tStatusTime = 0;
         m_waitingLoggedAt = 0;
+        m_tKeyWaitSince = 0;
     }
 }
 
@@ -396,6 +414,7 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
     }
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
         m_tReloginSentAt = now();
+        m_reloginOwedOn = 0;
     }
     if (isSignInRequest(head.cmd) && !m_bKeyOfThisConnection) {
         m_unansweredSignIn = head;
@@ -424,7 +443,7 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
 }
 
 bool ServerChangeMgr::isSignInRequest(uint8_t cmd) {
-    return cmd == FRAME_CMD_DISPATCH || cmd == FRAME_CMD_USER_LOGIN || cmd == FRAME_CMD_SOCIAL_LOGIN;
+    return !checkNeedLoginFrame(cmd) && cmd != FRAME_CMD_GET_SERVER_KEY && cmd != FRAME_CMD_USER_RELOGIN;
 }
 
 void ServerChangeMgr::watchSignIn(int64_t current, bool connected) {
@@ -461,6 +480,9 @@ void ServerChangeMgr::relearnServerKey() {
               static_cast<long long>(kReloginAnswerWait));
     m_tReloginSentAt = 0;
     setServerRsaKey("");
+    // Owed until one goes under the new key, however long that takes: the
+    // one queued here may expire first.
+    m_reloginOwedOn = link->connectionNumber();
     const std::string relogin = LinuxNetMgr::reloginPayload();
     if (!relogin.empty()) {
         // Ahead of the frames that wait for the sign-in it resumes.
@@ -474,6 +496,48 @@ void ServerChangeMgr::relearnServerKey() {
     }
 }
 
+void ServerChangeMgr::resumeOwedRelogin() {
+    if (m_reloginOwedOn == 0) {
+        return;
+    }
+    if (m_reloginOwedOn != link->connectionNumber() || link->getIsLoginSuccess()) {
+        // Left with its connection (the next connect resumes the sign-in
+        // itself), or signed in meanwhile.
+        m_reloginOwedOn = 0;
+        return;
+    }
+    m_reloginOwedOn = 0;
+    for (auto queued = m_frameList.begin(); queued != m_frameList.end(); ++queued) {
+        if (queued->cmd == FRAME_CMD_USER_RELOGIN) {
+            // Ahead of the frames that wait for the sign-in it resumes.
+            m_frameList.splice(m_frameList.begin(), m_frameList, queued);
+            return;
+        }
+    }
+    const std::string relogin = LinuxNetMgr::reloginPayload();
+    if (relogin.empty()) {
+        return;
+    }
+    tess::log("ServerChangeMgr: the server's key is known again; the relogin goes now");
+    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
+    m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
+}
+
+bool ServerChangeMgr::keyWaitEnded(int64_t current) {
+    if (m_tKeyWaitSince == 0) {
+        m_tKeyWaitSince = current;
+        return false;
+    }
+    if (current - m_tKeyWaitSince <= kKeyWaitLimit) {
+        return false;
+    }
+    tess::log("ServerChangeMgr: no answer with the server's key in %lld s; connecting again",
+              static_cast<long long>(kKeyWaitLimit));
+    m_tKeyWaitSince = 0;
+    link->setIsDisConnect(true);
+    return true;
+}
+
 void ServerChangeMgr::update(float /*dt*/) {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
     const int64_t current = now();
@@ -484,8 +548,12 @@ void ServerChangeMgr::update(float /*dt*/) {
     }
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
     watchSignIn(current, link->GetConnectState() == netlink::kConnected);
+    if (const uint64_t owed = link->takeReloginOwed(); owed != 0) {
+        m_reloginOwedOn = owed;
+    }
     if (link->GetConnectState() != netlink::kConnected) {
         m_bKeyOfThisConnection = false;
+        m_tKeyWaitSince = 0;
         if (m_tStatusTime == 0) {
             m_tStatusTime = current;
         }
@@ -532,10 +600,13 @@ void ServerChangeMgr::update(float /*dt*/) {
     case APP_SERVER_GET_RSA_KEY: {
         const bool registration = m_eStatus == REGISTER_SERVER_GET_RSA_KEY;
         if (!getServerRsaKey().empty()) {
+            m_tKeyWaitSince = 0;
             if (m_bVersionChecked) {
                 tess::log(registration ? "注册服务器已就绪" : "APP服务器已就绪");
                 setChangeStatus(registration ? REGISTER_SERVER_READY : APP_SERVER_READY);
             }
+        } else if (keyWaitEnded(current)) {
+            break;
         } else if (recentlyAsked(kKeyRetry)) {
             if (waitingLogDue()) {
                 tess::log(registration ? "等待获取RegisterServer的RSAKey..." : "等待获取AppServer的RSAKey...");
@@ -559,6 +630,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         }
         break;
     case APP_SERVER_READY:
+        resumeOwedRelogin();
         if (!m_frameList.empty() &&
             (link->getIsLoginSuccess() || !checkNeedLoginFrame(m_frameList.front().cmd))) {
             sendHead("(App)发送Frame[cmd=%d,type=%d]");

@@ -57,6 +57,10 @@ public:
     // readable to it: the server was replaced (a restart makes a new key),
     // and the key is asked for again before the relogin is sent again.
     static constexpr int64_t kReloginAnswerWait = 6; // seconds
+    // A key state that has asked this long on a connected link without an
+    // answer ends: the link connects again and the states are walked anew
+    // (a connection the server no longer serves answers nothing).
+    static constexpr int64_t kKeyWaitLimit = 20; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -82,11 +86,20 @@ public:
     [[nodiscard]] bool sendFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst);
     bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    // A request that a page wrote on the link itself, past the queue (the
+    // forgotten-password request): one that leaves before the sign-in is
+    // watched as the queued ones are, and sent again from the queue under
+    // the server's new key when it goes unanswered. Main thread.
+    void noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     bool changeServer(const std::string& host, uint16_t port);
     bool changeRegisterServer();
     bool isRegisterServer();
     bool isServerWorking(const std::string& host, uint16_t port);
     static bool checkNeedLoginFrame(uint8_t cmd);
+    // The requests that the sign-in, registration and password pages send
+    // before a session: those the sign-in gate lets through, but the key
+    // request and the relogin, which have watches of their own.
+    [[nodiscard]] static bool isSignInRequest(uint8_t cmd);
     void cleanQueue();
     void setChangeStatus(Status status);
     void update(float dt = 0);
@@ -116,13 +129,19 @@ private:
     // of the queue and walks the server's states again.
     void watchRelogin(int64_t current, bool connected);
     void relearnServerKey();
-    // Notes a dispatch or sign-in request sent under a key learned on an
-    // earlier connection; one the server leaves unanswered past
+    // A relogin owed on the present connection (the link's own could not go
+    // for want of the key, or the server did not read the last one) goes
+    // ahead of the queue once the application server is ready again.
+    void resumeOwedRelogin();
+    // Ends a key state that waited kKeyWaitLimit on a connected link.
+    [[nodiscard]] bool keyWaitEnded(int64_t current);
+    // Notes a request that the sign-in, registration and password pages
+    // send before a session (isSignInRequest) sent under a key learned on
+    // an earlier connection; one the server leaves unanswered past
     // kReloginAnswerWait on a connected link was not readable to it (a
     // restarted server holds a new key): the key is forgotten, the request
     // goes back to the head of the queue and the states are walked again.
     void watchSignIn(int64_t current, bool connected);
-    [[nodiscard]] static bool isSignInRequest(uint8_t cmd);
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
@@ -143,6 +162,8 @@ private:
     bool m_bKeyOfThisConnection = false;
     t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
     int64_t m_tSignInSentAt = 0;     // when it went
+    uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
+    int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

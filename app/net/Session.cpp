@@ -80,7 +80,15 @@ public:
 
     bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                    uint32_t destination) override {
-        return link()->sendFrame(cmd, type, payload, crypto, destination);
+        if (!link()->sendFrame(cmd, type, payload, crypto, destination)) {
+            return false;
+        }
+        // Only the sign-in pages' requests are noted, and those are sent
+        // on the main thread, the manager's.
+        if (crypto == kCryptoRSA && ServerChangeMgr::isSignInRequest(cmd)) {
+            manager()->noteSentOnTheLink(cmd, type, payload, crypto, destination);
+        }
+        return true;
     }
     bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence, int crypto,
                     uint32_t destination) override {

@@ -138,6 +138,7 @@ void RegisterScene::loadLayer(Type type) {
     } else {
         loadCheckLayer();
     }
+    tess::log("RegisterScene: step %d of the registration is shown", m_step);
 }
 
 void RegisterScene::loadInfoLayer() {

@@ -16,6 +16,7 @@
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
 
 using tess::ui::Margin;
@@ -67,6 +68,7 @@ bool SendEmail::init() {
 
 void SendEmail::onEnter() {
     tess::ui::Layout::onEnter();
+    tess::log("SendEmail: the password page is shown");
 }
 
 void SendEmail::onExit() {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1039,3 +1040,256 @@ INSTANTIATE_TEST_SUITE_P(
                       SignInAnswerCase{"AnsweredUnderAnOldKey", false, "{\"status\":0}", false},
                       SignInAnswerCase{"NoneUnderThisConnectionsKey", true, nullptr, false}),
     [](const ::testing::TestParamInfo<SignInAnswerCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// A silent application server, of any length, then its answer.
+
+namespace {
+
+// How often a line stands among the captured ones.
+size_t countLines(const tess::test::LogCapture& log, const std::string& line) {
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+class ServerSilenceTest : public ServerChangeMgrTest {
+protected:
+    // Signed in on the application server (the listener, whose backlog
+    // takes every connect of a long silence), under the key it gave: the
+    // link has just connected again after losing its connection, and its
+    // relogin went out. Camera list requests wait behind it.
+    void startReconnected() {
+        ASSERT_NE(appServer.port, 0);
+        account.sessionKey = "session";
+        account.mode = 1;
+        account.aesKey = std::string(16, '\x5a');
+        SRCADDRID = 1001;
+        REGISTER_SERVERR_PORT = 1; // the listener is an application server
+        setServerEndpoint("127.0.0.1", appServer.port);
+        setServerRsaKey(nettest::serverKeys().publicPem);
+        session->checkVersion();
+        session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+        session->sendFrame(36, 0, "{}", 254, 0xFFFFFFFF);
+        reconnectIfAsked(true);
+        ASSERT_EQ(link->reloginsSent(), 1u);
+    }
+
+    // The receive thread's step, by hand: a drop asked for is carried out
+    // and the link connects again at once (its relogin, when it can, with it).
+    void reconnectIfAsked(bool always = false) {
+        if (!always && !link->getIsDisConnect()) {
+            return;
+        }
+        link->Disconnect();
+        char buffer[64];
+        (void)link->__ReadPack(buffer, sizeof buffer);
+        ASSERT_EQ(link->GetConnectState(), 1);
+    }
+
+    // Tenth-second ticks of the engine clock and of the link's idle time,
+    // with nothing received: the link drops the connection once its idle
+    // time passes the socket time-out and connects again.
+    void silence(int64_t seconds) {
+        for (int64_t tick = 0; tick < seconds * 10; ++tick) {
+            tess::Clock::advance(100000);
+            link->Process(0.1f);
+            ASSERT_NO_FATAL_FAILURE(reconnectIfAsked());
+            session->update();
+        }
+    }
+
+    // Ticks with bytes arriving all the while (the server's keep-alive
+    // bytes keep the link's idle time at 0), nothing else answered.
+    void keepAliveOnly(int64_t seconds) {
+        for (int64_t tick = 0; tick < seconds * 10; ++tick) {
+            tess::Clock::advance(100000);
+            session->update();
+            if (link->getIsDisConnect()) {
+                return;
+            }
+        }
+    }
+
+    void deliverServerKey() {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+        deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    }
+
+    nettest::LoopbackListener appServer{256};
+};
+
+struct SilenceCase {
+    const char* name;
+    int64_t seconds;
+};
+
+class ServerSilenceLengthTest : public ServerSilenceTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+// Whatever the length of the silence, the server's first answer with its
+// key is followed by one relogin under it, ahead of the requests that wait
+// for the sign-in.
+TEST_P(ServerSilenceLengthTest, TheKeyThatEndsTheSilenceIsFollowedByTheRelogin) {
+    ASSERT_NO_FATAL_FAILURE(startReconnected());
+    tess::test::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(silence(GetParam().seconds));
+    EXPECT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    ASSERT_EQ(serverKey(), "") << "the key is being asked for";
+    // The link's next step connects it if it is between connections.
+    ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(link->GetConnectState() != 1));
+    for (int tick = 0; tick < 3 && session->getStatus() != ServerChangeMgr::APP_SERVER_GET_RSA_KEY; ++tick) {
+        session->update();
+    }
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+
+    log.clear();
+    deliverServerKey();
+    for (int tick = 0; tick < 10; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=18,type=0]"), 1u) << "one relogin, under the new key";
+    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=36,type=0]"), 0u) << "what needs the sign-in waits for it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ServerSilenceLengthTest,
+                         ::testing::Values(SilenceCase{"HalfAMinute", 30}, SilenceCase{"TwoMinutes", 130},
+                                           SilenceCase{"TenMinutes", 600}),
+                         [](const ::testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
+
+// A connect while the key is being learned again cannot carry the
+// relogin; it goes as soon as the key comes, once: a refusal is the
+// server's answer and is not asked again.
+TEST_F(ServerSilenceTest, AReloginThatCouldNotGoForWantOfTheKeyGoesWhenTheKeyComes) {
+    ASSERT_NO_FATAL_FAILURE(startReconnected());
+    setServerRsaKey("");
+    tess::test::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+    EXPECT_EQ(link->reloginsSent(), 1u) << "nothing could read it";
+    EXPECT_TRUE(log.contains("LinuxNetMgr: the relogin waits for the server's key"));
+    EXPECT_FALSE(log.contains("加密 错误"));
+    session->update();
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    deliverServerKey();
+    session->update();
+    EXPECT_TRUE(log.contains("(App)发送Frame[cmd=18,type=0]"));
+    deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, "{\"status\":0,\"code\":5}");
+    for (int tick = 0; tick < 100; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=18,type=0]"), 1u);
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+}
+
+// A connection that keeps receiving (keep-alive bytes) but never brings
+// the key: the key state ends after its limit, the link connects again and
+// the states are walked anew; the key asked for on the new connection.
+TEST_F(ServerSilenceTest, AKeyStateWithoutAnswerEndsAndTheStatesAreWalkedAgain) {
+    ASSERT_NO_FATAL_FAILURE(startReconnected());
+    setServerRsaKey("");
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    tess::test::LogCapture log;
+    keepAliveOnly(ServerChangeMgr::kKeyWaitLimit);
+    EXPECT_FALSE(link->getIsDisConnect()) << "not yet";
+    keepAliveOnly(2);
+    ASSERT_TRUE(link->getIsDisConnect());
+    EXPECT_TRUE(log.contains("ServerChangeMgr: no answer with the server's key in 20 s; connecting again"));
+    session->update();
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    ASSERT_NO_FATAL_FAILURE(reconnectIfAsked());
+    const size_t before = link->queuedFrameCount();
+    session->update();
+    session->update();
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    EXPECT_EQ(link->queuedFrameCount(), before + 1) << "the key asked for on the new connection";
+    deliverServerKey();
+    session->update();
+    EXPECT_TRUE(log.contains("(App)发送Frame[cmd=18,type=0]"));
+}
+
+// ---------------------------------------------------------------------------
+// The requests the sign-in, registration and password pages send before a
+// session, under the registration server's key from before a reconnection:
+// each one the server leaves unanswered (a restarted server holds a new
+// key) has the key asked for again and goes again under the new one.
+struct PreSessionCase {
+    const char* name;
+    uint8_t cmd;
+    bool onTheLink; // written on the link by the page, not queued
+};
+
+class PreSessionRequestTest : public ServerChangeMgrTest, public ::testing::WithParamInterface<PreSessionCase> {};
+
+TEST_P(PreSessionRequestTest, AnUnansweredRequestUnderAnOldKeyGoesAgainUnderTheNewOne) {
+    const PreSessionCase& given = GetParam();
+    SRCADDRID = 1001;
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion();
+    connect(true);
+    session->update(); // the connection made
+    session->update(); // the address id is known
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    const std::string payload = "{\"email\":\"a@example.com\"}";
+    const std::unique_ptr<netlink::Session> through = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    if (given.onTheLink) {
+        ASSERT_TRUE(through->sendFrame(given.cmd, FRAME_CMD_REQ, payload, kCryptoRSA, 0xFFFFFFFF));
+    } else {
+        session->sendFrame(given.cmd, FRAME_CMD_REQ, payload, kCryptoRSA, 0xFFFFFFFF);
+        session->update();
+    }
+    ASSERT_EQ(session->queuedCount(), 0u) << "the request went";
+
+    tess::test::LogCapture log;
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_TRUE(log.contains("ServerChangeMgr: the request of command " + std::to_string(given.cmd) +
+                             " got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(serverKey(), "");
+    ASSERT_EQ(session->queuedCount(), 1u) << "the request waits for the new key";
+    session->update(); // the address id is known
+    session->update(); // the key is asked for
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_TRUE(log.contains("(Reg)发送Frame[cmd=" + std::to_string(given.cmd) + ",type=0]")) << "it went again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PreSessionRequestTest,
+    ::testing::Values(PreSessionCase{"Dispatch", FRAME_CMD_DISPATCH, false},
+                      PreSessionCase{"Registration", FRAME_CMD_REGISTER, false},
+                      PreSessionCase{"SocialSignIn", FRAME_CMD_SOCIAL_LOGIN, false},
+                      PreSessionCase{"EmailSignIn", FRAME_CMD_USER_LOGIN, false},
+                      PreSessionCase{"ForgottenPasswordOnTheLink", FRAME_CMD_USER_FORGOT_PASSWORD, true}),
+    [](const ::testing::TestParamInfo<PreSessionCase>& info) { return info.param.name; });
+
+// What leaves only after the sign-in, or in the clear, is never taken for
+// a request that a restarted server could not read.
+TEST_F(ServerChangeMgrTest, RequestsAfterTheSignInOrInTheClearAreNotWatchedForTheKey) {
+    SRCADDRID = 1001;
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion();
+    connect(true);
+    session->update();
+    session->update();
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    const std::unique_ptr<netlink::Session> through = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    ASSERT_TRUE(through->sendFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoRSA, 0xFFFFFFFF));
+    ASSERT_TRUE(through->sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ, "{}", kCryptoNone, 0xFFFFFFFF));
+    session->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, 0xFFFFFFFF);
+    session->update();
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+}
+
+} // namespace
