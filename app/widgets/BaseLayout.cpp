@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/ui/UIEditBox.h"
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +50,23 @@ tess::Node* topmostChild(tess::Node* parent, const std::function<bool(tess::Node
         }
     }
     return top;
+}
+
+// The text field under node that is being edited, or null (one at most
+// holds the input).
+tess::ui::EditBox* editedFieldUnder(tess::Node* node) {
+    for (tess::Node* child : node->getChildren()) {
+        if (auto* field = dynamic_cast<tess::ui::EditBox*>(child)) {
+            tess::ui::EditBoxImpl* impl = field->getEditBoxImpl();
+            if (impl != nullptr && impl->isEditing()) {
+                return field;
+            }
+        }
+        if (tess::ui::EditBox* found = editedFieldUnder(child)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // The screens on the stage in the order they entered it, and the one
@@ -388,6 +406,12 @@ bool BaseLayout::closeOwnPopUp() {
 void BaseLayout::backView() {
     if (overlayTakesBack() || closeOwnPopUp()) {
         return;
+    }
+    // A click on the back button ends a field's editing before the button
+    // acts (the field's owner takes the text, with its checks): Escape
+    // leaves the same way.
+    if (const tess::RefPtr<tess::ui::EditBox> field{editedFieldUnder(this)}) {
+        field->getEditBoxImpl()->closeKeyboard();
     }
     backCallback(nullptr);
 }

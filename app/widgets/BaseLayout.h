@@ -16,7 +16,11 @@
 //                                       (the field's editing ends first);
 // then a pop-up on the screen itself (a box, the calendar, a search or
 // time-step panel) -> the top one is removed, as a tap beside it would;
-//   otherwise                        -> the screen's own backCallback(null).
+//   otherwise                        -> the screen's own backCallback(null),
+//                                       after a field of the screen still
+//                                       being edited has ended its editing
+//                                       (as a click on the back button
+//                                       ends it first).
 // Escape reaches the back handling also while a text field is edited; the
 // busy overlay, the alarm and the input page take it before any screen's
 // own backView.

@@ -194,6 +194,32 @@ TEST_F(BaseLayoutInputTest, EscapeClosesTheTopmostThingOverTheScreenAndOnlyThat)
     }
 }
 
+// A form left by Escape while one of its fields is edited: the field's
+// editing ends first and its owner takes the text, as when a click on the
+// back button ends it, and only then the screen's back action runs.
+TEST_F(BaseLayoutInputTest, EscapeOnAFormEndsTheFieldsEditingBeforeTheBackAction) {
+    struct Owner : ui::EditBoxDelegate {
+        explicit Owner(std::vector<std::string>* calls) : calls(calls) {}
+        void editBoxReturn(ui::EditBox* box) override { calls->push_back(std::string("took ") + box->getText()); }
+        std::vector<std::string>* calls;
+    } owner(&screen->calls);
+    ui::EditBox* field = PopEditBox::createLoginField("", false);
+    ASSERT_NE(field, nullptr);
+    field->setText("hub-1");
+    field->setDelegate(&owner);
+    field->setPosition(Vec2(320, 480));
+    screen->addChild(field);
+    frame();
+    field->touchDownAction(field, ui::Widget::TouchEventType::ENDED);
+    frames(2);
+    ASSERT_TRUE(field->getEditBoxImpl()->isEditing());
+    type("x");
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"took hub-1x", "back"}));
+    EXPECT_FALSE(field->getEditBoxImpl()->isEditing());
+    field->setDelegate(nullptr);
+}
+
 TEST_F(BaseLayoutInputTest, OnlyTheScreenShownOnTopHearsAKeyAndAScreenOffStageNone) {
     RecordingScreen* second = RecordingScreen::create("Settings");
     scene->addChild(second);
