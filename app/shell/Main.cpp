@@ -4,7 +4,6 @@
 #include "app/account/CameraThumbnail.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
@@ -449,11 +448,5 @@ void Main::backView() {
         ResetMiddlePart();
         return;
     }
-    showOKCancelBox(
-        text(kTextSureToExitApp), "", nullptr,
-        [](tess::Ref*, PopListView::ButtonType) {
-            Utils::stopCrashService();
-            tess::Director::getInstance()->end();
-        },
-        nullptr);
+    askToEndTheProgram();
 }

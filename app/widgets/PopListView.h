@@ -207,6 +207,10 @@ void showMessageBox4(const std::string& message, const std::string& title,
 void showOKCancelBox(const std::string& message, const std::string& title, tess::Node* parent,
                      const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
                      const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback);
+// The box that asks whether to end the program (text 641) on the running
+// scene: OK stops the crash service and ends the director's loop; Cancel
+// or a touch outside leaves things as they are.
+void askToEndTheProgram();
 void showOKCancelBox2(const std::string& message, const std::string& title, tess::Node* parent,
                       const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
                       const std::string& leftTitle,

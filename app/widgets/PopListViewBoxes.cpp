@@ -2,6 +2,7 @@
 // layout type 1 named "PopListView" holding a spacer, a centred text row
 // and another spacer.
 #include "app/common/Globals.h"
+#include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
@@ -204,6 +205,16 @@ void showOKCancelBox(const std::string& message, const std::string& /*title*/, t
                      const ButtonCallback& leftCallback, const ButtonCallback& rightCallback) {
     showConfirmBox(message, parent, leftCallback, Language::GetShowStringByKey(kTextOK), rightCallback,
                    Language::GetShowStringByKey(kTextCancel));
+}
+
+void askToEndTheProgram() {
+    showOKCancelBox(
+        Language::GetShowStringByKey(kTextSureToExitApp), "", nullptr,
+        [](tess::Ref*, PopListView::ButtonType) {
+            Utils::stopCrashService();
+            tess::Director::getInstance()->end();
+        },
+        nullptr);
 }
 
 void showOKCancelBox2(const std::string& message, const std::string& /*title*/, tess::Node* parent,

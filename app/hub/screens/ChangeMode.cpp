@@ -3,7 +3,6 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/common/Utils.h"
 #include "app/hub/screens/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
@@ -218,13 +217,7 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
 }
 
 void ChangeMode::backCallback(tess::Ref* /*sender*/) {
-    showOKCancelBox(
-        text(kTextSureToExitApp), "", nullptr,
-        [](tess::Ref*, PopListView::ButtonType) {
-            Utils::stopCrashService();
-            tess::Director::getInstance()->end();
-        },
-        nullptr);
+    askToEndTheProgram();
 }
 
 void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
