@@ -475,11 +475,7 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
             if (host == REGISTER_SERVERR_DOMAIN) {
                 setServerIp(REGISTER_SERVERR_IP);
                 tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
-                if (Connect(REGISTER_SERVERR_IP.c_str(), port) && !reloginPayload().empty()) {
-                    // Nothing is sent in this step, so the session manager
-                    // sends the relogin once the server there is ready.
-                    reloginOwed = m_connectionNumber.load();
-                }
+                Connect(REGISTER_SERVERR_IP.c_str(), port);
             }
             return 0;
         }

@@ -168,10 +168,9 @@ public:
     // The number of the connection made last (0: none yet); each connect
     // takes the next.
     uint64_t connectionNumber() const { return m_connectionNumber; }
-    // The connection whose relogin could not go at its connect (0: none):
-    // for want of the server's key, or made by the fixed address in a step
-    // that sends nothing. Taken once: the session manager sends it when the
-    // application server there is ready.
+    // The connection whose relogin could not go at its connect for want of
+    // the server's key (0: none), taken once: the session manager sends it
+    // when the key comes.
     uint64_t takeReloginOwed() { return reloginOwed.exchange(0); }
     int GetSocket() const { return m_socket; }
     bool getIsIpv6() const { return m_bIsIpv6; }

@@ -1184,29 +1184,6 @@ TEST_F(ServerSilenceTest, AReloginThatCouldNotGoForWantOfTheKeyGoesWhenTheKeyCom
     EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
 }
 
-// A connect that the host name of the endpoint could not make, made by
-// the fixed address in a step that sends nothing (as the link's fallback
-// does): the relogin it could not carry goes once the server is ready.
-TEST_F(ServerSilenceTest, AConnectByTheFixedAddressHasItsReloginSentWhenTheServerIsReady) {
-    ASSERT_NO_FATAL_FAILURE(startReconnected());
-    REGISTER_SERVERR_DOMAIN = "127.0.0.2"; // resolves, but nothing listens there
-    REGISTER_SERVERR_IP = "127.0.0.1";
-    setServerEndpoint(REGISTER_SERVERR_DOMAIN, appServer.port);
-    setServerRsaKey(nettest::serverKeys().publicPem); // the same server, by its other address
-    link->Disconnect();
-    tess::test::LogCapture log;
-    char buffer[64];
-    (void)link->__ReadPack(buffer, sizeof buffer);
-    ASSERT_EQ(link->GetConnectState(), 1);
-    ASSERT_TRUE(log.contains("m_currentHost == REGISTER_SERVERR_DOMAIN"));
-    EXPECT_EQ(link->reloginsSent(), 1u) << "nothing went in that step";
-    for (int tick = 0; tick < 5; ++tick) {
-        session->update();
-    }
-    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
-    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=18,type=0]"), 1u);
-}
-
 // A connection that keeps receiving (keep-alive bytes) but never brings
 // the key: the key state ends after its limit, the link connects again and
 // the states are walked anew; the key asked for on the new connection.
