@@ -136,8 +136,8 @@ ServerChangeMgr::~ServerChangeMgr() {
     }
 }
 
-bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& data, int cry,
-                                uint32_t dst, const std::string& /*unused*/) {
+ServerChangeMgr::t_Frame ServerChangeMgr::frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                                   uint32_t dst) const {
     t_Frame frame;
     frame.cmd = cmd;
     frame.type = type;
@@ -146,8 +146,13 @@ bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& da
     frame.dst = dst;
     frame.time = now();
     frame.ask = bus != nullptr ? bus->getAskBeingSent() : 0;
+    return frame;
+}
+
+bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                uint32_t dst, const std::string& /*unused*/) {
     tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
-    m_frameList.push_back(std::move(frame));
+    m_frameList.push_back(frameNow(cmd, type, data, cry, dst));
     return true;
 }
 
@@ -172,15 +177,7 @@ void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::st
     if (!isSignInRequest(cmd) || cry != kCryptoRSA || m_bKeyOfThisConnection) {
         return;
     }
-    t_Frame frame;
-    frame.cmd = cmd;
-    frame.type = type;
-    frame.data = data;
-    frame.cry = cry;
-    frame.dst = dst;
-    frame.time = now();
-    frame.ask = bus != nullptr ? bus->getAskBeingSent() : 0;
-    m_unansweredSignIn = std::move(frame);
+    m_unansweredSignIn = frameNow(cmd, type, data, cry, dst);
     m_tSignInSentAt = m_unansweredSignIn.time;
 }
 

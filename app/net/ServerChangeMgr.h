@@ -128,6 +128,8 @@ private:
     // connected link, forgets the server's key, puts a relogin at the head
     // of the queue and walks the server's states again.
     void watchRelogin(int64_t current, bool connected);
+    // A frame stamped with the current time and the ask being sent.
+    t_Frame frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst) const;
     void relearnServerKey();
     // A relogin owed on the present connection (the link's own could not go
     // for want of the key, or the server did not read the last one) goes
