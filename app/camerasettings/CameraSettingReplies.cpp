@@ -343,7 +343,7 @@ void CameraSettingView::onFirmwareVersions(const netlink::Reply& reply) {
     }
     m_firmwareAsked = false;
     HideLoading();
-    const FirmwareOffer offer = firmwareOffer(reply.json, QelUtils::getJsonFromString(m_cameraInfo.parameters));
+    const FirmwareOffer offer = firmwareOffer(reply.json, QelUtils::getJsonFromWire(m_cameraInfo.parameters));
     if (offer.showMessage) {
         showText(reply.message);
         return;

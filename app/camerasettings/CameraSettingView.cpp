@@ -100,7 +100,7 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     m_cameraInfo = std::move(camera);
     setContentSize(size);
     m_bFromCameraMode = fromCameraMode;
-    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(m_cameraInfo.parameters);
     m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
 
     camerasettings::addModeBackground(this);

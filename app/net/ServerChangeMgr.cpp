@@ -794,7 +794,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
         return;
     }
     if (cmd == FRAME_CMD_EVENT_BROADCAST) {
-        onBroadcast(QelUtils::getJsonFromString(payload));
+        onBroadcast(QelUtils::getJsonFromWire(payload));
         return;
     }
     if (!reply) {
@@ -814,7 +814,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     default:
         return; // not read here: a large reply (a sign-in's) is not parsed once more
     }
-    const MYJson::Value json = QelUtils::getJsonFromString(payload);
+    const MYJson::Value json = QelUtils::getJsonFromWire(payload);
     const bool ok = intOf(json, "status") == 1;
     switch (cmd) {
     case FRAME_CMD_GET_ADDR_ID:

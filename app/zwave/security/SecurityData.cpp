@@ -226,7 +226,7 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
         logParseError();
         return;
     }
-    const MYJson::Value report = QelUtils::getJsonFromString(carried.asString());
+    const MYJson::Value report = QelUtils::getJsonFromWire(carried.asString());
     // A reply without both numbers says nothing of the panel: taken as
     // (0, 0) it would take a sounding alarm's overlay down.
     if (!report.isObject() || !report.isMember("arm_level") || !report.isMember("arm_status")) {

@@ -307,7 +307,7 @@ void TriggerEditLayout::infoReply(const MYJson::Value& reply) {
     m_triggerName = info["name"].asString();
     m_sceneId = info["scene_id"].asUInt();
     m_isActivated = info["is_activated"].asUInt() != 0;
-    m_condition = QelUtils::getJsonFromString(info["parameters"].asString());
+    m_condition = QelUtils::getJsonFromWire(info["parameters"].asString());
     m_conditionLoaded = true;
     m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
     loadLayout();

@@ -128,7 +128,7 @@ void TriggerListLayout::listReply(const netlink::Reply& reply) {
         trigger.info.id = list[i]["id"].asUInt();
         const std::string parameters = list[i]["parameters"].asString();
         tess::log("parameters ==>%s\n", parameters.c_str());
-        trigger.deviceId = triggers::member(QelUtils::getJsonFromString(parameters), "deviceId").asUInt();
+        trigger.deviceId = triggers::member(QelUtils::getJsonFromWire(parameters), "deviceId").asUInt();
         m_received.push_back(trigger);
     }
     m_haveTriggers = true;
