@@ -138,51 +138,65 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     };
 }
 
-netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style) {
+netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const ShownOverlay& shown) {
     netlink::UnansweredHandler ends = whenUnanswered(style);
     if (style.recheck) {
-        const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
-        ends = [this, ends = std::move(ends), recheck = style.recheck, deadline,
-                overlay = style.overlay](netlink::Unanswered why) {
-            if (why != netlink::Unanswered::ConnectionLeft) {
-                ends(why);
+        ends = [this, ends = std::move(ends), recheck = style.recheck, shown](netlink::Unanswered why) {
+            if (why != netlink::Unanswered::ConnectionLeft && why != netlink::Unanswered::TimedOut) {
+                ends(why); // never sent on: the server has not got it
+                return;
+            }
+            netlink::Session& session = netlink::session();
+            if (why == netlink::Unanswered::TimedOut && session.isLinked() && session.isLoginSuccess()) {
+                tess::log("BaseLayout: no answer in time; what the server holds is read now");
+                recheckNow(recheck, shown);
                 return;
             }
             tess::log("BaseLayout: the answer went with the connection; what the server holds is read once signed "
                       "in again");
-            recheckWhenSignedIn(recheck, deadline, overlay);
+            recheckWhenSignedIn(recheck, shown);
         };
     }
     return whileOnStage(std::move(ends));
 }
 
-void BaseLayout::recheckWhenSignedIn(std::function<void()> recheck, double deadline, bool overlay) {
+void BaseLayout::recheckNow(const std::function<void()>& recheck, const ShownOverlay& shown) {
+    if (shown && *shown && (*shown)->getParent() != nullptr) {
+        (*shown)->removeFromParentAndCleanup(true);
+    }
+    recheck();
+}
+
+void BaseLayout::recheckWhenSignedIn(std::function<void()> recheck, ShownOverlay shown) {
     m_recheck = netlink::session().bus().subscribe(
         FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES,
-        whileOnStage([this, recheck = std::move(recheck), deadline, overlay](const netlink::Reply& reply) {
+        whileOnStage([this, recheck = std::move(recheck), shown = std::move(shown)](const netlink::Reply& reply) {
             if (!reply.ok()) {
                 return;
             }
             // Held for the call: the wait ends here, whatever recheck does.
             const std::function<void()> read = recheck;
+            const ShownOverlay overlay = shown;
             m_recheck.reset();
-            if (tess::Clock::monotonicSeconds() > deadline) {
-                return; // the overlay has answered at its time-out
-            }
-            if (overlay) {
-                HideLoading();
-            }
-            read();
+            recheckNow(read, overlay);
         }));
 }
 
-bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style) {
+bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style,
+                         netlink::UnansweredHandler unanswered, const ShownOverlay& shown) {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
+    if (style.recheck && m_recheck.active()) {
+        tess::log("BaseLayout: a change waits for the sign-in that tells whether the last one was made; not sent");
+        if (style.refusalBox) {
+            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        }
+        return false;
+    }
     netlink::Request timed = request;
     timed.answerWithin = answerWithin(style);
     netlink::Subscription token =
-        netlink::session().ask(timed, whileOnStage(std::move(handler)), unansweredOf(style));
+        netlink::session().ask(timed, whileOnStage(std::move(handler)), std::move(unanswered));
     if (!token.active()) {
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
@@ -191,7 +205,15 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
     }
     m_asks.push_back(Waiting{request.cmd, std::move(token)});
     if (style.overlay) {
-        ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
+        // A change that may have been made is not told as failed when its
+        // overlay's time runs out: the overlay goes without a word.
+        const bool quiet = style.noPopView || static_cast<bool>(style.recheck);
+        ShowLoading(quiet, style.noPopView ? style.removeOnTimeout : true, style.seconds);
+        if (shown) {
+            if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
+                shown->reset(topmostChild(scene, [](tess::Node* child) { return child->getName() == kBusyName; }));
+            }
+        }
     }
     return true;
 }
@@ -204,7 +226,8 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
             handler(reply);
         };
     }
-    return sendAsk(request, std::move(handler), style);
+    const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();
+    return sendAsk(request, std::move(handler), style, unansweredOf(style, shown), shown);
 }
 
 bool BaseLayout::ask(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply, const AskStyle& style) {
@@ -224,7 +247,8 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
     // The answer first seen goes through fits here, not in the handler
     // given to ask: one turned down must leave the overlay up.
     const uint8_t cmd = request.cmd;
-    const netlink::UnansweredHandler unanswered = unansweredOf(style);
+    const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();
+    const netlink::UnansweredHandler unanswered = unansweredOf(style, shown);
     const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
     auto take = std::make_shared<netlink::ReplyHandler>();
     *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay, unanswered,
@@ -240,7 +264,7 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
         }
         onReply(reply);
     };
-    return sendAsk(request, [take](const netlink::Reply& reply) { (*take)(reply); }, style);
+    return sendAsk(request, [take](const netlink::Reply& reply) { (*take)(reply); }, style, unanswered, shown);
 }
 
 void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take,
@@ -295,6 +319,7 @@ void BaseLayout::onEnter() {
 }
 
 void BaseLayout::onExit() {
+    m_recheck.reset(); // a page that left reads nothing back
     s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
                            s_screensOnStage.end());
     if (s_screensOnStage.empty() && s_keyListener) {

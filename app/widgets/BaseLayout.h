@@ -45,6 +45,7 @@
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
 #include "engine/base/EventKeyboard.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/UILayout.h"
 
 #include <cstdint>
@@ -82,13 +83,21 @@ struct AskStyle {
     bool hideOnAnswer = true;
     // The page's own word when the ask ends without its answer (may be null).
     netlink::UnansweredHandler onUnanswered;
-    // For a request that changes what the server keeps. When the link
-    // leaves the connection the request went out on, its answer is lost
-    // though the server may have carried it out: instead of the ask's end
-    // above, the overlay stays up and, once the link has signed in again
-    // within the ask's time, it is taken down and this is called to read
-    // what the server holds now (an ask of its own). The overlay's time-out
-    // ends that wait as it ends any. Null: the ask ends as above.
+    // For a request that changes what the server keeps, whose answer may be
+    // lost though the server carried it out. Its overlay ends without a
+    // word at its time-out (no "Oops! Please Try Again.": the change may
+    // have been made), the page staying as it was. When the link leaves
+    // the connection the request went out on, or the ask times out, the
+    // ask does not end as above: once the link is signed in (at once when
+    // it is at the time-out, else at the next accepted sign-in), the
+    // overlay is taken down if it is still up and this is called to read
+    // what the server holds now (an ask of its own), and the page shows
+    // that, or says the change failed when the server does not hold it.
+    // The wait has no deadline; it ends when the page leaves the stage.
+    // While it lasts, another ask with a recheck is refused as the link
+    // refuses one (the "Cannot connect" box), so a change is never sent
+    // twice before the page knows whether the first was made.
+    // Null: the ask ends as above.
     std::function<void()> recheck;
 
     // Whether the overlay ends itself at its time-out (removed, with or
@@ -200,12 +209,17 @@ private:
                         const netlink::UnansweredHandler& unanswered, double deadline);
     // The unanswered handler, called only while the screen is on the stage.
     netlink::UnansweredHandler whileOnStage(netlink::UnansweredHandler handler);
+    // The busy overlay an ask put up (null until it is up, and without one),
+    // so its end takes down that overlay and no other.
+    using ShownOverlay = std::shared_ptr<tess::RefPtr<tess::Node>>;
     // What an ask of the style does when it ends unanswered (whenUnanswered,
-    // or the recheck after a connection left), held to the stage.
-    netlink::UnansweredHandler unansweredOf(const AskStyle& style);
-    // Calls recheck at the next accepted sign-in, if it comes before the
-    // deadline (the engine clock's monotonic seconds).
-    void recheckWhenSignedIn(std::function<void()> recheck, double deadline, bool overlay);
+    // or the recheck of a change whose answer was lost), held to the stage.
+    netlink::UnansweredHandler unansweredOf(const AskStyle& style, const ShownOverlay& shown);
+    // Calls recheck at the next accepted sign-in while the screen is on the
+    // stage, the ask's overlay taken down first if it is still up.
+    void recheckWhenSignedIn(std::function<void()> recheck, ShownOverlay shown);
+    // The recheck now: the overlay down if still up, then recheck.
+    static void recheckNow(const std::function<void()>& recheck, const ShownOverlay& shown);
 
     struct Waiting {
         uint8_t cmd;
@@ -215,9 +229,11 @@ private:
     // Sends an ask with the style's wait and its end when unanswered, keeps
     // its wait (dropping those that are over) and shows the style's overlay;
     // false, with the refusal box where the style has it, when nothing went.
-    bool sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style);
+    bool sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style,
+                 netlink::UnansweredHandler unanswered, const ShownOverlay& shown);
     netlink::Subscriptions m_subscriptions;
-    // The wait for the sign-in after which a request's outcome is read again.
+    // The wait for the sign-in after which a change's outcome is read again
+    // (one at a time: no second change goes while it lasts).
     netlink::Subscription m_recheck;
 
     // Whether this screen and every ancestor is visible and part of it lies

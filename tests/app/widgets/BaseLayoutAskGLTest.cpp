@@ -293,5 +293,99 @@ TEST_F(BaseLayoutAskTest, AtItsTimeOutTheAskLeavesTheWordToAnOverlayThatHasOne) 
     EXPECT_TRUE(journal.empty());
 }
 
+// A change whose answer is lost (the connection it went out on left, or no
+// answer in time) may have been made: the page reads what the server holds
+// once signed in, within the overlay's time or past it, and the overlay
+// never says the change failed. A page that left reads nothing.
+TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThePageIsOnTheStage) {
+    enum class Loss { ConnectionLeft, NoAnswerInTime };
+    struct Case {
+        const char* name;
+        Loss loss;
+        bool signedInAtTheLoss; // the link at the ask's time-out
+        double secondsBeforeSignIn;
+        bool refusedSignInFirst;
+        bool leavesTheStage;
+        int readBacks; // once signed in again
+    };
+    const Case cases[] = {
+        {"connection left, signed in again within the overlay's time", Loss::ConnectionLeft, false, 20, false, false, 1},
+        {"connection left, signed in again past the overlay's time", Loss::ConnectionLeft, false, 130, false, false, 1},
+        {"connection left, a refused sign-in first", Loss::ConnectionLeft, false, 20, true, false, 1},
+        {"connection left, the page gone before the sign-in", Loss::ConnectionLeft, false, 20, false, true, 0},
+        {"connection left, the page gone past the overlay's time", Loss::ConnectionLeft, false, 130, false, true, 0},
+        {"no answer in time while signed in: read at once", Loss::NoAnswerInTime, true, 130, false, false, 1},
+        {"no answer in time, signed out: read once signed in", Loss::NoAnswerInTime, false, 130, false, false, 1},
+    };
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 500;
+    const auto signIn = [&](int status) {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
+        session.drain();
+        frame();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int readBacks = 0;
+        AskStyle change;
+        change.recheck = [&] { ++readBacks; };
+        bus.enterConnection(++connection);
+        const size_t sentBefore = session.count(kCmd);
+        ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }, change));
+        EXPECT_EQ(count("loading"), 1u);
+        if (c.loss == Loss::ConnectionLeft) {
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+            session.drain();
+            frame();
+            EXPECT_EQ(count("loading"), 1u) << "the overlay stays while the outcome is unknown";
+        }
+        session.setLoginSuccess(c.signedInAtTheLoss);
+        // The clock in frames, the bus drained as the program's loop does.
+        for (double left = c.secondsBeforeSignIn; left > 0; left -= 0.125) {
+            frame();
+            session.drain();
+        }
+        EXPECT_EQ(count("PopListView"), 0u) << "no word of failure, within or past the overlay's time";
+        if (c.secondsBeforeSignIn > 120) {
+            EXPECT_EQ(count("loading"), 0u) << "the overlay went at its time-out";
+        }
+        EXPECT_EQ(readBacks, c.signedInAtTheLoss ? 1 : 0);
+        if (!c.signedInAtTheLoss) {
+            // Another change before the outcome is known is not sent.
+            EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("twice"); }, change));
+            frame();
+            EXPECT_EQ(count("PopListView"), 1u);
+            hideMessageBox();
+        }
+        RefPtr<AskingScreen> held(screen);
+        if (c.leavesTheStage) {
+            screen->removeFromParent();
+        }
+        session.setLoginSuccess(true);
+        if (c.refusedSignInFirst) {
+            signIn(0);
+            EXPECT_EQ(readBacks, 0);
+            EXPECT_EQ(count("loading"), 1u);
+        }
+        signIn(1);
+        if (c.leavesTheStage) {
+            scene->addChild(screen);
+            signIn(1);
+        }
+        EXPECT_EQ(readBacks, c.readBacks);
+        if (!c.leavesTheStage) {
+            EXPECT_EQ(count("loading"), 0u);
+        }
+        EXPECT_EQ(count("PopListView"), 0u);
+        signIn(1);
+        EXPECT_EQ(readBacks, c.readBacks) << "read back once";
+        EXPECT_EQ(session.count(kCmd), sentBefore + 1) << "the change went once";
+        EXPECT_TRUE(journal.empty());
+        HideLoading();
+        hideMessageBox();
+    }
+}
+
 } // namespace
 } // namespace tess::test
