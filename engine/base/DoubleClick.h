@@ -3,8 +3,9 @@
 //
 // A press that comes within kSeconds of the click before (since that one was
 // let go, within kRadius of where it began: a drag is no click) and within
-// kRadius of where that one began is the second click of a double click. It goes only to the listeners that took the first one: a
-// button pressed twice takes both presses (a control that sends on every
+// kRadius of where that one began is the second click of a double click.
+// It goes only to the listeners that took the first one: a button pressed
+// twice takes both presses (a control that sends on every
 // press keeps doing so). Whatever appeared since the first press (a node
 // that entered the stage, was shown again or took a new role, a listener
 // registered since) takes no press in that time: when the second press

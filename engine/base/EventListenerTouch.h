@@ -34,7 +34,8 @@ public:
     // Needs onTouchBegan.
     bool checkAvailable() override;
     // Copies the callbacks, the claimed touches, the swallow and
-    // single-press flags as they are now; later claims of either listener stay its own.
+    // single-press flags as they are now; later claims of either listener
+    // stay its own.
     EventListenerTouchOneByOne* clone() override;
 
     void setSwallowTouches(bool needSwallow) { _needSwallow = needSwallow; }
