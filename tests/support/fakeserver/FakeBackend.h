@@ -299,6 +299,10 @@ public:
     // Leaves every viewer's video-connection sign-in unanswered, as a
     // server whose answers come too late does.
     void setWithholdViewerSignIns(bool withhold) { withholdViewerSignIns = withhold; }
+    // Refuses the next `count` relogins (18) with "status" 0 and nothing
+    // else, as a server that fails for a moment answers; each is logged
+    // ("refused 18 for a moment").
+    void refuseRelogins(size_t count) { reloginRefusals = count; }
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -504,6 +508,7 @@ private:
     std::atomic<bool> refuseKeepAlives{false};
     std::atomic<bool> withholdStreamStarts{false};
     std::atomic<bool> withholdViewerSignIns{false};
+    std::atomic<size_t> reloginRefusals{0}; // see refuseRelogins
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};

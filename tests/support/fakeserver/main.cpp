@@ -1,8 +1,8 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
-// [--withhold-video-sign-in 1] [--porch-port N]: the fake back
-// end on 127.0.0.1 until interrupted.
+// [--withhold-video-sign-in 1] [--porch-port N] [--refuse-relogins N]: the
+// fake back end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -34,6 +34,9 @@
 // requests and writes the video sent to it (FakeBackendHubProgram.h). With
 // --zwave-requests each line appended to FILE is a push of the account's
 // Z-Wave hub (FakeBackendZWave.h).
+// With --refuse-relogins the application server refuses its next N
+// relogins with "status" 0 and no code, as a server that fails for a
+// moment answers.
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -184,6 +187,7 @@ int main(int argc, char** argv) {
     bool refuseKeepAlives = false;
     bool withholdStreamStarts = false;
     bool withholdViewerSignIns = false;
+    long reloginRefusals = 0;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -209,6 +213,8 @@ int main(int argc, char** argv) {
             withholdStreamStarts = std::string(argv[i + 1]) == "1";
         } else if (option == "--withhold-video-sign-in") {
             withholdViewerSignIns = std::string(argv[i + 1]) == "1";
+        } else if (option == "--refuse-relogins") {
+            reloginRefusals = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -274,6 +280,7 @@ int main(int argc, char** argv) {
     application.setWithholdStreamStarts(withholdStreamStarts);
     backend.setWithholdViewerSignIns(withholdViewerSignIns);
     application.setWithholdViewerSignIns(withholdViewerSignIns);
+    application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
