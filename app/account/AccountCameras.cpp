@@ -12,7 +12,7 @@ using account::lists::withId;
 namespace {
 
 MYJson::Value parametersOf(const strTag_Camera_Info& camera) {
-    return QelUtils::getJsonFromString(camera.parameters);
+    return QelUtils::getJsonFromWire(camera.parameters);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ void AccountData::setCameraList(MYJson::Value list) {
 }
 
 void AccountData::setCameraList(const std::string& reply) {
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     if (!json::has(root, "list")) {
         return;
     }
@@ -109,7 +109,7 @@ bool AccountData::checkCameraRecordingType(uint32_t id) {
 void AccountData::setHubList(MYJson::Value list) { (void)netrecords::fillHubList(list, m_hubList); }
 
 void AccountData::setHubList(const std::string& reply) {
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     if (!json::has(root, "list")) {
         return;
     }

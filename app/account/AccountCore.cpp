@@ -149,8 +149,8 @@ void AccountData::runVideoLevelPass() {
         return;
     }
     strTag_Camera_Info camera = getCameraInfoByID(serial);
-    MYJson::Value frame = QelUtils::getJsonFromString(camera.json);
-    MYJson::Value parameters = QelUtils::getJsonFromString(account::json::text(frame, "parameters"));
+    MYJson::Value frame = QelUtils::getJsonFromWire(camera.json);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(account::json::text(frame, "parameters"));
     if (!frame.isObject()) {
         frame = MYJson::Value(MYJson::objectValue);
     }

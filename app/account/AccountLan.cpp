@@ -86,7 +86,7 @@ void AccountData::recvUDPData(uint8_t cmd, uint8_t type, uint8_t /*crypto*/, con
     if (address == netlink::session().hostIP() || payload.empty()) {
         return;
     }
-    const MYJson::Value root = QelUtils::getJsonFromString(payload);
+    const MYJson::Value root = QelUtils::getJsonFromWire(payload);
     if (!root.isObject()) {
         return;
     }

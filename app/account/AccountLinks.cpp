@@ -64,7 +64,7 @@ void CameraData::setGoogleDrive(bool flag) {
 }
 
 void CameraData::setCameraInfo(const std::string& text) {
-    const MYJson::Value root = QelUtils::getJsonFromString(text);
+    const MYJson::Value root = QelUtils::getJsonFromWire(text);
     strTag_Camera_Info record = netrecords::cameraFromJson(root["cameraInfo"], netrecords::IdRead::Signed);
     std::lock_guard<std::mutex> lock(mutex);
     info = std::move(record);
@@ -76,7 +76,7 @@ strTag_Camera_Info CameraData::getCameraInfo() {
 }
 
 void HubData::setHubInfo(const std::string& text) {
-    const MYJson::Value root = QelUtils::getJsonFromString(text);
+    const MYJson::Value root = QelUtils::getJsonFromWire(text);
     const MYJson::Value& hub = root["hubInfo"];
     std::string compact = hub.isObject() ? QelUtils::getFastString(hub) : std::string();
     std::lock_guard<std::mutex> lock(mutex);

@@ -44,7 +44,7 @@ int minuteOfDay(const std::string& hhmm) { return 60 * twoDigitNumber(hhmm, 0) +
 
 void AccountData::setCameraScheduleData(const std::string& reply) {
     AutoLinuxLock lock(&m_scheduleLock);
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     if (!json::has(root, "data") || json::integer(root, "status") != 1) {
         return;
     }
@@ -116,7 +116,7 @@ bool AccountData::checkScheduleActive(uint32_t cameraId) {
     AutoLinuxLock cameraLock(&m_cameraListLock);
     for (const strTag_Camera_Info& camera : m_cameraList) {
         if (camera.id == cameraId &&
-            json::integer(QelUtils::getJsonFromString(camera.parameters), "recording") == 3) {
+            json::integer(QelUtils::getJsonFromWire(camera.parameters), "recording") == 3) {
             return true;
         }
     }

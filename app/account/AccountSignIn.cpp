@@ -65,7 +65,7 @@ void AccountData::saveLoginInfo(const std::string& reply, const std::string& use
 }
 
 void AccountData::parseAccountInfo(const std::string& reply) {
-    const MYJson::Value value = QelUtils::getJsonFromString(reply);
+    const MYJson::Value value = QelUtils::getJsonFromWire(reply);
     if (json::text(value, "status") == "success") {
         (void)json::member(value, "result").isObject();
     }
@@ -74,7 +74,7 @@ void AccountData::parseAccountInfo(const std::string& reply) {
 void AccountData::saveLoginInfo(const std::string& reply) {
     // A reply that breaks off is not used at all, not even the part read.
     MYJson::Value root;
-    MYJson::Reader reader;
+    MYJson::Reader reader(MYJson::Features::commentsRefused());
     if (!reader.parse(reply, root, true) || !root.isObject()) {
         return;
     }
@@ -128,7 +128,7 @@ void AccountData::saveLoginInfo(const std::string& reply) {
     }
 
     try {
-        const MYJson::Value panel = QelUtils::getJsonFromString(json::text(json::member(root, "panel"), "status"));
+        const MYJson::Value panel = QelUtils::getJsonFromWire(json::text(json::member(root, "panel"), "status"));
         const int armLevel = json::integer(panel, "arm_level");
         const int armStatus = json::integer(panel, "arm_status");
         if (m_securityData) {

@@ -57,7 +57,7 @@ void AccountData::requestPlanCatalogue() {
 
 void AccountData::updatePlanInfo(const std::string& reply) {
     m_planRequestOutstanding = false;
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     if (netrecords::fillPlanList(root, m_planInfoList)) {
         onPlanCatalogueFilled();
     }
@@ -153,7 +153,7 @@ void AccountData::relabelStorageSpaces() {
 }
 
 void AccountData::setStorageSpaceData(const std::string& reply) {
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     setBillingCycle(json::text(root, "billingCycle"));
     std::vector<StorageSpaceEntry> entries;
     const MYJson::Value& list = json::member(root, "list");
@@ -249,7 +249,7 @@ std::vector<IOSStorageSpaceData> AccountData::getIOSStorageSpaceListByGroupId(co
 // ----- End-to-end-encrypted storage ------------------------------------------------
 
 void AccountData::updateE2EEStorageSpaceList(const std::string& reply) {
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     const MYJson::Value& info = json::member(root, "info");
     if (!info.isArray()) {
         return;

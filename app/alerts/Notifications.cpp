@@ -41,7 +41,7 @@ constexpr const char* kExplanationRows[] = {"push1", "push2", "push3", "push4"};
 
 // A row of an option set: a missing set or key reads as 0.
 MYJson::Value optionSet(const std::string& textValue) {
-    MYJson::Value set = QelUtils::getJsonFromString(textValue);
+    MYJson::Value set = QelUtils::getJsonFromWire(textValue);
     return set.isObject() ? set : MYJson::Value(MYJson::objectValue);
 }
 

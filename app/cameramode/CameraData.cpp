@@ -18,7 +18,7 @@ namespace {
 
 // A JSON object from text: anything that is not an object reads as an empty one.
 MYJson::Value objectFrom(const std::string& text) {
-    MYJson::Value value = QelUtils::getJsonFromString(text);
+    MYJson::Value value = QelUtils::getJsonFromWire(text);
     return value.isObject() ? value : MYJson::Value(MYJson::objectValue);
 }
 

@@ -348,7 +348,7 @@ void CameraMain::onEnter() {
     }
     registerEvent();
     tess::log("CameraMain: the camera-mode page is shown");
-    const MYJson::Value parameters = QelUtils::getJsonFromString(AccountData::getInstance()->getCameraInfo().parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(AccountData::getInstance()->getCameraInfo().parameters);
     if (params::integer(parameters, params::kUseBackCamera) != 1 || torchToggle == nullptr) {
         return;
     }

@@ -99,7 +99,7 @@ void CameraMain::onCameraEdit(const netlink::Reply& frame) {
         edited.ipAddress = before.ipAddress;
         camera->setCameraInfo(edited);
     }
-    const MYJson::Value parameters = QelUtils::getJsonFromString(edit["parameters"].asString());
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(edit["parameters"].asString());
     const bool live = params::isLive(parameters);
     tess::log("CameraMain: camera edit applied, live %d", live ? 1 : 0);
     if (live) {

@@ -109,7 +109,7 @@ void CameraMain::setCameraParameters() {
         return;
     }
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfo();
-    const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
     const bool back = params::integer(parameters, params::kUseBackCamera) == 1;
     const auto hideTorch = [this] {
         torchOn = false;

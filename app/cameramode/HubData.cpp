@@ -16,7 +16,7 @@ int intOf(const MYJson::Value& object, const char* key) { return has(object, key
 } // namespace
 
 void HubData::takeSiren() {
-    const MYJson::Value parameters = QelUtils::getJsonFromString(record.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(record.parameters);
     if (has(parameters, "siren")) {
         siren = parameters["siren"].asInt() == 1;
     }
@@ -24,7 +24,7 @@ void HubData::takeSiren() {
 }
 
 void HubData::takeHub(const std::string& text, const char* memberName) {
-    const MYJson::Value root = QelUtils::getJsonFromString(text);
+    const MYJson::Value root = QelUtils::getJsonFromWire(text);
     std::lock_guard<std::mutex> lock(mutex);
     hubInfo.clear();
     if (!has(root, memberName)) {
@@ -47,7 +47,7 @@ void HubData::setHubInfo(const std::string& text) { takeHub(text, "hubInfo"); }
 void HubData::setHubInfo2(const std::string& text) { takeHub(text, "info"); }
 
 void HubData::setHubInfo3(const std::string& text) {
-    const MYJson::Value hub = QelUtils::getJsonFromString(text);
+    const MYJson::Value hub = QelUtils::getJsonFromWire(text);
     std::lock_guard<std::mutex> lock(mutex);
     hubInfo.clear();
     if (!hub.isObject()) {

@@ -75,7 +75,7 @@ void report(const std::function<void(bool)>& hook, bool on) {
 
 int alarmMode() {
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfo();
-    const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
     if (!parameters.isObject()) {
         return 0;
     }

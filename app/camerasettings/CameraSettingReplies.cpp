@@ -111,8 +111,21 @@ void CameraSettingView::onServerFrameEvent(const netlink::Reply& answer) {
 
 void CameraSettingView::openingReplyCounted() {
     if (m_nPendingReplies <= 0) {
+        m_openingOverlay = false;
         HideLoading();
     }
+}
+
+void CameraSettingView::openingUnanswered(netlink::Unanswered why) {
+    if (!m_openingOverlay) {
+        return; // one word for the two asks
+    }
+    m_openingOverlay = false;
+    if (why == netlink::Unanswered::TimedOut) {
+        return; // the overlay's own time-out box says it
+    }
+    HideLoading();
+    showMessageBox(text(kTextCannotConnect), "", nullptr);
 }
 
 void CameraSettingView::onCameraRecord(const netlink::Reply& reply) {
@@ -330,7 +343,7 @@ void CameraSettingView::onFirmwareVersions(const netlink::Reply& reply) {
     }
     m_firmwareAsked = false;
     HideLoading();
-    const FirmwareOffer offer = firmwareOffer(reply.json, QelUtils::getJsonFromString(m_cameraInfo.parameters));
+    const FirmwareOffer offer = firmwareOffer(reply.json, QelUtils::getJsonFromWire(m_cameraInfo.parameters));
     if (offer.showMessage) {
         showText(reply.message);
         return;

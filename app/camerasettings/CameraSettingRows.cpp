@@ -66,7 +66,7 @@ constexpr auto nothing = [](tess::Ref*) {};
 
 MYJson::Value parse(const std::string& textValue) {
     MYJson::Value value;
-    MYJson::Reader reader;
+    MYJson::Reader reader(MYJson::Features::commentsRefused());
     (void)reader.parse(textValue, value, true);
     return value;
 }

@@ -125,7 +125,7 @@ namespace {
 
 MYJson::Value parsedParameters(const std::string& text) {
     MYJson::Value value;
-    MYJson::Reader reader;
+    MYJson::Reader reader(MYJson::Features::commentsRefused());
     (void)reader.parse(text, value, true);
     if (!value.isObject()) {
         // Members cannot be set on a value that is not an object; a record

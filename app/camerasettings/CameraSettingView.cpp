@@ -100,7 +100,7 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     m_cameraInfo = std::move(camera);
     setContentSize(size);
     m_bFromCameraMode = fromCameraMode;
-    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(m_cameraInfo.parameters);
     m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
 
     camerasettings::addModeBackground(this);
@@ -173,13 +173,17 @@ void CameraSettingView::sendOpeningRequests(float) {
         (void)askFor(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress, AskStyle::quiet());
     }
     const std::string payload = cameraIdPayload(m_cameraInfo.id);
-    (void)askFor(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES, netlink::kServerAddress, AskStyle::quiet());
     // The overlay waits for both answers (openingReplyCounted), so it is
-    // not the ask's.
+    // not the ask's; either ask ending without its answer ends the wait.
+    AskStyle plans = AskStyle::quiet();
+    plans.onUnanswered = [this](netlink::Unanswered why) { openingUnanswered(why); };
+    (void)askFor(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES, netlink::kServerAddress, plans);
     AskStyle record;
     record.overlay = false;
+    record.onUnanswered = plans.onUnanswered;
     if (askFor(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, netlink::kServerAddress, record)) {
         ShowLoading(false, true, kBusySeconds);
+        m_openingOverlay = true;
     }
     tess::log("CameraSettingView: asked for camera %u", m_cameraInfo.id);
 }

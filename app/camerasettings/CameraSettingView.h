@@ -157,6 +157,10 @@ private:
     void onFirmwareVersions(const netlink::Reply& reply);
     void onModeChanged(const netlink::Reply& reply);
     void openingReplyCounted();
+    // An opening ask that ended without its answer (the link left its
+    // connection, say): the overlay waiting for both comes down with the
+    // "Cannot connect" box, once; at the time-out the overlay speaks itself.
+    void openingUnanswered(netlink::Unanswered why);
     void leaveToBackView();
     // ----- The list build (CameraSettingRows.cpp) ------------------------------------
     // What the row builders read: the record's parameters, the detection
@@ -227,6 +231,7 @@ private:
     StorageSpaceData m_storageSpace = noStorageSpace();
     bool m_bCheckDeviceMode = true;
     int m_nPendingReplies = 0;
+    bool m_openingOverlay = false; // the overlay of the opening asks is up
     // The firmware versions were asked by this page: the sign-in's own
     // request (camera mode) is answered on the same command.
     bool m_firmwareAsked = false;

@@ -82,7 +82,7 @@ std::vector<MobileCameraData> readMobileCameras(const MYJson::Value& list) {
     return cameras;
 }
 
-MYJson::Value parametersOf(const std::string& text) { return objectOf(QelUtils::getJsonFromString(text)); }
+MYJson::Value parametersOf(const std::string& text) { return objectOf(QelUtils::getJsonFromWire(text)); }
 
 int missingFieldText(const SaveForm& form) {
     if (form.name.empty()) {

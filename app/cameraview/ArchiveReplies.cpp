@@ -20,7 +20,7 @@ bool ArchiveReplies::isExpiredNow(int64_t expiredTime) {
 }
 
 bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTime) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(text);
+    const MYJson::Value reply = QelUtils::getJsonFromWire(text);
     if (!reply.isObject() || !reply.isMember("status") || reply["tag"].asString() != "updateRecording") {
         return false;
     }

@@ -57,7 +57,7 @@ CameraOptions cameraOptions(int32_t type, const std::string& parameters) {
         options.canPanTilt = true;
         return options;
     }
-    const MYJson::Value json = QelUtils::getJsonFromString(parameters);
+    const MYJson::Value json = QelUtils::getJsonFromWire(parameters);
     if (!json.isMember("cameraVideoSizes")) {
         // The older kind of camera: no drag pan-tilt, and it keeps its sound.
         options.fullDuplexTalk = true;
@@ -78,8 +78,8 @@ std::string firmwareMessage(const std::string& current, const std::string& lates
 }
 
 std::string cameraSwitchPayload(const std::string& cameraJson, bool on) {
-    MYJson::Value camera = QelUtils::getJsonFromString(cameraJson);
-    MYJson::Value parameters = QelUtils::getJsonFromString(camera["parameters"].asString());
+    MYJson::Value camera = QelUtils::getJsonFromWire(cameraJson);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(camera["parameters"].asString());
     params::setSwitch(parameters, params::kLive, on);
     camera["parameters"] = QelUtils::getFastString(parameters);
     camera["cameraId"] = camera["id"];

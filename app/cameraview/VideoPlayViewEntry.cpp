@@ -45,7 +45,7 @@ void VideoPlayView::onEnter() {
     netlink::session().openVideoConnect();
     hearServerFrames();
 
-    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(m_cameraInfo.parameters);
     m_isOvertrunCamera = params::isFlipped(parameters);
     m_serverKey = AccountData::getInstance()->getServerKey();
 

@@ -211,7 +211,7 @@ void VideoPlayView::onCameraParameters(const MYJson::Value& push) {
     }
     m_cameraInfo.parameters = push["parameters"].asString();
     m_cameraInfo.json = QelUtils::getFastString(push);
-    const bool live = params::isLive(QelUtils::getJsonFromString(m_cameraInfo.parameters));
+    const bool live = params::isLive(QelUtils::getJsonFromWire(m_cameraInfo.parameters));
     m_cameraInfo.isLive = live;
     setOnOffItemSelect(live);
 }

@@ -35,7 +35,7 @@ void VideoPlayView::microphoneButtonCallback(tess::Ref* /*sender*/) {
         return;
     }
     m_controlHideTime = kControlShowSeconds;
-    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(m_cameraInfo.parameters);
     if (!m_cameraInfo.isLive || params::integer(parameters, params::kAudio) == 0) {
         showMessage(kNoAudioMessage, "");
         return;

@@ -99,7 +99,7 @@ bool VideoPlayView::checkUrl() {
     if (m_cameraInfo.type == 1) {
         return QelUtils::checkVideoUrl(probeAddress(m_cameraInfo, kDeviceRtspPort, "/"));
     }
-    const std::string videoAddress = QelUtils::getJsonFromString(m_cameraInfo.parameters)["videoAddress"].asString();
+    const std::string videoAddress = QelUtils::getJsonFromWire(m_cameraInfo.parameters)["videoAddress"].asString();
     const std::string path = (!videoAddress.empty() && videoAddress[0] == '/') ? videoAddress : "/" + videoAddress;
     return QelUtils::checkVideoUrl(probeAddress(m_cameraInfo, m_cameraInfo.rtspPort, path));
 }
@@ -188,7 +188,7 @@ void VideoPlayView::playByP2P() {
     if (client == nullptr) {
         return;
     }
-    const int peerId = QelUtils::getJsonFromString(m_cameraInfo.parameters)["peerId"].asInt();
+    const int peerId = QelUtils::getJsonFromWire(m_cameraInfo.parameters)["peerId"].asInt();
     if (peerId > 0 && client->checkIsConnect()) {
         m_p2pPeerId = peerId;
         if (client->connectToPeer(static_cast<uint32_t>(peerId))) {

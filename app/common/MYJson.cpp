@@ -924,11 +924,41 @@ bool Reader::parse(const std::string& document, Value& root, bool collectComment
     return parse(document.data(), document.data() + document.size(), root, collectComments);
 }
 
-bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root, bool collectComments) {
+namespace {
+
+// The first '/' outside a string, or end: strings are skipped as the
+// library reads them (a backslash takes the byte after it), and before the
+// first comment its tokens and these agree on where strings stand.
+const char* firstCommentMark(const char* begin, const char* end) {
+    bool inString = false;
+    for (const char* at = begin; at < end; ++at) {
+        if (inString) {
+            if (*at == '\\') {
+                ++at;
+            } else if (*at == '"') {
+                inString = false;
+            }
+        } else if (*at == '"') {
+            inString = true;
+        } else if (*at == '/') {
+            return at;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
+bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root, bool /*collectComments*/) {
     _errors.clear();
     if (beginDoc == nullptr || endDoc < beginDoc) {
         _errors = "no document";
         return false;
+    }
+    Json::Features features = Json::Features::all();
+    features.allowComments_ = _features.allowComments;
+    if (!_features.allowComments) {
+        endDoc = firstCommentMark(beginDoc, endDoc);
     }
     // The library leaves the root untouched when the text fails before any
     // value starts; start from the caller's value to keep that.
@@ -938,8 +968,8 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root, bool c
     }
     bool parsed = false;
     try {
-        Json::Reader reader;
-        parsed = reader.parse(beginDoc, endDoc, tree, collectComments);
+        Json::Reader reader(features);
+        parsed = reader.parse(beginDoc, endDoc, tree, false);
         if (!parsed) {
             _errors = reader.getFormattedErrorMessages();
         }

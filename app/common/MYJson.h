@@ -21,7 +21,8 @@
 //     such lookup on the same thread.
 //
 // MYJson::Reader parses with JsonCpp's reader in its default configuration
-// (comments allowed, any value at the top); MYJson::FastWriter writes the
+// (comments allowed, any value at the top), or with comments refused for
+// text from outside (Features::commentsRefused); MYJson::FastWriter writes the
 // same bytes as JsonCpp's fast writer (no blanks, members in ascending byte
 // order of their keys, non-ASCII text as \u escapes, a final line feed).
 //
@@ -308,13 +309,39 @@ private:
     explicit ValueIterator(const ValueIteratorBase& base) : ValueIteratorBase(base) {}
 };
 
-// JsonCpp's reader in its default configuration. parse returns false when
-// the text is not JSON; the root then holds what the reader had built (an
-// array or object keeps the elements read before the error) or keeps its
-// old value when the text broke off before any value. Never throws; nesting
-// deeper than the reader's limit is an error.
+// What the reader takes besides JSON itself.
+struct Features {
+    // /* */ and // comments between tokens. Refused, a '/' outside a string
+    // ends the text where it stands: what comes before is read, and a value
+    // still open there is an error (JsonCpp's own setting alone would still
+    // skip a comment after a value or before a member's name).
+    bool allowComments = true;
+
+    // The default configuration: comments allowed.
+    static Features all() { return Features(); }
+    // For bytes from outside (server frames, the video connection, peers,
+    // devices on the local network, web replies): none of them carries
+    // comments.
+    static Features commentsRefused() {
+        Features features;
+        features.allowComments = false;
+        return features;
+    }
+};
+
+// JsonCpp's reader, in its default configuration unless the features say
+// otherwise. parse returns false when the text is not JSON; the root then
+// holds what the reader had built (an array or object keeps the elements
+// read before the error) or keeps its old value when the text broke off
+// before any value. Never throws; nesting deeper than the reader's limit is
+// an error. The cost is linear in the text: a Value holds no comments, so
+// collectComments is taken for JsonCpp's signature and nothing is kept
+// (the library would scan back to the last value for each comment kept).
 class Reader {
 public:
+    Reader() = default;
+    explicit Reader(const Features& features) : _features(features) {}
+
     bool parse(const std::string& document, Value& root, bool collectComments = true);
     bool parse(const char* beginDoc, const char* endDoc, Value& root,
                bool collectComments = true);
@@ -322,6 +349,7 @@ public:
     std::string getFormattedErrorMessages() const { return _errors; }
 
 private:
+    Features _features;
     std::string _errors;
 };
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QelUtils {
@@ -32,6 +33,11 @@ public:
     // that does not parse gives a null value, or an emptied array or object
     // when the text began as one; nothing is reported.
     static MYJson::Value getJsonFromString(const std::string& text);
+    // The same for bytes from outside, which never carry comments: every
+    // server payload, the video connection's, peers' and LAN devices'
+    // replies, web replies, and the texts the records keep from them. A
+    // '/' outside a string ends the text there (MYJson::Features).
+    static MYJson::Value getJsonFromWire(std::string_view text);
     // The value as compact one-line JSON text ending in one line feed.
     static std::string getFastString(const MYJson::Value& value);
 

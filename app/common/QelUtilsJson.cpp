@@ -6,10 +6,12 @@
 
 #include <cstdio>
 
-MYJson::Value QelUtils::getJsonFromString(const std::string& text) {
-    MYJson::Reader reader;
+namespace {
+
+MYJson::Value jsonOf(const MYJson::Features& features, std::string_view text) {
+    MYJson::Reader reader(features);
     MYJson::Value root;
-    if (!reader.parse(text, root, true)) {
+    if (!reader.parse(text.data(), text.data() + text.size(), root, true)) {
         // Callers test the value, not a status: what the reader built before
         // the error must not pass for data.
         if (root.isArray() || root.isObject()) {
@@ -19,6 +21,16 @@ MYJson::Value QelUtils::getJsonFromString(const std::string& text) {
         }
     }
     return root;
+}
+
+} // namespace
+
+MYJson::Value QelUtils::getJsonFromString(const std::string& text) {
+    return jsonOf(MYJson::Features::all(), text);
+}
+
+MYJson::Value QelUtils::getJsonFromWire(std::string_view text) {
+    return jsonOf(MYJson::Features::commentsRefused(), text);
 }
 
 std::string QelUtils::getFastString(const MYJson::Value& value) {

@@ -77,7 +77,7 @@ void LinuxTcpClient2::onSocketData(const std::string& data) {
 
 void LinuxTcpClient2::takeReply(const std::string& reply) {
     tess::log("m_strlastBuffer : %s", reply.c_str());
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    const MYJson::Value root = QelUtils::getJsonFromWire(reply);
     const MYJson::Value object = root.isObject() ? root : MYJson::Value(MYJson::objectValue);
     if (m_isWifiSetting || m_isAddCameraStep) {
         if (account::json::integer(object, "status") == 1) {

@@ -1,6 +1,7 @@
 #include "app/net/EventCustonServerFrame.h"
 
 #include "app/common/QelUtils.h"
+#include "app/net/PayloadBounds.h"
 #include "app/net/SubscriptionTable.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -43,7 +44,7 @@ Reply Reply::read(const EventCustonServerFrame& frame) {
     reply.sequence = frame.m_seq;
     reply.crypto = frame.m_cry;
     reply.payload = frame.m_payload;
-    reply.json = QelUtils::getJsonFromString(frame.m_payload);
+    reply.json = QelUtils::getJsonFromWire(jsonTextOf(frame.m_cmd, frame.m_type, frame.m_payload));
     // Read through a const view: the non-const lookup would add the two
     // members, as nulls, to every object that lacks them.
     const MYJson::Value& json = reply.json;

@@ -441,7 +441,7 @@ void LinuxNetConnect::onFrameEvent(const std::string& block) {
 
 void LinuxNetConnect::onLoginAnswer(const std::string& payload, bool viewer, uint32_t sequence,
                                     uint32_t source, uint32_t destination, uint8_t type) {
-    if (netjson::intOf(QelUtils::getJsonFromString(payload), "status") == 1) {
+    if (netjson::intOf(QelUtils::getJsonFromWire(payload), "status") == 1) {
         AutoLinuxLock lock(&m_stateLock);
         m_bLoginSuccess = true;
         return;

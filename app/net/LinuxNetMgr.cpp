@@ -51,7 +51,7 @@ uint32_t takeSequence() {
 
 // Parses a payload as JSON; false when it is not JSON at all.
 bool parseJson(const std::string& text, MYJson::Value& value) {
-    MYJson::Reader reader;
+    MYJson::Reader reader(MYJson::Features::commentsRefused());
     return reader.parse(text, value);
 }
 
@@ -575,7 +575,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     }
     std::string payload = block.substr(serverframe::heardSize2);
     if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE && !netlink::isDeviceBound(cmd, type, destination)) {
-        const netlink::PayloadShape shape = netlink::measurePayload(payload);
+        const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, type, payload));
         if (!netlink::payloadWithinBounds(shape)) {
             tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
                       getCMDName(cmd).c_str(), getCMDType(type).c_str(), payload.size(), netlink::kMaxPayloadValues,

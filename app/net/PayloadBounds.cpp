@@ -1,5 +1,7 @@
 #include "app/net/PayloadBounds.h"
 
+#include "app/net/FrameCommands.h"
+
 #include <vector>
 
 namespace netlink {
@@ -9,41 +11,17 @@ namespace {
 // The blanks the reader skips between tokens; no others.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Where the comment opened by the '/' at `at` ends (the index after it), or
-// npos when that '/' opens no comment or the comment never closes. A line
-// comment ends at a line feed or carriage return, or with the text.
-size_t afterComment(const std::string& text, size_t at) {
-    if (at + 1 >= text.size()) {
-        return std::string::npos;
-    }
-    if (text[at + 1] == '/') {
-        const size_t end = text.find_first_of("\r\n", at + 2);
-        return end == std::string::npos ? text.size() : end + 1;
-    }
-    if (text[at + 1] == '*') {
-        const size_t end = text.find("*/", at + 2);
-        return end == std::string::npos ? std::string::npos : end + 2;
-    }
-    return std::string::npos;
-}
-
 } // namespace
 
-PayloadShape measurePayload(const std::string& payload) {
+PayloadShape measurePayload(std::string_view payload) {
     PayloadShape shape;
     size_t first = 0;
-    while (first < payload.size()) {
-        if (isBlank(payload[first])) {
-            ++first;
-        } else if (payload[first] == '/') {
-            first = afterComment(payload, first);
-            if (first == std::string::npos) {
-                shape.followed = false;
-                return shape;
-            }
-        } else {
-            break;
-        }
+    while (first < payload.size() && isBlank(payload[first])) {
+        ++first;
+    }
+    if (first < payload.size() && payload[first] == '/') {
+        shape.followed = false; // a comment before the value: the reader reads none
+        return shape;
     }
     if (first >= payload.size() || (payload[first] != '{' && payload[first] != '[')) {
         return shape;
@@ -76,15 +54,9 @@ PayloadShape measurePayload(const std::string& payload) {
             continue;
         }
         switch (c) {
-        case '/': {
-            const size_t next = afterComment(payload, at);
-            if (next == std::string::npos) {
-                shape.followed = false;
-                return shape;
-            }
-            at = next - 1; // a comment separates tokens and is nothing else
-            continue;
-        }
+        case '/':
+            shape.followed = false;
+            return shape;
         case '"':
             inString = true;
             if (keyNext) {
@@ -105,9 +77,11 @@ PayloadShape measurePayload(const std::string& payload) {
             break;
         case '}':
         case ']':
-            if (!inObject.empty()) {
-                inObject.pop_back();
+            if (inObject.back() != (c == '}')) {
+                shape.followed = false; // the reader takes it for something else
+                return shape;
             }
+            inObject.pop_back();
             if (inObject.empty()) {
                 return shape; // the outer value ends: the reader reads no further
             }
@@ -134,6 +108,22 @@ PayloadShape measurePayload(const std::string& payload) {
 
 bool payloadWithinBounds(const PayloadShape& shape) {
     return shape.followed && shape.values <= kMaxPayloadValues && shape.depth <= kMaxPayloadDepth;
+}
+
+std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payload) {
+    const bool storageReply =
+        (cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL || cmd == FRAME_CMD_RECORD_REPLY) && type == FRAME_CMD_RES;
+    if (!storageReply) {
+        return payload;
+    }
+    if (payload.empty()) {
+        return {};
+    }
+    const size_t length = static_cast<uint8_t>(payload[0]);
+    if (length >= payload.size()) {
+        return {};
+    }
+    return std::string_view(payload).substr(1, length);
 }
 
 } // namespace netlink

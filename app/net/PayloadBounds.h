@@ -4,17 +4,17 @@
 // minute. The link measures a payload with one pass over its bytes and drops
 // a frame past either bound.
 //
-// The measure reads the text as the program's JSON reader does (MYJson::
-// Reader, which every parse of a server payload goes through): blanks and
-// /* */ and // comments between tokens are skipped wherever they stand, also
-// before the first value; strings are skipped with their escapes honoured,
-// so a comment's marks inside a string are text; nothing after the outer
+// The measure reads the text in the grammar of the program's reader of
+// bytes from outside (MYJson::Features::commentsRefused, which every parse
+// of a received payload goes through): blanks between tokens are skipped;
+// strings are skipped with their escapes honoured; nothing after the outer
 // value counts, since the reader reads nothing there. A payload whose first
 // token is not an object or an array (a bare value, or bytes that are not
 // JSON, such as a stream's) gives the reader one value at most and measures
-// zero. A comment that never closes, or a '/' that opens none, is text the
-// measure cannot follow: such a payload is out of bounds (the service's JSON
-// never holds either).
+// zero. Inside the outer value, a '/' outside a string (the service's JSON
+// never holds a comment) or a closing mark that does not close the
+// container it stands in is text the measure does not follow: such a
+// payload is out of bounds.
 //
 // The bounds leave room for the largest account a sign-in reply carries
 // whole (20,000 cameras of a dozen members each).
@@ -23,7 +23,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace netlink {
 
@@ -33,14 +35,22 @@ constexpr size_t kMaxPayloadDepth = 64;      // nested objects and arrays
 struct PayloadShape {
     size_t values = 0;
     size_t depth = 0;    // the deepest nesting met
-    bool followed = true; // false: a comment mark the measure could not follow
+    bool followed = true; // false: a mark the measure does not follow
 };
 
 // The shape of a payload as the reader would read it (above). The count
-// stops once it is past a bound or at a mark it cannot follow.
-[[nodiscard]] PayloadShape measurePayload(const std::string& payload);
+// stops once it is past a bound or at a mark it does not follow.
+[[nodiscard]] PayloadShape measurePayload(std::string_view payload);
 
 // Whether the payload was followed to its end and is within both bounds.
 [[nodiscard]] bool payloadWithinBounds(const PayloadShape& shape);
+
+// The JSON text of a received frame's payload, as its readers take it: for
+// a reply of the storage-frame protocol (commands 86 and 93, type 1: one
+// length byte L, L bytes of JSON text, then binary data) the L bytes, or
+// nothing when L is not below the payload's length (such a reply is
+// malformed and its JSON not read); for every other frame the whole
+// payload. A view into `payload`.
+[[nodiscard]] std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payload);
 
 } // namespace netlink

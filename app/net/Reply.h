@@ -25,8 +25,9 @@ class EventCustonServerFrame;
 namespace netlink {
 
 // One frame from the server: its header, its payload as received and that
-// payload parsed (null when it is not JSON), with the two members most
-// replies carry.
+// payload's JSON text (netlink::jsonTextOf: a storage reply's L bytes)
+// parsed with comments refused (null when it is not JSON), with the two
+// members most replies carry.
 struct Reply {
     uint8_t cmd = 0;
     uint8_t type = 0;

@@ -17,6 +17,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/Application.h"
 
+#include <algorithm>
 #include <iterator>
 
 ServerChangeMgr* ServerChangeMgr::instance = nullptr;
@@ -504,20 +505,88 @@ void ServerChangeMgr::resumeOwedRelogin() {
         return;
     }
     m_reloginOwedOn = 0;
+    tess::log("ServerChangeMgr: the server's key is known again; the relogin goes now");
+    queueReloginFirst(LinuxNetMgr::reloginPayload());
+}
+
+void ServerChangeMgr::queueReloginFirst(const std::string& relogin) {
+    // Ahead of the frames that wait for the sign-in it resumes.
     for (auto queued = m_frameList.begin(); queued != m_frameList.end(); ++queued) {
         if (queued->cmd == FRAME_CMD_USER_RELOGIN) {
-            // Ahead of the frames that wait for the sign-in it resumes.
             m_frameList.splice(m_frameList.begin(), m_frameList, queued);
             return;
         }
     }
-    const std::string relogin = LinuxNetMgr::reloginPayload();
     if (relogin.empty()) {
         return;
     }
-    tess::log("ServerChangeMgr: the server's key is known again; the relogin goes now");
     sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
     m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
+}
+
+int64_t ServerChangeMgr::reloginRetryWait(int refusals) {
+    int64_t wait = kReloginRetryFirst;
+    for (int doubled = 1; doubled < refusals && wait < kReloginRetryLimit; ++doubled) {
+        wait *= 2;
+    }
+    return std::min(wait, kReloginRetryLimit);
+}
+
+void ServerChangeMgr::endReloginRetries() {
+    m_reloginRefusals = 0;
+    m_reloginRefusedOn = 0;
+    m_tReloginRetryAt = 0;
+}
+
+void ServerChangeMgr::onReloginRefused() {
+    if (isRegisterServer()) {
+        return; // the session is the application server's to take back
+    }
+    const uint64_t connection = link->connectionNumber();
+    if (connection != m_reloginRefusedOn) {
+        m_reloginRefusals = 0;
+        m_reloginRefusedOn = connection;
+    }
+    ++m_reloginRefusals;
+    const int64_t wait = reloginRetryWait(m_reloginRefusals);
+    m_tReloginRetryAt = now() + wait;
+    tess::log("ServerChangeMgr: the relogin was refused without a code (%d in a row); it goes again in %lld s",
+              m_reloginRefusals, static_cast<long long>(wait));
+    if (m_reloginRefusals >= kReloginRefusalsForPage && !m_bReloginPageShown) {
+        // Shown as signed in, the program is not: the page says so and
+        // offers to try again.
+        m_bReloginPageShown = true;
+        tess::log("ServerChangeMgr: the relogin was refused %d times in a row; the silent re-login page opens",
+                  m_reloginRefusals);
+        netlink::shell().GotoReloginScene();
+    }
+}
+
+void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
+    if (link->getIsLoginSuccess()) {
+        endReloginRetries();
+        m_bReloginPageShown = false;
+        return;
+    }
+    if (m_tReloginRetryAt == 0) {
+        return;
+    }
+    if (!connected || link->CheckIsDisconnect() || link->connectionNumber() != m_reloginRefusedOn) {
+        // Left with its connection: the next connect sends the link's own.
+        endReloginRetries();
+        return;
+    }
+    if (current < m_tReloginRetryAt) {
+        return;
+    }
+    m_tReloginRetryAt = 0;
+    const std::string relogin = LinuxNetMgr::reloginPayload();
+    if (relogin.empty()) {
+        endReloginRetries(); // signed out meanwhile
+        return;
+    }
+    tess::log("ServerChangeMgr: the refused relogin goes again");
+    queueReloginFirst(relogin);
 }
 
 bool ServerChangeMgr::keyWaitEnded(int64_t current) {
@@ -545,6 +614,7 @@ void ServerChangeMgr::update(float /*dt*/) {
     }
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
     watchSignIn(current, link->GetConnectState() == netlink::kConnected);
+    retryRefusedRelogin(current, link->GetConnectState() == netlink::kConnected);
     if (const uint64_t owed = link->takeReloginOwed(); owed != 0) {
         m_reloginOwedOn = owed;
     }
@@ -706,14 +776,21 @@ void ServerChangeMgr::onReloginResult(const std::string& payload) {
     MYJson::Reader reader;
     reader.parse(payload, reply, true);
     if (intOf(reply, "status") == 1) {
+        endReloginRetries();
+        m_bReloginPageShown = false;
         netlink::account().saveLoginInfo(payload);
         netlink::shell().UpdateState("Main");
     } else if (reply.isObject() && reply.isMember("server_ip")) {
+        endReloginRetries();
         netlink::shell().GotoReloginScene();
     } else if (intOf(reply, "code") == kReloginResetCode) {
+        endReloginRetries();
         netlink::account().resetAccountData();
         netlink::shell().GotoLoginScene();
+    } else if (intOf(reply, "code") == 0) {
+        onReloginRefused();
     }
+    // A refusal with another code is the server's answer: nothing changes.
 }
 
 void ServerChangeMgr::onBroadcast(const MYJson::Value& reply) {
@@ -780,6 +857,9 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (cmd == FRAME_CMD_USER_RELOGIN) {
         if (reply) {
             m_tReloginSentAt = 0; // the server read it, whatever it answered
+            // The link's own relogin of this connection may be answered
+            // before a tick has seen it go: it is not waited for after this.
+            m_reloginsSeen = link->reloginsSent();
         }
         if (account.getCurMode() != 0) {
             onReloginResult(payload);
@@ -794,7 +874,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
         return;
     }
     if (cmd == FRAME_CMD_EVENT_BROADCAST) {
-        onBroadcast(QelUtils::getJsonFromString(payload));
+        onBroadcast(QelUtils::getJsonFromWire(payload));
         return;
     }
     if (!reply) {
@@ -814,7 +894,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     default:
         return; // not read here: a large reply (a sign-in's) is not parsed once more
     }
-    const MYJson::Value json = QelUtils::getJsonFromString(payload);
+    const MYJson::Value json = QelUtils::getJsonFromWire(payload);
     const bool ok = intOf(json, "status") == 1;
     switch (cmd) {
     case FRAME_CMD_GET_ADDR_ID:

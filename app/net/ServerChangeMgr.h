@@ -61,6 +61,16 @@ public:
     // answer ends: the link connects again and the states are walked anew
     // (a connection the server no longer serves answers nothing).
     static constexpr int64_t kKeyWaitLimit = 20; // seconds
+    // A relogin the application server refuses without a code (a server
+    // that fails for a moment answers so) is sent again on the same
+    // connection after a wait that starts at kReloginRetryFirst and doubles
+    // with each refusal in a row up to kReloginRetryLimit; the
+    // kReloginRefusalsForPage-th refusal in a row also opens the silent
+    // re-login page, once until a sign-in is accepted. A new connection
+    // starts the count again: its own relogin is the link's.
+    static constexpr int64_t kReloginRetryFirst = 10;  // seconds
+    static constexpr int64_t kReloginRetryLimit = 300; // seconds
+    static constexpr int kReloginRefusalsForPage = 3;
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -147,6 +157,16 @@ private:
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
+    // The wait before the relogin goes again after that many refusals in a row.
+    [[nodiscard]] static int64_t reloginRetryWait(int refusals);
+    // A refusal without a code: counted and the relogin's next try set.
+    void onReloginRefused();
+    // Sends the relogin again once its wait is over, while the connection
+    // it was refused on holds; a connection left ends the tries.
+    void retryRefusedRelogin(int64_t current, bool connected);
+    void endReloginRetries();
+    // The relogin ahead of the queue: the one queued moved there, or a new one.
+    void queueReloginFirst(const std::string& relogin);
     void onAddrIdReply(const MYJson::Value& reply);
     void onServerKeyReply(const MYJson::Value& reply);
     void onBroadcast(const MYJson::Value& reply);
@@ -166,6 +186,10 @@ private:
     int64_t m_tSignInSentAt = 0;     // when it went
     uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
     int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
+    int m_reloginRefusals = 0;       // refused without a code in a row on m_reloginRefusedOn
+    uint64_t m_reloginRefusedOn = 0; // the link's connection they came on (0: none)
+    int64_t m_tReloginRetryAt = 0;   // when the relogin goes again (0: no try due)
+    bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

@@ -19,29 +19,34 @@ uint8_t byteAt(const std::string& data, size_t offset) {
     return static_cast<uint8_t>(data[offset]);
 }
 
-// XOR of length bytes: eight at a time as one word (four words to a step,
-// folded side by side), the last few singly. XOR is associative, so
-// folding the word's bytes together at the end gives the same byte as a
-// walk over every byte. The four words of a step go into four named
-// accumulators, which the compiler keeps in registers (an array of them
-// went through memory on every step).
+// XOR of length bytes: sixteen at a time as one vector of two words (four
+// vectors to a step, folded side by side), then eight at a time, the last
+// few singly. XOR is associative, so folding the words' bytes together at
+// the end gives the same byte as a walk over every byte. The four vectors
+// of a step go into four named accumulators, which the compiler keeps in
+// registers (an array of them went through memory on every step). The
+// vectors are the baseline SSE2 registers: twice the bytes of a word per
+// load, which about halves the time the checksum of a big frame takes.
 uint8_t xorOfBytes(const char* bytes, size_t length) {
+    using Vector = uint64_t __attribute__((vector_size(16)));
     constexpr size_t kWord = sizeof(uint64_t);
-    constexpr size_t kStep = 4 * kWord;
-    uint64_t lane0 = 0, lane1 = 0, lane2 = 0, lane3 = 0;
+    constexpr size_t kVector = sizeof(Vector);
+    constexpr size_t kStep = 4 * kVector;
+    Vector lane0 = {0, 0}, lane1 = {0, 0}, lane2 = {0, 0}, lane3 = {0, 0};
     size_t at = 0;
     for (; at + kStep <= length; at += kStep) {
-        uint64_t word0, word1, word2, word3;
-        std::memcpy(&word0, bytes + at, kWord);
-        std::memcpy(&word1, bytes + at + kWord, kWord);
-        std::memcpy(&word2, bytes + at + 2 * kWord, kWord);
-        std::memcpy(&word3, bytes + at + 3 * kWord, kWord);
-        lane0 ^= word0;
-        lane1 ^= word1;
-        lane2 ^= word2;
-        lane3 ^= word3;
+        Vector vector0, vector1, vector2, vector3;
+        std::memcpy(&vector0, bytes + at, kVector);
+        std::memcpy(&vector1, bytes + at + kVector, kVector);
+        std::memcpy(&vector2, bytes + at + 2 * kVector, kVector);
+        std::memcpy(&vector3, bytes + at + 3 * kVector, kVector);
+        lane0 ^= vector0;
+        lane1 ^= vector1;
+        lane2 ^= vector2;
+        lane3 ^= vector3;
     }
-    uint64_t folded = (lane0 ^ lane1) ^ (lane2 ^ lane3);
+    const Vector lanes = (lane0 ^ lane1) ^ (lane2 ^ lane3);
+    uint64_t folded = lanes[0] ^ lanes[1];
     for (; at + kWord <= length; at += kWord) {
         uint64_t word;
         std::memcpy(&word, bytes + at, kWord);
@@ -189,7 +194,12 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
     // the buffer. Either way a handler that clears the parser cannot pull
     // them away mid-walk. Consumed bytes are counted and only the front of
     // an incomplete frame is kept, so a chunk of many small frames is not
-    // copied once per frame.
+    // copied once per frame. A frame still incomplete goes back into the
+    // buffer it came from rather than being copied out again: a big frame
+    // read in many chunks then costs one append per chunk into room made
+    // once for the whole frame, not one copy of all its pending bytes per
+    // chunk. Its checksum is summed a chunk at a time too, while the
+    // chunk's bytes are still in the cache.
     std::string joined;
     if (recvBuffer.empty()) {
         if (chunk.empty()) {
@@ -203,9 +213,46 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         recvBuffer += chunk;
         joined.swap(recvBuffer);
     }
-    const std::string& data = joined.empty() ? chunk : joined;
+    const bool fromBuffer = !joined.empty();
+    const std::string& data = fromBuffer ? joined : chunk;
+    // The pending frame's checksum so far, over its bytes before this chunk.
+    const uint8_t xorBefore = fromBuffer ? pendingXor : 0;
+    const size_t xorEndBefore = fromBuffer ? pendingXorEnd : 0;
     size_t start = 0;
-    auto keepFrom = [&](size_t offset) { recvBuffer.assign(data, offset, std::string::npos); };
+    // frameLength, once the header is in, is room for the whole frame
+    // (bounded by kMaxBodyLength), so the chunks still to come never make
+    // the buffer move its bytes to grow.
+    auto keepFrom = [&](size_t offset, size_t frameLength) {
+        const bool sameFrame = fromBuffer && offset == 0;
+        if (!fromBuffer) {
+            recvBuffer.reserve(frameLength);
+            recvBuffer.assign(data, offset, std::string::npos);
+        } else {
+            joined.erase(0, offset);
+            joined.reserve(frameLength);
+            recvBuffer.swap(joined);
+        }
+        size_t from = 1; // the checksum starts at the crypto byte
+        uint8_t folded = 0;
+        if (sameFrame && xorEndBefore >= from) {
+            from = xorEndBefore;
+            folded = xorBefore;
+        }
+        if (recvBuffer.size() > from) {
+            folded ^= xorOfBytes(recvBuffer.data() + from, recvBuffer.size() - from);
+        }
+        pendingXor = folded;
+        pendingXorEnd = std::max(from, recvBuffer.size());
+    };
+    // 0xFF XOR the frame's bytes from its crypto byte to checksumAt, the
+    // pending ones taken from the sum kept as they came.
+    auto frameChecksum = [&](size_t checksumAt) {
+        if (fromBuffer && start == 0 && xorEndBefore >= 1 && xorEndBefore <= checksumAt) {
+            return static_cast<uint8_t>(0xFF ^ xorBefore ^
+                                        xorOfBytes(data.data() + xorEndBefore, checksumAt - xorEndBefore));
+        }
+        return checksum(data, start + 1, checksumAt);
+    };
     while (true) {
         while (start < data.size() && byteAt(data, start) == kKeepAliveByte) {
             ++start;
@@ -215,7 +262,7 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         }
         const size_t available = data.size() - start;
         if (available < heardSize + 1) {
-            keepFrom(start);
+            keepFrom(start, 0);
             return;
         }
         const uint8_t cryptoByte = byteAt(data, start + 1);
@@ -231,12 +278,12 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         }
         const size_t frameLength = static_cast<size_t>(bodyLength) + kFrameOverhead;
         if (available < frameLength) {
-            keepFrom(start);
+            keepFrom(start, frameLength);
             return;
         }
         const size_t bodyStart = start + heardSize;
         const size_t checksumAt = bodyStart + bodyLength;
-        if (checksum(data, start + 1, checksumAt) != byteAt(data, checksumAt)) {
+        if (frameChecksum(checksumAt) != byteAt(data, checksumAt)) {
             tess::log("\n*****checksum error!!******\n");
             start += frameLength;
             continue;

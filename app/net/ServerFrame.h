@@ -101,13 +101,20 @@ public:
                       const FrameSink& sink);
 
     // Forgets a partial frame (the link's disconnect).
-    void clear() { recvBuffer.clear(); }
+    void clear() {
+        recvBuffer.clear();
+        pendingXor = 0;
+        pendingXorEnd = 0;
+    }
     [[nodiscard]] const std::string& pending() const { return recvBuffer; }
     // How many frames were refused for their announced length so far.
     [[nodiscard]] uint64_t refusedForLength() const { return lengthRefusals; }
 
 private:
     std::string recvBuffer; // empty, or the front of one frame from 0xFF
+    // While recvBuffer holds a frame: the XOR of its bytes [1, pendingXorEnd).
+    uint8_t pendingXor = 0;
+    size_t pendingXorEnd = 0;
     uint64_t lengthRefusals = 0;
 };
 

@@ -161,11 +161,11 @@ void CloudStorage::attachE2EECallback(tess::Ref* sender) {
     if (camera.id == 0) {
         return;
     }
-    MYJson::Value request = QelUtils::getJsonFromString(camera.json);
+    MYJson::Value request = QelUtils::getJsonFromWire(camera.json);
     if (!request.isObject()) {
         request = MYJson::Value(MYJson::objectValue);
     }
-    MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }

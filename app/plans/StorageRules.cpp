@@ -26,7 +26,7 @@ struct CameraFacts {
 };
 
 CameraFacts readFacts(const std::string& parameters) {
-    const MYJson::Value root = QelUtils::getJsonFromString(parameters);
+    const MYJson::Value root = QelUtils::getJsonFromWire(parameters);
     CameraFacts facts;
     if (!root.isObject()) {
         facts.cloudSaving = true; // no members: no encrypted storage, nothing saved locally
@@ -124,7 +124,7 @@ bool cameraOffered(const std::string& type, const std::string& subType, const st
 }
 
 bool e2eeStorageOn(const std::string& parameters) {
-    const MYJson::Value root = QelUtils::getJsonFromString(parameters);
+    const MYJson::Value root = QelUtils::getJsonFromWire(parameters);
     if (!root.isObject()) {
         return false;
     }

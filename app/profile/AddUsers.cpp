@@ -10,10 +10,6 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UIEditBox.h"
 
-namespace {
-
-} // namespace
-
 AddUsers* AddUsers::create(tess::Size size) { return tess::initAutoreleased(new (std::nothrow) AddUsers(), size); }
 
 bool AddUsers::init(tess::Size size) {
@@ -74,27 +70,31 @@ void AddUsers::addContactInfoCallback(tess::Ref*) {
         tess::log("The account has no camera key to hand to the new user: nothing sent");
         return;
     }
-    AskStyle style;
-    style.recheck = [this, username = fields.username, code] { findAddedUser(username, code); };
-    ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key), toPage(), style);
+    ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key), toPage(),
+        change([this, username = fields.username, code] { findAddedUser(username, code); }));
 }
 
 void AddUsers::findAddedUser(const std::string& username, const std::string& code) {
-    AskStyle style;
-    style.recheck = [this, username, code] { findAddedUser(username, code); };
     ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody,
-        [username, code](const netlink::Reply& reply) {
-            const int userId = reply.ok() ? profile::addedUserId(reply.json, username, code) : -1;
+        [this, username, code](const netlink::Reply& reply) {
+            const int userId = reply.ok() ? profile::listedUserId(reply.json, username) : -1;
             if (userId < 0) {
                 // Not made: the form stays as it was, to be sent again.
                 profile::showBox(profile::text(kTextCannotConnect));
                 return;
             }
-            tess::log("AddUsers: the user was added though the answer was lost");
-            AccountData::getInstance()->saveUserAuthCode(userId, code);
-            profile::openUserList();
+            // The name may be another's, or an earlier add's: the user is
+            // the one this form added only when its key is the form's code's.
+            readBackUser(
+                profile::getInfoBody(userId),
+                [code](const profile::UserInfo& info) { return profile::codeFitsKey(code, info.authKey); },
+                [userId, code] {
+                    tess::log("AddUsers: the user was added though the answer was lost");
+                    AccountData::getInstance()->saveUserAuthCode(userId, code);
+                    profile::openUserList();
+                });
         },
-        style);
+        change([this, username, code] { findAddedUser(username, code); }));
 }
 
 void AddUsers::onServerFrameEvent(const netlink::Reply& reply) {

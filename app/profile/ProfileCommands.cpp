@@ -83,17 +83,15 @@ UserList readUserList(const MYJson::Value& reply, int signedInUserId) {
     return list;
 }
 
-int addedUserId(const MYJson::Value& reply, const std::string& username, const std::string& code) {
+int listedUserId(const MYJson::Value& reply, const std::string& username) {
     const MYJson::Value& entries = reply["userList"];
     if (!entries.isArray() || username.empty()) {
         return -1;
     }
     for (const MYJson::Value& entry : entries) {
-        if (entry["username"].asString() != username) {
-            continue;
+        if (entry["username"].asString() == username) {
+            return readUser(entry).userId;
         }
-        const std::string key = entry["auth_key"].asString();
-        return key.empty() || codeFitsKey(code, key) ? readUser(entry).userId : -1;
     }
     return -1;
 }
@@ -150,6 +148,12 @@ std::string displayName(const UserData& user) {
 std::string shownAddress(const std::string& address) {
     const size_t colon = address.rfind(':');
     return colon == std::string::npos ? address : address.substr(colon + 1);
+}
+
+bool holdsContact(const UserInfo& info, const ContactFields& sent) {
+    return info.firstName == sent.firstName && info.lastName == sent.lastName && info.phone == sent.phone &&
+           info.mobile == sent.mobile && info.username == sent.username &&
+           (info.email == sent.email || info.contactEmail == sent.email);
 }
 
 // ----- Request bodies -------------------------------------------------------------

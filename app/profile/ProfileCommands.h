@@ -73,11 +73,9 @@ struct UserList {
     std::string adminAuthKey;
 };
 [[nodiscard]] UserList readUserList(const MYJson::Value& reply, int signedInUserId = -1);
-// The id of the user a lost add (20) of that user name and code made, as a
-// list reply (27) shows it: the entry of the name whose "auth_key", when it
-// has one, opens with the code; -1 when there is none (the add was not
-// carried out, or the name is another's).
-[[nodiscard]] int addedUserId(const MYJson::Value& reply, const std::string& username, const std::string& code);
+// The id of the user of that name in a list reply (27); -1 when it lists
+// none (an empty name matches no one).
+[[nodiscard]] int listedUserId(const MYJson::Value& reply, const std::string& username);
 
 // The "userInfo" of a 26 reply.
 struct UserInfo {
@@ -124,6 +122,11 @@ struct ContactFields {
     std::string username;
     std::string email;
 };
+
+// Whether the user record (26) holds what a save (23) of these fields sent:
+// each field as sent, the e-mail as "email" or as "contact_email" (the
+// contact page shows the latter but sends its row as "email").
+[[nodiscard]] bool holdsContact(const UserInfo& info, const ContactFields& sent);
 
 // 20 with the new user's password and authorisation key.
 [[nodiscard]] std::string addUserBody(const ContactFields& fields, const std::string& password,

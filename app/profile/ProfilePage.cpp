@@ -5,6 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
+#include "app/net/FrameCommands.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/PageFrame.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 
@@ -50,6 +52,30 @@ bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<
 
 netlink::ReplyHandler ProfilePage::toPage() {
     return [this](const netlink::Reply& reply) { onServerFrameEvent(reply); };
+}
+
+AskStyle ProfilePage::change(std::function<void()> readBack) {
+    AskStyle style;
+    style.recheck = std::move(readBack);
+    return style;
+}
+
+void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(const UserInfo&)> holds,
+                               std::function<void()> made, std::function<void()> notMade) {
+    const AskStyle style = change([this, infoBody, holds, made, notMade] { readBackUser(infoBody, holds, made, notMade); });
+    ask(FRAME_CMD_USER_GET_INFO, infoBody,
+        [holds, made, notMade](const netlink::Reply& reply) {
+            if (reply.ok() && holds(readUserInfo(reply.json))) {
+                tess::log("ProfilePage: the server holds the change whose answer was lost");
+                made();
+                return;
+            }
+            if (notMade) {
+                notMade();
+            }
+            showBox(text(kTextCannotConnect));
+        },
+        style);
 }
 
 // ----- Texts and boxes ------------------------------------------------------------

@@ -36,6 +36,8 @@ class ListView;
 
 namespace profile {
 
+struct UserInfo;
+
 class ProfilePage : public BaseLayout {
 public:
     // The page's one entry for the answers to its requests (type 1 of a
@@ -56,6 +58,17 @@ protected:
 
     // What the page's asks hand their answers to: onServerFrameEvent.
     [[nodiscard]] netlink::ReplyHandler toPage();
+
+    // ----- A change whose answer was lost ------------------------------------
+    // The style of a request that changes what the server keeps: its lost
+    // answer is settled by readBack, once signed in (AskStyle::recheck).
+    [[nodiscard]] static AskStyle change(std::function<void()> readBack);
+    // Reads the user's record (26 with that body): made() when the server
+    // holds the change (holds), else notMade() (may be null) and the
+    // "Cannot connect" box, the page as it was for a retry. A read whose
+    // answer is lost too is read again the same way.
+    void readBackUser(const std::string& infoBody, std::function<bool(const UserInfo&)> holds,
+                      std::function<void()> made, std::function<void()> notMade = nullptr);
 
     tess::ui::ListView* m_listView = nullptr; // child of the page
 };

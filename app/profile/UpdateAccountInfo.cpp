@@ -133,7 +133,14 @@ bool UpdateAccountInfo::checkInfo() {
 }
 
 void UpdateAccountInfo::saveAccountInfoCallback(tess::Ref*) {
-    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(AccountData::getInstance()->getUserId(), rowFields()), toPage());
+    const profile::ContactFields fields = rowFields();
+    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(AccountData::getInstance()->getUserId(), fields), toPage(),
+        change([this, fields] {
+            readBackUser(
+                profile::kEmptyBody,
+                [fields](const profile::UserInfo& info) { return profile::holdsContact(info, fields); },
+                [] { profile::openUserList(); });
+        }));
 }
 
 void UpdateAccountInfo::addAccountInfoCallback(tess::Ref*) {
@@ -195,13 +202,27 @@ void UpdateAccountInfo::resetCode() {
     }
     pendingCode = code;
     pendingKey = key;
+    const std::string shownBefore = codeText;
     codeText = pendingCode;
     ask(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(AccountData::getInstance()->getUserId(), pendingKey),
-        toPage());
+        toPage(), change([this, code, key, shownBefore] {
+            readBackUser(
+                profile::kEmptyBody,
+                [code](const profile::UserInfo& info) { return profile::codeFitsKey(code, info.authKey); },
+                [this, code, key] { keepNewCode(code, key); }, [this, shownBefore] { codeText = shownBefore; });
+        }));
+}
+
+void UpdateAccountInfo::keepNewCode(const std::string& code, const std::string& key) {
+    AccountData* account = AccountData::getInstance();
+    account->saveUserAuthCode(account->getUserId(), code);
+    // The server now holds this code's key: so does the store, or the
+    // next opening would take the only copy of the code for a stale one.
+    account->setUserAuthKey(key);
+    recoveryCodeButtonCallback(nullptr);
 }
 
 void UpdateAccountInfo::onServerFrameEvent(const netlink::Reply& reply) {
-    AccountData* account = AccountData::getInstance();
     switch (reply.cmd) {
     case FRAME_CMD_USER_GET_INFO:
         if (!reply.ok()) {
@@ -243,11 +264,7 @@ void UpdateAccountInfo::onServerFrameEvent(const netlink::Reply& reply) {
             profile::showBox(reply.message);
             break;
         }
-        account->saveUserAuthCode(account->getUserId(), pendingCode);
-        // The server now holds this code's key: so does the store, or the
-        // next opening would take the only copy of the code for a stale one.
-        account->setUserAuthKey(pendingKey);
-        recoveryCodeButtonCallback(nullptr);
+        keepNewCode(pendingCode, pendingKey);
         break;
     default: // the 20 no control sends
         break;

@@ -57,6 +57,8 @@ private:
     void fillRows();
     profile::ContactFields rowFields() const;
     void resetCode();
+    // The new code the server confirmed (or holds though its answer was lost).
+    void keepNewCode(const std::string& code, const std::string& key);
 
     std::string firstName, lastName, phone, mobile, username, email; // of the last 26
     UIEditInfoCellLayout* firstNameRow = nullptr; // rows of the list

@@ -134,7 +134,12 @@ void UpdateContactInfo::saveAccountInfoCallback(tess::Ref*) {
     auto textOf = [](UIEditInfoCellLayout* row) { return row != nullptr ? row->getEditBoxText() : std::string(); };
     const profile::ContactFields fields{textOf(m_pFirstNameCell), textOf(m_pLastNameCell), textOf(m_pMobileCell),
                                         textOf(m_pPhoneCell),     textOf(m_pUsernameCell), textOf(m_pEmailCell)};
-    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(m_userId, fields), toPage());
+    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(m_userId, fields), toPage(), change([this, fields] {
+            readBackUser(
+                profile::getInfoBody(m_userId),
+                [fields](const profile::UserInfo& info) { return profile::holdsContact(info, fields); },
+                [] { GotoMainView(); });
+        }));
 }
 
 void UpdateContactInfo::passwordButtonCallback(tess::Ref*) { profile::openPassword(m_userId); }
@@ -153,8 +158,19 @@ void UpdateContactInfo::resetCode() {
         return;
     }
     m_pendingCode = code;
+    const std::string shownBefore = m_authCode;
     m_authCode = code;
-    ask(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(m_userId, key), toPage());
+    ask(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(m_userId, key), toPage(),
+        change([this, code, shownBefore] {
+            readBackUser(
+                profile::getInfoBody(m_userId),
+                [code](const profile::UserInfo& info) { return profile::codeFitsKey(code, info.authKey); },
+                [this, code] {
+                    AccountData::getInstance()->saveUserAuthCode(m_userId, code);
+                    authorizationCodeButtonCallback(nullptr);
+                },
+                [this, shownBefore] { m_authCode = shownBefore; });
+        }));
 }
 
 void UpdateContactInfo::switchUserActiveCallback(tess::Ref* sender) {

@@ -110,7 +110,7 @@ EventKind cameraEventKind(const std::string& type, const std::string& name, cons
         kind.icon = icon;
     }
     kind.hasRecording = namesRecording(extra);
-    const MYJson::Value parsed = QelUtils::getJsonFromString(extra);
+    const MYJson::Value parsed = QelUtils::getJsonFromWire(extra);
     if (parsed.isMember("files")) {
         kind.expiredTime = parsed["files"][0]["expired_time"].asUInt64();
     } else {

@@ -20,7 +20,7 @@ bool parseReply(const std::string& payload, MYJson::Value& json, std::string& bi
     if (length >= payload.size()) {
         return false;
     }
-    json = QelUtils::getJsonFromString(payload.substr(1, length));
+    json = QelUtils::getJsonFromWire(payload.substr(1, length));
     if (!json.isObject()) {
         json = MYJson::Value(MYJson::objectValue);
     }

@@ -290,9 +290,40 @@ void EditScheduleView::sendDelete() {
 }
 
 void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply) {
+    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), readBackStyle(cmd)));
+}
+
+AskStyle EditScheduleView::readBackStyle(uint8_t cmd) {
+    // The server may have stored a change whose answer was lost: saving it
+    // again would store it twice.
     AskStyle style;
     style.seconds = schedules::kBusySeconds;
-    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), style));
+    style.recheck = [this, cmd] { readBack(cmd); };
+    return style;
+}
+
+void EditScheduleView::readBack(uint8_t cmd) {
+    const schedules::ScheduleChange change = cmd == FRAME_CMD_SCHEDULE_ADD    ? schedules::ScheduleChange::Add
+                                             : cmd == FRAME_CMD_SCHEDULE_EDIT ? schedules::ScheduleChange::Edit
+                                                                              : schedules::ScheduleChange::Delete;
+    const bool asked = ask(
+        FRAME_CMD_SCHEDULE_LIST, "{}",
+        [this, change](const netlink::Reply& reply) {
+            AccountData* account = AccountData::getInstance();
+            if (reply.ok() && reply.json["data"].isArray()) {
+                account->setCameraScheduleData(reply.payload);
+                if (schedules::holdsChange(account->getCameraScheduleList(), change, m_scheduleData, m_cameraId,
+                                           m_scheduleName)) {
+                    tess::log("EditScheduleView: the server holds the change whose answer was lost");
+                    returnToList();
+                    return;
+                }
+            }
+            // Not made (or not known): the edits stay for another save.
+            showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
+        },
+        readBackStyle(cmd));
+    schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, asked);
 }
 
 void EditScheduleView::onServerFrameEvent(const netlink::Reply& reply) {

@@ -92,6 +92,12 @@ private:
     UIEditCellButton* addTimeCell(const char* name, int title, const std::string& time);
     void showName();
     void sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply);
+    // The wait of a request (96, 99, 100) or of its read-back: once signed
+    // in again after its answer was lost, the schedules the server holds
+    // (102) tell whether it was made; made, the editor leaves as on its
+    // answer, else the box says it failed and the edits stay.
+    [[nodiscard]] AskStyle readBackStyle(uint8_t cmd);
+    void readBack(uint8_t cmd);
     void sendDelete();
     void returnToList();
 

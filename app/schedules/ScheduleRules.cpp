@@ -186,4 +186,22 @@ std::string deleteRequest(const CameraScheduleData& schedule) {
     return QelUtils::getFastString(payload);
 }
 
+bool holdsChange(const std::list<CameraScheduleData>& stored, ScheduleChange change,
+                 const CameraScheduleData& schedule, uint32_t cameraId, const std::string& name) {
+    const uint16_t mask = static_cast<uint16_t>(schedule.schedule_mask | kSavedBit);
+    for (const CameraScheduleData& held : stored) {
+        if (change != ScheduleChange::Add && held.id != schedule.id) {
+            continue;
+        }
+        if (change == ScheduleChange::Delete) {
+            return false;
+        }
+        if (held.camera_id == cameraId && held.from == schedule.from && held.to == schedule.to &&
+            held.schedule_mask == mask && held.name == name) {
+            return true;
+        }
+    }
+    return change == ScheduleChange::Delete;
+}
+
 } // namespace schedules

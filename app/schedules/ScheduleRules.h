@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 
 namespace schedules {
@@ -94,5 +95,14 @@ void toggleDay(CameraScheduleData& schedule, int day);
                                       const std::string& name, bool edit);
 // The payload of 100: the record's own camera id and its id.
 [[nodiscard]] std::string deleteRequest(const CameraScheduleData& schedule);
+
+// What a request of the editor asked of the server's schedules.
+enum class ScheduleChange { Add, Edit, Delete };
+// Whether the schedules the server holds show that request as made: an
+// add's schedule of that camera (times, mask with its saved bit, name) among
+// them, an edited record's id with what was sent, a deleted record's id
+// gone.
+[[nodiscard]] bool holdsChange(const std::list<CameraScheduleData>& stored, ScheduleChange change,
+                               const CameraScheduleData& schedule, uint32_t cameraId, const std::string& name);
 
 } // namespace schedules

@@ -362,7 +362,7 @@ void Main::cameraClickEvent(tess::Ref* sender) {
         openCamera(camera);
         return;
     }
-    const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
     const std::string serial = parameters["serial_number"].asString();
     const std::vector<std::string> serialParts = QelUtils::split(serial, "-");
     const std::string modelKey = serialParts.empty() ? std::string() : serialParts.front();

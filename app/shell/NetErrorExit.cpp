@@ -15,7 +15,7 @@ namespace {
 }
 
 int netErrorCode(const std::string& payload) {
-    const MYJson::Value error = QelUtils::getJsonFromString(payload);
+    const MYJson::Value error = QelUtils::getJsonFromWire(payload);
     return error.isObject() && error["code"].isInt() ? error["code"].asInt() : 0;
 }
 

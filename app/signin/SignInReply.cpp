@@ -349,7 +349,7 @@ void signOut(SignInServices& services, bool throughSession) {
 }
 
 bool openHomeForReply(SignInServices& services, const std::string& reply) {
-    const MYJson::Value login = QelUtils::getJsonFromString(reply);
+    const MYJson::Value login = QelUtils::getJsonFromWire(reply);
     const int mode = login["mode"].asInt();
     if (mode == 2) {
         services.setCameraData(QelUtils::getFastString(login["modeInfo"]));

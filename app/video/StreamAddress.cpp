@@ -33,7 +33,7 @@ bool isUnreserved(unsigned char c) {
 
 MYJson::Value parseParameters(const std::string& text) {
     MYJson::Value parameters;
-    MYJson::Reader reader;
+    MYJson::Reader reader(MYJson::Features::commentsRefused());
     if (!reader.parse(text, parameters, true)) {
         return MYJson::Value(); // a half-read text counts as none
     }

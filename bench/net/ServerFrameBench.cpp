@@ -8,7 +8,8 @@
 // AES-128-CBC through EVP over the same number of bytes as the AES body
 // (BM_RawAesEncrypt, BM_RawAesDecrypt, the way `openssl speed -evp
 // aes-128-cbc` measures it). Compare the AES build and parse with these,
-// not with figures from another run.
+// not with figures from another run. A 4 MiB frame read in socket-sized
+// pieces is compared with one copy of the frame the same way.
 #include "app/net/ServerFrame.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,53 @@ void rawAes(benchmark::State& state, bool encrypt) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(state.range(0)));
 }
 
+// The largest frame the parser takes (a 4 MiB body, plain), read as the
+// link reads the socket: in pieces of 16 KiB. Its reference, in the same
+// run, is one copy of the same frame (BM_CopyFourMebibyteFrame): the
+// parser appends each piece once, reads the bytes once for the checksum
+// and copies the body out once for its handler, so it stays within a few
+// copies of the frame, however many pieces it comes in.
+constexpr size_t kSocketRead = 16384;
+
+std::string fourMebibyteFrame() {
+    const size_t payloadLength = serverframe::kMaxBodyLength - serverframe::heardSize2;
+    return serverframe::buildFrame(253, header(), payloadOf(payloadLength), "", kAesKey);
+}
+
+void BM_ReadFourMebibyteFrameInSocketReads(benchmark::State& state) {
+    const std::string frame = fourMebibyteFrame();
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < frame.size(); at += kSocketRead) {
+        pieces.push_back(frame.substr(at, kSocketRead));
+    }
+    serverframe::FrameParser parser;
+    size_t delivered = 0;
+    const serverframe::FrameParser::FrameSink sink = [&](uint8_t, const std::string& block) {
+        delivered += block.size();
+    };
+    for (auto _ : state) {
+        for (const std::string& piece : pieces) {
+            parser.onSocketData(piece, kAesKey, sink);
+        }
+    }
+    if (delivered != static_cast<size_t>(state.iterations()) * (frame.size() - serverframe::kFrameOverhead)) {
+        state.SkipWithError("the frame was not delivered whole");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
+void BM_CopyFourMebibyteFrame(benchmark::State& state) {
+    const std::string frame = fourMebibyteFrame();
+    for (auto _ : state) {
+        std::string copy(frame);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
 void BM_RawAesEncrypt(benchmark::State& state) { rawAes(state, true); }
 void BM_RawAesDecrypt(benchmark::State& state) { rawAes(state, false); }
 
@@ -161,5 +210,7 @@ BENCHMARK(BM_EncodeAES)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_DecodeAES)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_EncodePlain)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_DecodePlain)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_ReadFourMebibyteFrameInSocketReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFourMebibyteFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAesEncrypt)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_RawAesDecrypt)->Arg(64)->Arg(1024)->Arg(16384);

@@ -1,10 +1,14 @@
-// Received payload text through the link's measure and then the JSON reader:
-// whatever the measure lets pass, the reader builds no deeper nesting and no
-// more values than it counted, but for the one the reader makes for a value
-// it then fails to read (a bare value at the top, or the null left where an
-// element broke off), so the bounds hold for what is parsed, comments and
-// all.
+// Received payload text through the link's measure and then the frame's
+// reading (netlink::Reply::read: the JSON text of the payload, read with
+// comments refused), once as the payload of an ordinary reply and once as
+// a storage reply (a length byte, that much JSON text, binary data):
+// whatever the measure lets pass, the reading builds no deeper nesting and
+// no more values than it counted, but for the one the reader makes for a
+// value it then fails to read (a bare value at the top, or the null left
+// where an element broke off), so the bounds hold for what is parsed.
 #include "app/common/MYJson.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/PayloadBounds.h"
 
 #include <algorithm>
@@ -24,24 +28,28 @@ void countRead(const MYJson::Value& value, size_t level, size_t& values, size_t&
     }
 }
 
+void check(uint8_t cmd, const std::string& payload) {
+    const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, FRAME_CMD_RES, payload));
+    if (!netlink::payloadWithinBounds(shape)) {
+        return;
+    }
+    // What the reader built counts, parsed or not: the elements read before
+    // an error stay in the tree.
+    const netlink::Reply reply = netlink::Reply::read(
+        EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 0, 0, 0, cmd, FRAME_CMD_RES, payload));
+    size_t values = 0;
+    size_t depth = 0;
+    countRead(reply.json, 0, values, depth);
+    if (values > shape.values + 1 || depth > shape.depth) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const netlink::PayloadShape shape = netlink::measurePayload(text);
-    if (!netlink::payloadWithinBounds(shape)) {
-        return 0;
-    }
-    // What the reader built counts, parsed or not: the elements read before
-    // an error stay in the tree.
-    MYJson::Value read;
-    MYJson::Reader reader;
-    (void)reader.parse(text, read);
-    size_t values = 0;
-    size_t depth = 0;
-    countRead(read, 0, values, depth);
-    if (values > shape.values + 1 || depth > shape.depth) {
-        std::abort();
-    }
+    check(FRAME_CMD_CAMERA_LIST, text);
+    check(FRAME_CMD_PLAYER_CAMERA_CHANNEL, text);
     return 0;
 }

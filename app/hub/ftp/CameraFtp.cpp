@@ -48,7 +48,7 @@ const char* loginRefusal(const std::string& userName, const std::string& passwor
     strTag_Camera_Info info = account->getCameraInfoByID(static_cast<uint32_t>(camera));
     bool known = camera > 0 && info.id == static_cast<uint32_t>(camera);
     if (known && account->getCurMode() == 3) {
-        MYJson::Value hubRecord = QelUtils::getJsonFromString(account->getHubInfo());
+        MYJson::Value hubRecord = QelUtils::getJsonFromWire(account->getHubInfo());
         known = info.hubId == hubRecord["id"].asInt();
     }
     if (!known) {
@@ -259,8 +259,8 @@ size_t CameraFtp::sessionCount() {
 }
 
 bool CameraFtp::announce(const std::string& host, bool onlyWhenChanged) {
-    MYJson::Value hubRecord = QelUtils::getJsonFromString(AccountData::getInstance()->getHubInfo());
-    MYJson::Value parameters = QelUtils::getJsonFromString(hubRecord["parameters"].asString());
+    MYJson::Value hubRecord = QelUtils::getJsonFromWire(AccountData::getInstance()->getHubInfo());
+    MYJson::Value parameters = QelUtils::getJsonFromWire(hubRecord["parameters"].asString());
     std::string address = host + ":" + QelUtils::itoa(m_ftpPort, 0);
     if (onlyWhenChanged && parameters["ftpUrl"].isString() && parameters["ftpUrl"].asString() == address) {
         return true;

@@ -43,7 +43,7 @@ std::string text(int key) { return Language::GetShowStringByKey(key); }
 
 // The parameters' "siren": 1 when missing, on unless 0.
 bool sirenOn(const std::string& parameters) {
-    const MYJson::Value stored = QelUtils::getJsonFromString(parameters);
+    const MYJson::Value stored = QelUtils::getJsonFromWire(parameters);
     return !stored.isMember("siren") || stored["siren"].asInt() != 0;
 }
 
@@ -168,7 +168,7 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = m_hubInfo.id;
     request["name"] = name;
-    MYJson::Value parameters = QelUtils::getJsonFromString(m_hubInfo.parameters);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(m_hubInfo.parameters);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }

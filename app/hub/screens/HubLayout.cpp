@@ -84,7 +84,7 @@ int hubRowStatusText(const HubRowFacts& facts) {
 
 std::vector<MobileCameraData2> servedCameras(const std::string& payload, uint32_t ownAddressId) {
     std::vector<MobileCameraData2> served;
-    const MYJson::Value root = QelUtils::getJsonFromString(payload);
+    const MYJson::Value root = QelUtils::getJsonFromWire(payload);
     if (!root.isObject() || !root["list"].isArray()) {
         return served;
     }

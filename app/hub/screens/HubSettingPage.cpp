@@ -35,7 +35,7 @@ strTag_Hub_Info ownHubRecord() {
 // The record's parameters as an object (an unreadable text gives an empty
 // one).
 MYJson::Value parametersOf(const strTag_Hub_Info& record) {
-    MYJson::Value parameters = QelUtils::getJsonFromString(record.parameters);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(record.parameters);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }

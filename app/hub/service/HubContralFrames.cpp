@@ -133,7 +133,7 @@ void HubContral::startLive(const netlink::Reply& frame, uint32_t cameraId) {
         if (camera.parameters.empty()) {
             return;
         }
-        const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+        const MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
         const bool attached = parameters.isObject() && parameters.isMember("cameraHubId") &&
                               parameters["cameraHubId"].isIntegral() && parameters["cameraHubId"].asInt() > 0;
         url = attached ? hubCameraStreamUrl(camera) : std::string();
@@ -189,7 +189,7 @@ void HubContral::hubSettings(const netlink::Reply& frame) {
         return;
     }
     const std::string name = request["name"].asString();
-    const MYJson::Value asked = QelUtils::getJsonFromString(request["parameters"].asString());
+    const MYJson::Value asked = QelUtils::getJsonFromWire(request["parameters"].asString());
     if (name.empty() || name.size() > kMaxHubNameBytes || name.find('\0') != std::string::npos ||
         !asked.isObject() || !asked["siren"].isIntegral() ||
         (asked["siren"].asInt() != 0 && asked["siren"].asInt() != 1)) {
@@ -198,7 +198,7 @@ void HubContral::hubSettings(const netlink::Reply& frame) {
     // Our own record's parameters with the viewer's siren: the viewer
     // changes the name and the siren, nothing else of the hub.
     const strTag_Hub_Info own = hub::ownHubRecord();
-    MYJson::Value parameters = QelUtils::getJsonFromString(own.parameters);
+    MYJson::Value parameters = QelUtils::getJsonFromWire(own.parameters);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }

@@ -24,7 +24,7 @@ void HubContral::startRecordingByCameraId(uint32_t cameraId) {
     if (camera.ipAddress.empty()) {
         return;
     }
-    const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(camera.parameters);
     const int cameraHubId = parameters.isObject() && parameters.isMember("cameraHubId")
                                 ? parameters["cameraHubId"].asInt()
                                 : 0;
@@ -116,7 +116,7 @@ void HubContral::markOwnMotion(bool (*wanted)(int alertType)) {
     if (auto* own = dynamic_cast<CameraData*>(account->getCameraData())) {
         alertType = own->getAlertType();
     } else { // the plain record: its parameters' "alarm_mode" all the same
-        const MYJson::Value parameters = QelUtils::getJsonFromString(account->getCameraInfo().parameters);
+        const MYJson::Value parameters = QelUtils::getJsonFromWire(account->getCameraInfo().parameters);
         alertType = parameters.isObject() && parameters["alarm_mode"].isIntegral() ? parameters["alarm_mode"].asInt() : 0;
     }
     ConstRecordingClient* ownRecorder = m_pConstRecordingClient.load();

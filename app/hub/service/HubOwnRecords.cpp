@@ -16,14 +16,14 @@ strTag_Hub_Info ownHubRecord() {
     if (HubData* holder = fullHolder()) {
         return holder->getHubInfo2();
     }
-    return netrecords::hubFromJson(QelUtils::getJsonFromString(AccountData::getInstance()->getHubInfo()), false);
+    return netrecords::hubFromJson(QelUtils::getJsonFromWire(AccountData::getInstance()->getHubInfo()), false);
 }
 
 bool ownHubSirenEnabled() {
     if (HubData* holder = fullHolder()) {
         return holder->getSirenStatus();
     }
-    const MYJson::Value parameters = QelUtils::getJsonFromString(ownHubRecord().parameters);
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(ownHubRecord().parameters);
     return !(parameters.isObject() && parameters.isMember("siren")) || parameters["siren"].asInt() == 1;
 }
 

@@ -58,7 +58,7 @@ std::string hubCameraStreamUrl(const strTag_Camera_Info& camera) {
     if (!addressLiteral(camera.ipAddress, &host) || !validPort(camera.rtspPort)) {
         return "";
     }
-    const std::string videoAddress = QelUtils::getJsonFromString(camera.parameters)["videoAddress"].asString();
+    const std::string videoAddress = QelUtils::getJsonFromWire(camera.parameters)["videoAddress"].asString();
     const std::string path = (!videoAddress.empty() && videoAddress[0] == '/') ? videoAddress : "/" + videoAddress;
     return "rtsp://" + percentEncodeUserInfo(camera.username) + ":" + percentEncodeUserInfo(camera.password) + "@" +
            host + ":" + std::to_string(camera.rtspPort) + path;
@@ -151,7 +151,7 @@ void EncryptVideoB2Client::refreshUrl() {
     if (camera.ipAddress.empty()) {
         return;
     }
-    const int hubId = QelUtils::getJsonFromString(camera.parameters)["cameraHubId"].asInt();
+    const int hubId = QelUtils::getJsonFromWire(camera.parameters)["cameraHubId"].asInt();
     tess::log("cameraHubId : %d", hubId);
     if (hubId <= 0) {
         return;

@@ -61,7 +61,7 @@ void etagOfHeaderLine(const std::string& line, std::string* target) {
 }
 
 std::string judgeB2Reply(const std::string& body) {
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     if (value.isObject() && value.isMember("status")) {
         return QelUtils::itoa(value["status"].asInt(), 0);
     }

@@ -308,7 +308,7 @@ bool GoogleDriveQueue::deleteFile() {
         if (listing.empty() || listing == "401") {
             return false;
         }
-        const MYJson::Value items = QelUtils::getJsonFromString(listing)["items"];
+        const MYJson::Value items = QelUtils::getJsonFromWire(listing)["items"];
         if (!items.isArray()) {
             return false;
         }

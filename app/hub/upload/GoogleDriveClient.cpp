@@ -204,7 +204,7 @@ std::string Tools_UploadFiles::multipartUpload(const std::string& token, const s
 }
 
 std::string Tools_UploadFiles::judgeUploadReply(const std::string& body) {
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     const int code = errorCode(value);
     if (code == -1) {
         return textMember(value, "id");
@@ -230,7 +230,7 @@ std::string Tools_UploadFiles::createFolder(const std::string& token, const std:
 }
 
 std::string Tools_UploadFiles::judgeFolderReply(const std::string& body) {
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     const int code = errorCode(value);
     return code == -1 ? textMember(value, "id") : code == 401 ? "401" : "";
 }
@@ -255,7 +255,7 @@ bool Tools_UploadFiles::readSpace(const std::string& token, uint64_t* mib) {
 
 bool Tools_UploadFiles::judgeSpaceReply(const std::string& body, uint64_t* mib) {
     *mib = 0;
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     if (!value.isObject() || !value.isMember("quotaBytesTotal") || !value.isMember("quotaBytesUsed")) {
         return false;
     }
@@ -284,7 +284,7 @@ bool Tools_UploadFiles::getFileTitle(const std::string& token, const std::string
 
 bool Tools_UploadFiles::judgeTitleReply(const std::string& body, std::string* result) {
     result->clear();
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     const int code = errorCode(value);
     if (code == -1 && value["title"].isString()) {
         *result = value["title"].asString();
@@ -308,7 +308,7 @@ std::string Tools_UploadFiles::getFileList(const std::string& token, const std::
 }
 
 std::string Tools_UploadFiles::judgeListReply(const std::string& body) {
-    const int code = errorCode(QelUtils::getJsonFromString(body));
+    const int code = errorCode(QelUtils::getJsonFromWire(body));
     return code == -1 ? body : code == 401 ? "401" : "";
 }
 
@@ -325,7 +325,7 @@ int32_t Tools_UploadFiles::deleteFile(const std::string& token, const std::strin
 }
 
 int32_t Tools_UploadFiles::judgeDeleteReply(const std::string& body) {
-    const int code = errorCode(QelUtils::getJsonFromString(body));
+    const int code = errorCode(QelUtils::getJsonFromWire(body));
     return code == -1 ? 200 : code == -2 ? 0 : code;
 }
 
@@ -352,7 +352,7 @@ std::string Tools_UploadFiles::retrieveToken(const std::string& refreshToken, co
 }
 
 std::string Tools_UploadFiles::judgeTokenReply(const std::string& body) {
-    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    const MYJson::Value value = QelUtils::getJsonFromWire(body);
     if (value.isObject() && value["error"].isString()) {
         return value["error"].asString() == "invalid_grant" ? "401" : "";
     }

@@ -208,10 +208,10 @@ void ZWaveAddDeviceFlow::deviceRecord(const MYJson::Value& reply) {
         return;
     }
     MYJson::Value record = reply["deviceList"][0];
-    const MYJson::Value parameters = QelUtils::getJsonFromString(record["parameters"].asString());
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(record["parameters"].asString());
     m_genericList = {parameters["generic"].asUInt()};
     m_genericUIList = deviceKinds(QelUtils::getJsonFromString(getConfigUI(m_genericList.front())));
-    MYJson::Value config = QelUtils::getJsonFromString(record["custom_config"].asString());
+    MYJson::Value config = QelUtils::getJsonFromWire(record["custom_config"].asString());
     if (!config.isObject()) {
         config = MYJson::Value(MYJson::objectValue);
     }
@@ -268,7 +268,7 @@ void ZWaveAddDeviceFlow::deviceSaved(const MYJson::Value& reply) {
         return;
     }
     const uint32_t deviceId = reply["deviceId"].asUInt();
-    const MYJson::Value config = QelUtils::getJsonFromString(reply["customConfig"].asString());
+    const MYJson::Value config = QelUtils::getJsonFromWire(reply["customConfig"].asString());
     std::vector<uint32_t> models;
     forEachElement(config["models"], [&](const MYJson::Value& id) { models.push_back(id.asUInt()); });
     const size_t saved = ZWaveData::getInstance()->applyDeviceSettings(deviceId, reply["name"].asString(),

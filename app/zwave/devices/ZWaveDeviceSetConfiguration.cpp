@@ -96,7 +96,21 @@ void ZWaveDeviceSetConfiguration::valueNotTaken(const netlink::Reply* refusal) {
     if (refusal != nullptr) {
         showMessageBox(refusal->message.empty() ? text(kTextControllerMayBeOffline) : refusal->message, "", nullptr);
     }
-    // Not at once: the row that sent may still be running its handler.
+    rebuildRowsSoon();
+}
+
+void ZWaveDeviceSetConfiguration::parameterRead(const MYJson::Value& record, int index, const MYJson::Value& value) {
+    if (holdsParameter(record, index, value)) {
+        tess::log("ZWaveDeviceSetConfiguration: parameter %d of device %u was set though the answer was lost", index,
+                  m_deviceId);
+    } else {
+        // Not set: the rows show what the device holds, to be set again.
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+    rebuildRowsSoon();
+}
+
+void ZWaveDeviceSetConfiguration::rebuildRowsSoon() {
     scheduleOnce(
         [this](float) {
             rebuildRows();

@@ -18,7 +18,10 @@
 // refused reply (152, or 157 of the new-device form, which it hears) shows
 // the offline box, or the reply's "message" when the hub gave a reason. A
 // value the hub refused or that could not be sent goes back to the
-// device's value. A class-112 value of this device (instance 1) that the
+// device's value. A value set whose answer went with the connection (the
+// overlay's kind) is settled by the device as the server holds it once
+// signed in again (SettingsScreen::changingStyle), never sent twice. A
+// class-112 value of this device (instance 1) that the
 // model stores and tells it of while it is on the stage rebuilds every row
 // from the model. A label
 // wider than the row's text room wraps and makes the row taller.
@@ -108,6 +111,15 @@ private:
     // device's values again; a refusal says its "message" when it has one
     // (the offline box otherwise).
     void valueNotTaken(const netlink::Reply* refusal);
+    // The device as the server holds it (null: not at all) after a value
+    // set's answer went with the connection: the rows show the device's
+    // values again, with the "Cannot connect" box when the value is not the
+    // one sent.
+    void parameterRead(const MYJson::Value& record, int index, const MYJson::Value& value);
+    // The rows rebuilt from the model at the next frame (the row that sent
+    // may still be running its handler, and the model takes a device's
+    // record with the same answer).
+    void rebuildRowsSoon();
     void rebuildRows();
     // A value of the device's configuration class rebuilds the rows.
     void valueStored(const MYJson::Value& push);

@@ -382,7 +382,10 @@ bool ZWaveDeviceSetConfiguration::sendValue(int index, const MYJson::Value& valu
                 valueNotTaken(&reply);
             }
         },
-        waitForReply ? AskStyle() : AskStyle::withoutOverlay());
+        waitForReply ? changingStyle(m_deviceId, [this, index, value](const MYJson::Value& record) {
+            parameterRead(record, index, value);
+        })
+                     : AskStyle::withoutOverlay());
     if (!sent) {
         valueNotTaken(nullptr); // the "Cannot connect" box is the ask's
     }

@@ -272,7 +272,11 @@ void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
     request["deviceId"] = m_deviceId;
     request["name"] = name;
     request["customConfig"] = QelUtils::getFastString(config);
-    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); });
+    const AskStyle style = changingStyle(m_deviceId, [this, name, config](const MYJson::Value& record) {
+        savedSettingsRead(record, name, config);
+    });
+    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); },
+                    style);
 }
 
 void ZWaveDeviceSettings::parsingXML(unsigned int manufacturerId, unsigned int productType, unsigned int productId) {

@@ -13,7 +13,10 @@
 // icon's, less the battery panel for a device that reports no battery. A successful reply renames and
 // re-presents every device of that id in the model and shows "Saved
 // successfully!", whose close opens the device's screen; another status
-// shows the offline box.
+// shows the offline box. A save whose answer went with the connection is
+// settled by the device as the server holds it once signed in again
+// (SettingsScreen::changingStyle): saved when the record carries the name
+// and the configuration sent.
 //
 // Removal asks the device's hub whether the node has failed (154); the
 // hub's progress (push 144 kind 3, command 6) says it works (box 522) or
@@ -111,6 +114,14 @@ private:
     // The answers and pushes (ZWaveDeviceSettingsReplies.cpp).
     void hearTheHub();
     void saveReply(const netlink::Reply& reply);
+    // The save as the server took it ({"deviceId","name","customConfig"}):
+    // the model renamed, "Saved successfully!".
+    void settingsSaved(const MYJson::Value& saved);
+    // The device as the server holds it (null: not at all) after the save's
+    // answer went with the connection: saved when it holds the name and
+    // the configuration sent, else the "Cannot connect" box and the form
+    // stays.
+    void savedSettingsRead(const MYJson::Value& record, const std::string& name, const MYJson::Value& config);
     void failedNodeTestReply(const netlink::Reply& reply);
     void pushed(const MYJson::Value& push);
     void showSaved();

@@ -57,12 +57,31 @@ void ZWaveDeviceSettings::pushed(const MYJson::Value& push) {
 void ZWaveDeviceSettings::saveReply(const netlink::Reply& reply) {
     tess::log("ZWaveDeviceSettings: save of device %u %s", m_deviceId, reply.ok() ? "accepted" : "refused");
     if (reply.ok()) {
-        m_isSettingSaved = true;
-        applySavedDevice(reply.json);
-        showSaved();
+        settingsSaved(reply.json);
     } else {
         showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     }
+}
+
+void ZWaveDeviceSettings::settingsSaved(const MYJson::Value& saved) {
+    m_isSettingSaved = true;
+    applySavedDevice(saved);
+    showSaved();
+}
+
+void ZWaveDeviceSettings::savedSettingsRead(const MYJson::Value& record, const std::string& name,
+                                            const MYJson::Value& config) {
+    if (!holdsSettings(record, name, config)) {
+        // Not saved: the form stays as it was, to be saved again.
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        return;
+    }
+    tess::log("ZWaveDeviceSettings: device %u was saved though the answer was lost", m_deviceId);
+    MYJson::Value saved(MYJson::objectValue);
+    saved["deviceId"] = m_deviceId;
+    saved["name"] = record["name"];
+    saved["customConfig"] = record["custom_config"];
+    settingsSaved(saved);
 }
 
 void ZWaveDeviceSettings::failedNodeTestReply(const netlink::Reply& reply) {

@@ -8,6 +8,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
 #include "engine/base/Log.h"
 
@@ -72,6 +73,51 @@ bool SettingsScreen::askServer(uint8_t cmd, const MYJson::Value& payload, netlin
     const bool sent = askAt(cmd, payload, netlink::kServerAddress, std::move(onReply), style);
     tess::log("ZWaveSettings: sent %d to the server: %s", cmd, sent ? "queued" : "refused");
     return sent;
+}
+
+AskStyle SettingsScreen::changingStyle(uint32_t deviceId,
+                                      std::function<void(const MYJson::Value& record)> settled) {
+    AskStyle style;
+    style.recheck = [this, deviceId, settled = std::move(settled)] { readDevice(deviceId, settled); };
+    return style;
+}
+
+void SettingsScreen::readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled) {
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceId"] = deviceId;
+    // The model's own device requests are answered alike: only the answer
+    // about this device is this read's.
+    const bool sent = askFor(
+        zwave::controllerRequest(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request), netlink::kServerAddress),
+        [deviceId](const netlink::Reply& reply) {
+            return !reply.ok() || (reply.json["deviceInfoList"].asBool() && reply.json["deviceId"].asUInt() == deviceId);
+        },
+        [deviceId, settled](const netlink::Reply& reply) {
+            const MYJson::Value& record = reply.json["deviceList"][0];
+            const bool found = reply.ok() && record["id"].asUInt() == deviceId;
+            tess::log("ZWaveSettings: device %u read again after a lost answer: %s", deviceId,
+                      found ? "found" : "not found");
+            settled(found ? record : MYJson::Value());
+        },
+        changingStyle(deviceId, settled));
+    tess::log("ZWaveSettings: sent %d to the server: %s", FRAME_CMD_ZWAVE_DEVICES, sent ? "queued" : "refused");
+}
+
+bool holdsSettings(const MYJson::Value& record, const std::string& name, const MYJson::Value& config) {
+    const MYJson::Value stored = QelUtils::getJsonFromWire(readText(record["custom_config"]));
+    for (const char* key : {"icon", "models", "sensor_type"}) {
+        if (QelUtils::getFastString(stored[key]) != QelUtils::getFastString(config[key])) {
+            return false;
+        }
+    }
+    return record.isObject() && readText(record["name"]) == name;
+}
+
+bool holdsParameter(const MYJson::Value& record, int index, const MYJson::Value& value) {
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(readText(record["parameters"]));
+    const MYJson::Value& node =
+        parameters["classes"]["1"][std::to_string(zwave::kConfigurationClass)][std::to_string(index)];
+    return node.isObject() && node.isMember("value") && readText(node["value"]) == readText(value);
 }
 
 std::string readText(const MYJson::Value& value) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,29 @@ protected:
     bool askServer(uint8_t cmd, const MYJson::Value& payload, netlink::ReplyHandler onReply,
                    const AskStyle& style = AskStyle());
 
+    // ----- A change whose answer went with the connection ----------------------
+    // The style of a request that changes what the server or the hub keeps
+    // of the device: when the link leaves the connection it went out on, the
+    // overlay stays and, once signed in again while the screen is shown, the
+    // device is read as the server holds it (150 {"deviceId"}) instead of the
+    // change being sent again; `settled` then gets the device's record, null
+    // when the server has none or refused the read. The read waits the same
+    // way for an answer lost with the connection.
+    AskStyle changingStyle(uint32_t deviceId, std::function<void(const MYJson::Value& record)> settled);
+
 private:
+    void readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled);
     bool askAt(uint8_t cmd, const MYJson::Value& payload, uint32_t destination, netlink::ReplyHandler onReply,
                const AskStyle& style);
 };
+
+// Whether the device's record (150's) holds what a save of the settings
+// form sent: the name, and the "icon", "models" and "sensor_type" of the
+// custom configuration.
+[[nodiscard]] bool holdsSettings(const MYJson::Value& record, const std::string& name, const MYJson::Value& config);
+// Whether the device's record holds the value at that configuration
+// parameter (instance 1, class 112), both read as text.
+[[nodiscard]] bool holdsParameter(const MYJson::Value& record, int index, const MYJson::Value& value);
 
 // A reply key read as text: a string unchanged, a number its decimal text,
 // a boolean "true" / "false", anything else (absent, null, an array, an

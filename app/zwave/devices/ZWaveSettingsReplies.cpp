@@ -29,7 +29,7 @@ std::string deviceIds(const std::vector<ZWaveData::t_ZWaveDevice>& devices) {
 void applySavedDevice(const MYJson::Value& reply) {
     const uint32_t deviceId = reply["deviceId"].asUInt();
     const std::string name = readText(reply["name"]);
-    const MYJson::Value config = QelUtils::getJsonFromString(readText(reply["customConfig"]));
+    const MYJson::Value config = QelUtils::getJsonFromWire(readText(reply["customConfig"]));
     std::vector<uint32_t> models;
     for (const MYJson::Value& model : config["models"]) {
         models.push_back(model.asUInt());

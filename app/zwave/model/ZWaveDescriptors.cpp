@@ -33,7 +33,7 @@ bool isDescriptor(const MYJson::Value& item, const char* member) {
 
 std::vector<uint32_t> ZWaveData::genMutex(const std::string& text) {
     std::vector<uint32_t> list;
-    zwave::forEachElement(QelUtils::getJsonFromString(text),
+    zwave::forEachElement(QelUtils::getJsonFromWire(text),
                           [&](const MYJson::Value& id) { list.push_back(id.asUInt()); });
     return list;
 }
@@ -42,7 +42,7 @@ std::vector<ZWaveData::t_ZWaveSceneConfig> ZWaveData::genSceneConfigList(uint32_
                                                                          const std::string& modelName,
                                                                          const std::string& text) {
     std::vector<t_ZWaveSceneConfig> list;
-    zwave::forEachElement(QelUtils::getJsonFromString(text), [&](const MYJson::Value& item) {
+    zwave::forEachElement(QelUtils::getJsonFromWire(text), [&](const MYJson::Value& item) {
         t_ZWaveSceneConfig config;
         config.modelId = modelId;
         config.modelName = modelName;
@@ -64,7 +64,7 @@ std::vector<ZWaveData::t_ZWaveTriggerConfig> ZWaveData::genTriggerConfigList(uin
                                                                              const std::string& modelName,
                                                                              const std::string& text) {
     std::vector<t_ZWaveTriggerConfig> list;
-    zwave::forEachElement(QelUtils::getJsonFromString(text), [&](const MYJson::Value& item) {
+    zwave::forEachElement(QelUtils::getJsonFromWire(text), [&](const MYJson::Value& item) {
         t_ZWaveTriggerConfig config{modelId, modelName, item["valueName"].asString(), item["trigger"]};
         if (isDescriptor(item, "trigger")) {
             list.push_back(std::move(config));

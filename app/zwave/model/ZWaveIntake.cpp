@@ -56,12 +56,12 @@ ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
     device.homeId = object["home_id"].asUInt();
     device.nodeId = object["node_id"].asUInt();
     device.name = object["name"].asString();
-    device.customConfig = QelUtils::getJsonFromString(object["custom_config"].asString());
+    device.customConfig = QelUtils::getJsonFromWire(object["custom_config"].asString());
     const MYJson::Value& config = device.customConfig;
     device.icon = config["icon"].asUInt();
     zwave::forEachElement(config["models"], [&](const MYJson::Value& id) { device.models.push_back(id.asUInt()); });
     device.sensorType = static_cast<uint8_t>(config["sensor_type"].asUInt() & 0xFF);
-    device.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
+    device.parameters = QelUtils::getJsonFromWire(object["parameters"].asString());
     const MYJson::Value& parameters = device.parameters;
     device.manufacturerId = zwave::readHex(parameters["manufacturerId"].asString());
     device.productType = zwave::readHex(parameters["productType"].asString());
@@ -269,7 +269,7 @@ void ZWaveData::initControllerList(MYJson::Value list) {
         controller.hubId = object["hub_id"].asUInt();
         controller.hubName = object["hub_name"].asString();
         controller.name = object["name"].asString();
-        controller.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
+        controller.parameters = QelUtils::getJsonFromWire(object["parameters"].asString());
         m_controllerList.push_back(std::move(controller));
     });
 }

@@ -176,7 +176,7 @@ void ZWaveDeviceView::deviceReply(const netlink::Reply& answer) {
     ZWaveData* model = ZWaveData::getInstance();
     if (list.isArray() && list.size() == 1 && list[0]["id"].asUInt() == m_deviceId) {
         const MYJson::Value record = list[0];
-        if (QelUtils::getJsonFromString(record["parameters"].asString())["isAddingNode"].asBool()) {
+        if (QelUtils::getJsonFromWire(record["parameters"].asString())["isAddingNode"].asBool()) {
             model->updateDevice(m_deviceId, record);
         }
         updateValue();
@@ -197,7 +197,7 @@ void ZWaveDeviceView::savedReply(const netlink::Reply& answer) {
     }
     const uint32_t deviceId = reply["deviceId"].asUInt();
     const std::string name = reply["name"].asString();
-    const MYJson::Value config = QelUtils::getJsonFromString(reply["customConfig"].asString());
+    const MYJson::Value config = QelUtils::getJsonFromWire(reply["customConfig"].asString());
     std::vector<uint32_t> models;
     const MYJson::Value& list = config["models"];
     for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {

@@ -253,15 +253,15 @@ void SceneEditLayout::editScene() {
 }
 
 void SceneEditLayout::save(uint8_t cmd, const std::string& payload) {
-    const bool sent = ask(scenes::request(cmd, payload), [cmd](const netlink::Reply& reply) {
-        if (!scenes::accepted(reply)) {
-            return;
-        }
-        tess::log("%s: saved", kScreen);
-        scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kTextSceneAddSuccess : kTextSceneEditSuccess,
-                        [](tess::Ref*) { openSceneList(); });
-    });
-    scenes::logAsk(kScreen, cmd, payload, sent);
+    const MYJson::Value fields = scenes::sentFields(payload, {{"name", "name"}, {"parameters", "parameters"}});
+    scenes::RecordSave save{kScreen, cmd, payload, FRAME_CMD_SCENE_LIST, 0, openSceneList};
+    if (cmd == FRAME_CMD_SCENE_ADD) {
+        save.savedKey = kTextSceneAddSuccess;
+        (void)saveNew(save, fields, "sceneList", m_scenesBefore);
+    } else {
+        save.savedKey = kTextSceneEditSuccess;
+        (void)saveChanged(save, fields, scenes::scenePayload(m_sceneId), "sceneInfo");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 // with 103). Rows: the name, one per operation, and the "+" row, which
 // offers "Security" (while the scene has no security operation) and each
 // Z-Wave device that still has a value to offer. "Done" checks the name,
-// then that there is an operation, and sends the whole scene.
+// then that there is an operation, and sends the whole scene (RecordEditor:
+// a save whose answer went with the connection is settled by what the
+// server holds once signed in again: the new scene by its name and
+// operations among the scenes the list showed before, the edited one by
+// its own record).
 //
 // The security half (the level pick list and row) is SceneEditSecurity.cpp,
 // the Z-Wave half (free values, the value pick list, the list, slider and
@@ -23,8 +27,8 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
-#include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneRules.h"
 
 #include <cstdint>
@@ -37,7 +41,7 @@ class Layout;
 class Text;
 } // namespace tess::ui
 
-class SceneEditLayout : public BaseLayout {
+class SceneEditLayout : public scenes::RecordEditor {
 public:
     using t_SceneOperation = scenes::SceneOperation;
 
@@ -72,6 +76,9 @@ public:
     void editScene();
     // "Done": the checks, then the save.
     void doneCallback(tess::Ref* sender);
+    // The scenes the server held when the editor was opened (the list's),
+    // none of which is the one a lost answer to an add may have made.
+    void setScenesBefore(std::vector<uint32_t> sceneIds) { m_scenesBefore = std::move(sceneIds); }
 
     // ----- Read by tests -----------------------------------------------------
     unsigned int getSceneId() const { return m_sceneId; }
@@ -96,7 +103,8 @@ private:
     tess::ui::Widget* tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
                               std::function<void(tess::Ref*)> onTap);
     void finishRow(tess::ui::Layout* row);
-    // The save request (101 or 103), and its answer's box.
+    // The save request (101 or 103), its answer's box, and the read of the
+    // scene list (an add) or of the scene (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     void sceneInfoReply(const MYJson::Value& reply, bool ok);
     // The account's devices changed: the operations of a removed device go.
@@ -108,5 +116,6 @@ private:
     int m_editMode = 0;
     std::vector<t_SceneOperation> m_operations;
     bool m_operationsLoaded = false;
+    std::vector<uint32_t> m_scenesBefore;
     zwave::Watch m_devicesWatch;
 };

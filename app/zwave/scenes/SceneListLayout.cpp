@@ -162,7 +162,15 @@ void SceneListLayout::actionScene(unsigned int sceneId) {
 
 void SceneListLayout::editScene(unsigned int sceneId) {
     tess::log("edit==>[%d]\n", sceneId);
-    LoadMiddlePart(SceneEditLayout::create(WINSIZE, sceneId), "Scene Edit", "Scene Edit", true);
+    SceneEditLayout* editor = SceneEditLayout::create(WINSIZE, sceneId);
+    if (editor != nullptr) {
+        std::vector<uint32_t> before;
+        for (const StoredScene& scene : m_received) {
+            before.push_back(scene.info.id);
+        }
+        editor->setScenesBefore(std::move(before));
+    }
+    LoadMiddlePart(editor, "Scene Edit", "Scene Edit", true);
 }
 
 void SceneListLayout::deleteScene(unsigned int sceneId) {

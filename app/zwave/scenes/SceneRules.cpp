@@ -94,7 +94,7 @@ std::string genParameters(const std::vector<SceneOperation>& operations) {
 
 std::vector<SceneOperation> readParameters(const std::string& text) {
     std::vector<SceneOperation> operations;
-    const MYJson::Value array = QelUtils::getJsonFromString(text);
+    const MYJson::Value array = QelUtils::getJsonFromWire(text);
     if (!array.isArray()) {
         return operations;
     }
@@ -106,7 +106,7 @@ std::vector<SceneOperation> readParameters(const std::string& text) {
 
 bool isRunnable(const std::string& parametersText, const std::function<bool(uint32_t)>& deviceExists) {
     bool runnable = false;
-    forEachElement(QelUtils::getJsonFromString(parametersText), [&](const MYJson::Value& element) {
+    forEachElement(QelUtils::getJsonFromWire(parametersText), [&](const MYJson::Value& element) {
         if (runnable || !element.isObject() || !element.isMember("type")) {
             return;
         }

@@ -63,7 +63,7 @@ int clampDelay(int value) { return std::clamp(value, 0, SecuritySettingLayer::kM
 } // namespace
 
 SecuritySettingLayer::DelaySettings SecuritySettingLayer::readSettings(const std::string& settingsText) {
-    const MYJson::Value record = QelUtils::getJsonFromString(settingsText);
+    const MYJson::Value record = QelUtils::getJsonFromWire(settingsText);
     DelaySettings read;
     if (!record.isObject()) {
         return read;

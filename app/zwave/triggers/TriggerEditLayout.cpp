@@ -275,15 +275,19 @@ void TriggerEditLayout::editTrigger() {
 }
 
 void TriggerEditLayout::save(uint8_t cmd, const std::string& payload) {
-    const bool sent = ask(scenes::request(cmd, payload), [cmd](const netlink::Reply& reply) {
-        if (!scenes::accepted(reply)) {
-            return;
-        }
-        tess::log("%s: saved", kScreen);
-        scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kTextTriggerAddSuccess : kTextTriggerEditSuccess,
-                        [](tess::Ref*) { openTriggerList(); });
-    });
-    scenes::logAsk(kScreen, cmd, payload, sent);
+    // Under the server's key names; a list's records need not carry the
+    // activation.
+    MYJson::Value fields = scenes::sentFields(
+        payload, {{"name", "name"}, {"parameters", "parameters"}, {"sceneId", "scene_id"}});
+    scenes::RecordSave save{kScreen, cmd, payload, FRAME_CMD_TRIGGER_LIST, 0, openTriggerList};
+    if (cmd == FRAME_CMD_TRIGGER_ADD) {
+        save.savedKey = kTextTriggerAddSuccess;
+        (void)saveNew(save, fields, "triggerList", m_triggersBefore);
+    } else {
+        fields["is_activated"] = m_isActivated ? 1 : 0;
+        save.savedKey = kTextTriggerEditSuccess;
+        (void)saveChanged(save, fields, triggers::triggerPayload(m_triggerId), "triggerInfo");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -307,7 +311,7 @@ void TriggerEditLayout::infoReply(const MYJson::Value& reply) {
     m_triggerName = info["name"].asString();
     m_sceneId = info["scene_id"].asUInt();
     m_isActivated = info["is_activated"].asUInt() != 0;
-    m_condition = QelUtils::getJsonFromString(info["parameters"].asString());
+    m_condition = QelUtils::getJsonFromWire(info["parameters"].asString());
     m_conditionLoaded = true;
     m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
     loadLayout();

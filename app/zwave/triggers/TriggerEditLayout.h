@@ -6,7 +6,11 @@
 // a list of named tests (1), a threshold slider (2) or whole-number steps
 // (5), the last two with the compare block (TriggerEditConditions.cpp).
 // "Done" checks, in order, the name, the condition (it must hold a value
-// test), that a scene is chosen and that the server still lists it.
+// test), that a scene is chosen and that the server still lists it, then
+// saves (RecordEditor: a save whose answer went with the connection is
+// settled by what the server holds once signed in again: the new trigger
+// by its name, scene and condition among the triggers the list showed
+// before, the edited one by its own record).
 //
 // The rows are built from the descriptor the user picked; a condition
 // read from the server is shown by the descriptor at its first test's
@@ -24,8 +28,8 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
-#include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneListLayout.h"
 
 #include <cstdint>
@@ -37,7 +41,7 @@ class ListView;
 class Layout;
 } // namespace tess::ui
 
-class TriggerEditLayout : public BaseLayout {
+class TriggerEditLayout : public scenes::RecordEditor {
 public:
     [[nodiscard]] static TriggerEditLayout* create(tess::Size size, unsigned int triggerId);
 
@@ -66,6 +70,9 @@ public:
     void editTrigger();
     // "Done": the checks, then the save.
     void doneCallback(tess::Ref* sender);
+    // The triggers the server held when the editor was opened (the list's),
+    // none of which is the one a lost answer to an add may have made.
+    void setTriggersBefore(std::vector<uint32_t> triggerIds) { m_triggersBefore = std::move(triggerIds); }
 
     // ----- Read by tests -----------------------------------------------------
     unsigned int getTriggerId() const { return m_triggerId; }
@@ -89,7 +96,8 @@ private:
     // `member`); a refusal shows the "failed" box, an acceptance goes on.
     void askRecord(uint8_t cmd, const std::string& payload, const char* member,
                    const std::function<void(const netlink::Reply&)>& onAccepted);
-    // The save request (105 or 107), and its answer's box.
+    // The save request (105 or 107), its answer's box, and the read of the
+    // trigger list (an add) or of the trigger (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     void readScenes(const MYJson::Value& reply);
     void infoReply(const MYJson::Value& reply);
@@ -106,4 +114,5 @@ private:
     // The value the user picked for the condition (model id 0: none; a
     // condition from the server is shown by its own address).
     ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
+    std::vector<uint32_t> m_triggersBefore;
 };

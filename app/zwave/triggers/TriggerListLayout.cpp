@@ -74,7 +74,7 @@ void TriggerListLayout::loadLayout() {
     m_list->removeAllItems();
     scenes::setBarButtons(
         m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_add.png",
-        [](tess::Ref*) { LoadMiddlePart(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd", "TriggerAdd", true); });
+        [this](tess::Ref*) { openEditor(0, "TriggerAdd"); });
     for (const t_TriggerListInfo& trigger : m_triggers) {
         tess::ui::Layout* row =
             getEditItem(trigger.name, scenes::withRowTag([this](uint32_t id) { editTrigger(id); }),
@@ -92,8 +92,18 @@ tess::ui::Layout* TriggerListLayout::getEditItem(std::string name, std::function
     return scenes::editRow(getContentSize().width, name, onEdit, onDelete);
 }
 
-void TriggerListLayout::editTrigger(unsigned int triggerId) {
-    LoadMiddlePart(TriggerEditLayout::create(WINSIZE, triggerId), "TriggerEdit", "TriggerEdit", true);
+void TriggerListLayout::editTrigger(unsigned int triggerId) { openEditor(triggerId, "TriggerEdit"); }
+
+void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
+    TriggerEditLayout* editor = TriggerEditLayout::create(WINSIZE, triggerId);
+    if (editor != nullptr) {
+        std::vector<uint32_t> before;
+        for (const StoredTrigger& trigger : m_received) {
+            before.push_back(trigger.info.id);
+        }
+        editor->setTriggersBefore(std::move(before));
+    }
+    LoadMiddlePart(editor, part, part, true);
 }
 
 void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
@@ -128,7 +138,7 @@ void TriggerListLayout::listReply(const netlink::Reply& reply) {
         trigger.info.id = list[i]["id"].asUInt();
         const std::string parameters = list[i]["parameters"].asString();
         tess::log("parameters ==>%s\n", parameters.c_str());
-        trigger.deviceId = triggers::member(QelUtils::getJsonFromString(parameters), "deviceId").asUInt();
+        trigger.deviceId = triggers::member(QelUtils::getJsonFromWire(parameters), "deviceId").asUInt();
         m_received.push_back(trigger);
     }
     m_haveTriggers = true;

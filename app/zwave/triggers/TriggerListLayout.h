@@ -60,6 +60,9 @@ private:
         t_TriggerListInfo info;
         uint32_t deviceId = 0;
     };
+    // The editor of the trigger (0: a new one) under that part name, told
+    // which triggers the server held.
+    void openEditor(uint32_t triggerId, const char* part);
     void listReply(const netlink::Reply& reply);
     // A deletion's answer: reloaded when it went.
     void deleteReply(const netlink::Reply& reply);

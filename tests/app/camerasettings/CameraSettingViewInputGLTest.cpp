@@ -262,6 +262,36 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsksForPlansAndRecordAndBuildsTheLis
     EXPECT_TRUE(boxShows("Error"));
 }
 
+// Opened just as the link leaves the connection its two opening asks went
+// out on: both end at once, and the overlay that waited for them comes down
+// with one "Cannot connect" box instead of spinning out its 120 s.
+TEST_F(CameraSettingViewInputGLTest, OpeningAsTheLinkLeavesItsConnectionTakesTheOverlayDownWithTheAsks) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    qel::EventCustonListenerManager& bus = session.bus();
+    bus.enterConnection(201);
+    LoadMiddlePart(CameraSettingView::createLayout(WINSIZE, camera, false, 0), "CameraSettingView", "Camera Setting",
+                   true);
+    frames(2);
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(busy());
+    bus.leaveConnection(201);
+    bus.enterConnection(202);
+    session.drain();
+    frames(2);
+    EXPECT_FALSE(busy()) << "the asks it waited for have ended";
+    size_t boxes = 0;
+    for (Node* child : scene()->getChildren()) {
+        boxes += child->getName() == "PopListView" ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    screenshot("camera-settings-opening-connection-left");
+    clickBoxButton("OK");
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutNone);
+    EXPECT_EQ(sent.size(), 2u) << "nothing asked again";
+}
+
 TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTheCamera) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
     sent.clear();
@@ -344,6 +374,41 @@ TEST_F(CameraSettingViewInputGLTest, ADoneWhoseAnswerWentWithTheConnectionEndsAt
     EXPECT_FALSE(busy());
     EXPECT_EQ(box(), nullptr) << "no word of failure";
     EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_EQ(page()->getCameraInfo().name, "Porch at the back") << "the record as the server holds it";
+}
+
+// The same save past the overlay's 120 s (the clock stepped): the overlay
+// goes without a word, and the next sign-in still reads the record back.
+TEST_F(CameraSettingViewInputGLTest, ASaveWhoseAnswerWentWithTheConnectionIsReadBackPastTheOverlaysTime) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    qel::EventCustonListenerManager& bus = session.bus();
+    bus.enterConnection(501);
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    expectLast(34, 0xFD, kCameraAddr);
+    const size_t saved = sent.size();
+    bus.leaveConnection(501);
+    bus.enterConnection(502);
+    session.drain();
+    frames(2);
+    EXPECT_TRUE(busy());
+    for (int i = 0; i < 605; ++i) { // 121 s of frames
+        frame(200000);
+        session.drain();
+    }
+    EXPECT_FALSE(busy()) << "gone at its time-out";
+    EXPECT_EQ(box(), nullptr) << "without saying the save failed";
+
+    session.push(FRAME_CMD_USER_RELOGIN, R"({"status":1})", FRAME_CMD_RES);
+    session.drain();
+    frames(2);
+    ASSERT_EQ(sent.size(), saved + 2) << "the plans and the record asked for again";
+    strTag_Camera_Info held = settingsCamera(true);
+    held.name = "Porch at the back";
+    deliver(131, R"({"status":1,"list":[]})");
+    deliver(35, cameraRecordReply(held));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(box(), nullptr);
     EXPECT_EQ(page()->getCameraInfo().name, "Porch at the back") << "the record as the server holds it";
 }
 

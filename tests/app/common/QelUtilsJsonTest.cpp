@@ -59,6 +59,50 @@ TEST(QelUtilsJsonTest, ValidTextParsesWithComments) {
     EXPECT_EQ(value["list"][0]["id"].asInt(), 7);
 }
 
+// Bytes from outside hold no comments: read with comments refused, a '/'
+// outside a string ends the text where it stands, an error there if a
+// value is still open; a local file's reader keeps taking them.
+TEST(QelUtilsJsonTest, TextFromOutsideIsReadWithCommentsRefused) {
+    struct Row {
+        std::string text;
+        std::string fromOutside;
+        std::string fromAFile;
+    };
+    const Row rows[] = {
+        {R"({"a":1/**/,"b":2})", "{}", R"({"a":1,"b":2})"},
+        {R"({"a":1/**/]"b":[1,2,3]})", "{}", R"({"a":1,"b":[1,2,3]})"},
+        {R"({/**/"a":1})", "{}", R"({"a":1})"},
+        {"[1/**/,2]", "[]", "[1,2]"},
+        {"[1 // a note\n,2]", "[]", "[1,2]"},
+        {"/**/[1]", "null", "[1]"},
+        {R"({"":""/**/]"":{)", "{}", "{}"},
+        // Marks inside strings are text; nothing after the value is read.
+        {R"({"q":"\"/*","url":"http://host/x"})", R"({"q":"\"/*","url":"http://host/x"})",
+         R"({"q":"\"/*","url":"http://host/x"})"},
+        {R"({"a":1}/**/)", R"({"a":1})", R"({"a":1})"},
+        {"7/8", "7", "7"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromWire(row.text)), row.fromOutside + "\n") << row.text;
+        EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromString(row.text)), row.fromAFile + "\n") << row.text;
+    }
+}
+
+// A local file may hold any number of comments after a value: each is read
+// once (the reader once scanned back to the value for every comment, a
+// million of them for most of an hour).
+TEST(QelUtilsJsonTest, AMillionCommentsAfterAValueAreReadInOnePass) {
+    const std::string comment = "/**/";
+    std::string text = "[1";
+    text.reserve(text.size() + comment.size() * 1000000 + 3);
+    for (int i = 0; i < 1000000; ++i) {
+        text += comment;
+    }
+    text += ",2]";
+    EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromString(text)), "[1,2]\n");
+    EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromWire(text)), "[]\n");
+}
+
 TEST(QelUtilsJsonTest, FastStringIsCompactSortedAndEndsInALineFeed) {
     EXPECT_EQ(QelUtils::getFastString(MYJson::Value()), "null\n");
     EXPECT_EQ(QelUtils::getFastString(MYJson::Value(MYJson::objectValue)), "{}\n");

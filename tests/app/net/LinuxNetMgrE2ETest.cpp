@@ -126,6 +126,55 @@ TEST_F(LinuxNetMgrE2E, ACorruptFrameIsSkippedAndTheNextOneDelivered) {
     EXPECT_EQ(link->GetConnectState(), 1);
 }
 
+// Notices of 4 MiB, the most a frame may carry, each holding more values
+// than a payload may: read to their end and refused one by one, and the
+// notices before and behind them arrive whole and in order.
+TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAndInOrder) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    fakeserver::WireFrame big;
+    big.cmd = 0x31;
+    big.type = 1;
+    big.payload = "[1";
+    while (big.payload.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2) {
+        big.payload += ",1";
+    }
+    big.payload += "]";
+    fakeserver::WireFrame first;
+    first.cmd = 0x33;
+    first.type = 1;
+    first.payload = "{\"n\":\"first\"}";
+    fakeserver::WireFrame behind = first;
+    behind.cmd = 0x32;
+    behind.payload = "{\"n\":\"behind the big ones\",\"status\":1}";
+    std::string stream = fakeserver::encode(first, "");
+    const std::string bigFrame = fakeserver::encode(big, "");
+    ASSERT_EQ(bigFrame.size(), serverframe::kMaxBodyLength - 1 + serverframe::kFrameOverhead);
+    for (int i = 0; i < 10; ++i) {
+        stream += bigFrame;
+    }
+    stream += fakeserver::encode(behind, "");
+    tess::test::LogCapture log;
+    registration.sendRawToAll(stream);
+    ASSERT_TRUE(pumpUntil([&] { return recorder.has(0x32); }, 120));
+    EXPECT_FALSE(recorder.has(0x31));
+    size_t refused = 0;
+    for (const std::string& line : log.lines()) {
+        refused += line.find("levels of nesting; not taken") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 10u);
+    std::vector<int> order;
+    for (const auto& frame : recorder.frames) {
+        if (frame.getCmd() == 0x33 || frame.getCmd() == 0x32) {
+            order.push_back(frame.getCmd());
+        }
+        if (frame.getCmd() == 0x32) {
+            EXPECT_EQ(frame.getPayload(), behind.payload);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int>{0x33, 0x32}));
+    EXPECT_EQ(link->GetConnectState(), 1);
+}
+
 TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {
     ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
     std::atomic<bool> running{true};

@@ -630,7 +630,7 @@ TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     tess::test::LogCapture log;
     deliver(FRAME_CMD_CAMERA_LIST, huge);
     deliver(FRAME_CMD_CAMERA_LIST, std::string(100, '[') + std::string(100, ']'));
-    deliver(FRAME_CMD_CAMERA_LIST, "/**/" + huge); // the reader skips the comment
+    deliver(FRAME_CMD_CAMERA_LIST, "/**/" + huge); // received text holds no comment
     EXPECT_EQ(bus.queuedCount(), 0u);
     EXPECT_TRUE(log.contains("OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): " + std::to_string(huge.size()) +
                              " bytes holding more than 500000 values or 64 levels of nesting; not taken"));
@@ -638,4 +638,22 @@ TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"list":[]})");
     deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"url":"http://host/*x*/"})");
     EXPECT_EQ(bus.queuedCount(), 3u);
+}
+
+// A storage reply is measured by its JSON text alone: the length byte
+// before it may read as '/', '[' or '{', and the binary data after it hold
+// any bytes.
+TEST_F(LinuxNetMgrTest, AStorageReplyIsTakenWhateverItsLengthByteAndDataHold) {
+    const std::string binary = std::string("\x9c/\x00]*,0,0", 10) + std::string(4000, ',');
+    for (const uint8_t cmd : {FRAME_CMD_PLAYER_CAMERA_CHANNEL, FRAME_CMD_RECORD_REPLY}) {
+        for (const size_t length : {47, 91, 123}) {
+            MYJson::Value json;
+            json["command"] = 4;
+            json["fileName"] = std::string(length - 28, 'c'); // 28 bytes without it, the line feed included
+            const std::string text = QelUtils::getFastString(json);
+            ASSERT_EQ(text.size(), length);
+            deliver(cmd, std::string(1, static_cast<char>(length)) + text + binary);
+        }
+    }
+    EXPECT_EQ(bus.queuedCount(), 6u);
 }

@@ -1293,3 +1293,185 @@ TEST_F(ServerChangeMgrTest, RequestsAfterTheSignInOrInTheClearAreNotWatchedForTh
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// A relogin the application server refuses without a code, as a server that
+// fails for a moment answers: tried again while the link holds, the third
+// refusal in a row also opening the silent re-login page.
+
+namespace {
+
+constexpr const char* kRefusedForAMoment = "{\"status\":0}";
+constexpr const char* kReloginQueuedOut = "(App)发送Frame[cmd=18,type=0]";
+
+class ReloginRefusalTest : public ServerSilenceTest {
+protected:
+    // Signed in before in that mode; the link connected again, its relogin
+    // out, and the application server ready.
+    void startRefusable(int mode = 1) {
+        ASSERT_NO_FATAL_FAILURE(startReconnected());
+        account.mode = mode;
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+    }
+
+    void readyAgain() {
+        for (int tick = 0; tick < 3 && session->getStatus() != ServerChangeMgr::APP_SERVER_READY; ++tick) {
+            session->update();
+        }
+        ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+    }
+
+    void answer(const char* reply = kRefusedForAMoment) { deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, reply); }
+
+    // Tenth-second ticks of the engine clock until the session sends a
+    // relogin of its own: the tenths that took, or -1 when none went
+    // within `seconds`.
+    int64_t tenthsUntilRelogin(int64_t seconds) {
+        tess::test::LogCapture log;
+        for (int64_t tick = 1; tick <= seconds * 10; ++tick) {
+            tess::Clock::advance(100000);
+            session->update();
+            if (log.contains(kReloginQueuedOut)) {
+                return tick;
+            }
+        }
+        return -1;
+    }
+
+    // The next try comes within the whole second that ends `wait` seconds
+    // after the refusal (the session reads whole seconds).
+    void expectTriedAgainAfter(int64_t wait) {
+        const int64_t tenths = tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1);
+        EXPECT_GT(tenths, (wait - 1) * 10) << "tried again after " << tenths / 10.0 << " s, not " << wait;
+        EXPECT_LE(tenths, wait * 10) << "tried again after " << tenths / 10.0 << " s, not " << wait;
+    }
+
+    size_t pagesOpened() const {
+        return static_cast<size_t>(std::count(calls.list.begin(), calls.list.end(), "GotoReloginScene"));
+    }
+};
+
+struct RefusalModeCase {
+    const char* name;
+    int mode;
+};
+
+class ReloginRefusalScheduleTest : public ReloginRefusalTest,
+                                   public ::testing::WithParamInterface<RefusalModeCase> {};
+
+// 10 s, doubling with each refusal in a row up to five minutes; the page
+// opens once, at the third refusal; an accepted relogin ends the tries.
+TEST_P(ReloginRefusalScheduleTest, ARefusalWithoutACodeIsTriedAgainAfterAWaitThatDoublesToFiveMinutes) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable(GetParam().mode));
+    const int64_t waits[] = {10, 20, 40, 80, 160, 300, 300};
+    size_t refusals = 0;
+    for (const int64_t wait : waits) {
+        answer();
+        ++refusals;
+        EXPECT_EQ(pagesOpened(), refusals >= 3 ? 1u : 0u) << "after refusal " << refusals;
+        SCOPED_TRACE("refusal " + std::to_string(refusals));
+        ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(wait));
+    }
+    answer("{\"status\":1}");
+    EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1), -1) << "signed in: nothing more";
+    EXPECT_EQ(pagesOpened(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReloginRefusalScheduleTest,
+                         ::testing::Values(RefusalModeCase{"Viewer", 1}, RefusalModeCase{"CameraMode", 2},
+                                           RefusalModeCase{"HubMode", 3}),
+                         [](const ::testing::TestParamInfo<RefusalModeCase>& info) { return info.param.name; });
+
+struct RefusalRestartCase {
+    const char* name;
+    bool newConnection; // else an accepted relogin
+};
+
+class ReloginRefusalRestartTest : public ReloginRefusalTest,
+                                  public ::testing::WithParamInterface<RefusalRestartCase> {};
+
+// Two refusals, then an accepted relogin or a new connection: the next
+// refusal waits the first wait again, and the page needs three in a row.
+TEST_P(ReloginRefusalRestartTest, TheCountStartsAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer();
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
+    answer();
+    if (GetParam().newConnection) {
+        const uint64_t relogins = link->reloginsSent();
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+        ASSERT_EQ(link->reloginsSent(), relogins + 1) << "the link's own relogin on the new connection";
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+    } else {
+        answer("{\"status\":1}");
+    }
+    answer();
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(10));
+    answer();
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(20));
+    EXPECT_EQ(pagesOpened(), 0u);
+    answer();
+    EXPECT_EQ(pagesOpened(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(After, ReloginRefusalRestartTest,
+                         ::testing::Values(RefusalRestartCase{"AnAcceptedRelogin", false},
+                                           RefusalRestartCase{"ANewConnection", true}),
+                         [](const ::testing::TestParamInfo<RefusalRestartCase>& info) { return info.param.name; });
+
+struct RefusalKeptCase {
+    const char* name;
+    const char* reply; // the answer to the relogin tried again
+    std::vector<std::string> calls;
+};
+
+class ReloginRefusalKeptTest : public ReloginRefusalTest, public ::testing::WithParamInterface<RefusalKeptCase> {};
+
+// A refusal that says why keeps its own way and ends the tries.
+TEST_P(ReloginRefusalKeptTest, ARefusalWithACodeOrAnotherServerIsNotTriedAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer();
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
+    calls.list.clear();
+    answer(GetParam().reply);
+    EXPECT_EQ(calls.list, GetParam().calls);
+    EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReloginRefusalKeptTest,
+    ::testing::Values(RefusalKeptCase{"AnotherCode", "{\"status\":0,\"code\":5}", {}},
+                      RefusalKeptCase{"SignedOut", "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
+                      RefusalKeptCase{"AnotherServer", "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}}),
+    [](const ::testing::TestParamInfo<RefusalKeptCase>& info) { return info.param.name; });
+
+// A try due on a connection the link has left does not go on the next one:
+// the link's own relogin resumed the session there.
+TEST_F(ReloginRefusalTest, ATryDueOnAConnectionLeftIsNotSentOnTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer();
+    advanceSeconds(ServerChangeMgr::kReloginRetryFirst / 2);
+    session->update();
+    link->Disconnect();
+    session->update();
+    ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+    ASSERT_NO_FATAL_FAILURE(readyAgain());
+    answer("{\"status\":0,\"code\":5}"); // the server's answer to the link's relogin
+    EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryFirst * 2), -1);
+}
+
+// The link's relogin on a new connection answered before a tick of the
+// session saw it go (a near server answers within milliseconds): the
+// answer counts for it, and it is not taken for one the server could not read.
+TEST_F(ReloginRefusalTest, TheLinksReloginAnsweredBeforeATickSawItGoIsNotWaitedFor) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+    tess::test::LogCapture log;
+    answer();
+    ASSERT_NO_FATAL_FAILURE(readyAgain());
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
+    EXPECT_FALSE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+}
+
+} // namespace

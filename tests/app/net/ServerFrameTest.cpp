@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -350,6 +351,29 @@ TEST(ServerFrameParserTest, IntactFramesThatCannotBeUsedAreSkippedOne) {
     }
 }
 
+// The checksum of a frame that arrives in pieces is summed piece by piece:
+// a frame with one byte changed, anywhere, is refused wherever it is cut,
+// and the frame behind it still arrives.
+TEST(ServerFrameParserTest, AChangedByteIsFoundWhereverTheFrameIsCut) {
+    const std::string good = plainFrame(1, "a payload of some length to change");
+    const std::string next = plainFrame(2, "next");
+    for (size_t changed = heardSize; changed < good.size(); ++changed) {
+        std::string corrupt = good;
+        corrupt[changed] = static_cast<char>(corrupt[changed] ^ 0x20);
+        const std::string stream = corrupt + next;
+        for (size_t first = 1; first < corrupt.size(); ++first) {
+            for (size_t second = first + 1; second <= corrupt.size(); second += 5) {
+                Collector c;
+                c.feed(stream.substr(0, first));
+                c.feed(stream.substr(first, second - first));
+                c.feed(stream.substr(second));
+                ASSERT_EQ(c.payloads(), std::vector<std::string>{"next"})
+                    << "byte " << changed << " changed, cut at " << first << "/" << second;
+            }
+        }
+    }
+}
+
 TEST(ServerFrameParserTest, EmptyPayloadIsConsumedAndOneByteIsDelivered) {
     Collector c;
     c.feed(plainFrame(1, "") + plainFrame(2, "z"));
@@ -388,5 +412,65 @@ TEST(ServerFrameParserTest, MalformedStreamFixturesNeverDeliverGarbage) {
         for (const Delivered& d : c.frames) {
             EXPECT_EQ(d.payload, "{\"status\":1}") << name;
         }
+    }
+}
+
+// The largest frames the parser takes, read as the link reads them (16 KiB
+// at a time) between two small ones: each arrives whole and in order, the
+// pending bytes are exactly the front of the frame being read after every
+// read, and they stay where they are while the frame grows, so no read
+// copies the bytes read before it again.
+TEST(ServerFrameParserTest, AFrameOfFourMebibytesReadInSocketReadsArrivesWholeAndIsNotCopiedPerRead) {
+    constexpr size_t kSocketRead = 16384;
+    std::string bigPayload(kMaxBodyLength - 64, '\0');
+    for (size_t i = 0; i < bigPayload.size(); ++i) {
+        bigPayload[i] = static_cast<char>('a' + i % 26);
+    }
+    struct Case {
+        const char* name;
+        std::string frame;
+    };
+    const Case cases[] = {
+        {"plain", plainFrame(2, bigPayload)},
+        {"AES", aesFrame(2, bigPayload)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LE(row.frame.size(), kMaxBodyLength + kFrameOverhead);
+        const std::string before = plainFrame(1, "before");
+        const std::string after = plainFrame(3, "after");
+        const std::string next = plainFrame(4, "next");
+        const std::string stream = before + row.frame + after + next.substr(0, 5);
+        const size_t bigStart = before.size();
+        const size_t bigEnd = bigStart + row.frame.size();
+        Collector c;
+        size_t movedBytes = 0;
+        const char* pendingAt = nullptr;
+        size_t pendingSize = 0;
+        for (size_t fed = 0; fed < stream.size();) {
+            const size_t piece = std::min(kSocketRead, stream.size() - fed);
+            c.feed(stream.substr(fed, piece));
+            fed += piece;
+            const std::string& pending = c.parser.pending();
+            if (fed < bigEnd) {
+                ASSERT_EQ(pending.size(), fed - bigStart) << "after " << fed << " bytes";
+                ASSERT_EQ(static_cast<uint8_t>(pending[0]), kStartByte);
+                ASSERT_EQ(c.frames.size(), 1u) << "after " << fed << " bytes";
+            }
+            if (pendingAt != nullptr && !pending.empty() && pending.data() != pendingAt) {
+                movedBytes += pendingSize;
+            }
+            pendingAt = pending.empty() ? nullptr : pending.data();
+            pendingSize = pending.size();
+        }
+        EXPECT_EQ(c.parser.pending(), next.substr(0, 5));
+        ASSERT_EQ(c.frames.size(), 3u);
+        EXPECT_EQ(c.frames[0].payload, "before");
+        EXPECT_EQ(c.frames[1].header.sequence, 2u);
+        EXPECT_TRUE(c.frames[1].payload == bigPayload) << "the big payload arrived changed";
+        EXPECT_EQ(c.frames[2].payload, "after");
+        // Read again for each of its 256 reads, the frame's front was moved
+        // about 500 MiB; kept in place, it is not moved at all.
+        EXPECT_LE(movedBytes, row.frame.size()) << "bytes of the pending frame moved to make room";
     }
 }

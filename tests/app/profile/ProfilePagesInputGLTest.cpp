@@ -569,6 +569,212 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
     }
 }
 
+// Every page's change whose answer went with the connection, the back end
+// having carried it out or not, settled once signed in again, within the
+// overlay's 120 s and past them (the clock stepped): the server's record
+// and the page agree, the page says the change failed only when the server
+// does not hold it (the form kept), and no change is sent again.
+TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHoldsItWithinAndPastTheOverlaysTime) {
+    struct Case {
+        const char* name;
+        uint8_t lost;    // the command whose answer goes with the connection
+        bool carriedOut; // whether the server took it all the same
+        size_t sends;    // of that command, the read-back's included
+        std::function<void(const std::string& tag)> change;
+        std::function<void(const std::string& tag)> settled; // what shows once signed in again
+        bool alsoPastTheOverlay = false; // each page kind once past the 120 s: stepping them costs frames
+    };
+    AccountData* store = AccountData::getInstance();
+    std::string code; // the add-user form's, or the contact's code before a reset
+    const auto editContact = [this](const std::string& tag) {
+        openContact(50);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        type(rowNamed(contact->getListView(), kTextPhone), "0900" + tag);
+        type(rowNamed(contact->getListView(), kTextMobile), "0700" + tag);
+        ASSERT_TRUE(contact->checkInfo());
+    };
+    const auto editAccount = [this](const std::string& tag) {
+        profile::openAccountInfo();
+        settle();
+        auto* own = page<UpdateAccountInfo>();
+        ASSERT_NE(own, nullptr);
+        type(rowNamed(own->getListView(), kTextMobile), "0600" + tag);
+        ASSERT_TRUE(own->checkInfo());
+    };
+    const auto addUser = [this, &code](const std::string& username) {
+        openList();
+        profile::openAddUser();
+        frames(2);
+        auto* form = page<AddUsers>();
+        ASSERT_NE(form, nullptr);
+        code = form->getAuthCodeCell()->getEditBoxText();
+        type(form->getUsernameCell(), username);
+        type(form->getPasswordCell(), "evepass1");
+        form->addContactInfoCallback(nullptr);
+    };
+    const auto resetContactCode = [this, store, &code](const std::string&) {
+        openContact(50);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        code = store->getUserAuthCode(50);
+        contact->authorizationCodeButtonCallback(nullptr);
+        frame();
+        ASSERT_NE(pageBox(contact), nullptr);
+        clickOn(pageBox(contact)->getLeftButton()); // Reset
+    };
+    const auto userNamed = [this](const std::string& username) {
+        for (const Json::Value& user : service.users()) {
+            if (user["username"].asString() == username) {
+                return user;
+            }
+        }
+        return Json::Value();
+    };
+    const auto saysFailed = [this] {
+        EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+        EXPECT_FALSE(boxShows(text(kTextOopsTryAgain)));
+    };
+    const auto saysNothing = [this] { EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure"; };
+    const Case cases[] = {
+        {"contact's phone and mobile, made", FRAME_CMD_USER_SET_INFO, true, 1, editContact,
+         [&](const std::string& tag) {
+             EXPECT_EQ(fakeUser(50)["phone"].asString(), "0900" + tag);
+             EXPECT_EQ(fakeUser(50)["mobile"].asString(), "0700" + tag);
+             EXPECT_NE(page<Main>(), nullptr) << "home, as on the answer";
+             saysNothing();
+         },
+         true},
+        {"contact's phone and mobile, never got", FRAME_CMD_USER_SET_INFO, false, 1, editContact,
+         [&](const std::string& tag) {
+             EXPECT_NE(fakeUser(50)["phone"].asString(), "0900" + tag);
+             auto* contact = page<UpdateContactInfo>();
+             ASSERT_NE(contact, nullptr) << "the form stays";
+             EXPECT_EQ(rowNamed(contact->getListView(), kTextPhone)->getEditBoxText(), "0900" + tag);
+             saysFailed();
+         }},
+        {"account information, made", FRAME_CMD_USER_SET_INFO, true, 1, editAccount,
+         [&](const std::string& tag) {
+             EXPECT_EQ(fakeUser(kSignedInUser)["mobile"].asString(), "0600" + tag);
+             EXPECT_NE(page<UserInfoList>(), nullptr) << "the list, as on the answer";
+             saysNothing();
+         }},
+        {"account information, never got", FRAME_CMD_USER_SET_INFO, false, 1, editAccount,
+         [&](const std::string& tag) {
+             EXPECT_NE(fakeUser(kSignedInUser)["mobile"].asString(), "0600" + tag);
+             auto* own = page<UpdateAccountInfo>();
+             ASSERT_NE(own, nullptr) << "the form stays";
+             EXPECT_EQ(rowNamed(own->getListView(), kTextMobile)->getEditBoxText(), "0600" + tag);
+             saysFailed();
+         },
+         true},
+        {"another user's password, made", FRAME_CMD_USER_SET_PASSWORD, true, 2,
+         [this](const std::string& tag) {
+             profile::openPassword(50);
+             frames(2);
+             auto* form = page<UpdatePassword>();
+             ASSERT_NE(form, nullptr);
+             type(form->getEditCell(1), "annpass" + tag);
+             type(form->getEditCell(2), "annpass" + tag);
+             form->submitCallback(nullptr);
+         },
+         [&](const std::string& tag) {
+             EXPECT_EQ(fakeUser(50)["password"].asString(), "annpass" + tag);
+             EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "her page, as on the answer";
+             saysNothing();
+         },
+         true},
+        {"a new user, made", FRAME_CMD_USER_ADD, true, 1, [&](const std::string& tag) { addUser("eve" + tag); },
+         [&](const std::string& tag) {
+             const Json::Value added = userNamed("eve" + tag);
+             ASSERT_FALSE(added.isNull());
+             EXPECT_EQ(store->getUserAuthCode(added["id"].asInt()), code) << "the form's code kept for her";
+             EXPECT_NE(page<UserInfoList>(), nullptr) << "the list, as on the answer";
+             saysNothing();
+         },
+         true},
+        {"a new user, never got", FRAME_CMD_USER_ADD, false, 1, [&](const std::string& tag) { addUser("fay" + tag); },
+         [&](const std::string& tag) {
+             EXPECT_TRUE(userNamed("fay" + tag).isNull());
+             auto* form = page<AddUsers>();
+             ASSERT_NE(form, nullptr) << "the form stays, to be sent again";
+             EXPECT_EQ(form->getAuthCodeCell()->getEditBoxText(), code);
+             saysFailed();
+         }},
+        {"a name already another's, who has no code", FRAME_CMD_USER_ADD, true, 1,
+         [&](const std::string&) { addUser("dee"); },
+         [&](const std::string&) {
+             EXPECT_EQ(store->getUserAuthCode(52), "") << "the form's code is not hers";
+             EXPECT_NE(page<AddUsers>(), nullptr);
+             saysFailed();
+         }},
+        {"contact's new code, made", FRAME_CMD_USER_SET_AUTH_KEY, true, 1, resetContactCode,
+         [&](const std::string&) {
+             const std::string kept = store->getUserAuthCode(50);
+             EXPECT_NE(kept, code);
+             EXPECT_TRUE(profile::codeFitsKey(kept, fakeUser(50)["auth_key"].asString())) << "the new code kept";
+             ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+             EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), kept);
+             saysNothing();
+         }},
+        {"contact's new code, never got", FRAME_CMD_USER_SET_AUTH_KEY, false, 1, resetContactCode,
+         [&](const std::string&) {
+             EXPECT_EQ(store->getUserAuthCode(50), code) << "the code the server holds kept";
+             ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+             EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), code);
+             saysFailed();
+         },
+         true},
+    };
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 300;
+    store->saveUserAuthCode(52, "");
+    int run = 0;
+    for (const bool pastTheOverlay : {false, true}) {
+        for (const Case& c : cases) {
+            if (pastTheOverlay && !c.alsoPastTheOverlay) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + (pastTheOverlay ? ", past the overlay's time" : ", within it"));
+            const std::string tag = std::to_string(++run);
+            seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd != c.lost) {
+                    return answer(frame);
+                }
+                if (c.carriedOut) {
+                    (void)answer(frame);
+                }
+                return std::nullopt; // sent on the connection about to be left
+            });
+            bus.enterConnection(++connection);
+            const size_t sentBefore = seam.count(c.lost);
+            c.change(tag);
+            settle();
+            ASSERT_EQ(seam.count(c.lost), sentBefore + 1);
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+            settle();
+            EXPECT_NE(sceneChild("loading"), nullptr) << "the overlay stays while the outcome is unknown";
+            EXPECT_EQ(sceneChild("PopListView"), nullptr);
+            if (pastTheOverlay) {
+                for (int i = 0; i < 605; ++i) { // 121 s of frames
+                    frame(200000);
+                }
+                EXPECT_EQ(sceneChild("loading"), nullptr) << "gone at its time-out";
+                EXPECT_EQ(sceneChild("PopListView"), nullptr) << "without saying the change failed";
+            }
+            seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+            seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+            settle();
+            settle();
+            EXPECT_EQ(sceneChild("loading"), nullptr);
+            c.settled(tag);
+            EXPECT_EQ(seam.count(c.lost), sentBefore + c.sends) << "nothing sent again";
+            closeBox();
+        }
+    }
+}
+
 TEST(ProfileSecretsTest, AnOldPlainCodeMovesToTheSecretStore) {
     AccountData* store = AccountData::getInstance();
     store->setAccountId(kAccountId);

@@ -26,6 +26,7 @@
 #include "tests/support/RecordingSession.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -547,6 +548,187 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeARefusedRequestSaysSoAndBackWith
     clickBack(list());
     frames(3);
     EXPECT_EQ(opened, (std::vector<std::string>{"camera mode"})) << "the mode's home page";
+}
+
+// A save or a delete whose answer went with the connection, the server
+// having carried it out or not, settled once signed in again, within the
+// overlay's 120 s and past them (the clock stepped): the list shows what
+// the server holds, the editor says it failed only when the server does not
+// hold it (the edits kept), and nothing is stored twice.
+TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHoldsIt) {
+    // The server's schedules, kept as the service keeps them.
+    MYJson::Value held = QelUtils::getJsonFromString(kStoredSchedules)["data"];
+    int nextId = 100;
+    const auto serve = [&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+        const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+        const int id = request["scheduleId"].asInt();
+        MYJson::Value kept(MYJson::arrayValue);
+        for (const MYJson::Value& schedule : held) {
+            if (frame.cmd == FRAME_CMD_SCHEDULE_LIST || schedule["id"].asInt() != id) {
+                kept.append(schedule);
+            } else if (frame.cmd == FRAME_CMD_SCHEDULE_EDIT) {
+                MYJson::Value changed = schedule;
+                for (const char* member : {"from", "to", "name", "schedule_mask"}) {
+                    changed[member] = request[member];
+                }
+                kept.append(changed);
+            }
+        }
+        if (frame.cmd == FRAME_CMD_SCHEDULE_ADD) {
+            MYJson::Value added(MYJson::objectValue);
+            added["id"] = nextId++;
+            added["camera_id"] = request["cameraId"];
+            for (const char* member : {"from", "to", "name", "schedule_mask"}) {
+                added[member] = request[member];
+            }
+            kept.append(added);
+        }
+        held = kept;
+        return frame.cmd == FRAME_CMD_SCHEDULE_LIST ? scheduleReply(QelUtils::getFastString(held))
+                                                    : std::string(R"({"status":1})");
+    };
+    const auto heldOf = [&](const std::function<bool(const MYJson::Value&)>& is) {
+        int count = 0;
+        for (const MYJson::Value& schedule : held) {
+            count += is(schedule) ? 1 : 0;
+        }
+        return count;
+    };
+    const auto named = [](const std::string& name) {
+        return [name](const MYJson::Value& schedule) { return schedule["name"].asString() == name; };
+    };
+    const std::string saturday = "00:00 - 24:00\nMON,TUE,WEB,THU,FRI,SAT";
+    const std::string evening = "20:00 - 22:00\nSAT,SUN";
+    struct Case {
+        const char* name;
+        uint8_t lost;
+        bool carriedOut;
+        std::function<void()> change; // from the list
+        std::function<void()> settled;
+        bool alsoPastTheOverlay = false;
+    };
+    const auto addSaturday = [&] {
+        clickAdd();
+        clickDay(6);
+        clickSave();
+    };
+    const auto editEvening = [&] {
+        clickOn(rows()[2]); // "Evening", id 14
+        frames(3);
+        clickDay(6);
+        clickSave();
+    };
+    const auto deleteFirst = [&] {
+        clickOn(rows()[0]); // id 11
+        frames(3);
+        clickOn(bar(editor())->getRightButton());
+        frames(2);
+        clickBoxButton("OK");
+    };
+    const auto listShows = [&](const std::string& name, int times) {
+        ASSERT_NE(list(), nullptr) << "back to the list, as on the answer";
+        int shown = 0;
+        for (ScheduleEditItem* row : rows()) {
+            shown += row->getTag() >= 0 && AccountData::getInstance()->getCameraScheduleData(row->getTag()).name == name;
+        }
+        EXPECT_EQ(shown, times);
+        EXPECT_EQ(box(), nullptr) << "no word of failure";
+    };
+    const auto editorSaysFailed = [&] {
+        ASSERT_NE(editor(), nullptr) << "the editor stays, its edits kept";
+        EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    };
+    const Case cases[] = {
+        {"a new schedule, made", FRAME_CMD_SCHEDULE_ADD, true, addSaturday,
+         [&] {
+             EXPECT_EQ(heldOf(named(saturday)), 1) << "stored once";
+             listShows(saturday, 1);
+         },
+         true},
+        {"a new schedule, never got", FRAME_CMD_SCHEDULE_ADD, false, addSaturday,
+         [&] {
+             EXPECT_EQ(heldOf(named(saturday)), 0);
+             editorSaysFailed();
+             EXPECT_EQ(editor()->getScheduleName(), saturday);
+         }},
+        {"an edit, made", FRAME_CMD_SCHEDULE_EDIT, true, editEvening,
+         [&] {
+             EXPECT_EQ(heldOf(named(evening)), 1);
+             listShows(evening, 1);
+         }},
+        {"an edit, never got", FRAME_CMD_SCHEDULE_EDIT, false, editEvening,
+         [&] {
+             EXPECT_EQ(heldOf(named(evening)), 0);
+             editorSaysFailed();
+             EXPECT_EQ(editor()->getScheduleName(), evening);
+         },
+         true},
+        {"a delete, made", FRAME_CMD_SCHEDULE_DELETE, true, deleteFirst,
+         [&] {
+             EXPECT_EQ(heldOf([](const MYJson::Value& s) { return s["id"].asInt() == 11; }), 0);
+             ASSERT_NE(list(), nullptr);
+             EXPECT_EQ(rows().size(), 2u);
+             EXPECT_EQ(box(), nullptr);
+         },
+         true},
+        {"a delete, never got", FRAME_CMD_SCHEDULE_DELETE, false, deleteFirst,
+         [&] {
+             EXPECT_EQ(heldOf([](const MYJson::Value& s) { return s["id"].asInt() == 11; }), 1);
+             editorSaysFailed();
+         }},
+    };
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 700;
+    for (const bool pastTheOverlay : {false, true}) {
+        for (const Case& c : cases) {
+            if (pastTheOverlay && !c.alsoPastTheOverlay) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + (pastTheOverlay ? ", past the overlay's time" : ", within it"));
+            held = QelUtils::getJsonFromString(kStoredSchedules)["data"];
+            AccountData::getInstance()->setCameraScheduleData(kStoredSchedules);
+            ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd != c.lost) {
+                    return serve(frame);
+                }
+                if (c.carriedOut) {
+                    (void)serve(frame);
+                }
+                return std::nullopt; // sent on the connection about to be left
+            });
+            bus.enterConnection(++connection);
+            c.change();
+            ASSERT_EQ(session.count(c.lost), 1u);
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+            session.drain();
+            frames(3);
+            EXPECT_TRUE(busy()) << "the overlay stays while the outcome is unknown";
+            EXPECT_EQ(box(), nullptr);
+            if (pastTheOverlay) {
+                for (int i = 0; i < 605; ++i) { // 121 s of frames
+                    frame(200000);
+                    session.drain();
+                }
+                EXPECT_FALSE(busy()) << "gone at its time-out";
+                EXPECT_EQ(box(), nullptr) << "without saying the change failed";
+            }
+            session.replyWith(serve);
+            session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+            for (int round = 0; round < 3; ++round) { // the sign-in, then the read-back's answer
+                session.drain();
+                frames(2);
+            }
+            EXPECT_FALSE(busy());
+            c.settled();
+            EXPECT_EQ(session.count(c.lost), 1u) << "nothing sent again";
+            EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u) << "read back once";
+            hideMessageBox();
+            frames(2);
+        }
+    }
+    session.replyWith(nullptr); // the server above goes with this test
 }
 
 } // namespace

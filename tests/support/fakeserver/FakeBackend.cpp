@@ -692,7 +692,17 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     case FRAME_CMD_USER_LOGIN:
     case FRAME_CMD_USER_RELOGIN: {
         connection.aesKey = fromHex(request.get("token", "").asString());
-        const bool ok = frame.cmd == FRAME_CMD_USER_RELOGIN ? request.get("userId", 0).asInt() == current.userId
+        const bool relogin = frame.cmd == FRAME_CMD_USER_RELOGIN;
+        size_t refusalsLeft = relogin ? reloginRefusals.load() : 0;
+        while (refusalsLeft > 0 && !reloginRefusals.compare_exchange_weak(refusalsLeft, refusalsLeft - 1)) {
+        }
+        if (refusalsLeft > 0) {
+            logLine("refused 18 for a moment");
+            answer["status"] = 0;
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+            break;
+        }
+        const bool ok = relogin ? request.get("userId", 0).asInt() == current.userId
                         : frame.cmd == FRAME_CMD_SOCIAL_LOGIN
                             ? accountService->socialSignsIn(request)
                             : accountService->passwordSignsIn(current, request.get("email", "").asString(),

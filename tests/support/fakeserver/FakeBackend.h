@@ -305,6 +305,10 @@ public:
     // not JSON.
     enum class StreamRefusal { None, Code143, NotJson };
     void setRefuseStreams(StreamRefusal refusal) { refuseStreams = refusal; }
+    // Refuses the next `count` relogins (18) with "status" 0 and nothing
+    // else, as a server that fails for a moment answers; each is logged
+    // ("refused 18 for a moment").
+    void refuseRelogins(size_t count) { reloginRefusals = count; }
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -375,6 +379,14 @@ public:
     // command. An accepted purchase also leaves the store's purchase result
     // (142) in `pushed`, which follows the reply.
     Json::Value answerStorageRequest(uint8_t cmd, const Json::Value& request, Json::Value* pushed);
+    // The answer of the server (or, through it, of the account's hub) to a
+    // scene or trigger request (97, 98, 101, 103-108), a Z-Wave list request
+    // (149, 150, 160, 161) or a request the hub takes (152, 153) sent to
+    // `destination`,
+    // the account changed as when it comes on a connection; the pushes that
+    // follow are queued for the signed-in connections. Null for any other
+    // request, as no one answers it. Any thread.
+    Json::Value answerZWaveRequest(uint8_t cmd, uint32_t destination, const Json::Value& request);
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -503,6 +515,7 @@ private:
     std::atomic<bool> withholdStreamStarts{false};
     std::atomic<bool> withholdViewerSignIns{false};
     std::atomic<StreamRefusal> refuseStreams{StreamRefusal::None};
+    std::atomic<size_t> reloginRefusals{0}; // see refuseRelogins
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};
@@ -599,6 +612,8 @@ private:
     static bool loadZWave(const Json::Value& script, Account& loaded);
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
+    // The answer to 149, 150, 160 or 161; null without an installation (but 150).
+    Json::Value zwaveListAnswer(uint8_t cmd, const Json::Value& request);
     void sendZWavePushes();
     // The frame to every signed-in primary connection, each under its key
     // and with its address id as the destination. Serve thread.
@@ -633,6 +648,8 @@ private:
     static bool loadStorage(const Json::Value& script, Account& loaded);
     bool answerStorage(Connection& connection, const WireFrame& frame);
     bool answerScenes(Connection& connection, const WireFrame& frame);
+    static bool isSceneCommand(uint8_t cmd);
+    Json::Value sceneAnswer(uint8_t cmd, const Json::Value& request);
     void holdZWaveDeviceList(const Account& current, Json::Value& answer) const;
     void sendZWaveLists();
     std::vector<std::string> zwaveListsOut; // mutex: 150 payloads to send
@@ -650,10 +667,13 @@ private:
         bool toServer = false;
     };
     bool answerZWaveHub(Connection& connection, const WireFrame& frame);
-    // One command each; mutex not held. The reply goes from the server
-    // (to the server) or from the hub (to its addr_id).
-    bool answerZWaveSetValue(ZWaveHubRequest& hubRequest);   // 152
-    bool answerZWaveSaveDevice(ZWaveHubRequest& hubRequest); // 153
+    // The hub a request to that destination reaches (see above); false: none.
+    bool zwaveHubOf(const Json::Value& request, uint32_t destination, uint32_t* hub);
+    // The hub's answers, mutex not held: a value set (152; the value pushed
+    // by pushSetZWaveValue when the answer took it) and a device saved (153).
+    Json::Value setZWaveValue(uint32_t hub, const Json::Value& request);
+    void pushSetZWaveValue(const Json::Value& request, const Json::Value& answer);
+    Json::Value saveZWaveDevice(uint32_t hub, const Json::Value& request);
     bool answerZWaveFailedNode(ZWaveHubRequest& hubRequest); // 154 and 155 (FakeBackendZWaveConfig.cpp)
     void replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::Value& answer);
     bool zwaveRefuses(uint8_t cmd) const; // mutex held

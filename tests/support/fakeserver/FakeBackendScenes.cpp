@@ -148,17 +148,22 @@ void FakeBackend::sendZWaveLists() {
     }
 }
 
+bool FakeBackend::isSceneCommand(uint8_t cmd) {
+    return cmd == FRAME_CMD_SCENE_RUN || cmd == FRAME_CMD_SCENE_LIST || cmd == FRAME_CMD_SCENE_ADD ||
+           cmd == FRAME_CMD_SCENE_EDIT || cmd == FRAME_CMD_SCENE_DELETE || cmd == FRAME_CMD_TRIGGER_ADD ||
+           cmd == FRAME_CMD_TRIGGER_LIST || cmd == FRAME_CMD_TRIGGER_EDIT || cmd == FRAME_CMD_TRIGGER_DELETE;
+}
+
 bool FakeBackend::answerScenes(Connection& connection, const WireFrame& frame) {
-    const uint8_t cmd = frame.cmd;
-    if (frame.type != FRAME_CMD_REQ || (frame.dst != kServerAddress && frame.dst != 0)) {
+    if (frame.type != FRAME_CMD_REQ || (frame.dst != kServerAddress && frame.dst != 0) || !isSceneCommand(frame.cmd)) {
         return false;
     }
-    if (cmd != FRAME_CMD_SCENE_RUN && cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_SCENE_ADD &&
-        cmd != FRAME_CMD_SCENE_EDIT && cmd != FRAME_CMD_SCENE_DELETE && cmd != FRAME_CMD_TRIGGER_ADD &&
-        cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_TRIGGER_EDIT && cmd != FRAME_CMD_TRIGGER_DELETE) {
-        return false;
-    }
-    const Json::Value request = parseJson(frame.payload);
+    const Json::Value answer = sceneAnswer(frame.cmd, parseJson(frame.payload));
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+    return true;
+}
+
+Json::Value FakeBackend::sceneAnswer(uint8_t cmd, const Json::Value& request) {
     Json::Value answer(Json::objectValue);
     answer["status"] = 0;
     std::string note;
@@ -283,12 +288,11 @@ bool FakeBackend::answerScenes(Connection& connection, const WireFrame& frame) {
             logLine("scenes: no device " + std::to_string(device) + " to set");
         }
     }
-    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
     if (!note.empty() && note.back() == '\n') {
         note.pop_back();
     }
     logLine("scenes: " + note);
-    return true;
+    return answer;
 }
 
 } // namespace fakeserver

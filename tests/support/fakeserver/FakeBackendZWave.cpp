@@ -111,14 +111,22 @@ bool FakeBackend::answerZWave(Connection& connection, const WireFrame& frame) {
         cmd != FRAME_CMD_ZWAVE_MODELS) {
         return false;
     }
-    const Json::Value request = parseJson(frame.payload);
+    const Json::Value answer = zwaveListAnswer(cmd, parseJson(frame.payload));
+    if (answer.isNull()) {
+        return false; // no installation: nobody answers
+    }
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+    return true;
+}
+
+Json::Value FakeBackend::zwaveListAnswer(uint8_t cmd, const Json::Value& request) {
     Json::Value answer(Json::objectValue);
     std::string note;
     {
         std::lock_guard<std::mutex> lock(mutex);
         const Json::Value& zwave = account.zwave;
         if (cmd != FRAME_CMD_ZWAVE_DEVICES && zwave.isNull()) {
-            return false; // no installation: nobody answers
+            return Json::Value();
         }
         if (!request.isObject()) {
             answer["status"] = 0;
@@ -151,10 +159,9 @@ bool FakeBackend::answerZWave(Connection& connection, const WireFrame& frame) {
             note = std::to_string(answer[key].size()) + " " + list;
         }
     }
-    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
     logLine("answered " + std::to_string(cmd) + " status " + std::to_string(answer["status"].asInt()) +
             (note.empty() ? "" : ": " + note));
-    return true;
+    return answer;
 }
 
 bool FakeBackend::pushZWave(int kind, uint32_t deviceId) {

@@ -106,41 +106,78 @@ bool FakeBackend::zwaveRefuses(uint8_t cmd) const {
     return false;
 }
 
+bool FakeBackend::zwaveHubOf(const Json::Value& request, uint32_t destination, uint32_t* hub) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (destination == kServerAddress || destination == 0) {
+        const Json::Value& id = request.isObject() ? request["deviceId"] : Json::Value::nullSingleton();
+        Json::Value* device = zwavevalues::isUnsigned(id)
+                                  ? findZWaveDevice(account.zwave, static_cast<uint32_t>(id.asLargestInt()))
+                                  : nullptr;
+        if (device == nullptr) {
+            return false;
+        }
+        *hub = device->get("addr_id", 0).asUInt();
+        return true;
+    }
+    if (!zwavevalues::isController(account.zwave, destination)) {
+        return false;
+    }
+    *hub = destination;
+    return true;
+}
+
 bool FakeBackend::answerZWaveHub(Connection& connection, const WireFrame& frame) {
     if (frame.type != FRAME_CMD_REQ) {
         return false;
     }
     ZWaveHubRequest hubRequest{connection, frame, parseJson(frame.payload)};
     hubRequest.toServer = frame.dst == kServerAddress || frame.dst == 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (hubRequest.toServer) {
-            const Json::Value& id = hubRequest.request.isObject() ? hubRequest.request["deviceId"] : Json::Value();
-            Json::Value* device = zwavevalues::isUnsigned(id)
-                                      ? findZWaveDevice(account.zwave, static_cast<uint32_t>(id.asLargestInt()))
-                                      : nullptr;
-            if (device == nullptr) {
-                return false;
-            }
-            hubRequest.hub = device->get("addr_id", 0).asUInt();
-        } else {
-            if (!zwavevalues::isController(account.zwave, frame.dst)) {
-                return false;
-            }
-            hubRequest.hub = frame.dst;
-        }
+    if (!zwaveHubOf(hubRequest.request, frame.dst, &hubRequest.hub)) {
+        return false;
     }
     switch (frame.cmd) {
-    case FRAME_CMD_ZWAVE_VALUE_SET:
-        return answerZWaveSetValue(hubRequest);
+    case FRAME_CMD_ZWAVE_VALUE_SET: {
+        const Json::Value answer = setZWaveValue(hubRequest.hub, hubRequest.request);
+        replyZWaveHub(hubRequest, answer);
+        pushSetZWaveValue(hubRequest.request, answer);
+        return true;
+    }
     case FRAME_CMD_ZWAVE_DEVICE_SAVE:
-        return answerZWaveSaveDevice(hubRequest);
+        replyZWaveHub(hubRequest, saveZWaveDevice(hubRequest.hub, hubRequest.request));
+        return true;
     case FRAME_CMD_ZWAVE_NODE_FAILED_TEST:
     case FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE:
         return answerZWaveFailedNode(hubRequest);
     default:
         return false;
     }
+}
+
+Json::Value FakeBackend::answerZWaveRequest(uint8_t cmd, uint32_t destination, const Json::Value& request) {
+    const bool toServer = destination == kServerAddress || destination == 0;
+    if (toServer && isSceneCommand(cmd)) {
+        return sceneAnswer(cmd, request);
+    }
+    if (toServer && (cmd == FRAME_CMD_ZWAVE_DEVICES || cmd == FRAME_CMD_ZWAVE_CONTROLLERS ||
+                     cmd == FRAME_CMD_ZWAVE_ICONS || cmd == FRAME_CMD_ZWAVE_MODELS)) {
+        return zwaveListAnswer(cmd, request);
+    }
+    uint32_t hub = 0;
+    if (!zwaveHubOf(request, destination, &hub)) {
+        return Json::Value();
+    }
+    Json::Value answer;
+    if (cmd == FRAME_CMD_ZWAVE_VALUE_SET) {
+        answer = setZWaveValue(hub, request);
+        logLine("zwave hub " + std::to_string(hub) + " answered 152 status " +
+                std::to_string(answer["status"].asInt()) + ": " + compactJson(request));
+        pushSetZWaveValue(request, answer);
+    } else if (cmd == FRAME_CMD_ZWAVE_DEVICE_SAVE) {
+        answer = saveZWaveDevice(hub, request);
+        logLine("zwave hub " + std::to_string(hub) + " answered 153 status " +
+                std::to_string(answer["status"].asInt()) + ": " + compactJson(request));
+    }
+    return answer;
 }
 
 void FakeBackend::replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::Value& answer) {
@@ -151,10 +188,8 @@ void FakeBackend::replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::V
             " status " + std::to_string(answer["status"].asInt()) + ": " + compactJson(hubRequest.request));
 }
 
-bool FakeBackend::answerZWaveSetValue(ZWaveHubRequest& hubRequest) {
-    const Json::Value& request = hubRequest.request;
+Json::Value FakeBackend::setZWaveValue(uint32_t hub, const Json::Value& request) {
     Json::Value answer;
-    uint32_t deviceId = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         Json::Value* device = nullptr;
@@ -165,28 +200,29 @@ bool FakeBackend::answerZWaveSetValue(ZWaveHubRequest& hubRequest) {
                    !request["classId"].isIntegral() || !request["index"].isIntegral() || !request.isMember("value")) {
             answer = zwavevalues::refused("Bad request");
         } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
-                   device->get("addr_id", 0).asUInt() != hubRequest.hub) {
+                   device->get("addr_id", 0).asUInt() != hub) {
             answer = zwavevalues::refused("No such device on this controller");
         } else if (device->get("node_id", 0).asLargestInt() != request["nodeId"].asLargestInt()) {
             answer = zwavevalues::refused("No such node");
         } else if (!zwavevalues::takesValue(*device, request)) {
             answer = zwavevalues::refused("No such value on this node");
         } else {
-            deviceId = request["deviceId"].asUInt();
             answer["status"] = 1;
-            answer["deviceId"] = deviceId;
+            answer["deviceId"] = request["deviceId"].asUInt();
         }
     }
-    replyZWaveHub(hubRequest, answer);
-    if (deviceId != 0) {
-        pushZWaveValue(deviceId, request["instance"].asInt(), request["classId"].asInt(), request["index"].asInt(),
-                       request["value"]);
-    }
-    return true;
+    return answer;
 }
 
-bool FakeBackend::answerZWaveSaveDevice(ZWaveHubRequest& hubRequest) {
-    const Json::Value& request = hubRequest.request;
+void FakeBackend::pushSetZWaveValue(const Json::Value& request, const Json::Value& answer) {
+    if (answer["status"].asInt() != 1) {
+        return; // the node has not changed
+    }
+    pushZWaveValue(request["deviceId"].asUInt(), request["instance"].asInt(), request["classId"].asInt(),
+                   request["index"].asInt(), request["value"]);
+}
+
+Json::Value FakeBackend::saveZWaveDevice(uint32_t hub, const Json::Value& request) {
     Json::Value answer;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -198,7 +234,7 @@ bool FakeBackend::answerZWaveSaveDevice(ZWaveHubRequest& hubRequest) {
                    !parseJson(request["customConfig"].asString()).isObject()) {
             answer = zwavevalues::refused("Bad request");
         } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
-                   device->get("addr_id", 0).asUInt() != hubRequest.hub) {
+                   device->get("addr_id", 0).asUInt() != hub) {
             answer = zwavevalues::refused("No such device on this controller");
         } else {
             (*device)["name"] = request["name"];
@@ -209,8 +245,7 @@ bool FakeBackend::answerZWaveSaveDevice(ZWaveHubRequest& hubRequest) {
             answer["customConfig"] = request["customConfig"];
         }
     }
-    replyZWaveHub(hubRequest, answer);
-    return true;
+    return answer;
 }
 
 } // namespace fakeserver

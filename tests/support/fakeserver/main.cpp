@@ -2,7 +2,8 @@
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
 // [--withhold-video-sign-in 1] [--refuse-streams 143|text]
-// [--porch-port N]: the fake back end on 127.0.0.1 until interrupted.
+// [--porch-port N] [--refuse-relogins N]: the fake back end on 127.0.0.1
+// until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -37,6 +38,9 @@
 // requests and writes the video sent to it (FakeBackendHubProgram.h). With
 // --zwave-requests each line appended to FILE is a push of the account's
 // Z-Wave hub (FakeBackendZWave.h).
+// With --refuse-relogins the application server refuses its next N
+// relogins with "status" 0 and no code, as a server that fails for a
+// moment answers.
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
     bool withholdStreamStarts = false;
     bool withholdViewerSignIns = false;
     auto refuseStreams = fakeserver::FakeBackend::StreamRefusal::None;
+    long reloginRefusals = 0;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -221,6 +226,8 @@ int main(int argc, char** argv) {
             }
             refuseStreams = how == "143" ? fakeserver::FakeBackend::StreamRefusal::Code143
                                          : fakeserver::FakeBackend::StreamRefusal::NotJson;
+        } else if (option == "--refuse-relogins") {
+            reloginRefusals = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -288,6 +295,7 @@ int main(int argc, char** argv) {
     application.setWithholdViewerSignIns(withholdViewerSignIns);
     backend.setRefuseStreams(refuseStreams);
     application.setRefuseStreams(refuseStreams);
+    application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

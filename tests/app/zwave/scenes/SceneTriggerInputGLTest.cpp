@@ -3,12 +3,19 @@
 // script) held by a Z-Wave model on the server-frame bus. What the screens
 // send is caught by the recording session, which also puts the server's
 // answers on the bus.
+// The saves of the Z-Wave pages whose answers go with the connection are
+// played here too, against the fake back end's server and hub in-process.
 // The screenshots land in test-artifacts/ ("scenes-*", "triggers-*").
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PopListItem.h"
+#include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
 #include "app/zwave/ZWaveArea.h"
+#include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
+#include "app/zwave/devices/ZWaveDeviceSettings.h"
 #include "app/zwave/scenes/SceneEditLayout.h"
 #include "app/zwave/scenes/SceneListLayout.h"
 #include "app/zwave/triggers/TriggerEditLayout.h"
@@ -20,6 +27,7 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/fakeserver/FakeBackend.h"
 
 #include <fstream>
 #include <functional>
@@ -918,6 +926,291 @@ TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
     editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+}
+
+// ----- A save whose answer went with the connection ----------------------------
+
+// The fake back end's server and hub answer what the pages send; the
+// answer to the save goes with the connection (the server carried it out,
+// or never got it), and the sign-in on the next one settles it.
+TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServerHolds) {
+    signIn();
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 100;
+    // The sign-in comes 30 s after the save, or 130 s after it, when the
+    // overlay's time is over; each time against a server as the script has it.
+    for (const bool pastOverlay : {false, true}) {
+        SCOPED_TRACE(pastOverlay ? "signed in past the overlay's time" : "signed in within the overlay's time");
+        fakeserver::FakeBackend server;
+        ASSERT_TRUE(server.loadAccount(accountScript()));
+        const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
+            return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
+        };
+        // What the server holds now.
+        const auto held = [&server](Json::Value fakeserver::Account::*list, const std::string& name) {
+            const Json::Value records = server.currentAccount().*list;
+            return std::count_if(records.begin(), records.end(),
+                                 [&](const Json::Value& record) { return record["name"].asString() == name; });
+        };
+        const auto scenesNamed = [&held](const std::string& name) { return held(&fakeserver::Account::scenes, name); };
+        const auto triggersNamed = [&held](const std::string& name) {
+            return held(&fakeserver::Account::triggers, name);
+        };
+        const auto device = [&server](uint32_t id) {
+            const Json::Value devices = server.currentAccount().zwave["devices"];
+            for (const Json::Value& record : devices) {
+                if (record["id"].asUInt() == id) {
+                    return record;
+                }
+            }
+            return Json::Value();
+        };
+        const auto parameter = [&device](int index) {
+            return fakeserver::parseJson(device(kSwitch)["parameters"].asString())["classes"]["1"]["112"]
+                                        [std::to_string(index)]["value"]
+                                            .asString();
+        };
+        // A row of the configuration editor by its label.
+        const auto configRow = [this](const std::string& label) -> ui::Widget* {
+            auto* editor = shown<ZWaveDeviceSetConfiguration>();
+            if (editor == nullptr) {
+                return nullptr;
+            }
+            for (ui::Widget* row : editor->getListView()->getItems()) {
+                if (findInTree<ui::Text>(row, [&](ui::Text* text) { return text->getString() == label; }) != nullptr) {
+                    return row;
+                }
+            }
+            return nullptr;
+        };
+        // The server's answers (and what they bring about) delivered.
+        const auto settle = [this] {
+            for (int i = 0; i < 3; ++i) {
+                session.drain();
+                frames(3);
+            }
+        };
+        const Json::Value evening = serverDoes(FRAME_CMD_SCENE_ADD,
+                                               R"({"name":"Evening","parameters":"[{\"operation\":{\"arm_level\":2,)"
+                                               R"(\"arm_level_name\":\"Arm stay\"},\"type\":1}]\n"})");
+        const uint32_t eveningId = evening["sceneId"].asUInt();
+        const Json::Value door = serverDoes(
+            FRAME_CMD_TRIGGER_ADD, R"({"isActivated":true,"name":"Door","objectId":7007,"parameters":)"
+                                   R"("{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}\n",)"
+                                   R"("sceneId":)" +
+                                       std::to_string(eveningId) + R"(,"type":2})");
+        const uint32_t doorId = door["triggerId"].asUInt();
+        ASSERT_NE(doorId, 0u);
+
+        const auto newScene = [this, &settle] {
+            openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
+            settle();
+            clickOn(findInTree<TopBar>(shown<SceneListLayout>(), [](TopBar*) { return true; })->getRightButton());
+            SceneEditLayout* editor = shown<SceneEditLayout>();
+            ASSERT_NE(editor, nullptr);
+            editor->setSceneName("夜のシーン");
+            clickOn(named<Node>(editor, "add"));
+            pick("SceneList", "Security");
+            pick("SceneList", "Arm away");
+            editor->doneCallback(nullptr);
+        };
+        const auto editScene = [this, &settle, eveningId] {
+            openPage(SceneEditLayout::create(WINSIZE, eveningId), "Scene Edit");
+            settle();
+            ASSERT_NE(shown<SceneEditLayout>(), nullptr);
+            ASSERT_EQ(shown<SceneEditLayout>()->getSceneName(), "Evening");
+            shown<SceneEditLayout>()->setSceneName("夜のシーン");
+            shown<SceneEditLayout>()->doneCallback(nullptr);
+        };
+        const auto newTrigger = [this, &settle] {
+            openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
+            settle();
+            clickOn(findInTree<TopBar>(shown<TriggerListLayout>(), [](TopBar*) { return true; })->getRightButton());
+            settle();
+            TriggerEditLayout* editor = shown<TriggerEditLayout>();
+            ASSERT_NE(editor, nullptr);
+            editor->setTriggerName("Warm");
+            clickOn(named<Node>(editor, "condition"));
+            pick("TriggerList", "Back door contact");
+            pick("TriggerList", "Contact");
+            clickOn(named<Node>(editor, "scene"));
+            pick("UIEditCellButton::showCallback", "夜のシーン"); // the scene edited above
+            editor->doneCallback(nullptr);
+        };
+        const auto editTrigger = [this, &settle, doorId] {
+            openPage(TriggerEditLayout::create(WINSIZE, doorId), "TriggerEdit");
+            settle();
+            ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+            ASSERT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Door");
+            shown<TriggerEditLayout>()->setTriggerName("Warm");
+            shown<TriggerEditLayout>()->doneCallback(nullptr);
+        };
+        const auto setParameter = [this, &settle, &configRow] {
+            openPage(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch), "ZWaveDeviceSetConfiguration");
+            settle();
+            ui::Widget* row = configRow("Current Overload Protection");
+            ASSERT_NE(row, nullptr);
+            clickOn(row->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+            pick("select", "Enable");
+        };
+        const auto rename = [this, &settle] {
+            openPage(ZWaveDeviceSettings::create(WINSIZE, kSwitch), "ZWaveDeviceSettings");
+            settle();
+            ASSERT_NE(shown<ZWaveDeviceSettings>(), nullptr);
+            shown<ZWaveDeviceSettings>()->getNameItem()->setString("夜の照明");
+            shown<ZWaveDeviceSettings>()->doneCallback(nullptr);
+        };
+
+        struct Case {
+            const char* name;
+            uint8_t lost;    // the save whose answer goes with the connection
+            bool carriedOut; // whether the server took it all the same
+            std::function<void()> save;
+            std::function<void()> settled; // what the server holds and the page shows once signed in again
+        };
+        const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+        const Case cases[] = {
+            {"scene add never got", FRAME_CMD_SCENE_ADD, false, newScene,
+             [&] {
+                 EXPECT_EQ(scenesNamed("夜のシーン"), 0);
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<SceneEditLayout>(), nullptr) << "the form stays, to be saved again";
+                 EXPECT_EQ(shown<SceneEditLayout>()->getSceneName(), "夜のシーン");
+             }},
+            {"scene added", FRAME_CMD_SCENE_ADD, true, newScene,
+             [&] {
+                 EXPECT_EQ(scenesNamed("夜のシーン"), 1);
+                 EXPECT_TRUE(boxShows("Add Success"));
+                 closeBox();
+                 settle();
+                 ASSERT_NE(shown<SceneListLayout>(), nullptr);
+                 EXPECT_TRUE(nodeShows(shown<SceneListLayout>(), "夜のシーン")) << "the new scene in its list";
+             }},
+            {"scene edit never got", FRAME_CMD_SCENE_EDIT, false, editScene,
+             [&] {
+                 EXPECT_EQ(scenesNamed("Evening"), 1);
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<SceneEditLayout>(), nullptr);
+                 EXPECT_EQ(shown<SceneEditLayout>()->getSceneName(), "夜のシーン") << "the form kept";
+             }},
+            {"scene edited", FRAME_CMD_SCENE_EDIT, true, editScene,
+             [&] {
+                 EXPECT_EQ(scenesNamed("Evening"), 0);
+                 EXPECT_EQ(scenesNamed("夜のシーン"), 2) << "the one added above and this one";
+                 EXPECT_TRUE(boxShows("Edit Success"));
+             }},
+            {"trigger add never got", FRAME_CMD_TRIGGER_ADD, false, newTrigger,
+             [&] {
+                 EXPECT_EQ(triggersNamed("Warm"), 0);
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+                 EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Warm");
+             }},
+            {"trigger added", FRAME_CMD_TRIGGER_ADD, true, newTrigger,
+             [&] {
+                 EXPECT_EQ(triggersNamed("Warm"), 1);
+                 EXPECT_TRUE(boxShows("Add Success"));
+                 closeBox();
+                 settle();
+                 ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+                 EXPECT_TRUE(nodeShows(shown<TriggerListLayout>(), "Warm"));
+             }},
+            {"trigger edit never got", FRAME_CMD_TRIGGER_EDIT, false, editTrigger,
+             [&] {
+                 EXPECT_EQ(triggersNamed("Door"), 1);
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+                 EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Warm");
+             }},
+            {"trigger edited", FRAME_CMD_TRIGGER_EDIT, true, editTrigger,
+             [&] {
+                 EXPECT_EQ(triggersNamed("Door"), 0);
+                 EXPECT_EQ(triggersNamed("Warm"), 2);
+                 EXPECT_TRUE(boxShows("Edit Success"));
+             }},
+            {"parameter never got", FRAME_CMD_ZWAVE_VALUE_SET, false, setParameter,
+             [&] {
+                 EXPECT_EQ(parameter(3), "Disable");
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(nodeShows(configRow("Current Overload Protection"), "Disable")) << "the device's value";
+             }},
+            {"parameter set", FRAME_CMD_ZWAVE_VALUE_SET, true, setParameter,
+             [&] {
+                 EXPECT_EQ(parameter(3), "Enable");
+                 EXPECT_EQ(box(), nullptr) << "no word of failure";
+                 EXPECT_TRUE(nodeShows(configRow("Current Overload Protection"), "Enable"));
+             }},
+            {"rename never got", FRAME_CMD_ZWAVE_DEVICE_SAVE, false, rename,
+             [&] {
+                 EXPECT_EQ(device(kSwitch)["name"].asString(), "Hall switch");
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<ZWaveDeviceSettings>(), nullptr);
+                 EXPECT_EQ(shown<ZWaveDeviceSettings>()->getNameItem()->getString(), "夜の照明");
+             }},
+            {"renamed", FRAME_CMD_ZWAVE_DEVICE_SAVE, true, rename,
+             [&] {
+                 EXPECT_EQ(device(kSwitch)["name"].asString(), "夜の照明");
+                 EXPECT_TRUE(boxShows("Saved successfully!"));
+                 EXPECT_EQ(ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kSwitch).name, "夜の照明");
+             }},
+        };
+        const auto answer = [&server](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            const Json::Value answered =
+                server.answerZWaveRequest(frame.cmd, frame.destination, fakeserver::parseJson(frame.payload));
+            return answered.isNull() ? std::nullopt : std::optional<std::string>(fakeserver::compactJson(answered));
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd != c.lost) {
+                    return answer(frame);
+                }
+                if (c.carriedOut) {
+                    (void)answer(frame);
+                }
+                return std::nullopt; // sent on the connection about to be left
+            });
+            bus.enterConnection(++connection);
+            c.save();
+            settle();
+            ASSERT_EQ(session.count(c.lost), 1u);
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+            settle();
+            EXPECT_EQ(overlays(), 1) << "the overlay stays while the outcome is unknown";
+            EXPECT_EQ(box(), nullptr);
+            if (pastOverlay) {
+                // The engine clock stepped 130 s and the scheduler run with
+                // it (the overlay's time-out and the bus's drain are its),
+                // without drawing each step.
+                for (int step = 0; step < 130 * 8; ++step) {
+                    Clock::advance(kFrameMicros);
+                    director->getScheduler()->update(static_cast<float>(kFrameMicros) / 1e6f);
+                }
+                settle();
+                EXPECT_EQ(overlays(), 0) << "the overlay's time is over";
+                EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
+            }
+            session.replyWith(answer);
+            // The sign-in on the new connection, as the server gives it.
+            Json::Value signedIn(Json::objectValue);
+            signedIn["status"] = 1;
+            signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
+            signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
+            session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
+            settle();
+            EXPECT_EQ(overlays(), 0);
+            c.settled();
+            EXPECT_EQ(session.count(c.lost), 1u) << "nothing sent twice";
+            screenshot(std::string("zwave-readback-") + (pastOverlay ? "late-" : "") + c.name);
+            if (box() != nullptr) {
+                closeBox();
+            }
+            settle();
+            EXPECT_EQ(overlays(), 0);
+            session.clear();
+        }
+    }
 }
 
 } // namespace scenes_gl_test

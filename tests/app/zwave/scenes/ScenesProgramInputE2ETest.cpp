@@ -7,7 +7,9 @@
 // using it; a trigger is built, edited and deleted from its list; scenes
 // and triggers that can no longer run are deleted on the back end's side
 // once both lists are known, and kept while the device list has not
-// arrived (a control-file line then sends it).
+// arrived (a control-file line then sends it). A scene saved while the back
+// end is stopped, its answer lost with the connection the link gives up,
+// is made once and found once signed in again.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeWire.h"
@@ -15,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +29,7 @@ namespace scenes_program_test {
 
 using fakeserver::compactJson;
 using fakeserver::parseJson;
+using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
 using zwaveprogram::design::kBackButton;
@@ -39,6 +45,13 @@ using marks::kMenuIn;
 using marks::kMenuOut;
 constexpr const char* kHome = marks::kHomePage;
 constexpr const char* kPickList = "scenes: pick list ";
+// The link gave the silent connection up and signs in again on a new one.
+constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
+constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
+std::string askLeft(int cmd) {
+    return "The ask of command " + std::to_string(cmd) +
+           " ends without its answer: the link left the connection its request went out on";
+}
 constexpr const char* kLockPush = R"(OnFrame(FRAME_CMD_UNKNOW(0x90),FRAME_CMD_REQ):{"addrId":3001,"data":{"classId":98,)";
 std::string scenes(size_t n, int mode) {
     return "SceneListLayout: " + std::to_string(n) + " scenes in mode " + std::to_string(mode);
@@ -138,7 +151,22 @@ protected:
         ASSERT_TRUE(session.showsOtherThan(before, "input-page")) << "the input page is up";
         const size_t from = programAt();
         session.key("ctrl+a");
-        session.type(name + "\n");
+        // xdotool types a character the keyboard map lacks through a key it
+        // maps for it, and maps the same key again for the next one: each
+        // such character is typed once the field shows the one before.
+        for (size_t at = 0; at < name.size();) {
+            size_t length = 1;
+            while (at + length < name.size() && (static_cast<unsigned char>(name[at + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            const std::string before = length > 1 ? session.screenshot("typing") : std::string();
+            session.type(name.substr(at, length));
+            if (length > 1) {
+                EXPECT_TRUE(session.showsOtherThan(before, "typed")) << "the field takes " << name.substr(at, length);
+            }
+            at += length;
+        }
+        session.type("\n");
         ASSERT_TRUE(session.program().waitFor(line, from)) << session.program().output();
     }
     // The rows of the next pick list the program opens after `from`.
@@ -228,6 +256,44 @@ TEST_F(ScenesProgramE2ETest, ASceneBuiltFromTheSideMenuRunsAndTheHubsPushChanges
     const std::string locked = ProgramSession::brightBox(before, 218, 548, 90, 90, 0.4);
     EXPECT_EQ(locked, "85x85+2+3") << "the locked tile is filled";
     EXPECT_NE(ProgramSession::brightBox(after, 218, 548, 90, 90, 0.4), locked) << "the lock's tile shows it open";
+}
+
+// "Done" while the back end is stopped (SIGSTOP) for longer than the link
+// waits: the link gives the silent connection up, and the back end, let go
+// on (SIGCONT), adds the scene, whose answer goes with that connection.
+// Once signed in again the editor finds the scene in the list and goes on
+// as on the answer: one scene, no word of failure.
+TEST_F(ScenesProgramE2ETest, ASceneSavedWhileTheBackEndStallsIsMadeOnceAndFoundOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(start(Json::Value(Json::objectValue), logged::kHomeWithTiles));
+    ASSERT_NO_FATAL_FAILURE(openFromMenu(design::kSceneRow, logged::scenes(0, 0)));
+    ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, logged::scenes(0, 1)));
+    ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, "SceneEditLayout: 0 operations shown"));
+    ASSERT_NO_FATAL_FAILURE(typeName(design::below(50), "夜のシーン", "SceneEditLayout: name set to 夜のシーン"));
+    ASSERT_NO_FATAL_FAILURE(pick(design::plusRow(0), "Security", logged::kPickList));
+    ASSERT_NO_FATAL_FAILURE(step(design::pickRow(3, 2), "SceneEditLayout: security operation Arm away added"));
+
+    const size_t saved = programAt();
+    const size_t received = backendAt();
+    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+    session.click(kDoneButton);
+    const bool relogin = session.program().waitFor(logged::kReloginSent, saved, 60s);
+    const bool ended = session.program().output().find(logged::askLeft(101), saved) != std::string::npos;
+    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
+    EXPECT_TRUE(ended) << "the save's wait ended as the link left";
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, saved, 60s)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor("SceneEditLayout: saved, though the answer was lost", saved, 30s))
+        << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(marks::messageBox("Add Success"), saved)) << session.program().output();
+    EXPECT_EQ(session.program().output().find(marks::messageBox("Cannot connect to server. Please try again Later!"),
+                                              saved),
+              std::string::npos);
+    waitForRest();
+    session.screenshot("scenes-program-stall-01-added");
+    ASSERT_NO_FATAL_FAILURE(step(design::kOutside, logged::scenes(1, 1)));
+    session.screenshot("scenes-program-stall-02-list");
+    EXPECT_EQ(session.backend().count("scenes: added scene", received), 1u) << session.backend().output();
+    EXPECT_EQ(session.backend().count("received 101 request", received), 1u) << "sent once";
 }
 
 // Two scenes and a trigger on the account; the first scene is the trigger's.

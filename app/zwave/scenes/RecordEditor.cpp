@@ -1,0 +1,114 @@
+#include "app/zwave/scenes/RecordEditor.h"
+
+#include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
+#include "app/zwave/scenes/SceneScreens.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+
+namespace scenes {
+
+namespace {
+
+// Members that hold JSON as text.
+constexpr const char* kJsonTextKey = "parameters";
+
+std::string readAs(const MYJson::Value& value, bool jsonText) {
+    return jsonText ? QelUtils::getFastString(QelUtils::getJsonFromWire(value.asString())) : value.asString();
+}
+
+} // namespace
+
+bool recordHolds(const MYJson::Value& record, const MYJson::Value& fields) {
+    if (!record.isObject()) {
+        return false;
+    }
+    for (const std::string& key : fields.getMemberNames()) {
+        const bool jsonText = key == kJsonTextKey;
+        if (!record.isMember(key) || readAs(record[key], jsonText) != readAs(fields[key], jsonText)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields, const std::vector<uint32_t>& before) {
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        const uint32_t id = list[i]["id"].asUInt();
+        if (recordHolds(list[i], fields) && std::find(before.begin(), before.end(), id) == before.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+MYJson::Value sentFields(const std::string& payload, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    const MYJson::Value sent = QelUtils::getJsonFromWire(payload);
+    MYJson::Value fields(MYJson::objectValue);
+    for (const auto& [requestKey, recordKey] : keys) {
+        fields[recordKey] = sent[requestKey];
+    }
+    return fields;
+}
+
+bool RecordEditor::saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember,
+                           std::vector<uint32_t> before) {
+    ReadBack read;
+    read.payload = "{}";
+    read.member = listMember;
+    read.holds = [fields, listMember, before = std::move(before)](const MYJson::Value& answer) {
+        return listHoldsNew(answer[listMember], fields, before);
+    };
+    return saveRecord(save, read);
+}
+
+bool RecordEditor::saveChanged(const RecordSave& save, const MYJson::Value& fields, const std::string& readPayload,
+                               const char* member) {
+    ReadBack read;
+    read.payload = readPayload;
+    read.member = member;
+    read.holds = [fields, member](const MYJson::Value& answer) { return recordHolds(answer[member], fields); };
+    return saveRecord(save, read);
+}
+
+AskStyle RecordEditor::savingStyle(const RecordSave& save, const ReadBack& read) {
+    AskStyle style;
+    style.recheck = [this, save, read] { readBack(save, read); };
+    return style;
+}
+
+bool RecordEditor::saveRecord(const RecordSave& save, const ReadBack& read) {
+    const bool sent = ask(
+        request(save.cmd, save.payload),
+        [screen = save.screen, savedKey = save.savedKey, then = save.then](const netlink::Reply& reply) {
+            if (!accepted(reply)) {
+                return;
+            }
+            tess::log("%s: saved", screen);
+            showBox(savedKey, [then](tess::Ref*) { then(); });
+        },
+        savingStyle(save, read));
+    logAsk(save.screen, save.cmd, save.payload, sent);
+    return sent;
+}
+
+void RecordEditor::readBack(const RecordSave& save, const ReadBack& read) {
+    const bool sent = askFor(
+        request(save.readCmd, read.payload),
+        [member = read.member](const netlink::Reply& reply) { return carries(reply, member); },
+        [save, holds = read.holds](const netlink::Reply& reply) {
+            if (!reply.ok() || !holds(reply.json)) {
+                // Not made: the form stays as it was, to be saved again.
+                tess::log("%s: the server does not hold the save whose answer was lost", save.screen);
+                showBox(kTextCannotConnect);
+                return;
+            }
+            tess::log("%s: saved, though the answer was lost", save.screen);
+            showBox(save.savedKey, [then = save.then](tess::Ref*) { then(); });
+        },
+        savingStyle(save, read));
+    logAsk(save.screen, save.readCmd, read.payload, sent);
+}
+
+} // namespace scenes

@@ -1,0 +1,77 @@
+// A signed-in ./tessaview whose application server, replaced, refuses the
+// relogin for a moment: it answers "status" 0 with no code, as a server
+// that fails for a moment does (tess-fake-backend --refuse-relogins). The
+// program tries the relogin again after its first wait of 10 s, is signed
+// in then, and its cameras play. Every step waits for a line the program
+// or the back end logs; screenshots go to test-artifacts/.
+#include "tests/app/cameraview/LivePicture.h"
+#include "tests/support/ProgramMarks.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+// Named: the test programs compile their files in batches.
+namespace reloginrefused {
+namespace {
+
+using namespace std::chrono_literals;
+using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
+
+namespace logged {
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kRefusedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"status\":0}";
+// The back end writes members in order of name: an accepted relogin's
+// reply begins with the account's records.
+constexpr const char* kAcceptedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"accountInfo\"";
+constexpr const char* kTriedAgain = "ServerChangeMgr: the refused relogin goes again";
+} // namespace logged
+
+namespace backend {
+constexpr const char* kRefusal = "refused 18 for a moment";
+constexpr const char* kRelogin = "application server received 18 request";
+} // namespace backend
+
+class ReloginRefusedProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    tess::test::ProgramRunner& program() { return session.program(); }
+
+    ProgramSession session{home};
+};
+
+TEST_F(ReloginRefusedProgramE2ETest, ARefusedReloginIsTriedAgainAndTheCamerasPlay) {
+    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "1"})) << session.backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_EQ(session.backend().count(backend::kRefusal), 0u) << "the first sign-in is no relogin";
+
+    // The new server refuses the first relogin it can read.
+    const size_t before = program().mark();
+    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kRefusedReply, before, 60s)) << program().output().substr(before);
+    ASSERT_TRUE(session.backend().waitFor(backend::kRefusal, 1s)) << session.backend().output();
+    const size_t refused = program().mark();
+    const size_t backendRefused = session.backend().mark();
+    session.capture("relogin-refused-01-refused");
+
+    // Tried again after its first wait, and accepted.
+    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, refused, 30s)) << program().output().substr(refused);
+    EXPECT_TRUE(session.backend().waitFor(backend::kRelogin, backendRefused, 1s)) << session.backend().output();
+    EXPECT_EQ(program().count(logged::kTriedAgain, before), 1u) << program().output().substr(before);
+
+    // Signed in again: a camera opened now plays.
+    const size_t opening = program().mark();
+    ASSERT_TRUE(cameraviewtest::clickUntil(program(), marks::kFrontDoorOpened,
+                                           [&] { session.click(marks::kFirstTile); }))
+        << "the camera view opens";
+    ASSERT_TRUE(program().waitFor(marks::kKeyRecord, opening)) << "the live stream came";
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relogin-refused-02-live"));
+    EXPECT_TRUE(program().running());
+}
+
+} // namespace
+} // namespace reloginrefused
