@@ -104,7 +104,7 @@ void SettingsScreen::readDevice(uint32_t deviceId, const std::function<void(cons
 }
 
 bool holdsSettings(const MYJson::Value& record, const std::string& name, const MYJson::Value& config) {
-    const MYJson::Value stored = QelUtils::getJsonFromString(readText(record["custom_config"]));
+    const MYJson::Value stored = QelUtils::getJsonFromWire(readText(record["custom_config"]));
     for (const char* key : {"icon", "models", "sensor_type"}) {
         if (QelUtils::getFastString(stored[key]) != QelUtils::getFastString(config[key])) {
             return false;
@@ -114,7 +114,7 @@ bool holdsSettings(const MYJson::Value& record, const std::string& name, const M
 }
 
 bool holdsParameter(const MYJson::Value& record, int index, const MYJson::Value& value) {
-    const MYJson::Value parameters = QelUtils::getJsonFromString(readText(record["parameters"]));
+    const MYJson::Value parameters = QelUtils::getJsonFromWire(readText(record["parameters"]));
     const MYJson::Value& node =
         parameters["classes"]["1"][std::to_string(zwave::kConfigurationClass)][std::to_string(index)];
     return node.isObject() && node.isMember("value") && readText(node["value"]) == readText(value);

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kJsonTextKey = "parameters";
 
 std::string readAs(const MYJson::Value& value, bool jsonText) {
-    return jsonText ? QelUtils::getFastString(QelUtils::getJsonFromString(value.asString())) : value.asString();
+    return jsonText ? QelUtils::getFastString(QelUtils::getJsonFromWire(value.asString())) : value.asString();
 }
 
 } // namespace
@@ -44,7 +44,7 @@ bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields, const 
 }
 
 MYJson::Value sentFields(const std::string& payload, std::initializer_list<std::pair<const char*, const char*>> keys) {
-    const MYJson::Value sent = QelUtils::getJsonFromString(payload);
+    const MYJson::Value sent = QelUtils::getJsonFromWire(payload);
     MYJson::Value fields(MYJson::objectValue);
     for (const auto& [requestKey, recordKey] : keys) {
         fields[recordKey] = sent[requestKey];

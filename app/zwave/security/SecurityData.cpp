@@ -20,6 +20,13 @@
 
 namespace {
 
+// The panel's arm levels and arm statuses.
+constexpr int kLevelDisarmed = 1;
+constexpr int kLevelStay = 2;
+constexpr int kLevelAway = 3;
+constexpr int kStatusSteady = 0;
+constexpr int kStatusExitDelay = 1;
+constexpr int kStatusEntryDelay = 2;
 constexpr int kStatusAlarm = 9;
 constexpr int kPinLength = 4;
 constexpr int kArmWaitSeconds = 120; // the busy overlay of an arm or disarm request
@@ -57,11 +64,15 @@ void logParseError() { tess::log("\nsecurity_status parse error!!!!\n"); }
 
 } // namespace
 
-// What it hears: a command, of any type or answers only, and what takes it.
+// What it hears: a command, of any type or answers only, and what takes it;
+// only while active, but for the answers to its own arm and disarm
+// requests, which may go out from a mode's alarm overlay with no base scene
+// on screen.
 struct SecurityData::Route {
     uint8_t cmd;
     bool answersOnly;
     void (SecurityData::*take)(const netlink::Reply&);
+    bool alsoInactive = false;
 };
 
 SecurityData::~SecurityData() {
@@ -75,9 +86,9 @@ bool SecurityData::init() {
     }
     qel::EventCustonListenerManager& bus = netlink::session().bus();
     for (const Route& route : routes()) {
-        netlink::ReplyHandler handler = [this, take = route.take](const netlink::Reply& reply) {
-            if (m_active) {
-                (this->*take)(reply);
+        netlink::ReplyHandler handler = [this, route](const netlink::Reply& reply) {
+            if (m_active || route.alsoInactive) {
+                (this->*route.take)(reply);
             }
         };
         m_subscriptions.add(route.answersOnly ? bus.subscribe(route.cmd, FRAME_CMD_RES, std::move(handler))
@@ -88,6 +99,7 @@ bool SecurityData::init() {
 
 void SecurityData::clearData() {
     m_active = false;
+    m_awaitingAnswer = false;
     m_requestPending = false;
     m_countdown = 0;
     m_status.clear();
@@ -123,23 +135,43 @@ bool SecurityData::sendFrameByMappings(const std::string& mode, const std::strin
                                         netlink::kServerAddress);
 }
 
-void SecurityData::sendFrameByMappings(const std::string& mode) {
-    const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
-    if (!known) {
-        return;
-    }
-    if (!sendFrameByMappings(mode, defaultPin())) {
-        showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
-        return;
-    }
-    // The panel answers every request: until then the user waits, and
-    // without an answer in time the overlay says "Oops! Please Try Again."
-    if (tess::Director::getInstance()->getRunningScene() != nullptr) {
+void SecurityData::sendFrameByMappings(const std::string& mode) { (void)sendWithDefaultPin(mode); }
+
+void SecurityData::sendAwaitingAnswer(const std::string& mode) {
+    // The security page's tiles: until the panel answers the user waits, so
+    // a second tap does not ask again.
+    if (sendWithDefaultPin(mode) && tess::Director::getInstance()->getRunningScene() != nullptr) {
         ShowLoading(false, true, kArmWaitSeconds);
+        m_awaitingAnswer = true;
     }
 }
 
+bool SecurityData::sendWithDefaultPin(const std::string& mode) {
+    const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
+    if (!known) {
+        return false;
+    }
+    if (!sendFrameByMappings(mode, defaultPin())) {
+        showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool SecurityData::isPanelPair(int armLevel, int armStatus) {
+    const bool level = armLevel == kLevelDisarmed || armLevel == kLevelStay || armLevel == kLevelAway;
+    const bool status = armStatus == kStatusSteady || armStatus == kStatusExitDelay ||
+                        armStatus == kStatusEntryDelay || armStatus == kStatusAlarm;
+    return level && status;
+}
+
 void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
+    // A pair the panel never reports says nothing of it: taken, it would
+    // take a sounding alarm's overlay down.
+    if (!isPanelPair(armLevel, armStatus)) {
+        tess::log("SecurityData: arm level %d, arm status %d is no state of the panel, ignored", armLevel, armStatus);
+        return;
+    }
     if (armLevel == m_armLevel && armStatus == m_armStatus) {
         return;
     }
@@ -181,12 +213,12 @@ void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
 }
 
 void SecurityData::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || !m_active) {
+    if (frame == nullptr) {
         return;
     }
     const netlink::Reply reply = netlink::Reply::read(*frame);
     for (const Route& route : routes()) {
-        if (route.cmd == reply.cmd && (!route.answersOnly || reply.isAnswer())) {
+        if ((m_active || route.alsoInactive) && route.cmd == reply.cmd && (!route.answersOnly || reply.isAnswer())) {
             (this->*route.take)(reply);
         }
     }
@@ -197,9 +229,9 @@ const std::vector<SecurityData::Route>& SecurityData::routes() {
         {FRAME_CMD_NET_ERROR, false, &SecurityData::takeNetError},
         {FRAME_CMD_SECURITY_GET_STATUS, false, &SecurityData::takeStatusReply},
         {FRAME_CMD_SECURITY_STATUS_BROADCAST, false, &SecurityData::takePush},
-        {FRAME_CMD_SECURITY_DISARM, true, &SecurityData::takeArmReply},
-        {FRAME_CMD_SECURITY_AWAY, true, &SecurityData::takeArmReply},
-        {FRAME_CMD_SECURITY_STAY, true, &SecurityData::takeArmReply},
+        {FRAME_CMD_SECURITY_DISARM, true, &SecurityData::takeArmReply, true},
+        {FRAME_CMD_SECURITY_AWAY, true, &SecurityData::takeArmReply, true},
+        {FRAME_CMD_SECURITY_STAY, true, &SecurityData::takeArmReply, true},
     };
     return table;
 }
@@ -242,7 +274,10 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
 }
 
 void SecurityData::takeArmReply(const netlink::Reply& reply) {
-    HideLoading();
+    if (m_awaitingAnswer) {
+        m_awaitingAnswer = false;
+        HideLoading();
+    }
     // An accepted request shows itself through the push of the new state; a
     // refused one (a wrong PIN) changes nothing on the panel, so it is told
     // here or the user could not tell it from a slow network.
@@ -278,26 +313,26 @@ std::string SecurityData::statusName(int armLevel, int armStatus) {
     if (armStatus == kStatusAlarm) {
         return "alarm";
     }
-    if (armStatus == 2) {
+    if (armStatus == kStatusEntryDelay) {
         return "entry_delay";
     }
-    if (armStatus == 0) {
+    if (armStatus == kStatusSteady) {
         switch (armLevel) {
-        case 1:
+        case kLevelDisarmed:
             return "disarmed";
-        case 2:
+        case kLevelStay:
             return "armed_stay";
-        case 3:
+        case kLevelAway:
             return "armed_away";
         default:
             return "";
         }
     }
-    if (armStatus == 1) {
+    if (armStatus == kStatusExitDelay) {
         switch (armLevel) {
-        case 2:
+        case kLevelStay:
             return "exit_delay_stay";
-        case 3:
+        case kLevelAway:
             return "exit_delay_away";
         default:
             return "";

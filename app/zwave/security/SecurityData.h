@@ -4,9 +4,9 @@
 // The account store makes the one instance at start-up (through the maker
 // that registerZWaveArea puts into account::registry().securityData) and
 // hands it out as AccountData::getSecurityData(). It stays on the
-// server-frame bus for the life of the store, but acts on frames only while
-// the base scene is on screen (setActive). Each reported pair (arm level,
-// arm status) becomes a status name the screens read:
+// server-frame bus for the life of the store, but acts on the state's
+// frames only while the base scene is on screen (setActive). Each reported
+// pair (arm level, arm status) becomes a status name the screens read:
 //
 //   arm level  arm status  status name
 //   any        9           "alarm"
@@ -17,25 +17,31 @@
 //   3          1           "exit_delay_away"
 //   any        2           "entry_delay"
 //
-// A pair outside the table keeps the name it had. An alarm raises the
-// full-screen alarm overlay once (shell::registry().showAlarm), or, while
-// no mode is chosen yet, waits in the pending-alarm flag for a mode's main
-// screen; leaving the alarm takes the overlay down. Every change asks the
+// A pair outside the table keeps the name it had. Only the panel's levels
+// (1 disarmed, 2 stay, 3 away) and statuses (0 steady, 1 exit delay, 2
+// entry delay, 9 alarm) are taken; any other pair is logged and ignored.
+// An alarm raises the full-screen alarm overlay once
+// (shell::registry().showAlarm), or, while no mode is chosen yet, waits in
+// the pending-alarm flag for a mode's main screen; leaving the alarm takes
+// the overlay down. Every change asks the
 // pages "SecurityDisarmedLayer", "SecurityLayer" and "Main" to refresh.
 //
 // Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
-// (the session seam's sendFrame), AES, to the server; nothing waits for an
-// answer: the new state comes with the server's push (48) or the next
-// status reply, whoever asked for it. An arm or disarm answered with a
-// status other than 1 (a wrong PIN) shows the answer's "message" ("Error"
-// when it has none). The PIN of arm and disarm requests is a secret-store
-// value (kPinSecret) whose default is "3916"; it is never logged.
+// (the session seam's sendFrame), AES, to the server; the new state comes
+// with the server's push (48) or the next status reply, whoever asked for
+// it. Nothing waits for the answer, but the security page's own requests
+// wait under the busy overlay (a second tap asks nothing). An arm or
+// disarm answered with a status other than 1 (a wrong PIN) shows the
+// answer's "message" ("Error" when it has none), in every mode: the alarm
+// overlay disarms in camera and hub mode too, with no base scene shown.
+// The PIN of arm and disarm requests is a secret-store value (kPinSecret)
+// whose default is "3916"; it is never logged.
 //
 // What it hears of the bus, by command (each frame read once by the bus):
 // the network error (0), the status push (48) and reply (49), whatever
-// their type, and the answers to arm and disarm (50 to 52). The tokens are
-// taken by init and end with the state. Its views are the pages it asks to
-// refresh; they read the status name.
+// their type, while active, and the answers to arm and disarm (50 to 52)
+// at any time. The tokens are taken by init and end with the state. Its
+// views are the pages it asks to refresh; they read the status name.
 //
 // Main thread only.
 #pragma once
@@ -87,11 +93,15 @@ public:
     // refuses the frame.
     bool sendFrameByMappings(const std::string& mode, const std::string& pin);
     // The same with the PIN of the secret store; a request the link refuses
-    // shows "Cannot connect to server" (611), one that went waits under the
-    // busy overlay for the panel's answer (120 s at most, then "Oops! Please
-    // Try Again.").
+    // shows "Cannot connect to server" (611). Nothing waits for the answer
+    // (the alarm overlay's disarm).
     void sendFrameByMappings(const std::string& mode) override;
-    // Applies a reported pair (see the table above).
+    // As sendFrameByMappings, and one that went waits under the busy overlay
+    // for its answer (120 s at most, then "Oops! Please Try Again."): the
+    // security page's tiles and questions.
+    void sendAwaitingAnswer(const std::string& mode);
+    // Applies a reported pair (see the table above); a pair of other values
+    // is logged and changes nothing.
     void updateSecurityStatus(int armLevel, int armStatus) override;
     std::string getAlermStatus() override { return m_status; }
 
@@ -100,6 +110,8 @@ public:
     void update(float dt);
     static bool checkString(const std::string& a, const std::string& b) { return a == b; }
 
+    // Whether the pair is made of the panel's levels and statuses.
+    static bool isPanelPair(int armLevel, int armStatus);
     // The status name of a pair, "" outside the table.
     static std::string statusName(int armLevel, int armStatus);
     // The PIN arm and disarm requests carry (the default while none is
@@ -120,7 +132,7 @@ protected:
     virtual void showBox(const std::string& message, const std::function<void(tess::Ref*)>& closed);
 
 private:
-    // What it hears and what takes each (only while active).
+    // What it hears and what takes each (see the class comment).
     struct Route;
     static const std::vector<Route>& routes();
     void takeNetError(const netlink::Reply& reply);
@@ -128,6 +140,9 @@ private:
     void takePush(const netlink::Reply& push);
     // The answer to an arm or disarm request: a refusal shows its message.
     void takeArmReply(const netlink::Reply& reply);
+    // The one-argument send; false when nothing went (the 611 box shown for
+    // a refusal).
+    bool sendWithDefaultPin(const std::string& mode);
 
     bool m_showWarning = false;
     bool m_active = false;
@@ -137,5 +152,6 @@ private:
     float m_countdown = 0;
     int m_armLevel = -1;
     int m_armStatus = -1;
+    bool m_awaitingAnswer = false; // the busy overlay of an arm or disarm is this one's
     netlink::Subscriptions m_subscriptions; // taken by init
 };

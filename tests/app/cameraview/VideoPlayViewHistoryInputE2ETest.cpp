@@ -23,8 +23,10 @@
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include "app/common/Globals.h"
+#include "app/recordings/NetCameraFileV3.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,6 +445,138 @@ TEST_F(VideoPlayViewHistoryE2ETest, ARecordingWhoseClipStoreIsDownSaysSoAndStays
     EXPECT_EQ(backend().count("live_start", backendBefore), 0u) << "no step forward to live";
     session.capture("clip-store-down-03-after");
 
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+
+// The account's hub keeps two of the camera's recordings in its own store
+// (the recordings' bucket names the local-storage host and the hub's
+// address id), served through the back end by a storing hub written apart
+// from our code (tests/support/clips/storage_hub.py) as the hubs in the
+// field answer. Their file names make the JSON texts of the replies 47
+// bytes long (the first one's header, behind a length byte that reads as
+// '/'), 91 (the second one's header, '[') and 123 (most of its data
+// pieces, '{'), with ciphertext holding a '/' behind them. Each recording
+// let go at the marker plays whole: its header is taken, every piece the
+// hub sent reaches the source, and its colour bars show until the
+// playlist goes on past its end.
+TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverTheLengthsOfTheirReplies) {
+    constexpr uint32_t kHallHub = 3001; // the account's hub
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    minute = now - now % 60;
+    struct Kept {
+        std::string name;
+        int64_t start;
+        std::vector<std::string> lengthBytes; // that must come, each with a '/' in its data
+    };
+    // A reply's JSON text is 41 bytes and the name for a header, about 70
+    // and the name for a data piece.
+    const std::vector<Kept> kept = {{"a01.fm", minute - 20 * 60, {"47:"}},
+                                    {std::string(47, 'b') + ".fm", minute - 10 * 60, {"91:", "123:"}}};
+    const std::string folder = home.file("hub-store");
+    std::filesystem::create_directories(folder);
+    Json::Value recordings(Json::arrayValue);
+    for (const Kept& clip : kept) {
+        std::error_code error;
+        std::filesystem::copy_file(nginx.root() + "/s3bkt/clip.fm", folder + "/" + clip.name, error);
+        ASSERT_FALSE(error) << error.message();
+        Json::Value item = historytest::recording(kFrontDoor, clip.start, clip.name);
+        item["storage_type"] = "localStrage"; // as the service names a hub's store
+        item["bucket"] = std::string(kDefaultLocalStorageHost) + ":" + std::to_string(kHallHub);
+        recordings.append(item);
+    }
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(accountScript(recordings, Json::Value(Json::arrayValue))));
+    tess::test::ProgramRunner hub;
+    ASSERT_TRUE(hub.start({"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/clips/storage_hub.py",
+                           "--port", std::to_string(session.applicationPort()), "--address",
+                           std::to_string(kHallHub), "--folder", folder, "--server-key",
+                           historytest::hexOf(historytest::kServerKey)},
+                          tess::test::artifactPath("storage-hub.log")));
+    ASSERT_TRUE(hub.waitFor("signed in as " + std::to_string(kHallHub))) << hub.output();
+
+    const size_t beforeOpen = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "hub-store-01-live"));
+    int shot = 2;
+    for (const Kept& clip : kept) {
+        // Dragged until the recording's last quarter reaches the marker, and
+        // let go: the recording plays from there.
+        const int64_t target = clip.start + 45;
+        const double pixelsBack = (static_cast<int64_t>(std::time(nullptr)) - target) / 60.0 * kPixelsPerMinute;
+        ASSERT_LT(kTimelineTop + 20 + pixelsBack, kTimelineBottom - 5) << "the drag starts on the timeline";
+        const size_t before = program().mark();
+        const size_t backendBefore = backend().mark();
+        session.pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
+        ASSERT_TRUE(program().waitFor(logged::kScrubStart, before));
+        const size_t hubBefore = hub.mark();
+        const size_t released = program().mark();
+        session.release();
+        ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+        ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+        // The played fetch (start code 0) is sent whole by the hub...
+        const std::regex sent("start " + clip.name + R"( \d+ 0\n(?:.*\n)*?length bytes )" + clip.name +
+                              R"( ([^\n]*)\nsent )" + clip.name + R"( in (\d+) pieces)");
+        std::smatch found;
+        std::string played;
+        ASSERT_TRUE(tess::test::waitUntil(
+            [&] {
+                played = hub.output().substr(hubBefore);
+                return std::regex_search(played, found, sent);
+            },
+            std::chrono::seconds(60)))
+            << hub.output();
+        const std::string tallies = " " + found[1].str();
+        const int pieces = std::atoi(found[2].str().c_str());
+        ASSERT_GT(pieces, 100) << played;
+        for (const std::string& length : clip.lengthBytes) {
+            const size_t at = tallies.find(" " + length);
+            ASSERT_NE(at, std::string::npos) << "a reply of " << length << " bytes\n" << tallies;
+            EXPECT_GT(std::atoi(tallies.c_str() + tallies.find('/', at) + 1), 0)
+                << "its data holds a '/'\n" << tallies;
+        }
+        // ...and taken whole: the header, every piece by its number, and the
+        // recording's pictures shown until the playlist goes on past its end.
+        ASSERT_TRUE(program().waitFor("video_extradata[", released)) << "the header is taken";
+        bool shown = false;
+        for (int look = 0; look < 100 && !shown; ++look) {
+            shown = pictureSaturation(session.capture("hub-store-0" + std::to_string(shot) + "-" +
+                                                      clip.name.substr(0, 1))) > 0.5;
+        }
+        ++shot;
+        EXPECT_TRUE(shown) << "the recording's picture";
+        const std::regex playedToItsEnd(R"(NetCameraEventsV3::nextFile\(\)\n[^\n]*NetCameraFileOtherClient::stop :)" +
+                                        clip.name + " ");
+        ASSERT_TRUE(tess::test::waitUntil(
+            [&] {
+                const std::string since = program().output().substr(released);
+                return std::regex_search(since, playedToItsEnd);
+            },
+            std::chrono::seconds(60)))
+            << "played to its end";
+        const std::string taken = program().output().substr(released);
+        std::set<int> numbers;
+        const std::string pieceLine = "ACKPACK_STATUS iCurNUMber:";
+        for (size_t at = taken.find(pieceLine); at != std::string::npos; at = taken.find(pieceLine, at + 1)) {
+            numbers.insert(std::atoi(taken.c_str() + at + pieceLine.size()));
+        }
+        for (int number = 1; number <= pieces; ++number) {
+            ASSERT_EQ(numbers.count(number), 1u) << "piece " << number << " of " << pieces;
+        }
+        EXPECT_EQ(program().count("not taken", released), 0u);
+        if (&clip != &kept.back()) {
+            // Down to the newest end again, for the next drag to start from
+            // live: the playlist has gone on to the next recording.
+            const size_t beforeLive = backend().mark();
+            session.drag(fromWindow(300, kTimelineTop + 30), fromWindow(300, kTimelineBottom - 10));
+            ASSERT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", beforeLive)) << backend().output();
+        }
+    }
+    EXPECT_EQ(hub.output().find("framing"), std::string::npos) << hub.output();
+    hub.stop();
     EXPECT_TRUE(program().running());
     (void)program().stop();
     EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);

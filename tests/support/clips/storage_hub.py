@@ -24,7 +24,10 @@ records ("iskey", "playend" on the last), 6 one key-frame run, 2 an end
 notice ("errorinfo" "FrameList error" for a file it does not have).
 
 Writes one line per event on standard output ("signed in as 3001",
-"start clip.fm 0 0", "idle end clip.fm", ...).
+"start clip.fm 0 0", "idle end clip.fm", ...); at the end of a stream,
+"sent clip.fm in 412 pieces" after the length bytes of every reply for that
+file so far, each with how many replies had it and how many of those held a
+'/' in their binary part ("length bytes clip.fm 41:2/1 65:30/12 ...").
 """
 import argparse
 import json
@@ -220,9 +223,18 @@ def main():
     say("signed in as %d" % args.address)
 
     streams = []
+    tallies = {}  # file name: {length byte: [replies, replies whose binary holds a '/']}
 
     def answer(peer, message, binary=b""):
-        wire.send(peer, args.reply_command, 1, reply_payload(message, binary))
+        payload = reply_payload(message, binary)
+        tally = tallies.setdefault(message["fileName"], {}).setdefault(payload[0], [0, 0])
+        tally[0] += 1
+        tally[1] += 1 if b"/" in binary else 0
+        wire.send(peer, args.reply_command, 1, payload)
+
+    def say_tallies(name):
+        counted = sorted(tallies.get(name, {}).items())
+        say("length bytes %s %s" % (name, " ".join("%d:%d/%d" % (length, n, slashed) for length, (n, slashed) in counted)))
 
     def end(peer, name, **more):
         message = {"command": 2, "fileName": name}
@@ -309,8 +321,10 @@ def main():
             if not s.pieces:
                 message["playend"] = 1
                 streams.remove(s)
-                say("sent %s" % s.name)
             answer(s.peer, message, piece)
+            if s not in streams:
+                say_tallies(s.name)
+                say("sent %s in %d pieces" % (s.name, s.number))
 
 
 if __name__ == "__main__":

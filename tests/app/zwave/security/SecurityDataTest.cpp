@@ -325,12 +325,59 @@ TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
         {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_RES, R"({"status":1})", {}},
         {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_REQ, R"({"status":0,"message":"Wrong PIN"})", {}},
     };
-    for (const Case& c : cases) {
-        state.boxes.clear();
-        deliver(c.cmd, c.payload, c.type);
-        EXPECT_EQ(state.boxes, c.boxes) << int(c.cmd) << " " << c.payload;
-        EXPECT_EQ(state.getAlermStatus(), "") << "a refusal changes no state";
+    // Inactive as in camera and hub mode, whose alarm overlay disarms too.
+    for (const bool active : {true, false}) {
+        state.setActive(active);
+        for (const Case& c : cases) {
+            state.boxes.clear();
+            deliver(c.cmd, c.payload, c.type);
+            EXPECT_EQ(state.boxes, c.boxes) << int(c.cmd) << " " << c.payload << (active ? "" : " inactive");
+            EXPECT_EQ(state.getAlermStatus(), "") << "a refusal changes no state";
+        }
     }
+}
+
+TEST_F(SecurityDataTest, AnAlarmEndsOnlyWithAPairOfThePanelsLevelsAndStatuses) {
+    struct Case {
+        int level, status;
+        bool taken;
+    } cases[] = {
+        {1, 0, true},   {2, 0, true},   {3, 0, true},   {2, 1, true},   {3, 1, true},  {1, 2, true},
+        {3, 2, true},   {1, 1, true},   {99, 99, false}, {0, 0, false},  {4, 0, false}, {-1, 0, false},
+        {1, 3, false},  {1, -1, false}, {2, 8, false},  {0, 9, false},  {99, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + "," + std::to_string(c.status));
+        state.clearData();
+        state.setActive(true);
+        account->setIsAlarm(false);
+        push(2, 9);
+        ASSERT_TRUE(account->getIsAlarm());
+        const int hiddenBefore = hidden;
+        state.refreshed.clear();
+        tess::test::LogCapture log;
+        push(c.level, c.status);
+        EXPECT_EQ(state.getArmLevel(), c.taken ? c.level : 2);
+        EXPECT_EQ(state.getArmStatus(), c.taken ? c.status : 9);
+        EXPECT_EQ(account->getIsAlarm(), !c.taken) << "only the panel's own pair takes the overlay down";
+        EXPECT_EQ(hidden - hiddenBefore, c.taken ? 1 : 0);
+        EXPECT_EQ(state.refreshed.size(), c.taken ? 3u : 0u);
+        EXPECT_EQ(logHas(log, "is no state of the panel, ignored"), !c.taken);
+    }
+    // Nor does it start with one: an alarm status needs one of the levels.
+    state.clearData();
+    state.setActive(true);
+    account->setIsAlarm(false);
+    push(99, 9);
+    EXPECT_FALSE(account->getIsAlarm());
+    EXPECT_EQ(state.getArmLevel(), -1);
+    // The status reply and the sign-in's pair go the same way.
+    session.reply(FRAME_CMD_SECURITY_GET_STATUS, R"({"status":1,"security_status":"{\"arm_level\":99,\"arm_status\":99}"})");
+    state.loadStatus();
+    session.drain();
+    EXPECT_EQ(state.getArmLevel(), -1);
+    state.updateSecurityStatus(0, 0);
+    EXPECT_EQ(state.getArmLevel(), -1);
 }
 
 TEST_F(SecurityDataTest, ItHearsItsCommandsFromTheBusUntilItGoes) {

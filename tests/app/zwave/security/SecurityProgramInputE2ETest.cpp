@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 
@@ -37,6 +38,10 @@ constexpr const char* kTilesTakeTaps = SecurityLayer::kTilesTakeTaps;
 const std::string kWrongPinBox = marks::messageBox("Wrong PIN");
 const std::string kConfirmPinBox = marks::messageBox("Enter the new PIN again.");
 const std::string kPinChangedBox = marks::messageBox("Operation is successful!");
+constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
+constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
+const std::string kCannotConnectBox = marks::messageBox("Cannot connect to server. Please try again Later!");
+const std::string kOopsBox = marks::messageBox("Oops! Please Try Again.");
 std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
 std::string panel(const std::string& what) { return "application server security panel: " + what; }
 } // namespace logged
@@ -292,6 +297,46 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     waitState("armed_away", program);
     session.screenshot("security-program-24-armed-with-new-pin");
     expectPinNowhere("2468");
+}
+
+// "Done" while the back end is stopped (SIGSTOP) for longer than the link
+// waits: the save is not awaited, so the page goes back to the security
+// screen at once and tells nothing; the link gives the silent connection
+// up, the back end, let go on (SIGCONT), keeps the delays, and once signed
+// in again the delay page reads them as the server holds them. One save.
+TEST_F(SecurityProgramE2ETest, DelaysSavedWhileTheBackEndStallsAreKeptOnceAndReadAsHeld) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"exitDelay":30,"entryDelay":30})"));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    session.clickAndWait(design::kSettingButton, logged::kDelayPage);
+    ASSERT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 30, entry on 30)"));
+    tess::test::WindowPicture still;
+    EXPECT_TRUE(session.pictureAtRest(&still));
+    session.click(design::kEntrySwitch);
+
+    const size_t program = session.program().mark();
+    const size_t backend = session.backend().mark();
+    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+    session.click(design::kDoneButton);
+    const bool sent = session.program().waitFor(logged::kDelaysSent, program);
+    const bool left = session.program().waitFor(logged::kScreen, program);
+    const bool relogin = session.program().waitFor(logged::kReloginSent, program, 60s);
+    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(sent && left) << "Done sends and leaves at once: " << session.program().output();
+    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, program, 60s)) << session.program().output();
+    session.screenshot("security-program-40-after-a-stalled-save");
+
+    const size_t reopened = session.program().mark();
+    session.clickAndWait(design::kSettingButton, logged::kDelayPage);
+    EXPECT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 30, entry off 30)", reopened))
+        << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&still));
+    session.keep(still, "security-program-41-delays-as-held");
+    EXPECT_EQ(session.backend().count("application server received 54 request", backend), 1u) << "kept once";
+    for (const std::string& box : {logged::kCannotConnectBox, logged::kOopsBox}) {
+        EXPECT_EQ(session.program().output().find(box, program), std::string::npos) << box;
+    }
+    EXPECT_TRUE(session.program().running());
 }
 
 } // namespace security_program_e2e_test
