@@ -3,8 +3,10 @@
 // reals against JsonCpp's own writer), which scenes can still run, the
 // security levels, the free values per device and model, the list row's
 // current choice, the slider's single-precision arithmetic and the order
-// of "Done"'s checks.
+// of "Done"'s checks, and how a save whose answer was lost is told from
+// what the server holds.
 #include "app/common/QelUtils.h"
+#include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneRules.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 
@@ -341,6 +343,48 @@ TEST(SceneRulesTest, SaveRequestsCarryTheArrayAsTextWithItsLineFeed) {
               zwavetest::pythonCompact(R"({"name":"Night","parameters":"[{\"operation\":{\"arm_level\":2,)"
                                        R"(\"arm_level_name\":\"Arm stay\"},\"type\":1}]\n","sceneId":5012})"));
     EXPECT_EQ(scenes::scenePayload(4294967295u), "{\"sceneId\":4294967295}\n");
+}
+
+// Whether the server's list holds the save whose answer was lost: a record
+// bearing every field sent ("parameters" by the JSON it holds) that the
+// list did not have before.
+TEST(SceneSaveReadBackTest, ASaveIsHeldOnlyByANewRecordBearingEveryFieldSent) {
+    const MYJson::Value fields = scenes::sentFields(
+        R"({"name":"夜のシーン","parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n","sceneId":5001})",
+        {{"name", "name"}, {"parameters", "parameters"}, {"sceneId", "scene_id"}});
+    ASSERT_EQ(fields["scene_id"].asUInt(), 5001u);
+    struct Case {
+        const char* name;
+        const char* list;
+        std::vector<uint32_t> before;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the new record", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
+         {8001}, true},
+        {"the operations written otherwise", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[ { \"type\": 1, \"operation\": {\"arm_level\": 3} } ]"}])",
+         {}, true},
+        {"the same record there before", R"([{"id":8001,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
+         {8001}, false},
+        {"other operations", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"}])",
+         {}, false},
+        {"another scene to run", R"([{"id":8002,"name":"夜のシーン","scene_id":5002,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
+         {}, false},
+        {"a field the record lacks", R"([{"id":8002,"name":"夜のシーン","parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
+         {}, false},
+        {"another name", R"([{"id":8002,"name":"Night","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
+         {}, false},
+        {"no list", R"(null)", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scenes::listHoldsNew(QelUtils::getJsonFromString(c.list), fields, c.before), c.held);
+    }
+    // A changed record is held by its own fields, whatever else it carries.
+    MYJson::Value record = QelUtils::getJsonFromString(cases[0].list)[0];
+    record["is_activated"] = 1;
+    EXPECT_TRUE(scenes::recordHolds(record, fields));
+    EXPECT_FALSE(scenes::recordHolds(MYJson::Value(), fields));
 }
 
 } // namespace scene_rules_test
