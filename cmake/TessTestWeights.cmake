@@ -12,7 +12,7 @@ set(TESS_WAITING_SUITES
   VideoPlayViewOwnAddressE2ETest LocalVideoServerTest LinuxNetMgrE2E HubStoreE2ETest
   SocketReactorTest HubContralE2ETest ZWaveControllerHubE2ETest ProfileCommandsE2ETest
   FakeBackendLiveE2E RelayClientE2ETest ZWaveHubValuesE2ETest ZWaveFakeHubE2ETest
-  UPnPPortMap ServerSilenceProgramE2ETest)
+  UPnPPortMap ServerSilenceProgramE2ETest VideoPlayViewSilenceE2ETest)
 
 # The share of the test <name> ("Suite.Test", "Suite.*" or "Suite.*@program").
 function(tess_test_weight name)

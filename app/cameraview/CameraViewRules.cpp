@@ -144,9 +144,11 @@ std::string panTiltPayload(uint32_t cameraId, int32_t direction) {
 }
 
 StreamFailures::Answer StreamFailures::refused(int command, unsigned code) {
+    if (m_hasGivenUp || command == kRelayStreamStop) {
+        return Answer::Ignore;
+    }
     if (code == kRelayCameraUnavailable) {
-        m_inRow = 0;
-        return Answer::GiveUp;
+        return giveUp();
     }
     if (command == kRelayStreamKeepAlive && !m_keepAliveSent) {
         return Answer::Ignore;
@@ -154,16 +156,27 @@ StreamFailures::Answer StreamFailures::refused(int command, unsigned code) {
     return counted();
 }
 
-StreamFailures::Answer StreamFailures::streamStopped() { return counted(); }
+StreamFailures::Answer StreamFailures::streamStopped() { return silence(); }
 
-StreamFailures::Answer StreamFailures::startUnanswered() { return counted(); }
+StreamFailures::Answer StreamFailures::startUnanswered() { return silence(); }
+
+// A refusal is the relay's answer whatever the link did; silence while the
+// link was down is the link's.
+StreamFailures::Answer StreamFailures::silence() {
+    if (m_hasGivenUp) {
+        return Answer::Ignore;
+    }
+    return m_linkWasDown ? Answer::AskAgain : counted();
+}
 
 StreamFailures::Answer StreamFailures::counted() {
-    if (++m_inRow >= kStreamFailuresBeforeGiveUp) {
-        m_inRow = 0;
-        return Answer::GiveUp;
-    }
-    return Answer::AskAgain;
+    return ++m_inRow >= kStreamFailuresBeforeGiveUp ? giveUp() : Answer::AskAgain;
+}
+
+StreamFailures::Answer StreamFailures::giveUp() {
+    m_inRow = 0;
+    m_hasGivenUp = true;
+    return Answer::GiveUp;
 }
 
 } // namespace cameraview

@@ -71,11 +71,17 @@ enum class TapKind { First, TooLate, Double, Bounce };
 // unanswered (its stream header did not follow, or the video connection it
 // waits for did not sign in). Each asks for the stream again until
 // kStreamFailuresBeforeGiveUp come in a row; then the page says the camera
-// cannot be reached. A refusal with code 144 gives up at once. An accepted
-// keep-alive ends the row. A keep-alive's answer, refusal or acceptance,
-// counts only when the current start has sent a keep-alive itself: the
-// answers to an earlier stream's, held up by a late server or a link that
-// came back, are not about this one. Main thread.
+// cannot be reached, and every failure after that is ignored until live
+// play is started anew (the user taps the picture, the relay signals a
+// stream, the link signs in again), so a relay that refuses everything is
+// asked no more. A refusal with code 144 gives up at once. The answer to a
+// stop is not about the stream. A stream or a start that ended while the
+// link itself was not signed in failed for the link, not for the relay: it
+// asks again without counting, and the page waits for the link. An
+// accepted keep-alive ends the row. A keep-alive's answer, refusal or
+// acceptance, counts only when the current start has sent a keep-alive
+// itself: the answers to an earlier stream's, held up by a late server or a
+// link that came back, are not about this one. Main thread.
 constexpr int kStreamFailuresBeforeGiveUp = 3;
 
 class StreamFailures {
@@ -85,14 +91,26 @@ public:
         AskAgain, // ask for the stream again
         GiveUp,   // say the camera cannot be reached
     };
-    // Live play (re)started: no keep-alive of this start yet.
-    void started() { m_keepAliveSent = false; }
+    // Live play (re)started: no keep-alive of this start yet, and the link
+    // has not been seen down since. A start after the give-up begins a new
+    // row.
+    void started() {
+        m_keepAliveSent = false;
+        m_linkWasDown = false;
+        m_hasGivenUp = false;
+    }
     void keepAliveSent() { m_keepAliveSent = true; }
     void keepAliveAccepted() {
         if (m_keepAliveSent) {
             m_inRow = 0;
         }
     }
+    // The link is not signed in now: whatever the current start meets is
+    // the link's doing.
+    void linkDown() { m_linkWasDown = true; }
+    // Failures before a new sign-in, or before the user asked again, are
+    // about a link or a try that is over: a fresh row.
+    void startAfresh() { *this = StreamFailures(); }
     // A stream control reply with a status other than 1.
     [[nodiscard]] Answer refused(int command, unsigned code);
     // The relayed stream stopped coming.
@@ -101,12 +119,18 @@ public:
     // video connection to send it on.
     [[nodiscard]] Answer startUnanswered();
     [[nodiscard]] int inRow() const { return m_inRow; }
+    // The row gave up, and no start was made since.
+    [[nodiscard]] bool hasGivenUp() const { return m_hasGivenUp; }
 
 private:
+    Answer silence();
     Answer counted();
+    Answer giveUp();
 
     int m_inRow = 0;
     bool m_keepAliveSent = false;
+    bool m_linkWasDown = false;
+    bool m_hasGivenUp = false;
 };
 
 } // namespace cameraview

@@ -680,8 +680,17 @@ public:
     void stopForHistoryStart();
     // Sends the relay command (server command 83) for this camera.
     void sendRelayCommand(int command);
-    // Stops the live road and says the camera cannot be reached.
+    // Stops the live road and says the camera cannot be reached; nothing
+    // more goes to the relay until live play is started anew.
     void giveUpStream();
+    // The server link's sign-in, each frame: while it is down the relayed
+    // stream's failures are the link's; once it signs in again a page that
+    // gave up asks again (update).
+    void watchSignIn();
+    bool m_wasSignedIn = true;
+    // Live play asked for anew with a fresh row of failures, the busy signs
+    // of a first connect shown (a click on a notice, the link back).
+    void tryLiveAgain();
     // Counts the wait for the relay's stream header down (update).
     void updateRelayHeaderWait(float dt);
     // The per-frame steps of update.

@@ -103,7 +103,9 @@ void VideoPlayView::update(float dt) {
         }
         return;
     }
-    // 10. Relay start once the video connection has signed in.
+    // 10. Relay start once the video connection has signed in; the link's
+    // own sign-in first.
+    watchSignIn();
     netlink::Session& link = netlink::session();
     if (m_isServicePlay && link.checkVideoConnect() && link.isVideoLoginSuccess()) {
         unschedule(kRelayRetryKey);
@@ -209,6 +211,41 @@ void VideoPlayView::updateRelayHeaderWait(float dt) {
     tess::log("VideoPlayView: no stream header %d s after the relay start: giving up",
               static_cast<int>(kRelayHeaderWaitSeconds));
     giveUpStream();
+}
+
+void VideoPlayView::giveUpStream() {
+    // Nothing more goes to the relay for this view until live play is
+    // started anew: no restart check, no header wait.
+    unschedule(kRelayRetryKey);
+    m_isServicePlay = false;
+    m_relayHeaderWait = 0.0f;
+    stopVideo1();
+    hideVideoloading(kLoadingName);
+    hideVideoloading(kDelayedStartName);
+    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
+}
+
+void VideoPlayView::watchSignIn() {
+    const bool signedIn = netlink::session().isLoginSuccess();
+    const bool signedInAgain = signedIn && !m_wasSignedIn;
+    m_wasSignedIn = signedIn;
+    if (!signedIn) {
+        m_streamFailures.linkDown();
+        return;
+    }
+    if (!signedInAgain) {
+        return;
+    }
+    const bool gaveUp = m_streamFailures.hasGivenUp();
+    m_streamFailures.startAfresh();
+    // A start still pending goes once the video connection signs in, and a
+    // running stream's keep-alive learns whether the relay still holds it.
+    // A page that gave up, or that waits for the header of a start sent on
+    // the connection the link left, asks again at once.
+    if (getIsRealTime() && !m_isVideoStarted && !m_isServicePlay && (gaveUp || m_relayHeaderWait > 0.0f)) {
+        tess::log("VideoPlayView: the link signed in again: asking for the stream again");
+        tryLiveAgain();
+    }
 }
 
 void VideoPlayView::updateSliderMarks() {

@@ -150,13 +150,6 @@ void VideoPlayView::onStreamControlReply(const MYJson::Value& reply) {
     }
 }
 
-void VideoPlayView::giveUpStream() {
-    stopVideo1();
-    hideVideoloading("loading");
-    hideVideoloading("delayplaystart");
-    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
-}
-
 void VideoPlayView::onStreamSignal(const MYJson::Value& push) {
     if (push["signal"].asInt() != 0 && getIsRealTime() && !m_isServicePlay) {
         startRealVideo();

@@ -61,6 +61,8 @@ void VideoPlayView::updateConnectText(std::string text) {
     }
     if (!text.empty()) {
         tess::log("VideoPlayView: status \"%s\"", text.c_str());
+    } else if (!m_connectText->getString().empty()) {
+        tess::log("VideoPlayView: status cleared");
     }
     if (!text.empty() && m_videoPlayer != nullptr) {
         m_videoPlayer->stopAni();

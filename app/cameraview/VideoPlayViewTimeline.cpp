@@ -16,7 +16,6 @@ constexpr long kTimelineStep = 600;  // s: the timeline starts on a ten-minute l
 constexpr int kTimelineZOrder = 49;
 // The relay start's check runs this often (playByService's timer).
 constexpr float kRelayRetrySeconds = 10.0f;
-constexpr const char* kRelayRetryKey = "StartPlayByService";
 constexpr float kSideMargin = 70;
 constexpr float kIpadSideMargin = 40;
 const char* const kScrubKey = "StartTouchMove";
@@ -135,7 +134,8 @@ long VideoPlayView::timelinePlayTime() {
 // The relay start is still waiting for its video connection to sign in:
 // asked again from the transport choice, as any unanswered start is, and
 // bounded the same way, so that a server that never answers ends in the
-// notice of one that refuses.
+// notice of one that refuses. While the link itself is not signed in the
+// start is asked again without counting: the page waits for the link.
 void VideoPlayView::checkServicePlay(float /*dt*/) {
     if (!m_isServicePlay) {
         return;
@@ -156,7 +156,6 @@ void VideoPlayView::checkServicePlay(float /*dt*/) {
     }
     tess::log("VideoPlayView: the video connection not signed in %d s after the relay start: giving up",
               static_cast<int>(kRelayRetrySeconds));
-    unschedule(kRelayRetryKey);
     giveUpStream();
 }
 

@@ -95,25 +95,35 @@ void VideoPlayView::onTouchEnded(tess::Touch* /*touch*/, tess::Event* /*event*/)
 void VideoPlayView::onTouchCancelled(tess::Touch* /*touch*/, tess::Event* /*event*/) { m_isTouchMoved = false; }
 
 void VideoPlayView::updateControlStatus(float /*dt*/) {
-    // The picture under "Oops! Something went wrong. Try again!": a click
-    // on it tries again, as the text says.
-    if (m_isTapOnPicture && getIsRealTime() && m_connectText != nullptr &&
-        m_connectText->getString() == Language::GetShowStringByKey(kTextSomethingWentWrong)) {
-        tess::log("VideoPlayView: the failed stream's picture was clicked: trying again");
-        m_streamFailures = cameraview::StreamFailures();
-        // The page connects again: it shows so, as when it was opened (the
-        // failure's text took the player's own "Connecting..." away).
-        if (m_cameraInfo.type != 0) {
-            showVideoloading("delayplaystart");
-        }
-        startRealVideo();
-        if (m_videoPlayer != nullptr) {
-            m_videoPlayer->showConnecting();
-        }
+    // The picture under "Oops! Something went wrong. Try again!", or under
+    // "Camera Connect Timeout": a click on it tries again.
+    const std::string notice = m_connectText != nullptr ? m_connectText->getString() : std::string();
+    const char* whose = nullptr;
+    if (notice == Language::GetShowStringByKey(kTextSomethingWentWrong)) {
+        whose = "the failed stream's";
+    } else if (notice == Language::GetShowStringByKey(kTextCameraConnectTimeout)) {
+        whose = "the unreachable camera's";
+    }
+    if (m_isTapOnPicture && getIsRealTime() && whose != nullptr) {
+        tess::log("VideoPlayView: %s picture was clicked: trying again", whose);
+        tryLiveAgain();
         return;
     }
     if (m_isLandscape) {
         playerControlCallback(nullptr);
+    }
+}
+
+void VideoPlayView::tryLiveAgain() {
+    m_streamFailures.startAfresh();
+    // The page connects again: it shows so, as when it was opened (the
+    // failure's text took the player's own "Connecting..." away).
+    if (m_cameraInfo.type != 0) {
+        showVideoloading("delayplaystart");
+    }
+    startRealVideo();
+    if (m_videoPlayer != nullptr) {
+        m_videoPlayer->showConnecting();
     }
 }
 

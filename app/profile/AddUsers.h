@@ -5,11 +5,13 @@
 // kept for the new user (the secret store) and the user list opens. Back
 // opens the user list without sending anything.
 //
-// An add whose answer went with a connection the link left may have been
-// carried out: once signed in again the page reads the user list, and a
-// user of that name whose key opens with the form's code was made by it:
-// the code is kept for it and the list opens, as on the answer; otherwise
-// the form stays to be sent again.
+// An add whose answer was lost (the connection it went out on left, or no
+// answer in time) may have been carried out: once signed in again the page
+// reads the user list (27) and that user's record (26); a user of that name
+// whose key on the server opens with the form's code was made by it (a key
+// that is empty or another's was not): the code is kept for it and the list
+// opens, as on the answer; otherwise the "Cannot connect" box, the form and
+// its code kept to be sent again.
 //
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once

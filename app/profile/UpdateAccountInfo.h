@@ -9,6 +9,11 @@
 // code itself stays in this computer's secret store. On opening, a kept
 // code that no longer fits the key the account store holds is erased.
 //
+// A save (23) or a new code (124) whose answer was lost is read back once
+// signed in again from the user's record (26): held, the page goes on as on
+// the answer (the new code kept); not held, the "Cannot connect" box, the
+// rows and the code shown as they were.
+//
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once
 

@@ -114,9 +114,27 @@ void UpdateContactInfo::deleteContact() {
     }
     showOKCancelBox(profile::text(kTextSureToDeleteContact), "", nullptr,
                     [this](tess::Ref*, PopListView::ButtonType) {
-                        ask(FRAME_CMD_USER_REMOVE, profile::removeUserBody(m_userId), toPage());
+                        ask(FRAME_CMD_USER_REMOVE, profile::removeUserBody(m_userId), toPage(),
+                            change([this] { readBackRemoval(); }));
                     },
                     nullptr);
+}
+
+void UpdateContactInfo::readBackRemoval() {
+    ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody,
+        [this](const netlink::Reply& reply) {
+            bool listed = !reply.ok();
+            for (const profile::UserData& user : profile::readUserList(reply.json).users) {
+                listed = listed || user.userId == m_userId;
+            }
+            if (listed) {
+                profile::showBox(profile::text(kTextCannotConnect));
+                return;
+            }
+            tess::log("UpdateContactInfo: the user was removed though the answer was lost");
+            profile::openUserList();
+        },
+        change([this] { readBackRemoval(); }));
 }
 
 bool UpdateContactInfo::checkInfo() {
@@ -175,9 +193,20 @@ void UpdateContactInfo::resetCode() {
 
 void UpdateContactInfo::switchUserActiveCallback(tess::Ref* sender) {
     auto* row = dynamic_cast<ItemSwitchButtonStd*>(sender);
-    if (row != nullptr) {
-        ask(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(m_userId, row->getState()), toPage());
+    if (row == nullptr) {
+        return;
     }
+    const bool wanted = row->getState();
+    ask(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(m_userId, wanted), toPage(), change([this, wanted] {
+            readBackUser(
+                profile::getInfoBody(m_userId),
+                [wanted](const profile::UserInfo& info) { return info.isActivated == wanted; }, [] {},
+                [this, wanted] {
+                    if (m_pActiveSwitch != nullptr) {
+                        m_pActiveSwitch->setSelStatus(!wanted); // as the server holds it
+                    }
+                });
+        }));
 }
 
 void UpdateContactInfo::checkKeptCode(const std::string& serverKey) {

@@ -10,6 +10,12 @@
 // fits is erased (it was replaced elsewhere), on any page, administrator's
 // or not.
 //
+// A change whose answer was lost (23, 124, 24, 21) is read back once signed
+// in again: the user's record (26), or the user list (27) for a removal;
+// the page goes on as on the answer when the server holds the change, else
+// says it failed (the "Cannot connect" box) with the page as it was (a
+// switch back to the server's state).
+//
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once
 
@@ -53,6 +59,9 @@ protected:
 
 private:
     void deleteContact();
+    // A removal whose answer was lost: gone from the list (27), the list
+    // opens as on the answer; still listed, the box says it failed.
+    void readBackRemoval();
     void resetCode();
     void fill(const netlink::Reply& reply);
     void checkKeptCode(const std::string& serverKey);

@@ -135,23 +135,27 @@ bool SecurityData::sendFrameByMappings(const std::string& mode, const std::strin
                                         netlink::kServerAddress);
 }
 
-void SecurityData::sendFrameByMappings(const std::string& mode) {
-    const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
-    if (!known) {
-        return;
-    }
-    if (!sendFrameByMappings(mode, defaultPin())) {
-        showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
-        return;
-    }
-    // On the viewer's pages the user waits for the panel's answer, so a
-    // second tap does not ask again. The alarm overlay of camera and hub
-    // mode disarms with no base scene on screen: there nothing waits, the
-    // new state comes with the panel's push.
-    if (m_active && tess::Director::getInstance()->getRunningScene() != nullptr) {
+void SecurityData::sendFrameByMappings(const std::string& mode) { (void)sendWithDefaultPin(mode); }
+
+void SecurityData::sendAwaitingAnswer(const std::string& mode) {
+    // The security page's tiles: until the panel answers the user waits, so
+    // a second tap does not ask again.
+    if (sendWithDefaultPin(mode) && tess::Director::getInstance()->getRunningScene() != nullptr) {
         ShowLoading(false, true, kArmWaitSeconds);
         m_awaitingAnswer = true;
     }
+}
+
+bool SecurityData::sendWithDefaultPin(const std::string& mode) {
+    const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
+    if (!known) {
+        return false;
+    }
+    if (!sendFrameByMappings(mode, defaultPin())) {
+        showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+        return false;
+    }
+    return true;
 }
 
 bool SecurityData::isPanelPair(int armLevel, int armStatus) {

@@ -5,8 +5,8 @@
 // that registerZWaveArea puts into account::registry().securityData) and
 // hands it out as AccountData::getSecurityData(). It stays on the
 // server-frame bus for the life of the store, but acts on the state's
-// frames only while the base scene is on screen (setActive). Each reported pair (arm level,
-// arm status) becomes a status name the screens read:
+// frames only while the base scene is on screen (setActive). Each reported
+// pair (arm level, arm status) becomes a status name the screens read:
 //
 //   arm level  arm status  status name
 //   any        9           "alarm"
@@ -19,28 +19,29 @@
 //
 // A pair outside the table keeps the name it had. Only the panel's levels
 // (1 disarmed, 2 stay, 3 away) and statuses (0 steady, 1 exit delay, 2
-// entry delay, 9 alarm) are taken; any other pair is logged and ignored. An alarm raises the
-// full-screen alarm overlay once (shell::registry().showAlarm), or, while
-// no mode is chosen yet, waits in the pending-alarm flag for a mode's main
-// screen; leaving the alarm takes the overlay down. Every change asks the
+// entry delay, 9 alarm) are taken; any other pair is logged and ignored.
+// An alarm raises the full-screen alarm overlay once
+// (shell::registry().showAlarm), or, while no mode is chosen yet, waits in
+// the pending-alarm flag for a mode's main screen; leaving the alarm takes
+// the overlay down. Every change asks the
 // pages "SecurityDisarmedLayer", "SecurityLayer" and "Main" to refresh.
 //
 // Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
 // (the session seam's sendFrame), AES, to the server; the new state comes
 // with the server's push (48) or the next status reply, whoever asked for
-// it. While the base scene is shown an arm or disarm waits under the busy
-// overlay for its answer (a second tap asks nothing); in camera and hub
-// mode, whose alarm overlay disarms with no base scene, nothing waits. An
-// arm or disarm answered with a status other than 1 (a wrong PIN) shows
-// the answer's "message" ("Error" when it has none), in every mode. The PIN of arm and disarm requests is a secret-store
-// value (kPinSecret) whose default is "3916"; it is never logged.
+// it. Nothing waits for the answer, but the security page's own requests
+// wait under the busy overlay (a second tap asks nothing). An arm or
+// disarm answered with a status other than 1 (a wrong PIN) shows the
+// answer's "message" ("Error" when it has none), in every mode: the alarm
+// overlay disarms in camera and hub mode too, with no base scene shown.
+// The PIN of arm and disarm requests is a secret-store value (kPinSecret)
+// whose default is "3916"; it is never logged.
 //
 // What it hears of the bus, by command (each frame read once by the bus):
 // the network error (0), the status push (48) and reply (49), whatever
 // their type, while active, and the answers to arm and disarm (50 to 52)
-// at any time. The tokens are
-// taken by init and end with the state. Its views are the pages it asks to
-// refresh; they read the status name.
+// at any time. The tokens are taken by init and end with the state. Its
+// views are the pages it asks to refresh; they read the status name.
 //
 // Main thread only.
 #pragma once
@@ -92,10 +93,13 @@ public:
     // refuses the frame.
     bool sendFrameByMappings(const std::string& mode, const std::string& pin);
     // The same with the PIN of the secret store; a request the link refuses
-    // shows "Cannot connect to server" (611), one that went waits under the
-    // busy overlay for its answer while active (120 s at most, then "Oops!
-    // Please Try Again."), and otherwise not at all.
+    // shows "Cannot connect to server" (611). Nothing waits for the answer
+    // (the alarm overlay's disarm).
     void sendFrameByMappings(const std::string& mode) override;
+    // As sendFrameByMappings, and one that went waits under the busy overlay
+    // for its answer (120 s at most, then "Oops! Please Try Again."): the
+    // security page's tiles and questions.
+    void sendAwaitingAnswer(const std::string& mode);
     // Applies a reported pair (see the table above); a pair of other values
     // is logged and changes nothing.
     void updateSecurityStatus(int armLevel, int armStatus) override;
@@ -136,6 +140,9 @@ private:
     void takePush(const netlink::Reply& push);
     // The answer to an arm or disarm request: a refusal shows its message.
     void takeArmReply(const netlink::Reply& reply);
+    // The one-argument send; false when nothing went (the 611 box shown for
+    // a refusal).
+    bool sendWithDefaultPin(const std::string& mode);
 
     bool m_showWarning = false;
     bool m_active = false;

@@ -11,6 +11,7 @@
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/ZWavePages.h"
+#include "app/zwave/security/SecurityData.h"
 #include "app/zwave/security/SecurityItem.h"
 #include "app/zwave/security/SecuritySettingLayer.h"
 #include "engine/base/Clock.h"
@@ -54,8 +55,13 @@ std::string text(int key) { return Language::GetShowStringByKey(key); }
 
 account::SecurityDataLink* securityState() { return AccountData::getInstance()->getSecurityData(); }
 
+// The page's requests wait for the panel's answer (the alarm overlay's
+// disarm, through the link alone, does not).
 void sendMode(const char* mode) {
-    if (account::SecurityDataLink* security = securityState()) {
+    account::SecurityDataLink* security = securityState();
+    if (auto* state = dynamic_cast<SecurityData*>(security)) {
+        state->sendAwaitingAnswer(mode);
+    } else if (security != nullptr) {
         security->sendFrameByMappings(mode);
     }
 }

@@ -156,6 +156,10 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
         Refused144,
         Stopped,
         Unanswered,
+        StopRefused,   // the answer to the page's own stop
+        NotJson,       // an answer that is not JSON: no command, no code
+        LinkDown,      // the link is seen not signed in
+        AskedAnew,     // the user tapped the picture, or the link signed in again
     };
     struct Step {
         Event event;
@@ -189,9 +193,34 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
           {Start, A::Ignore}, {Unanswered, A::GiveUp}}},
         {"code 144 gives up at once, also for a keep-alive",
          {{Start, A::Ignore}, {Refused144, A::GiveUp}, {Start, A::Ignore}, {StartRefused, A::AskAgain}}},
-        {"a row that gave up starts again from nothing",
+        {"a row that gave up is quiet until a new start, which begins a row from nothing",
          {{Start, A::Ignore}, {Stopped, A::AskAgain}, {Stopped, A::AskAgain}, {Stopped, A::GiveUp},
-          {Stopped, A::AskAgain}}},
+          {Stopped, A::Ignore}, {Unanswered, A::Ignore}, {StartRefused, A::Ignore}, {KeepAliveRefused, A::Ignore},
+          {Refused144, A::Ignore}, {NotJson, A::Ignore}, {Start, A::Ignore}, {Stopped, A::AskAgain},
+          {Stopped, A::AskAgain}, {Stopped, A::GiveUp}}},
+        {"the answer to a stop is not counted, whatever its code",
+         {{Start, A::Ignore}, {StartRefused, A::AskAgain}, {StopRefused, A::Ignore}, {Start, A::Ignore},
+          {StopRefused, A::Ignore}, {StartRefused, A::AskAgain}, {Start, A::Ignore}, {StopRefused, A::Ignore},
+          {StartRefused, A::GiveUp}}},
+        {"answers that are not JSON count as refused starts",
+         {{Start, A::Ignore}, {NotJson, A::AskAgain}, {Start, A::Ignore}, {NotJson, A::AskAgain},
+          {Start, A::Ignore}, {NotJson, A::GiveUp}, {NotJson, A::Ignore}}},
+        {"starts made or waiting while the link is down are not counted",
+         {{Start, A::Ignore}, {Stopped, A::AskAgain}, {LinkDown, A::Ignore}, {Unanswered, A::AskAgain},
+          {Start, A::Ignore}, {LinkDown, A::Ignore}, {Unanswered, A::AskAgain}, {Start, A::Ignore},
+          {LinkDown, A::Ignore}, {Unanswered, A::AskAgain}, {Start, A::Ignore}, {LinkDown, A::Ignore},
+          {Stopped, A::AskAgain}, {Start, A::Ignore}, {LinkDown, A::Ignore}, {Unanswered, A::AskAgain}}},
+        {"a refusal counts while the link is down: it is the relay's answer",
+         {{Start, A::Ignore}, {LinkDown, A::Ignore}, {StartRefused, A::AskAgain}, {Start, A::Ignore},
+          {LinkDown, A::Ignore}, {StartRefused, A::AskAgain}, {Start, A::Ignore}, {StartRefused, A::GiveUp}}},
+        {"a start on the signed-in link counts again",
+         {{Start, A::Ignore}, {Stopped, A::AskAgain}, {LinkDown, A::Ignore}, {Unanswered, A::AskAgain},
+          {Start, A::Ignore}, {Unanswered, A::AskAgain}, {Start, A::Ignore}, {Unanswered, A::GiveUp}}},
+        {"asked anew, the row starts from nothing and a page that gave up asks again",
+         {{Start, A::Ignore}, {Stopped, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::AskAgain},
+          {AskedAnew, A::Ignore}, {Start, A::Ignore}, {Stopped, A::AskAgain}, {Start, A::Ignore},
+          {Stopped, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::GiveUp}, {AskedAnew, A::Ignore},
+          {Start, A::Ignore}, {Unanswered, A::AskAgain}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +257,23 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
             case Unanswered:
                 EXPECT_EQ(failures.startUnanswered(), step.answer);
                 break;
+            case StopRefused:
+                EXPECT_EQ(failures.refused(kRelayStreamStop, kRelayNoSuchStream), step.answer);
+                break;
+            case NotJson:
+                EXPECT_EQ(failures.refused(0, 0), step.answer);
+                break;
+            case LinkDown:
+                failures.linkDown();
+                break;
+            case AskedAnew:
+                failures.startAfresh();
+                EXPECT_FALSE(failures.hasGivenUp());
+                EXPECT_EQ(failures.inRow(), 0);
+                break;
+            }
+            if (step.answer == A::GiveUp) {
+                EXPECT_TRUE(failures.hasGivenUp());
             }
         }
     }

@@ -140,9 +140,13 @@ TEST_F(VideoPlayViewExitGLTest, SwitchThatChangedNothingShowsTheCameraAsItWas) {
         camera.addrId = refused ? 2004 : 1001;
         camera.isLive = true;
         camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"TV1-0504","is_live":1})";
+        // The link takes the switch's edit, on a bus of its own: the offline
+        // case's sends started the process's link, whose failed connects put
+        // notices on the process's bus that end the asks of a connection.
+        qel::EventCustonListenerManager bus{nullptr};
         std::optional<RecordingSession> server;
         if (refused) {
-            server.emplace(); // the link takes the switch's edit
+            server.emplace(&bus);
         }
         VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
         ASSERT_NE(page, nullptr);

@@ -44,6 +44,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 extern "C" {
@@ -1116,6 +1117,135 @@ TEST_F(VideoPlayViewGLTest, AClickOnTheFailedStreamsPictureShowsTheBusyIndicator
         step(1.0);
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// The relay's stream control requests for camera 501 sent so far: the
+// command of each, in order.
+std::vector<int> relayCommands(const RecordingSession& session) {
+    std::vector<int> commands;
+    for (const auto& frame : session.frames(FRAME_CMD_PLAY_REQUEST)) {
+        const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+        if (request["cameraId"].asUInt() == 501) {
+            commands.push_back(request["command"].asInt());
+        }
+    }
+    return commands;
+}
+
+size_t countOf(const std::vector<int>& commands, int command) {
+    return static_cast<size_t>(std::count(commands.begin(), commands.end(), command));
+}
+
+// A live relay view whose link goes silent for ten minutes (the engine
+// clock stepped): the start it sent is never answered and no video
+// connection signs in the whole time, yet the page never says "Camera
+// Connect Timeout": it waits with its busy sign, and once the link signs in
+// again the stream is asked for at once.
+TEST_F(VideoPlayViewGLTest, ALiveRelayViewWaitsOutTenMinutesWithoutTheLinkAndAsksOnceSignedIn) {
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    ASSERT_EQ(countOf(relayCommands(session), kRelayStreamStart), 1u) << "the start went out";
+    // The stream had played before the link went.
+    page->m_hasShownLivePicture = true;
+    page->m_lastLivePictureMicros = Clock::monotonicMicros();
+
+    LogCapture log;
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+    const std::string timedOut = Language::GetShowStringByKey(kTextCameraConnectTimeout);
+    for (int minute = 0; minute < 10; ++minute) {
+        SCOPED_TRACE(minute);
+        idle(60.0);
+        frame(); // past a restart's own frame, which takes the sign down for the next to put up
+        EXPECT_EQ(page->m_connectText->getString(), "") << "no notice while the link is down";
+        EXPECT_NE(page->getChildByName("loading"), nullptr) << "the busy sign stands";
+    }
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find(": giving up") != std::string::npos; }));
+
+    session.clear();
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    session.setVideoConnected(true);
+    step(0.2);
+    EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 1u) << "asked for once signed in";
+    EXPECT_NE(page->m_connectText->getString(), timedOut);
+    endCameraPages(scene);
+    step(1.0);
+}
+
+// A relay that refuses every stream request (a refusal with code 143, or
+// bytes that are not JSON): the third refusal in a row puts "Camera Connect
+// Timeout" up, and for the next two minutes (the engine clock stepped) the
+// page sends the relay nothing and the notice stays. A tap on the picture
+// tries again, and so does the link signing in again: each time three
+// starts, and the notice again.
+TEST_F(VideoPlayViewGLTest, ARelayThatRefusesEveryRequestIsAskedNothingMoreOnceItsNoticeIsUp) {
+    const struct {
+        const char* name;
+        bool json;
+    } cases[] = {{"code 143", true}, {"not JSON", false}};
+    const std::string timedOut = Language::GetShowStringByKey(kTextCameraConnectTimeout);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSession session;
+        session.replyWith([json = c.json](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd != FRAME_CMD_PLAY_REQUEST) {
+                return std::nullopt;
+            }
+            if (!json) {
+                return std::string("stream refused");
+            }
+            MYJson::Value refusal = QelUtils::getJsonFromString(frame.payload);
+            refusal["status"] = 0;
+            refusal["code"] = kRelayNoSuchStream;
+            return QelUtils::getFastString(refusal);
+        });
+        // The page's frames, the relay's answers delivered as the bus does.
+        const auto run = [&](double seconds) {
+            for (double left = seconds; left > 0; left -= 0.1) {
+                step(0.1);
+                session.drain();
+            }
+        };
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        ASSERT_NE(page, nullptr);
+        run(2.0);
+        ASSERT_EQ(page->m_connectText->getString(), timedOut);
+        EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 3u);
+
+        const size_t sent = relayCommands(session).size();
+        LogCapture log;
+        for (int second = 0; second < 120; second += 10) {
+            idle(10.0);
+            session.drain();
+        }
+        EXPECT_EQ(relayCommands(session).size(), sent) << "nothing more to the relay";
+        EXPECT_EQ(page->m_connectText->getString(), timedOut) << "the notice stays";
+        EXPECT_FALSE(log.contains("VideoPlayView: status cleared"));
+
+        tap(pictureCentre(page));
+        run(2.0);
+        EXPECT_TRUE(log.contains("VideoPlayView: the unreachable camera's picture was clicked: trying again"));
+        EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 6u);
+        EXPECT_EQ(page->m_connectText->getString(), timedOut);
+
+        // The link goes and signs in again: the page asks again, and gives up again.
+        session.setLoginSuccess(false);
+        run(1.0);
+        EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 6u);
+        session.setLoginSuccess(true);
+        run(2.0);
+        EXPECT_TRUE(log.contains("VideoPlayView: the link signed in again: asking for the stream again"));
+        EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 9u);
+        EXPECT_EQ(page->m_connectText->getString(), timedOut);
+        endCameraPages(scene);
+        step(1.0);
+    }
 }
 
 // The time-lapse started with the slider at its maximum (past the last

@@ -14,8 +14,11 @@
 // again and plays. A relay that refuses every keep-alive: the page asks
 // again, and after three refusals says the camera cannot be reached; one
 // that never answers a start ends the same way after three starts. A
-// recording of the relayed stream
-// whose program is killed keeps what was recorded.
+// relay that refuses every request, or answers with bytes that are not
+// JSON: after three starts the notice stays on the picture and the relay
+// is asked nothing more, until a click on the picture tries again. A
+// recording of the relayed stream whose program is killed keeps what was
+// recorded.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -75,6 +78,9 @@ constexpr const char* kNoSignInGaveUp =
 constexpr const char* kRelayStartTried = "VideoPlayView::playByService";
 constexpr const char* kUnreadableRecords = "VideoPlayer: the camera's records bring no packet";
 constexpr const char* kTriedAgain = "VideoPlayView: the failed stream's picture was clicked: trying again";
+constexpr const char* kTriedAgainAfterTimeout =
+    "VideoPlayView: the unreachable camera's picture was clicked: trying again";
+constexpr const char* kStatusCleared = "VideoPlayView: status cleared";
 constexpr const char* kWaitingForPicture = "VideoPlayView: no live picture for 3 s: waiting for it";
 constexpr const char* kPictureAgain = "VideoPlayView: the live picture comes again";
 constexpr const char* kRecordingEnded = "VideoPlayView: the recording ended with its stream";
@@ -94,7 +100,13 @@ Vec2 pictureCentre() { return Vec2(320, ProgramSession::designTop() - 249); }
 // The play time at the top right of the timeline, in window pixels (x, y,
 // width, height from the top left).
 constexpr int kPlayTimeBox[4] = {355, 356, 165, 18};
+// Where the page's notice stands on the picture, in window pixels.
+constexpr int kNoticeBox[4] = {148, 194, 50, 22}; // left of the play icon
 } // namespace design
+
+// How long a page that gave up is watched for requests it should not send:
+// past its relay timers (10 s), the longest wait before it would ask again.
+constexpr auto kQuietWatch = std::chrono::seconds(12);
 
 class VideoPlayViewRelayE2ETest : public tess::test::TempHomeTest {
 protected:
@@ -118,6 +130,15 @@ protected:
     }
     // A relay whose pictures do not decode, with the back end's --live-noise.
     void expectFailedStreamsMessage(const char* noise, const std::string& name);
+    // A relay that refuses every stream request, with the back end's --refuse-streams.
+    struct RelayCamera {
+        Vec2 tile;
+        uint32_t id;
+    };
+    static constexpr RelayCamera kFrontDoor{marks::kFirstTile, 501};
+    static constexpr RelayCamera kGarage{marks::kSecondTile, 502}; // after its own address failed
+    void expectRefusingRelayToEndQuiet(const char* refusal, const RelayCamera& camera, bool watchQuiet,
+                                       const std::string& name);
     // A relay start left unanswered by the back end's switch `withheld`.
     void expectUnansweredStartsToEnd(const char* withheld, const char* gaveUp, size_t startsAtRelay,
                                      const std::string& name);
@@ -361,6 +382,56 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryKeepAliveEndsWithCameraC
     EXPECT_TRUE(program().waitFor(logged::kHomePage, programAfter));
     EXPECT_EQ(backend().count(logged::kRelayStart, after), 0u);
     expectCleanEnd();
+}
+
+// A relay that refuses every stream request, start, keep-alive and stop
+// alike (`refusal`: code 143, or bytes that are not JSON): the third
+// refusal in a row says "Camera Connect Timeout", and the notice stays on
+// the picture while the page asks the relay nothing more, watched past the
+// longest of the page's relay timers when `watchQuiet`. A click on the
+// picture tries again: three starts, and the notice again.
+void VideoPlayViewRelayE2ETest::expectRefusingRelayToEndQuiet(const char* refusal, const RelayCamera& camera,
+                                                              bool watchQuiet, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--refuse-streams", refusal}));
+    const std::string start = "\"cameraId\":" + std::to_string(camera.id) + ",\"command\":1";
+    const size_t opened = program().mark();
+    const size_t relayAsked = backend().mark();
+    session.clickAndWait(camera.tile, "VideoPlayView::onEnter camera " + std::to_string(camera.id));
+    ASSERT_TRUE(program().waitFor(logged::kTimedOut, opened, std::chrono::seconds(30))) << program().output();
+    const size_t noticed = backend().mark();
+    const size_t programNoticed = program().mark();
+    EXPECT_EQ(backend().count(start, relayAsked), 3u) << backend().output();
+    tess::test::WindowPicture shown;
+    ASSERT_TRUE(session.pictureAtRest(&shown)) << "the page comes to rest on its notice";
+    session.keep(shown, name + "-01-notice");
+    EXPECT_GT(tess::test::ProgramSession::brightest(shown, design::kNoticeBox[0], design::kNoticeBox[1],
+                                                    design::kNoticeBox[2], design::kNoticeBox[3]),
+              0.9)
+        << "the notice stands on the picture";
+    if (watchQuiet) {
+        // Not one request to the relay for this camera, the notice kept.
+        const std::string anyRequest = "\"cameraId\":" + std::to_string(camera.id) + ",\"command\"";
+        EXPECT_FALSE(backend().waitFor(anyRequest, noticed, kQuietWatch)) << backend().output().substr(noticed);
+        EXPECT_EQ(program().count(logged::kStatusCleared, programNoticed), 0u) << program().output();
+        EXPECT_EQ(program().count(logged::kRelayStartTried, programNoticed), 0u);
+    }
+
+    const size_t clicked = program().mark();
+    const size_t relayAskedAgain = backend().mark();
+    session.click(design::pictureCentre());
+    ASSERT_TRUE(program().waitFor(logged::kTriedAgainAfterTimeout, clicked)) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kTimedOut, clicked, std::chrono::seconds(30))) << program().output();
+    EXPECT_EQ(backend().count(start, relayAskedAgain), 3u) << backend().output();
+    session.screenshot(name + "-02-notice-again");
+    expectCleanEnd();
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryRequestSaysCameraConnectTimeoutAndIsAskedNoMore) {
+    expectRefusingRelayToEndQuiet("143", kFrontDoor, true, "relay-refusing");
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayThatAnswersNoJsonSaysCameraConnectTimeoutUntilThePictureIsClicked) {
+    expectRefusingRelayToEndQuiet("text", kGarage, false, "relay-not-json");
 }
 
 // A relay start that is never answered (a server whose answers come too

@@ -178,8 +178,8 @@ struct Server {
 };
 
 // A failed stream control reply while live: code 144 gives up (the stream
-// stops), any other code starts live play again; a keep-alive answer, a
-// success and a pending relay start change nothing.
+// stops), any other code starts live play again; a keep-alive answer, the
+// answer to a stop, a success and a pending relay start change nothing.
 TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
     const struct {
         const char* what;
@@ -193,6 +193,7 @@ TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
         {"a broken reply retries", MYJson::Value(), false, 1, 1},
         {"success", controlReply(1, 1, 144), false, 0, 0},
         {"keep-alive answer", controlReply(0, 2, 143), false, 0, 0},
+        {"the answer to a stop", controlReply(0, 3, 143), false, 0, 0},
         {"relay start pending", controlReply(0, 1, 143), true, 0, 0},
     };
     for (const auto& c : cases) {

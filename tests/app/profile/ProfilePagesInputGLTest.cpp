@@ -623,6 +623,30 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         ASSERT_NE(pageBox(contact), nullptr);
         clickOn(pageBox(contact)->getLeftButton()); // Reset
     };
+    const auto switchCy = [this](const std::string&) {
+        openContact(51);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        ASSERT_NE(contact->getActiveSwitch(), nullptr);
+        contact->getListView()->jumpToBottom();
+        frame();
+        clickOn(contact->getActiveSwitch()->getSwitch());
+    };
+    const auto cySwitchShows = [this](bool wanted) {
+        ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+        EXPECT_EQ(page<UpdateContactInfo>()->getActiveSwitch()->getState(), wanted);
+        EXPECT_EQ(fakeUser(51)["is_activated"].asInt() != 0, wanted) << "as the server holds it";
+    };
+    const auto removeCy = [this](const std::string&) {
+        openContact(51);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        contact->getListView()->jumpToBottom();
+        frame();
+        clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
+        ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
+        clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
+    };
     const auto userNamed = [this](const std::string& username) {
         for (const Json::Value& user : service.users()) {
             if (user["username"].asString() == username) {
@@ -725,6 +749,28 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
              saysFailed();
          },
          true},
+        {"an activation, made", FRAME_CMD_USER_SET_ACTIVATED, true, 1, switchCy,
+         [&](const std::string&) {
+             cySwitchShows(true); // Cy was inactive
+             saysNothing();
+         }},
+        {"a deactivation, never got", FRAME_CMD_USER_SET_ACTIVATED, false, 1, switchCy,
+         [&](const std::string&) {
+             cySwitchShows(true);
+             saysFailed();
+         }},
+        {"a removal, never got", FRAME_CMD_USER_REMOVE, false, 1, removeCy,
+         [&](const std::string&) {
+             EXPECT_FALSE(fakeUser(51).isNull());
+             EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "her page stays";
+             saysFailed();
+         }},
+        {"a removal, made", FRAME_CMD_USER_REMOVE, true, 1, removeCy,
+         [&](const std::string&) {
+             EXPECT_TRUE(fakeUser(51).isNull());
+             EXPECT_NE(page<UserInfoList>(), nullptr) << "the list, as on the answer";
+             saysNothing();
+         }},
     };
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
     uint64_t connection = 300;

@@ -58,6 +58,8 @@ const Vec2 kPeopleRow = marks::kMenuPeopleRow;
 Vec2 formRow(float above) { return Vec2(360, kTop - fTopBarHeight - above - 50); }
 const Vec2 kAddUsername = formRow(5 * 100 + 4 + 80);
 const Vec2 kAddPassword = formRow(6 * 100 + 5 + 80);
+const Vec2 kContactPhone = formRow(2 * 100 + 2);
+const Vec2 kContactMobile = formRow(3 * 100 + 3);
 const Vec2 kContactEmail = formRow(4 * 100 + 4);
 const Vec2 kContactPassword = formRow(6 * 100 + 5 + 80);
 const Vec2 kOldPassword = formRow(0);
@@ -194,6 +196,35 @@ TEST_F(ProfileProgramE2ETest, AUserAddedWhoseAnswerWentWithTheConnectionIsFoundW
     const std::regex kept("<key>[0-9]+-53</key>\\s*<data>");
     EXPECT_TRUE(std::regex_search(secrets, kept)) << "the code kept for the new user";
     EXPECT_EQ(session.program().output().find("evepass1"), std::string::npos) << "no password in the log";
+}
+
+// The administrator saves Ann's phone and mobile while the server is silent
+// for longer than the link waits: the server stores them, but the answer
+// is lost with the connection. Once signed in again the page reads Ann's
+// record, finds the edit stored and goes home as on the answer, without a
+// word of failure and without saving again.
+TEST_F(ProfileProgramE2ETest, AContactEditWhoseAnswerWentWithTheConnectionIsFoundStoredOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    session.screenshot("profile-stall-21-user-list");
+    clickAndSettle(design::kAnn, logged::kContact, {logged::kContactFilled});
+    session.screenshot("profile-stall-22-ann");
+    typeInto(design::kContactPhone, "0800123");
+    typeInto(design::kContactMobile, "0700456");
+    session.screenshot("profile-stall-23-ann-edited");
+    const size_t submitted = session.program().mark();
+    const size_t received = session.backend().mark();
+    EXPECT_TRUE(sentWhileTheBackEndStalls(design::kRightButton, 23)) << "the wait ended as the link left";
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, submitted, 60s)) << session.program().output();
+    EXPECT_TRUE(session.program().waitFor("ProfilePage: the server holds the change whose answer was lost", submitted,
+                                          30s))
+        << session.program().output();
+    EXPECT_TRUE(session.program().waitFor(logged::kHome, submitted, 30s)) << "home, as on the answer";
+    EXPECT_EQ(session.program().output().find(logged::kMessageBox, submitted), std::string::npos)
+        << "no box: the edit was stored";
+    EXPECT_EQ(session.backend().count("application server received 23 request", received), 1u) << "saved once";
+    session.screenshot("profile-stall-24-home");
 }
 
 TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactData) {

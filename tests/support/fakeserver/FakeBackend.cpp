@@ -1154,6 +1154,11 @@ void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, co
     if (command == 1 && withholdStreamStarts) {
         return;
     }
+    const StreamRefusal refusal = refuseStreams.load();
+    if (refusal == StreamRefusal::NotJson) {
+        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, "stream refused");
+        return;
+    }
     Json::Value answer(Json::objectValue);
     answer["command"] = command;
     answer["cameraId"] = id;
@@ -1168,6 +1173,9 @@ void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, co
             command < 1 || command > 3) {
             answer["status"] = 0;
             answer["code"] = 144;
+        } else if (refusal == StreamRefusal::Code143) {
+            answer["status"] = 0;
+            answer["code"] = 143;
         } else if (command == 3) {
             if (current != streams.end()) {
                 streams.erase(current);

@@ -299,6 +299,12 @@ public:
     // Leaves every viewer's video-connection sign-in unanswered, as a
     // server whose answers come too late does.
     void setWithholdViewerSignIns(bool withhold) { withholdViewerSignIns = withhold; }
+    // Answers every stream control request (start, keep-alive and stop)
+    // with a refusal and sends no stream, as a relay that cannot serve the
+    // camera does: Code143 a refusal with code 143, NotJson bytes that are
+    // not JSON.
+    enum class StreamRefusal { None, Code143, NotJson };
+    void setRefuseStreams(StreamRefusal refusal) { refuseStreams = refusal; }
     // Refuses the next `count` relogins (18) with "status" 0 and nothing
     // else, as a server that fails for a moment answers; each is logged
     // ("refused 18 for a moment").
@@ -508,6 +514,7 @@ private:
     std::atomic<bool> refuseKeepAlives{false};
     std::atomic<bool> withholdStreamStarts{false};
     std::atomic<bool> withholdViewerSignIns{false};
+    std::atomic<StreamRefusal> refuseStreams{StreamRefusal::None};
     std::atomic<size_t> reloginRefusals{0}; // see refuseRelogins
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};

@@ -1,8 +1,9 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
-// [--withhold-video-sign-in 1] [--porch-port N] [--refuse-relogins N]: the
-// fake back end on 127.0.0.1 until interrupted.
+// [--withhold-video-sign-in 1] [--refuse-streams 143|text]
+// [--porch-port N] [--refuse-relogins N]: the fake back end on 127.0.0.1
+// until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -24,7 +25,10 @@
 // --withhold-stream-start 1 no stream start is answered, neither by a
 // reply nor by a stream, and with --withhold-video-sign-in 1 no viewer's
 // video connection is answered its sign-in, as by a server whose answers
-// come too late). Each received command is a line on standard output.
+// come too late; with --refuse-streams 143 every stream control request,
+// start, keep-alive or stop, is refused with code 143 and no stream is
+// sent, and with --refuse-streams text each is answered with bytes that
+// are not JSON). Each received command is a line on standard output.
 // With --talk-file the talk-back sound that reaches a camera (its ADTS AAC
 // frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
@@ -187,6 +191,7 @@ int main(int argc, char** argv) {
     bool refuseKeepAlives = false;
     bool withholdStreamStarts = false;
     bool withholdViewerSignIns = false;
+    auto refuseStreams = fakeserver::FakeBackend::StreamRefusal::None;
     long reloginRefusals = 0;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
@@ -213,6 +218,14 @@ int main(int argc, char** argv) {
             withholdStreamStarts = std::string(argv[i + 1]) == "1";
         } else if (option == "--withhold-video-sign-in") {
             withholdViewerSignIns = std::string(argv[i + 1]) == "1";
+        } else if (option == "--refuse-streams") {
+            const std::string how = argv[i + 1];
+            if (how != "143" && how != "text") {
+                std::fprintf(stderr, "--refuse-streams takes 143 or text\n");
+                return 2;
+            }
+            refuseStreams = how == "143" ? fakeserver::FakeBackend::StreamRefusal::Code143
+                                         : fakeserver::FakeBackend::StreamRefusal::NotJson;
         } else if (option == "--refuse-relogins") {
             reloginRefusals = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--net-error-file") {
@@ -280,6 +293,8 @@ int main(int argc, char** argv) {
     application.setWithholdStreamStarts(withholdStreamStarts);
     backend.setWithholdViewerSignIns(withholdViewerSignIns);
     application.setWithholdViewerSignIns(withholdViewerSignIns);
+    backend.setRefuseStreams(refuseStreams);
+    application.setRefuseStreams(refuseStreams);
     application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);

@@ -349,27 +349,32 @@ TEST_F(SecurityScreensInputGLTest, ARequestTheLinkRefusesSaysSo) {
     EXPECT_TRUE(nodeShows(box(), text(611)));
 }
 
-// Camera and hub mode show no base scene, so the state is not active there;
-// their alarm overlay's OK disarms through it all the same.
-TEST_F(SecurityScreensInputGLTest, InCameraAndHubModeTheAlarmOverlaysDisarmWaitsForNothing) {
+// The alarm overlay's OK disarms through the state's link in every mode;
+// camera and hub mode show no base scene, so the state is not active there.
+TEST_F(SecurityScreensInputGLTest, TheAlarmOverlaysDisarmWaitsForNothingInEveryMode) {
     struct Case {
         int mode;
         const char* answer;
         const char* box; // what the answer shows (null: nothing)
     } cases[] = {
+        {1, R"({"status":1})", nullptr},
+        {1, R"({"status":0,"message":"Wrong PIN"})", "Wrong PIN"},
         {2, R"({"status":1})", nullptr},
         {3, R"({"status":1})", nullptr},
         {2, R"({"status":0,"message":"Wrong PIN"})", "Wrong PIN"},
         {3, R"({"status":0,"message":"Wrong PIN"})", "Wrong PIN"},
     };
+    account::SecurityDataLink* link = AccountData::getInstance()->getSecurityData();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.answer);
         AccountData::getInstance()->setCurMode(c.mode);
-        director->replaceScene(Scene::create()); // the mode's own screen in place of the base scene
-        frames(2);
-        ASSERT_FALSE(state->getActive());
+        if (c.mode != 1) {
+            director->replaceScene(Scene::create()); // the mode's own screen in place of the base scene
+            frames(2);
+        }
+        ASSERT_EQ(state->getActive(), c.mode == 1);
         seam.clear();
-        state->sendFrameByMappings("disarm"); // the overlay's OK
+        link->sendFrameByMappings("disarm"); // the overlay's OK
         frames(2);
         ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u);
         EXPECT_EQ(seam.last().payload, kDefaultPinPayload);
@@ -380,6 +385,8 @@ TEST_F(SecurityScreensInputGLTest, InCameraAndHubModeTheAlarmOverlaysDisarmWaits
         if (c.box != nullptr) {
             ASSERT_NE(box(), nullptr) << "a refusal is told in every mode";
             EXPECT_TRUE(nodeShows(box(), c.box));
+            hideMessageBox();
+            frames(1);
         } else {
             EXPECT_EQ(box(), nullptr);
         }
