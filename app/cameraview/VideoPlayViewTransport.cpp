@@ -261,6 +261,12 @@ void VideoPlayView::stopVideo1() {
     if (m_tcpClient != nullptr) {
         m_tcpClient->Disconnect();
     }
+    // A relay start still waiting for its header has set the relay's stream
+    // going: left running, the next start would find it so and get no header.
+    if (m_relayHeaderWait > 0.0f && !m_isVideoStarted && m_isRealTime && !m_isVideoRequested) {
+        sendRelayCommand(kRelayStreamStop);
+        m_relayHeaderWait = 0.0f;
+    }
     if (m_videoPlayer != nullptr) {
         m_isStillImage = false;
         m_videoPlayer->hideTmage();

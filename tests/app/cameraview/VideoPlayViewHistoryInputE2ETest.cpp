@@ -504,6 +504,7 @@ TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverT
     ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
     ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "hub-store-01-live"));
     int shot = 2;
+    size_t lastReleased = 0;
     for (const Kept& clip : kept) {
         // Dragged until the recording's last quarter reaches the marker, and
         // let go: the recording plays from there.
@@ -516,6 +517,7 @@ TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverT
         ASSERT_TRUE(program().waitFor(logged::kScrubStart, before));
         const size_t hubBefore = hub.mark();
         const size_t released = program().mark();
+        lastReleased = released;
         session.release();
         ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
         ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
@@ -595,6 +597,11 @@ TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverT
             ASSERT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", beforeLive)) << backend().output();
         }
     }
+    // Past the newest recording the view goes live: the relay's stream,
+    // which the drags stopped even while its start waited for the header,
+    // begins with its header again.
+    EXPECT_TRUE(program().waitFor("the live picture comes again", lastReleased, std::chrono::seconds(15)));
+    EXPECT_EQ(program().count("no stream header", lastReleased), 0u);
     EXPECT_EQ(hub.output().find("framing"), std::string::npos) << hub.output();
     hub.stop();
     EXPECT_TRUE(program().running());

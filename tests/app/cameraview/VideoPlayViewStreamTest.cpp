@@ -251,6 +251,41 @@ TEST(VideoPlayViewStream, RelayRecordsOutsideLiveStopAPendingRelayOnce) {
     EXPECT_EQ(stops, 1u);
 }
 
+// A stop while a relay start waits for its header stops the relay's stream
+// too (the relay began it with the start), once; with no start awaiting its
+// header, or outside live play, the stop sends nothing.
+TEST(VideoPlayViewStream, AStopWhileTheRelayStartAwaitsItsHeaderStopsTheRelaysStream) {
+    const struct {
+        const char* what;
+        float headerWait;
+        bool live;
+        bool videoRequested;
+        size_t stops;
+    } cases[] = {
+        {"the header awaited", 9.5f, true, false, 1},
+        {"no start awaits its header", 0.0f, true, false, 0},
+        {"not live", 9.5f, false, false, 0},
+        {"the device's direct link", 9.5f, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tess::AutoreleasePool pool;
+        tess::test::RecordingSession session;
+        Page page;
+        page->m_isRealTime = c.live;
+        page->m_isVideoRequested = c.videoRequested;
+        page->m_relayHeaderWait = c.headerWait;
+        page->stopVideo1();
+        page->stopVideo1();
+        size_t stops = 0;
+        for (const auto& frame : session.frames(FRAME_CMD_PLAY_REQUEST)) {
+            const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+            stops += request["cameraId"].asUInt() == kCamera && request["command"].asInt() == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(stops, c.stops);
+    }
+}
+
 // The per-frame keep-alive (command 2 to the server every 2 s) is for a
 // live stream that comes over the relay only: a stream from the local
 // network (its start still marked, whether the device's direct link or the
