@@ -294,11 +294,40 @@ endfunction()
 # files ending in InputE2ETest.cpp also drive windows through the display
 # server and form <name>_e2e_input (label e2e, a display server of its own
 # too); files ending in Port<N>E2ETest.cpp bind the fixed TCP port N and form
-# <name>_port<N> (label e2e), whose tests hold the CTest RESOURCE_LOCK
-# "port<N>", so no two programs' tests bind that port at once (those ending
-# in Port<N>InputE2ETest.cpp form <name>_port<N>_input, each test on a
-# display server of its own as well); the rest form
-# <name> (label unit). Each is one GoogleTest program.
+# <name>_port<N> (label e2e), each of whose tests runs in a network
+# namespace of its own (tests/support/run-in-own-network), so tests that
+# bind the same port run side by side (those ending in
+# Port<N>InputE2ETest.cpp form <name>_port<N>_input, each test on a display
+# server of its own as well); the rest form <name> (label unit). Each is
+# one GoogleTest program. Where no namespace can be made (no unprivileged
+# user namespaces), the fixed-port tests hold the CTest RESOURCE_LOCK
+# "port<N>" instead and take turns.
+set(TESS_OWN_NETWORK ${TESS_ROOT}/tests/support/run-in-own-network)
+execute_process(COMMAND ${TESS_OWN_NETWORK} true
+  RESULT_VARIABLE TESS_OWN_NETWORK_RESULT OUTPUT_QUIET ERROR_QUIET)
+if(TESS_OWN_NETWORK_RESULT EQUAL 0)
+  set(TESS_OWN_NETWORK_WORKS ON)
+else()
+  set(TESS_OWN_NETWORK_WORKS OFF)
+  message(STATUS "No network namespace of a test's own here: the fixed-port tests take turns")
+endif()
+
+# tess_fixed_port_program(<exe> <port> <properties>...): the fixed-port test
+# program's tests, in a network namespace each or on the port's lock.
+function(tess_fixed_port_program exe port)
+  if(TESS_OWN_NETWORK_WORKS)
+    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${TESS_OWN_NETWORK})
+    set(lock)
+  else()
+    set(lock RESOURCE_LOCK port${port})
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS e2e ${lock} ${ARGN})
+endfunction()
+
 function(tess_add_tests name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
   set(dir ${TESS_ROOT}/tests/${A_DIR})
@@ -392,21 +421,13 @@ function(tess_add_tests name)
     if(port_${port})
       set(exe ${name}_port${port})
       tess_add_test_program(${exe} "${A_LIBS}" ${port_${port}})
-      gtest_discover_tests(${exe}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 30)
+      tess_fixed_port_program(${exe} ${port} COST 30)
     endif()
     # Program tests that bind the port and drive their own display server.
     if(portinput_${port})
       set(exe ${name}_port${port}_input)
       tess_add_test_program(${exe} "${A_LIBS}" ${portinput_${port}})
-      gtest_discover_tests(${exe}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 60 ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
+      tess_fixed_port_program(${exe} ${port} COST 60 ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
     endif()
   endforeach()
 endfunction()

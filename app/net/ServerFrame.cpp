@@ -218,12 +218,15 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
     // The pending frame's checksum so far, over its bytes before this chunk.
     const uint8_t xorBefore = fromBuffer ? pendingXor : 0;
     const size_t xorEndBefore = fromBuffer ? pendingXorEnd : 0;
+    // Whether the frame pending before this chunk is still at the front of
+    // the working bytes.
+    bool pendingAtFront = fromBuffer;
     size_t start = 0;
     // frameLength, once the header is in, is room for the whole frame
     // (bounded by kMaxBodyLength), so the chunks still to come never make
     // the buffer move its bytes to grow.
     auto keepFrom = [&](size_t offset, size_t frameLength) {
-        const bool sameFrame = fromBuffer && offset == 0;
+        const bool sameFrame = pendingAtFront && offset == 0;
         if (!fromBuffer) {
             recvBuffer.reserve(frameLength);
             recvBuffer.assign(data, offset, std::string::npos);
@@ -247,7 +250,7 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
     // 0xFF XOR the frame's bytes from its crypto byte to checksumAt, the
     // pending ones taken from the sum kept as they came.
     auto frameChecksum = [&](size_t checksumAt) {
-        if (fromBuffer && start == 0 && xorEndBefore >= 1 && xorEndBefore <= checksumAt) {
+        if (pendingAtFront && start == 0 && xorEndBefore >= 1 && xorEndBefore <= checksumAt) {
             return static_cast<uint8_t>(0xFF ^ xorBefore ^
                                         xorOfBytes(data.data() + xorEndBefore, checksumAt - xorEndBefore));
         }
@@ -286,6 +289,21 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         if (frameChecksum(checksumAt) != byteAt(data, checksumAt)) {
             tess::log("\n*****checksum error!!******\n");
             start += frameLength;
+            continue;
+        }
+        // A plain frame that came in pieces fills the front of the parser's
+        // own buffer: its body is moved down over the frame's first bytes
+        // and handed on there, not copied out, and the bytes behind the
+        // frame (at most one chunk) become the working bytes.
+        if (cryptoByte == kCryptoNone && pendingAtFront && start == 0) {
+            std::string behind = joined.substr(frameLength);
+            joined.resize(checksumAt);
+            joined.erase(0, heardSize);
+            if (joined.size() > heardSize2 && sink) {
+                sink(cryptoByte, joined);
+            }
+            joined = std::move(behind);
+            pendingAtFront = false;
             continue;
         }
         // This side never holds the server's private key, so an RSA body

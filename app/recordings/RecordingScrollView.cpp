@@ -72,6 +72,9 @@ bool RecordingScrollView::init() {
     m_playTime = 0;
     setClippingEnabled(true);
     setClippingType(ClippingType::SCISSOR);
+    // A tap on a thumbnail starts its recording: the second click of a
+    // double click would start it again while it starts.
+    setTakesSinglePress(true);
     m_pContainer = tess::Node::create();
     if (m_pContainer != nullptr) {
         addChild(m_pContainer);

@@ -154,9 +154,9 @@ void rawAes(benchmark::State& state, bool encrypt) {
 // The largest frame the parser takes (a 4 MiB body, plain), read as the
 // link reads the socket: in pieces of 16 KiB. Its reference, in the same
 // run, is one copy of the same frame (BM_CopyFourMebibyteFrame): the
-// parser appends each piece once, reads the bytes once for the checksum
-// and copies the body out once for its handler, so it stays within a few
-// copies of the frame, however many pieces it comes in.
+// parser appends each piece once, sums its checksum as it comes and moves
+// the body down in place for its handler, so it stays within a few copies
+// of the frame, however many pieces it comes in.
 constexpr size_t kSocketRead = 16384;
 
 std::string fourMebibyteFrame() {

@@ -8,6 +8,7 @@
 #include "engine/2d/Component.h"
 #include "engine/2d/ComponentContainer.h"
 #include "engine/base/Director.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
@@ -353,7 +354,19 @@ void Node::setVisible(bool visible) {
     FrameDirty::mark();
     if (_visible) {
         markTransformDirty();
+        markAppeared();
     }
+}
+
+void Node::markAppeared() { _appearance = nextAppearance(); }
+
+bool Node::hasAppearedSince(uint64_t appearance) const {
+    for (const Node* node = this; node != nullptr; node = node->_parent) {
+        if (node->_appearance > appearance) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Node::setRotation(float rotation) {
@@ -986,6 +999,7 @@ void Node::onEnter() {
         _componentContainer->onEnter();
     }
     _isTransitionFinished = false;
+    markAppeared();
     enterChildrenOf(_children);
     this->resume();
     _running = true;

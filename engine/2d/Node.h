@@ -160,6 +160,15 @@ public:
     virtual void setVisible(bool visible);
     virtual bool isVisible() const;
 
+    // Appearance, for the double-click rule (engine/base/DoubleClick.h): a
+    // node appears when it enters the stage and when it is shown again;
+    // a page marks a control that takes a new role in place (a tile whose
+    // meaning changed) as appeared too.
+    void markAppeared();
+    // Whether this node or any ancestor appeared after the given value of
+    // the count of appearances.
+    bool hasAppearedSince(uint64_t appearance) const;
+
     virtual void setRotation(float rotation);
     // Requires both Z angles equal.
     virtual float getRotation() const;
@@ -495,6 +504,7 @@ protected:
 
     bool _running = false;
     bool _visible = true;
+    uint64_t _appearance = 0; // on the count of appearances
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;

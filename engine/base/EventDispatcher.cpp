@@ -4,6 +4,7 @@
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventListenerAcceleration.h"
 #include "engine/base/EventListenerCustom.h"
@@ -58,6 +59,39 @@ bool hasFlag(EventDispatcher::DirtyFlag flags, EventDispatcher::DirtyFlag bit) {
 bool isDeliverable(const EventListener* listener) {
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
+
+// The listeners of one ID that an event would reach now, in no order.
+std::vector<EventListener*> deliverableListeners(const EventDispatcher::EventListenerVector* listeners) {
+    std::vector<EventListener*> deliverable;
+    for (const std::vector<EventListener*>* list :
+         {listeners->getFixedPriorityListeners(), listeners->getSceneGraphPriorityListeners()}) {
+        if (list != nullptr) {
+            std::copy_if(list->begin(), list->end(), std::back_inserter(deliverable), isDeliverable);
+        }
+    }
+    return deliverable;
+}
+
+// At the end of a touch's last phase, whatever way its dispatch ends, the
+// double-click rule hears of it.
+class LastPhaseGuard {
+public:
+    LastPhaseGuard(DoubleClick& rule, const EventTouch* event) : _rule(rule), _event(event) {}
+    ~LastPhaseGuard() {
+        const EventTouch::EventCode code = _event->getEventCode();
+        if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+            for (const Touch* touch : _event->getTouches()) {
+                _rule.ended(touch);
+            }
+        }
+    }
+    LastPhaseGuard(const LastPhaseGuard&) = delete;
+    LastPhaseGuard& operator=(const LastPhaseGuard&) = delete;
+
+private:
+    DoubleClick& _rule;
+    const EventTouch* _event;
+};
 
 // The listener ID of a non-touch event; empty (with the precondition
 // logged) for a touch event or an unknown type.
@@ -220,6 +254,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 }
 
 void EventDispatcher::addEventListener(EventListener* listener) {
+    listener->setAppearance(nextAppearance());
     if (_inDispatch == 0) {
         forceAddEventListener(listener);
     } else {
@@ -813,6 +848,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                    code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED,
                "The eventcode is invalid.");
 
+    const LastPhaseGuard lastPhase(_doubleClick, event);
     sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
     sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
 
@@ -824,17 +860,57 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const bool isNeedsMutableSet = oneByOneListeners != nullptr && allAtOnceListeners != nullptr;
 
     const std::vector<Touch*> originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches(originalTouches);
+    // The double-click rule first: which touches that begin now are second
+    // presses, and which touches no listener is to see.
+    std::vector<Touch*> secondPresses;
+    if (code == EventTouch::EventCode::BEGAN) {
+        for (Touch* touch : originalTouches) {
+            if (_doubleClick.began(touch)) {
+                secondPresses.push_back(touch);
+            }
+        }
+    }
+    std::vector<Touch*> mutableTouches;
+    for (Touch* touch : originalTouches) {
+        if (!_doubleClick.isWithheld(touch)) {
+            mutableTouches.push_back(touch);
+        }
+    }
     size_t mutableTouchesIndex = 0;
 
     if (oneByOneListeners != nullptr) {
         for (Touch* touch : originalTouches) {
+            if (_doubleClick.isWithheld(touch)) {
+                continue;
+            }
             bool isSwallowed = false;
+            const bool isSecondPress =
+                std::find(secondPresses.begin(), secondPresses.end(), touch) != secondPresses.end();
 
             auto onTouchEvent = [&](EventListener* l) -> bool {
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
                 if (!listener->isRegistered()) {
                     return false;
+                }
+                if (isSecondPress) {
+                    std::function<bool()> wouldTake;
+                    if (listener->wouldClaim) {
+                        wouldTake = [listener, touch] { return listener->wouldClaim(touch); };
+                    }
+                    switch (_doubleClick.offerTo(listener, wouldTake)) {
+                    case DoubleClick::Offer::PassOver:
+                        return false;
+                    case DoubleClick::Offer::TakeNone:
+                        _doubleClick.withhold(touch);
+                        if (isNeedsMutableSet) {
+                            mutableTouches.erase(mutableTouches.begin() +
+                                                 static_cast<std::ptrdiff_t>(mutableTouchesIndex));
+                            isSwallowed = true;
+                        }
+                        return true;
+                    case DoubleClick::Offer::Press:
+                        break;
+                    }
                 }
                 event->setCurrentTarget(listener->getAssociatedNode());
 
@@ -845,6 +921,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         isClaimed = listener->onTouchBegan(touch, event);
                         if (isClaimed && listener->isRegistered()) {
                             claimed.push_back(touch);
+                            _doubleClick.claimedBy(touch, listener);
                         }
                     }
                 } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
@@ -905,7 +982,21 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         }
     }
 
+    if (allAtOnceListeners != nullptr && !secondPresses.empty() &&
+        !_doubleClick.allAtOnceMayTake(deliverableListeners(allAtOnceListeners))) {
+        for (Touch* touch : secondPresses) {
+            _doubleClick.keepFromAllAtOnce(touch);
+        }
+    }
+    mutableTouches.erase(std::remove_if(mutableTouches.begin(), mutableTouches.end(),
+                                        [this](Touch* touch) { return _doubleClick.isKeptFromAllAtOnce(touch); }),
+                         mutableTouches.end());
     if (allAtOnceListeners != nullptr && !mutableTouches.empty()) {
+        if (code == EventTouch::EventCode::BEGAN) {
+            for (Touch* touch : mutableTouches) {
+                _doubleClick.reachedAllAtOnce(touch);
+            }
+        }
         auto onTouchesEvent = [&](EventListener* l) -> bool {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered()) {
@@ -941,7 +1032,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             return;
         }
     }
-
+    for (const Touch* touch : secondPresses) {
+        _doubleClick.secondPressDealt(touch);
+    }
     updateListeners(event);
 }
 

@@ -8,7 +8,9 @@
 // one ID: fixed priorities below 0, then scene-graph listeners, then the
 // other fixed priorities. Touch and mouse events offer the scene-graph phase
 // once per visible camera of the running scene, last camera first; touch
-// events add claiming and swallowing of single touches.
+// events add claiming and swallowing of single touches, and the one rule
+// for a double click (engine/base/DoubleClick.h): the second press goes only
+// to what took the first, and to nothing that appeared since.
 //
 // Lists are sorted lazily, once per dispatch of their ID and only when
 // something changed. Callbacks may add and remove listeners and dispatch
@@ -22,6 +24,7 @@
 // returns without effect.
 #pragma once
 
+#include "engine/base/DoubleClick.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Ref.h"
 
@@ -170,6 +173,7 @@ protected:
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
+    DoubleClick _doubleClick;
 };
 
 } // namespace tess

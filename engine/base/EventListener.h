@@ -67,6 +67,11 @@ public:
     void setPaused(bool paused) { _paused = paused; }
     bool isPaused() const { return _paused; }
     bool isEnabled() const { return _isEnabled; }
+    // When the dispatcher took it in, on the count of appearances
+    // (engine/base/DoubleClick.h): a listener registered after a press is
+    // something that appeared since.
+    void setAppearance(uint64_t appearance) { _appearance = appearance; }
+    uint64_t getAppearance() const { return _appearance; }
 
 protected:
     EventListener();
@@ -85,6 +90,7 @@ protected:
     Node* _node = nullptr; // non-owning
     bool _paused = true;
     bool _isEnabled = true;
+    uint64_t _appearance = 0;
 };
 
 } // namespace tess

@@ -38,6 +38,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
             copy->onTouchCancelled = onTouchCancelled;
             copy->_claimedTouches = _claimedTouches;
             copy->_needSwallow = _needSwallow;
+            copy->wouldClaim = wouldClaim;
+            copy->_singlePress = _singlePress;
             return true;
         });
 }

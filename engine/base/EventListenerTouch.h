@@ -33,12 +33,21 @@ public:
 
     // Needs onTouchBegan.
     bool checkAvailable() override;
-    // Copies the callbacks, the claimed touches and the swallow flag as they
-    // are now; later claims of either listener stay its own.
+    // Copies the callbacks, the claimed touches, the swallow and
+    // single-press flags as they are now; later claims of either listener
+    // stay its own.
     EventListenerTouchOneByOne* clone() override;
 
     void setSwallowTouches(bool needSwallow) { _needSwallow = needSwallow; }
     bool isSwallowTouches() const { return _needSwallow; }
+    // A control that starts something takes no second press of a double
+    // click (engine/base/DoubleClick.h): the press is taken by nothing.
+    void setTakesSinglePress(bool single) { _singlePress = single; }
+    bool takesSinglePress() const { return _singlePress; }
+    // Answers, without side effects, whether onTouchBegan would claim the
+    // touch; asked only of a listener that appeared during a double click.
+    // Empty: it would claim any touch.
+    std::function<bool(Touch*)> wouldClaim;
 
     TouchBeganCallback onTouchBegan;
     TouchCallback onTouchMoved;
@@ -56,6 +65,7 @@ protected:
 
 private:
     bool _needSwallow = false;
+    bool _singlePress = false;
 };
 
 class EventListenerTouchAllAtOnce : public EventListener {

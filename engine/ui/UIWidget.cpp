@@ -216,6 +216,8 @@ void Widget::setTouchEnabled(bool enabled) {
         }
         _touchListener->retain();
         _touchListener->setSwallowTouches(true);
+        _touchListener->setTakesSinglePress(_takesSinglePress);
+        _touchListener->wouldClaim = [this](Touch* touch) { return wouldClaimTouch(touch); };
         _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
         _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
@@ -241,6 +243,13 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 bool Widget::isSwallowTouches() const { return _touchListener ? _touchListener->isSwallowTouches() : false; }
+
+void Widget::setTakesSinglePress(bool single) {
+    _takesSinglePress = single;
+    if (_touchListener) {
+        _touchListener->setTakesSinglePress(single);
+    }
+}
 
 void Widget::addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
 
@@ -297,6 +306,25 @@ void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* to
 
 void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
     propagateTouchEvent(event, sender, touch);
+}
+
+bool Widget::wouldClaimTouch(Touch* touch) {
+    if (!(isVisible() && isEnabled() && isAncestorsEnabled() && isAncestorsVisible(this))) {
+        return false;
+    }
+    const Vec2 location = touch->getLocation();
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!hitTest(location, camera, nullptr)) {
+        return false;
+    }
+    // The clipping walk reads and writes these two; a question leaves them.
+    const Camera* const hitCamera = _hitCamera;
+    const bool affectedByClipping = _affectedByClipping;
+    _hitCamera = camera;
+    const bool inside = isClippingParentContainsPoint(location);
+    _hitCamera = hitCamera;
+    _affectedByClipping = affectedByClipping;
+    return inside;
 }
 
 bool Widget::onTouchBegan(Touch* touch, Event* /*unusedEvent*/) {
@@ -669,6 +697,7 @@ void Widget::copyProperties(Widget* model) {
     setEnabled(model->isEnabled());
     setVisible(model->isVisible());
     setBright(model->isBright());
+    setTakesSinglePress(model->takesSinglePress());
     setTouchEnabled(model->isTouchEnabled());
     setLocalZOrder(model->getLocalZOrder());
     setTag(model->getTag());

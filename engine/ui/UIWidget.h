@@ -184,6 +184,14 @@ public:
     // Forwarded to the touch listener; without one nothing happens.
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
+    // A control that starts something (a recording played from its
+    // thumbnail) takes no second press of a double click; kept across
+    // touch being switched off and on.
+    void setTakesSinglePress(bool single);
+    bool takesSinglePress() const { return _takesSinglePress; }
+    // Whether a touch beginning now would be claimed by the widget's own
+    // began handling, asked without highlighting or calling anything.
+    bool wouldClaimTouch(Touch* touch);
     void setPropagateTouchEvents(bool propagate) { _propagateTouchEvents = propagate; }
     bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
     void addTouchEventListener(const ccWidgetTouchCallback& callback);
@@ -250,6 +258,7 @@ protected:
     bool _enabled = true;
     bool _bright = true;
     bool _touchEnabled = false;
+    bool _takesSinglePress = false;
     bool _highlighted = false;
     bool _affectedByClipping = false;
     bool _ignoreContentAdaptWithSize = false;

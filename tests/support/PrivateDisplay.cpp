@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tess::test {
 
@@ -31,6 +33,19 @@ bool fail(const char* what, const std::string& detail = "") {
     return false;
 }
 
+// Whether the child ends within the patience given (reaped, its status
+// kept).
+bool exitedWithin(pid_t child, std::chrono::seconds patience, int& status) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(kStopPause);
+    }
+    return true;
+}
+
 // Ends the server and reaps it: politely first, so it removes its lock
 // file and socket, then for good.
 void stopServer() {
@@ -39,15 +54,10 @@ void stopServer() {
         return;
     }
     kill(serverPid, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + kStopPatience;
     int status = 0;
-    while (waitpid(serverPid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= until) {
-            kill(serverPid, SIGKILL);
-            waitpid(serverPid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(kStopPause);
+    if (!exitedWithin(serverPid, kStopPatience, status)) {
+        kill(serverPid, SIGKILL);
+        waitpid(serverPid, &status, 0);
     }
     serverPid = -1;
 }
@@ -102,26 +112,57 @@ std::string readDisplayNumber(int fd, bool& timedOut) {
 
 } // namespace
 
-bool startPrivateDisplayIfAsked() {
-    const char* asked = std::getenv(kPrivateDisplayVariable);
-    if (asked == nullptr || *asked == '\0' || std::strcmp(asked, "0") == 0) {
-        return true;
+bool inOwnNetwork() {
+    const char* own = std::getenv(kOwnNetworkVariable);
+    return own != nullptr && *own != '\0' && std::strcmp(own, "0") != 0;
+}
+
+std::vector<std::string> displayNumberArguments(int attempt) {
+    if (!inOwnNetwork()) {
+        return {};
     }
+    // Programs started together begin at different numbers, so they seldom
+    // try the same ones.
+    const int offset = (static_cast<int>(getpid()) + attempt) % kOwnNetworkDisplays;
+    return {":" + std::to_string(kOwnNetworkFirstDisplay + offset)};
+}
+
+namespace {
+
+enum class Start { Running, Refused, Failed };
+
+// One attempt: Xvfb on the display the attempt names, if any. Refused when
+// it ended before reporting a display (in a namespace of the test's own: a
+// number that is taken), Failed with the reason on standard error otherwise.
+Start startServer(int attempt) {
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) {
-        return fail("no pipe for Xvfb's display number", std::strerror(errno));
+        fail("no pipe for Xvfb's display number", std::strerror(errno));
+        return Start::Failed;
     }
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a forked child.
     const std::string fdText = std::to_string(channel[1]);
-    const char* const argv[] = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen", "0", kPrivateDisplayScreen,
-                                "-nolisten", "tcp",        kNoKeyRepeat,   nullptr};
+    std::vector<std::string> arguments = {"Xvfb"};
+    for (std::string& number : displayNumberArguments(attempt)) {
+        arguments.push_back(std::move(number));
+    }
+    for (const char* argument : {"-displayfd", fdText.c_str(), "-screen", "0", kPrivateDisplayScreen, "-nolisten",
+                                 "tcp", kNoKeyRepeat}) {
+        arguments.emplace_back(argument);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(channel[0]);
         close(channel[1]);
-        return fail("cannot fork for Xvfb", std::strerror(errno));
+        fail("cannot fork for Xvfb", std::strerror(errno));
+        return Start::Failed;
     }
     if (child == 0) {
         // The server goes with this program, however it ends.
@@ -134,7 +175,7 @@ bool startPrivateDisplayIfAsked() {
         if (devNull >= 0) {
             dup2(devNull, STDIN_FILENO);
         }
-        execvp(argv[0], const_cast<char* const*>(argv));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(channel[1]);
@@ -146,19 +187,44 @@ bool startPrivateDisplayIfAsked() {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
         if (timedOut) {
             stopServer();
-            return fail("Xvfb did not report a display in time",
-                        std::to_string(kPrivateDisplayStartSeconds) + " s");
+            fail("Xvfb did not report a display in time", std::to_string(kPrivateDisplayStartSeconds) + " s");
+            return Start::Failed;
         }
         int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
+        if (number.empty() && exitedWithin(child, kStopPatience, status)) {
             serverPid = -1;
-            return fail("Xvfb could not start (is it installed?)", describeExit(status));
+            if (inOwnNetwork() && !(WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
+                return Start::Refused;
+            }
+            fail("Xvfb could not start (is it installed?)", describeExit(status));
+            return Start::Failed;
         }
         stopServer();
-        return fail("Xvfb reported no display number", number);
+        fail("Xvfb reported no display number", number);
+        return Start::Failed;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return Start::Running;
+}
+
+} // namespace
+
+bool startPrivateDisplayIfAsked() {
+    const char* asked = std::getenv(kPrivateDisplayVariable);
+    if (asked == nullptr || *asked == '\0' || std::strcmp(asked, "0") == 0) {
+        return true;
+    }
+    Start started = Start::Refused;
+    for (int attempt = 0; attempt < kOwnNetworkDisplayAttempts && started == Start::Refused; ++attempt) {
+        started = startServer(attempt);
+    }
+    if (started == Start::Refused) {
+        return fail("no display number was free", std::to_string(kOwnNetworkDisplayAttempts) + " tried");
+    }
+    if (started == Start::Failed) {
+        return false;
     }
     std::atexit(stopServer);
-    setenv("DISPLAY", (":" + number).c_str(), 1);
     // Test programs that a test starts in turn share this server.
     unsetenv(kPrivateDisplayVariable);
     return true;

@@ -17,6 +17,9 @@
 // display.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tess::test {
 
 constexpr const char* kPrivateDisplayVariable = "TESS_TEST_PRIVATE_DISPLAY";
@@ -27,6 +30,24 @@ constexpr int kPrivateDisplayStartSeconds = 30; // a loaded machine is slow to s
 // that can take longer than the repeat delay (660 ms), and the server then
 // types the key again and again ("secret" arrived as ten characters).
 constexpr const char* kNoKeyRepeat = "-r";
+
+// The display number a display server of a test's own is to take, as
+// Xvfb's arguments, for attempt 0, 1, ... of starting one. In the machine's
+// network namespace Xvfb chooses it (-displayfd alone): none of these. A
+// test in a network namespace of its own (kOwnNetworkVariable, set by
+// tests/support/run-in-own-network) must not let it: Xvfb tells a number in
+// use from a free one by a socket that is per network namespace, so there
+// it would take the number of a server elsewhere and remove that server's
+// socket file in /tmp. There the number is given, from a range of its own
+// far above the ones Xvfb chooses, and Xvfb's lock file refuses one that is
+// taken: it exits at once, and the caller starts it again with the next
+// attempt's number, up to kOwnNetworkDisplayAttempts.
+constexpr const char* kOwnNetworkVariable = "TESS_TEST_OWN_NETWORK";
+constexpr int kOwnNetworkFirstDisplay = 1000;
+constexpr int kOwnNetworkDisplays = 1000;
+constexpr int kOwnNetworkDisplayAttempts = 100;
+[[nodiscard]] bool inOwnNetwork();
+[[nodiscard]] std::vector<std::string> displayNumberArguments(int attempt);
 
 // True when no private display was asked for, or when one is running and
 // DISPLAY names it. False, with the reason on standard error, when Xvfb

@@ -79,6 +79,14 @@ inline constexpr Vec2 kSignInButton{460, 326};
 inline constexpr Vec2 kFinishButton{461, 63};
 inline constexpr Vec2 kCodeField{320, 427};
 inline constexpr Vec2 kSubmitButton{320, 180};
+// The registration page, from the sign-in page's "Create Account": the
+// information layer's two fields, the check layer's one, and the button
+// both layers show in one place ("Next", then "Submit").
+inline constexpr Vec2 kCreateAccountButton{320, 105};
+inline constexpr Vec2 kRegistrationEmailField{320, 539};
+inline constexpr Vec2 kRegistrationPasswordField{320, 428};
+inline constexpr Vec2 kRegistrationCheckField{320, 427};
+inline constexpr Vec2 kRegistrationButton{460, 178};
 
 // The home page's grid of two rows: the first row's tiles (the default
 // account's "Front door" and "Garage"), the second row's hub tile (the

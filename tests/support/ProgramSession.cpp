@@ -1,6 +1,7 @@
 #include "tests/support/ProgramSession.h"
 
 #include "app/shell/AppDelegate.h"
+#include "engine/base/DoubleClick.h"
 #include "tests/support/DesignSpace.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
@@ -265,10 +266,30 @@ void ProgramSession::signInWithCode(const std::string& code, const std::string& 
     clickAndWait(marks::kSubmitButton, homeLine);
 }
 
+void ProgramSession::paceAt(Vec2 at) {
+    // Two presses at one place within the double-click time are a double
+    // click to the program: its second press reaches nothing that the first
+    // brought up. A test's separate clicks on one place come at a person's
+    // pace instead; there is no event to wait for, only time.
+    constexpr auto kDoubleClickTime =
+        std::chrono::milliseconds(static_cast<int>(DoubleClick::kSeconds * 1000) + kPaceMarginMillis);
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPress && at.getDistance(lastPressAt) <= 2 * DoubleClick::kRadius && now - *lastPress < kDoubleClickTime) {
+        std::this_thread::sleep_for(kDoubleClickTime - (now - *lastPress));
+    }
+}
+
+void ProgramSession::pressedAt(Vec2 at) {
+    lastPress = std::chrono::steady_clock::now();
+    lastPressAt = at;
+}
+
 void ProgramSession::click(Vec2 at) {
+    paceAt(at);
     const Vec2 pixel = programWindowPixelOf(at, windowSize());
     EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
                          std::to_string(static_cast<int>(pixel.y)), "click", "1"}));
+    pressedAt(at);
 }
 
 void ProgramSession::clickAndWait(Vec2 at, const std::string& line) {
@@ -304,10 +325,12 @@ void ProgramSession::key(const std::string& keys) {
 }
 
 void ProgramSession::doubleClick(Vec2 at, std::chrono::milliseconds apart) {
+    paceAt(at);
     const Vec2 pixel = programWindowPixelOf(at, windowSize());
     EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
                          std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay",
                          std::to_string(apart.count()), "1"}));
+    pressedAt(at);
 }
 
 void ProgramSession::wheel(Vec2 at, int notches) {
@@ -321,6 +344,7 @@ void ProgramSession::wheel(Vec2 at, int notches) {
 }
 
 void ProgramSession::pressAndMove(Vec2 from, Vec2 to) {
+    paceAt(from);
     auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
         const Vec2 p = programWindowPixelOf(at, windowSize());
         std::vector<std::string> argv = {"xdotool", "mousemove", "--window", windowId,

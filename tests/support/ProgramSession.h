@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,7 +156,8 @@ public:
     bool submitSignIn(const std::string& email = kEmail, const std::string& password = kPassword);
 
     // A left click on a point of the program's design space (640 units
-    // wide, origin bottom left).
+    // wide, origin bottom left). A click where the last click or double
+    // click was waits until the program's double-click time has passed.
     void click(Vec2 at);
     // A click, then the line it leads to, logged after the click.
     void clickAndWait(Vec2 at, const std::string& line);
@@ -247,6 +249,11 @@ public:
     static constexpr float designTop() { return programDesignHeight(kWindowWidth, kWindowHeight); }
 
 private:
+    // How much longer than the program's double-click time a test's separate
+    // clicks on one place stay apart (the display server's delivery varies).
+    static constexpr int kPaceMarginMillis = 150;
+    void paceAt(Vec2 at);
+    void pressedAt(Vec2 at);
     // The back end's command line: its program, its ports, the extra arguments.
     std::vector<std::string> backendCommand() const;
     bool waitForPicture(const std::string& reference, const std::string& name, bool other);
@@ -260,6 +267,8 @@ private:
     PortPicker pickPorts = freePortPair;
     std::vector<std::string> backendArguments; // the extra ones of the last startBackend
     std::string windowId;
+    std::optional<std::chrono::steady_clock::time_point> lastPress;
+    Vec2 lastPressAt;
 };
 
 } // namespace tess::test

@@ -134,7 +134,10 @@ void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
     request["deviceId"] = m_deviceId;
     request["name"] = name;
     request["customConfig"] = QelUtils::getFastString(config);
-    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); });
+    const AskStyle style =
+        savingSettingsStyle(m_deviceId, name, config, [this](const MYJson::Value& saved) { settingsSaved(saved); });
+    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); },
+                    style);
 }
 
 void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int productType,
@@ -231,12 +234,16 @@ void ZWaveAddDeviceSetting::pushed(const MYJson::Value& push) {
 void ZWaveAddDeviceSetting::saveReply(const netlink::Reply& reply) {
     tess::log("ZWaveAddDeviceSetting: save of device %u %s", m_deviceId, reply.ok() ? "accepted" : "refused");
     if (reply.ok()) {
-        applySavedDevice(reply.json);
-        m_isSettingSaved = true;
-        showSavedWhenDone();
+        settingsSaved(reply.json);
     } else {
         showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     }
+}
+
+void ZWaveAddDeviceSetting::settingsSaved(const MYJson::Value& saved) {
+    applySavedDevice(saved);
+    m_isSettingSaved = true;
+    showSavedWhenDone();
 }
 
 void ZWaveAddDeviceSetting::configurationReply(const netlink::Reply& reply) {

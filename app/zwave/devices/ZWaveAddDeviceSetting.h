@@ -11,10 +11,16 @@
 // before the save) which its layout, as laid out, does not show: with no
 // parameters the save counts the configuration as done. "Saved
 // successfully!" comes once the save, the configuration and the value
-// report are all done; its close opens the device's screen. Its requests'
-// answers come to the form alone; the hub's pushes and the answers to
-// other screens' failed-node tests (154) and to 159 it hears while on the
-// stage.
+// report are all done; its close opens the device's screen. A save whose
+// answer went with the connection is settled by the device as the server
+// holds it once signed in again (SettingsScreen::changingStyle), never sent
+// twice: done when the record carries the name and the configuration sent,
+// else the "Cannot connect" box with the form kept. The configuration
+// value goes to the hub and is not read back: its answer lost, it shows
+// the "Cannot connect" box (at the time-out, the overlay's own) and is not
+// counted done. Its requests' answers come to the form alone; the hub's
+// pushes and the answers to other screens' failed-node tests (154) and to
+// 159 it hears while on the stage.
 //
 // Main thread only. create gives the form autoreleased, or null.
 #pragma once
@@ -102,6 +108,9 @@ private:
     void hearTheHub();
     void pushed(const MYJson::Value& push);
     void saveReply(const netlink::Reply& reply);
+    // The save as the server took it ({"deviceId","name","customConfig"}):
+    // the model renamed, and the save counted done.
+    void settingsSaved(const MYJson::Value& saved);
     void configurationReply(const netlink::Reply& reply);
     void showSavedWhenDone();
     // The configuration row's pick lists, help and save step.

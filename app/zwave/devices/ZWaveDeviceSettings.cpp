@@ -272,9 +272,8 @@ void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
     request["deviceId"] = m_deviceId;
     request["name"] = name;
     request["customConfig"] = QelUtils::getFastString(config);
-    const AskStyle style = changingStyle(m_deviceId, [this, name, config](const MYJson::Value& record) {
-        savedSettingsRead(record, name, config);
-    });
+    const AskStyle style =
+        savingSettingsStyle(m_deviceId, name, config, [this](const MYJson::Value& saved) { settingsSaved(saved); });
     (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); },
                     style);
 }

@@ -117,11 +117,6 @@ private:
     // The save as the server took it ({"deviceId","name","customConfig"}):
     // the model renamed, "Saved successfully!".
     void settingsSaved(const MYJson::Value& saved);
-    // The device as the server holds it (null: not at all) after the save's
-    // answer went with the connection: saved when it holds the name and
-    // the configuration sent, else the "Cannot connect" box and the form
-    // stays.
-    void savedSettingsRead(const MYJson::Value& record, const std::string& name, const MYJson::Value& config);
     void failedNodeTestReply(const netlink::Reply& reply);
     void pushed(const MYJson::Value& push);
     void showSaved();

@@ -69,21 +69,6 @@ void ZWaveDeviceSettings::settingsSaved(const MYJson::Value& saved) {
     showSaved();
 }
 
-void ZWaveDeviceSettings::savedSettingsRead(const MYJson::Value& record, const std::string& name,
-                                            const MYJson::Value& config) {
-    if (!holdsSettings(record, name, config)) {
-        // Not saved: the form stays as it was, to be saved again.
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-        return;
-    }
-    tess::log("ZWaveDeviceSettings: device %u was saved though the answer was lost", m_deviceId);
-    MYJson::Value saved(MYJson::objectValue);
-    saved["deviceId"] = m_deviceId;
-    saved["name"] = record["name"];
-    saved["customConfig"] = record["custom_config"];
-    settingsSaved(saved);
-}
-
 void ZWaveDeviceSettings::failedNodeTestReply(const netlink::Reply& reply) {
     // Accepted, the overlay waits for the hub's progress.
     if (!reply.ok()) {

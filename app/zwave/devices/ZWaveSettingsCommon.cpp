@@ -3,9 +3,11 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/widgets/PopListView.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
@@ -80,6 +82,23 @@ AskStyle SettingsScreen::changingStyle(uint32_t deviceId,
     AskStyle style;
     style.recheck = [this, deviceId, settled = std::move(settled)] { readDevice(deviceId, settled); };
     return style;
+}
+
+AskStyle SettingsScreen::savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,
+                                             std::function<void(const MYJson::Value& saved)> onSaved) {
+    return changingStyle(deviceId, [deviceId, name, config, onSaved = std::move(onSaved)](const MYJson::Value& record) {
+        if (!holdsSettings(record, name, config)) {
+            // Not saved: the form stays as it was, to be saved again.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            return;
+        }
+        tess::log("ZWaveSettings: device %u was saved though the answer was lost", deviceId);
+        MYJson::Value saved(MYJson::objectValue);
+        saved["deviceId"] = deviceId;
+        saved["name"] = record["name"];
+        saved["customConfig"] = record["custom_config"];
+        onSaved(saved);
+    });
 }
 
 void SettingsScreen::readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled) {

@@ -90,6 +90,13 @@ protected:
     // when the server has none or refused the read. The read waits the same
     // way for an answer lost with the connection.
     AskStyle changingStyle(uint32_t deviceId, std::function<void(const MYJson::Value& record)> settled);
+    // changingStyle for a settings form's save (153) of that name and
+    // custom configuration: when the record read holds them (holdsSettings),
+    // onSaved gets the save as the server took it, shaped as 153 answers it
+    // ({"deviceId","name","customConfig"}); otherwise the "Cannot connect"
+    // box is shown and the form stays, to be saved again.
+    AskStyle savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,
+                                 std::function<void(const MYJson::Value& saved)> onSaved);
 
 private:
     void readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled);

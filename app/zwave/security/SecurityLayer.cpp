@@ -14,18 +14,15 @@
 #include "app/zwave/security/SecurityData.h"
 #include "app/zwave/security/SecurityItem.h"
 #include "app/zwave/security/SecuritySettingLayer.h"
-#include "engine/base/Clock.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 
-#include <algorithm>
 
 namespace {
 
 constexpr float kTileSide = 220;
 constexpr const char* kMenuClosedName = "hide";
-constexpr const char* kTapsKey = "tilesTakeTaps";
 
 // What the page shows for a status name. Text 0: the fixed English word.
 struct View {
@@ -140,10 +137,9 @@ void SecurityLayer::updateState() {
     if (view == nullptr) {
         return;
     }
-    const double now = tess::Clock::monotonicSeconds();
     if (m_firstItem != nullptr) {
-        if (!m_firstItem->isVisible() || m_firstItem->getName() != view->name) {
-            m_firstAppearedAt = now;
+        if (m_firstItem->isVisible() && m_firstItem->getName() != view->name) {
+            m_firstItem->markAppeared(); // shown again, it appears by itself
         }
         m_firstItem->setVisible(true);
         m_firstItem->setName(view->name);
@@ -165,9 +161,6 @@ void SecurityLayer::updateState() {
     }
     if (m_secondItem != nullptr) {
         const bool disarmed = status == "disarmed";
-        if (disarmed && (!m_secondItem->isVisible() || m_secondItem->getName() != "Arm Away")) {
-            m_secondAppearedAt = now;
-        }
         m_secondItem->setVisible(disarmed);
         if (disarmed) {
             m_secondItem->setName("Arm Away");
@@ -179,9 +172,6 @@ void SecurityLayer::updateState() {
         m_topBar->setTitle(view->title != 0 ? text(view->title) : "ALARM");
     }
     tess::log("SecurityLayer: shows %s", status.c_str());
-    if (m_firstAppearedAt == now || m_secondAppearedAt == now) {
-        announceTaps();
-    }
 }
 
 void SecurityLayer::buttonCallback(tess::Ref* sender) {
@@ -190,10 +180,6 @@ void SecurityLayer::buttonCallback(tess::Ref* sender) {
         return;
     }
     const std::string name = tile->getName();
-    if (justAppeared(tile)) {
-        tess::log("SecurityLayer: a tap on \"%s\" as it appeared is not taken", name.c_str());
-        return;
-    }
     if (name == "Arm Stay") {
         sendMode("arm_stay");
     } else if (name == "Arm Away") {
@@ -205,28 +191,6 @@ void SecurityLayer::buttonCallback(tess::Ref* sender) {
     } else if (name == "Alarm") {
         askThenDisarm(kTextSureToDisarmNoSiren);
     }
-}
-
-bool SecurityLayer::justAppeared(const SecurityItem* tile) const {
-    const double appearedAt = tile == m_secondItem ? m_secondAppearedAt : m_firstAppearedAt;
-    return tess::Clock::monotonicSeconds() - appearedAt < kDoubleClickSeconds;
-}
-
-void SecurityLayer::announceTaps() {
-    // Looked at each frame: the scheduler's count of a delay starts at the
-    // frame's beginning, before the tile appeared on the clock.
-    if (isScheduled(kTapsKey)) {
-        return;
-    }
-    schedule(
-        [this](float) {
-            const double newest = std::max(m_firstAppearedAt, m_secondAppearedAt);
-            if (tess::Clock::monotonicSeconds() - newest >= kDoubleClickSeconds) {
-                unschedule(kTapsKey);
-                tess::log("%s", kTilesTakeTaps);
-            }
-        },
-        kTapsKey);
 }
 
 void SecurityLayer::menuCallback(tess::Ref* sender) { toggleSideMenu(dynamic_cast<tess::Node*>(sender)); }

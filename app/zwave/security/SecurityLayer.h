@@ -7,10 +7,10 @@
 // reads the status name of the account's security state, sends through it,
 // and is refreshed by it (UpdateState("SecurityLayer")) on every change.
 //
-// A tile that has just taken a new role (the page opened, a state report
-// turned "Arm Stay" into "Exit Delay") takes no tap for the double-click
-// time: the second click of a double click on "Arm Stay" would otherwise
-// land on the exit delay's tile, which disarms without a question.
+// A tile that takes a new role (a state report turned "Arm Stay" into "Exit
+// Delay") is marked as appeared, so the engine's double-click rule keeps
+// the second click of a double click on "Arm Stay" from the exit delay's
+// tile, which disarms without a question.
 //
 // The title bar holds the side-menu toggle at the left and the delay
 // settings button at the right. Shown in the middle pane of the base
@@ -21,7 +21,6 @@
 
 #include "app/widgets/BaseLayout.h"
 
-#include <limits>
 #include <string>
 
 class SecurityItem;
@@ -29,12 +28,6 @@ class TopBar;
 
 class SecurityLayer : public BaseLayout {
 public:
-    // How long after a tile appears a tap on it is the second click of a
-    // double click (seconds of the engine clock).
-    static constexpr double kDoubleClickSeconds = 0.5;
-    // Logged once the tiles shown take taps again.
-    static constexpr const char* kTilesTakeTaps = "SecurityLayer: the tiles take taps";
-
     [[nodiscard]] static SecurityLayer* createLayout(tess::Size size);
 
     ~SecurityLayer() override = default;
@@ -59,16 +52,6 @@ protected:
     SecurityLayer() = default;
 
 private:
-    // Whether a tap now comes too soon after the tile took the role it shows
-    // to be meant for that role.
-    bool justAppeared(const SecurityItem* tile) const;
-    // Logs kTilesTakeTaps once the newest tile has stood for the double-click
-    // time.
-    void announceTaps();
-
     SecurityItem* m_firstItem = nullptr; // children of the page
     SecurityItem* m_secondItem = nullptr;
-    // When each tile took its role (monotonic seconds of the engine clock).
-    double m_firstAppearedAt = -std::numeric_limits<double>::infinity();
-    double m_secondAppearedAt = -std::numeric_limits<double>::infinity();
 };

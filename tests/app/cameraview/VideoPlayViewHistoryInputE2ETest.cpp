@@ -462,7 +462,9 @@ TEST_F(VideoPlayViewHistoryE2ETest, ARecordingWhoseClipStoreIsDownSaysSoAndStays
 // pieces, '{'), with ciphertext holding a '/' behind them. Each recording
 // let go at the marker plays whole: its header is taken, every piece the
 // hub sent reaches the source, and its colour bars show until the
-// playlist goes on past its end.
+// playlist goes on past its end, played at its own pace: by the time the
+// hub's last piece has been taken, the play position has gone through the
+// seconds the hub sent.
 TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverTheLengthsOfTheirReplies) {
     constexpr uint32_t kHallHub = 3001; // the account's hub
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -531,6 +533,9 @@ TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverT
             << hub.output();
         const std::string tallies = " " + found[1].str();
         const int pieces = std::atoi(found[2].str().c_str());
+        std::smatch startLine;
+        ASSERT_TRUE(std::regex_search(played, startLine, std::regex("start " + clip.name + R"( (\d+) 0\n)")));
+        const int fromSecond = std::atoi(startLine[1].str().c_str());
         ASSERT_GT(pieces, 100) << played;
         for (const std::string& length : clip.lengthBytes) {
             const size_t at = tallies.find(" " + length);
@@ -550,13 +555,28 @@ TEST_F(VideoPlayViewHistoryE2ETest, RecordingsFromTheHubsStorePlayWholeWhateverT
         EXPECT_TRUE(shown) << "the recording's picture";
         const std::regex playedToItsEnd(R"(NetCameraEventsV3::nextFile\(\)\n[^\n]*NetCameraFileOtherClient::stop :)" +
                                         clip.name + " ");
+        std::smatch end;
+        std::string since;
         ASSERT_TRUE(tess::test::waitUntil(
             [&] {
-                const std::string since = program().output().substr(released);
-                return std::regex_search(since, playedToItsEnd);
+                since = program().output().substr(released);
+                return std::regex_search(since, end, playedToItsEnd);
             },
             std::chrono::seconds(60)))
             << "played to its end";
+        // The slider follows the pictures shown, one step a played second.
+        const std::string beforeEnd = since.substr(0, static_cast<size_t>(end.position(0)));
+        const std::regex position(R"(m_pVideoProgress->getPercent\(\) (\d+))");
+        std::vector<int> positions;
+        for (auto it = std::sregex_iterator(beforeEnd.begin(), beforeEnd.end(), position);
+             it != std::sregex_iterator(); ++it) {
+            positions.push_back(std::atoi((*it)[1].str().c_str()));
+        }
+        const int secondsSent = historytest::kClipSeconds - fromSecond;
+        ASSERT_FALSE(positions.empty()) << "the play position moves";
+        EXPECT_GE(positions.back() - positions.front(), secondsSent - 3)
+            << secondsSent << " seconds sent from second " << fromSecond << ", the position went from "
+            << positions.front() << " to " << positions.back();
         const std::string taken = program().output().substr(released);
         std::set<int> numbers;
         const std::string pieceLine = "ACKPACK_STATUS iCurNUMber:";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -348,6 +349,36 @@ TEST(ServerFrameParserTest, IntactFramesThatCannotBeUsedAreSkippedOne) {
         collector.feed(plainFrame(0, "before") + c.frame + "\xFE" + plainFrame(2, "after"));
         EXPECT_EQ(collector.payloads(), (std::vector<std::string>{"before", "after"})) << c.name;
         EXPECT_EQ(log.contains("\n*****checksum error!!******\n"), c.logsChecksum) << c.name;
+    }
+}
+
+// Frames of every size up to a few socket reads, plain and AES, with
+// keep-alive bytes between them, cut into reads of every size up to a few
+// socket reads: each arrives once, whole and in order, and nothing is left.
+TEST(ServerFrameParserTest, MixedFramesArriveWholeWhateverTheReadSizes) {
+    std::mt19937 random(104);
+    for (int round = 0; round < 40; ++round) {
+        std::string stream;
+        std::vector<std::string> expected;
+        for (uint32_t seq = 1; seq <= 12; ++seq) {
+            std::string payload(random() % 40000, '\0');
+            for (char& c : payload) {
+                c = static_cast<char>(random());
+            }
+            stream += random() % 2 == 0 ? plainFrame(seq, payload) : aesFrame(seq, payload);
+            stream.append(random() % 3, '\xFE');
+            if (!payload.empty()) {
+                expected.push_back(payload);
+            }
+        }
+        Collector c;
+        for (size_t at = 0; at < stream.size();) {
+            const size_t piece = std::min<size_t>(1 + random() % 50000, stream.size() - at);
+            c.feed(stream.substr(at, piece));
+            at += piece;
+        }
+        ASSERT_EQ(c.payloads(), expected) << "round " << round;
+        EXPECT_TRUE(c.parser.pending().empty()) << "round " << round;
     }
 }
 

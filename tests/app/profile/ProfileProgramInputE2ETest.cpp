@@ -274,4 +274,37 @@ TEST_F(ProfileProgramE2ETest, APlainUserChangesTheOwnPassword) {
     session.screenshot("profile-program-13-password-changed");
 }
 
+// A double click on "Done" of the form that adds a user, the back end
+// answering at once: the user is added once, and the second click reaches
+// neither the list's "+" where "Done" stood nor anything else that came up.
+TEST_F(ProfileProgramE2ETest, ADoubleClickOnDoneAddsTheUserOnceAndOpensNoSecondForm) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    std::string userList = session.screenshot("profile-program-40-user-list");
+    struct Round {
+        std::chrono::milliseconds apart;
+        const char* username;
+    } rounds[] = {{ProgramSession::kDoubleClickApart, "eve"}, {300ms, "fay"}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.apart.count());
+        openForm(design::kRightButton, logged::kAddUser, userList, "profile-program-41-add-user-form");
+        typeInto(design::kAddUsername, round.username);
+        typeInto(design::kAddPassword, std::string(round.username) + "pass1");
+        const size_t program = session.program().mark();
+        const size_t backend = session.backend().mark();
+        session.doubleClick(design::kRightButton, round.apart);
+        EXPECT_TRUE(session.program().waitFor(logged::kUserList, program)) << session.program().output();
+        EXPECT_TRUE(session.program().waitFor(logged::kListReply, program));
+        // At rest, the window has long taken both clicks.
+        userList = session.screenshot("profile-program-42-user-added-" + std::to_string(round.apart.count()));
+        EXPECT_EQ(session.backend().count("application server received 20 request", backend), 1u)
+            << session.backend().output();
+        EXPECT_EQ(session.program().count(logged::kAddUser, program), 0u) << "no second form";
+        EXPECT_EQ(session.program().output().find(logged::kMessageBox, program), std::string::npos)
+            << session.program().output().substr(program);
+    }
+    EXPECT_TRUE(session.program().running());
+}
+
 } // namespace

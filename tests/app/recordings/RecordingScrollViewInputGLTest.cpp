@@ -8,6 +8,7 @@
 #include "app/recordings/ThumbnailDecoder.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/app/recordings/support/KeyFrame.h"
 #include "tests/app/recordings/support/TimelineOwnerDouble.h"
@@ -400,6 +401,40 @@ TEST_F(RecordingScrollViewTest, TapOnThumbnailPlaysFromTheEventOrTheLine) {
         EXPECT_EQ(owner.plays[0], c.expectedPlay);
         timeline->resetLayoutByTime(static_cast<long>(kNow));
         frame();
+    }
+}
+
+// A thumbnail's tap starts its recording: the second click of a double
+// click, on the thumbnail still under the pointer while the start goes on,
+// starts nothing more.
+TEST_F(RecordingScrollViewTest, ADoubleClickOnAThumbnailPlaysItOnce) {
+    RecordingScrollView* timeline = makeTimeline();
+    TimelineOwnerDouble owner;
+    timeline->setVideoPlayView(&owner);
+    frames(3);
+    const long lineTime = kTenOClock + 180;
+    owner.addRecording(lineTime - 200, lineTime + 60, (lineTime - 120) * 1000LL).startTime =
+        (lineTime - 200) * 1000LL;
+    frame();
+    auto thumbnail = [&]() -> Vec2 {
+        for (ScrollCell* each : cellsOf(timeline)) {
+            if (each->getTime() == kTenOClock && each->getShowMotion()) {
+                return centreOf(each->getMotionSprite());
+            }
+        }
+        ADD_FAILURE() << "the 10:00 cell shows its thumbnail";
+        return Vec2::ZERO;
+    };
+    for (const int64_t apart : {int64_t{80000}, int64_t{300000}}) {
+        SCOPED_TRACE(apart);
+        owner.plays.clear();
+        const Vec2 at = thumbnail();
+        doubleClick(at, apart);
+        EXPECT_EQ(owner.plays, (std::vector<long>{lineTime - 120}));
+        runFor(DoubleClick::kSeconds);
+        click(thumbnail());
+        EXPECT_EQ(owner.plays.size(), 2u) << "a tap of its own plays again";
+        runFor(DoubleClick::kSeconds);
     }
 }
 

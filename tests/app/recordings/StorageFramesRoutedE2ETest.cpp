@@ -122,8 +122,9 @@ protected:
 
 TEST_F(StorageFramesRoutedE2E, ClipsFromAPythonStoringHubEqualTheWrittenRecords) {
     const ClipSpecification spec = store("clip.fm", sampleClip(6, 5));
-    // Pieces split inside record headers and blocks, replies under 93.
-    startPythonHub({"--reply-command", "93", "--pieces", "7,33,1,100"});
+    // Pieces split inside record headers and blocks, replies under 93, sent
+    // as fast as they go: nothing here plays them.
+    startPythonHub({"--reply-command", "93", "--pieces", "7,33,1,100", "--clip-second", "0"});
     const Fetch fetches[] = {{0, 0, {}}, {2, 0, {}}, {1, 2, {1, 3, 5}}};
     for (const Fetch& fetch : fetches) {
         SCOPED_TRACE("offset " + std::to_string(fetch.offset) + " code " + std::to_string(fetch.code));

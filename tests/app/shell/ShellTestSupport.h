@@ -28,6 +28,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PressPace.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -148,12 +149,17 @@ protected:
         moveTo(at);
         GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     }
+    // A click at a person's pace: where the last click was let go, after
+    // the double-click time (tests/support/PressPace.h).
     void click(Vec2 at) {
+        pace.before(at);
         press(at);
         frame();
         release(at);
+        pace.released(at);
         frame();
     }
+    PressPace pace;
     void clickOn(Node* node) {
         ASSERT_NE(node, nullptr);
         const Size size = node->getContentSize();

@@ -30,6 +30,7 @@
 #include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PressPace.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -172,8 +173,10 @@ protected:
         GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT,
                                               down ? GLFW_PRESS : GLFW_RELEASE, 0);
     }
-    // The same, each followed by a frame.
+    // The same, each followed by a frame; a press where the last was let
+    // go comes after the double-click time (tests/support/PressPace.h).
     void press(Vec2 at) {
+        pace.before(at);
         pointerTo(at);
         leftButton(true);
         frame();
@@ -185,12 +188,27 @@ protected:
     void release(Vec2 at) {
         pointerTo(at);
         leftButton(false);
+        pace.released(at);
         frame();
     }
     // A left click at a design point.
     void click(Vec2 at) {
         press(at);
         release(at);
+    }
+    // Two clicks in quick succession, as a person's double click: not at
+    // a test's pace, the second the given time after the first.
+    void doubleClick(Vec2 at, int64_t apartMicros = 80000) {
+        pointerTo(at);
+        leftButton(true);
+        frame();
+        leftButton(false);
+        frame(apartMicros);
+        leftButton(true);
+        frame();
+        leftButton(false);
+        pace.released(at);
+        frame();
     }
     static Vec2 centreOf(Node* node) {
         const Size size = node->getContentSize();
@@ -236,6 +254,7 @@ protected:
     ProgramWindowView* view = nullptr;
     Director* director = nullptr;
     Scene* scene = nullptr;
+    PressPace pace;
 
 private:
     int64_t _startSeconds;

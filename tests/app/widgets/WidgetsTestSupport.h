@@ -22,6 +22,7 @@
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PressPace.h"
 #include "tests/support/TempHome.h"
 
 #include <GLFW/glfw3.h>
@@ -149,9 +150,17 @@ protected:
         }
     }
 
-    void touchBegin(Vec2 point) { send(&GLView::handleTouchesBegin, point); }
+    // A press where the last was let go comes after the double-click time
+    // (tests/support/PressPace.h).
+    void touchBegin(Vec2 point) {
+        pace.before(point);
+        send(&GLView::handleTouchesBegin, point);
+    }
     void touchMove(Vec2 point) { send(&GLView::handleTouchesMove, point); }
-    void touchEnd(Vec2 point) { send(&GLView::handleTouchesEnd, point); }
+    void touchEnd(Vec2 point) {
+        send(&GLView::handleTouchesEnd, point);
+        pace.released(point);
+    }
     void touchCancel(Vec2 point) { send(&GLView::handleTouchesCancel, point); }
     void tap(Vec2 point) {
         touchBegin(point);
@@ -226,6 +235,7 @@ private:
         (view->*phase)(1, &id, &x, &y);
     }
 
+    PressPace pace;
     int64_t _nowSeconds;
     bool _flatProjection;
 };

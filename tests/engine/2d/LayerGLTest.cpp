@@ -4,6 +4,7 @@
 #include "engine/2d/Layer.h"
 
 #include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/EventListenerAcceleration.h"
@@ -11,6 +12,7 @@
 #include "engine/base/EventListenerTouch.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PressPace.h"
 
 #include <GL/glew.h>
 
@@ -64,8 +66,13 @@ public:
 class LayerTest : public DirectorGLTest {
 protected:
     void SetUp() override {
+        Clock::setManual(1700000000LL * 1000000, 1000000);
         DirectorGLTest::SetUp();
         director->setProjection(Director::Projection::_2D);
+    }
+    void TearDown() override {
+        DirectorGLTest::TearDown();
+        Clock::useSystem();
     }
     void run(Node* node) {
         Scene* scene = Scene::create();
@@ -73,13 +80,17 @@ protected:
         director->runWithScene(scene);
         frame();
     }
+    // Each tap a click of its own, after the double-click time.
     void tap() {
         intptr_t id = 0;
         float x = 10;
         float y = 10;
+        pace.before(Vec2(x, y));
         view->handleTouchesBegin(1, &id, &x, &y);
         view->handleTouchesEnd(1, &id, &x, &y);
+        pace.released(Vec2(x, y));
     }
+    PressPace pace;
 };
 
 TEST_F(LayerTest, ANewLayerFillsTheWindowWithAllInputOff) {

@@ -8,6 +8,7 @@
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/EventListenerTouch.h"
@@ -195,8 +196,10 @@ TEST_F(EventDispatcherGLTest, TouchIsOfferedOncePerVisibleCameraFrontFirst) {
     EXPECT_EQ(seen[1], scene->getDefaultCamera());
     EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
 
-    // A claiming, swallowing listener stops at the front camera.
+    // A claiming, swallowing listener stops at the front camera (a press of
+    // its own, away from the first: no second click of a double click).
     seen.clear();
+    touch->setTouchInfo(0, 1 + 2 * DoubleClick::kRadius, 1);
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [&](Touch*, Event*) {
         seen.push_back(Camera::getVisitingCamera());

@@ -25,6 +25,7 @@
 #include "tests/support/CapturingView.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PressPace.h"
 #include "tests/support/TempHome.h"
 
 #include <GL/glew.h>
@@ -96,10 +97,12 @@ protected:
     void mouseDown() { GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0); }
     void mouseUp() { GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0); }
     void click(float x, float y) {
+        pace.before(Vec2(x, y));
         mouseTo(x, y);
         mouseDown();
         frame();
         mouseUp();
+        pace.released(Vec2(x, y));
         frame();
     }
     // Presses at from, moves in equal steps one frame apart, lifts at the end.
@@ -125,11 +128,20 @@ protected:
     }
 
     // ---- touches, through the view's entry points ----
+    // A press where the last was let go comes after the double-click time
+    // (tests/support/PressPace.h).
     void touch(void (GLView::*phase)(int, intptr_t[], float[], float[]), float x, float y) {
+        if (phase == &GLView::handleTouchesBegin) {
+            pace.before(Vec2(x, y));
+        }
         intptr_t id = 0;
         float vx = x, vy = kHeight - y;
         (view->*phase)(1, &id, &vx, &vy);
+        if (phase == &GLView::handleTouchesEnd) {
+            pace.released(Vec2(x, y));
+        }
     }
+    PressPace pace;
     void tap(float x, float y) {
         touch(&GLView::handleTouchesBegin, x, y);
         frame();

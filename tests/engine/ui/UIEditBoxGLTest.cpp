@@ -20,6 +20,7 @@
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PressPace.h"
 #include "tests/support/TempHome.h"
 
 #include <string>
@@ -82,11 +83,20 @@ protected:
     static EditBoxImplLinux* field(EditBox* box) { return static_cast<EditBoxImplLinux*>(box->getEditBoxImpl()); }
 
     // Scene points (origin bottom left) into the view's (from the top).
+    // A press where the last was let go comes after the double-click time
+    // (tests/support/PressPace.h).
     void touch(void (GLView::*phase)(int, intptr_t[], float[], float[]), float x, float y) {
+        if (phase == &GLView::handleTouchesBegin) {
+            pace.before(Vec2(x, y));
+        }
         intptr_t id = 0;
         float vx = x, vy = kHeight - y;
         (view->*phase)(1, &id, &vx, &vy);
+        if (phase == &GLView::handleTouchesEnd) {
+            pace.released(Vec2(x, y));
+        }
     }
+    PressPace pace;
     void click(float x, float y) {
         touch(&GLView::handleTouchesBegin, x, y);
         touch(&GLView::handleTouchesEnd, x, y);

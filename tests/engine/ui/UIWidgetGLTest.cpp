@@ -5,6 +5,8 @@
 #include "engine/ui/UIWidget.h"
 
 #include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/ui/UILayout.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 
@@ -63,6 +65,7 @@ using NotedLayout = Noted<ui::Layout>;
 class WidgetTouchTest : public DirectorGLTest {
 protected:
     void SetUp() override {
+        Clock::setManual(1700000000LL * 1000000, 1000000);
         DirectorGLTest::SetUp();
         director->setProjection(Director::Projection::_2D);
         root = NotedLayout::create("root", &journal);
@@ -71,6 +74,10 @@ protected:
         Scene* scene = Scene::create();
         scene->addChild(root);
         director->runWithScene(scene);
+    }
+    void TearDown() override {
+        DirectorGLTest::TearDown();
+        Clock::useSystem();
     }
 
     // A touch-enabled 20 x 20 widget centred at (x, y) in its parent.
@@ -87,7 +94,11 @@ protected:
 
     // Points are in scene coordinates (origin bottom-left); the view's
     // points run down from the top.
-    void begin(float x, float y) { touch(&GLView::handleTouchesBegin, x, y); }
+    // Each press a click of its own: the double-click time has passed.
+    void begin(float x, float y) {
+        Clock::advance(static_cast<int64_t>(DoubleClick::kSeconds * 1000000));
+        touch(&GLView::handleTouchesBegin, x, y);
+    }
     void move(float x, float y) { touch(&GLView::handleTouchesMove, x, y); }
     void end(float x, float y) { touch(&GLView::handleTouchesEnd, x, y); }
     void cancel(float x, float y) { touch(&GLView::handleTouchesCancel, x, y); }

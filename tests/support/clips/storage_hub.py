@@ -9,6 +9,7 @@ openssl's command line.
   storage_hub.py --port P --address ID --folder DIR --server-key HEX
                  [--email E --password W] [--reply-command 86|93]
                  [--pieces 1000,7,333] [--idle SECONDS] [--pace SECONDS]
+                 [--clip-second SECONDS]
 
 Frames: FF, crypto byte (FD plain, FE AES-128-CBC from a zero vector with
 PKCS#7 padding under the account key this hub signs in with), u32 body
@@ -22,6 +23,13 @@ Replies (type 1): one length byte L, L bytes of JSON with its line feed,
 then the binary part: 5 the clip's first 708 bytes, 4 a piece of stored
 records ("iskey", "playend" on the last), 6 one key-frame run, 2 an end
 notice ("errorinfo" "FrameList error" for a file it does not have).
+
+A played fetch (start code 0) goes out at the pace of a hub's own frame
+server: each second of the clip, its key run and the pieces after it, spread
+over --clip-second seconds (31/30: that server's 31 replies a second of clip,
+one every second display frame), so a viewer gets the clip about as fast as
+it plays it. A timelapse fetch is not held back: a piece every --pace
+seconds (--clip-second 0 sends a played fetch so too).
 
 Writes one line per event on standard output ("signed in as 3001",
 "start clip.fm 0 0", "idle end clip.fm", ...); at the end of a stream,
@@ -45,6 +53,7 @@ KEY_OFFSETS = 29
 KEY_LENGTHS = 29 + 4 * SLOTS
 LENGTH_AT = 27
 SERVER = 0xFFFFFFFF
+CLIP_SECOND = 31 / 30  # wall seconds per second of clip in a played fetch
 
 
 def say(line):
@@ -159,29 +168,36 @@ class Stream:
     def __init__(self, name, peer, pieces, last_heard):
         self.name = name
         self.peer = peer
-        self.pieces = pieces  # (iskey, bytes), in sending order
+        self.pieces = pieces  # (iskey, bytes, due in seconds after the start), in sending order
+        self.started = last_heard
         self.last_heard = last_heard
         self.number = 0
 
+    def due(self, now):
+        return bool(self.pieces) and now - self.started >= self.pieces[0][2]
 
-def plan(clip, offset, fast, sizes):
+
+def plan(clip, offset, fast, sizes, clip_second):
     """The pieces of a stream from a second: every second's key run and the
-    bytes after it in pieces of the sizes given (in turn), or with a step
-    the key runs of every step-th second only."""
+    bytes after it in pieces of the sizes given (in turn), spread over
+    clip_second seconds each; or with a step the key runs of every step-th
+    second only, all due at once."""
     pieces = []
     last = min(clip.length, SLOTS)
     step = fast if fast >= 1 else 1
-    for second in range(offset, last, step):
-        pieces.append((True, clip.key_run(second)))
-        if fast >= 1:
-            continue
-        rest = clip.after_key(second)
-        turn = 0
-        while rest:
-            size = sizes[turn % len(sizes)]
-            turn += 1
-            pieces.append((False, rest[:size]))
-            rest = rest[size:]
+    for played, second in enumerate(range(offset, last, step)):
+        group = [(True, clip.key_run(second))]
+        if fast < 1:
+            rest = clip.after_key(second)
+            turn = 0
+            while rest:
+                size = sizes[turn % len(sizes)]
+                turn += 1
+                group.append((False, rest[:size]))
+                rest = rest[size:]
+        pace = clip_second if fast < 1 else 0.0
+        for at, (iskey, piece) in enumerate(group):
+            pieces.append((iskey, piece, pace * (played + at / len(group))))
     return pieces
 
 
@@ -210,6 +226,7 @@ def main():
     parser.add_argument("--pieces", default="1000,7,333")
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--pace", type=float, default=0.002)
+    parser.add_argument("--clip-second", type=float, default=CLIP_SECOND)
     args = parser.parse_args()
     server_key = bytes.fromhex(args.server_key)
     sizes = [int(s) for s in args.pieces.split(",") if int(s) > 0]
@@ -276,7 +293,7 @@ def main():
             fast = fast if isinstance(fast, int) else 0
             say("start %s %d %d" % (name, offset, fast))
             answer(peer, {"command": 5, "fileName": name, "length": HEAD}, clip.data[:HEAD])
-            streams.append(Stream(name, peer, plan(clip, offset, fast, sizes), time.time()))
+            streams.append(Stream(name, peer, plan(clip, offset, fast, sizes, args.clip_second), time.time()))
         elif command == 2:
             for s in mine:
                 streams.remove(s)
@@ -290,7 +307,11 @@ def main():
                     answer(peer, {"command": 5, "fileName": name, "length": HEAD}, clip.data[:HEAD])
 
     while True:
-        if not wire.read(args.pace if streams else 0.2):
+        wait = 0.2
+        if streams:
+            soonest = min(s.started + s.pieces[0][2] for s in streams) - time.time()
+            wait = min(wait, max(args.pace, soonest))
+        if not wire.read(wait):
             say("connection closed")
             return 0
         try:
@@ -314,7 +335,9 @@ def main():
                 say("idle end %s" % s.name)
                 end(s.peer, s.name, bGetMotion=False, errorinfo="idle")
                 continue
-            iskey, piece = s.pieces.pop(0)
+            if not s.due(now):
+                continue
+            iskey, piece, _ = s.pieces.pop(0)
             s.number += 1
             message = {"command": 4, "fileName": s.name, "iskey": iskey, "length": len(piece),
                        "iCurNUMber": s.number}

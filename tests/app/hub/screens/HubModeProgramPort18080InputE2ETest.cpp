@@ -271,19 +271,32 @@ protected:
         camera.stop();
     }
 
-    // A display server of the viewer's own, as the test main starts one.
+    // A display server of the viewer's own, as the test main starts one:
+    // started again on the next number while the one given is taken.
     void startViewerDisplay() {
-        ASSERT_TRUE(viewerDisplay.start({"Xvfb", "-displayfd", "1", "-screen", "0", tess::test::kPrivateDisplayScreen,
-                                         "-nolisten", "tcp", tess::test::kNoKeyRepeat},
-                                        tess::test::testArtifactPath("viewer-xvfb.log")));
         const std::regex number("(^|\\n)([0-9]+)\\n");
         std::smatch found;
-        const auto until = std::chrono::steady_clock::now() + 30s;
         std::string output;
-        while (!std::regex_search(output, found, number) && std::chrono::steady_clock::now() < until) {
-            const size_t before = viewerDisplay.mark();
-            (void)viewerDisplay.waitFor("\n", before, 5s);
-            output = viewerDisplay.output();
+        for (int attempt = 0; attempt < tess::test::kOwnNetworkDisplayAttempts; ++attempt) {
+            std::vector<std::string> argv = {"Xvfb"};
+            for (const std::string& given : tess::test::displayNumberArguments(attempt)) {
+                argv.push_back(given);
+            }
+            argv.insert(argv.end(), {"-displayfd", "1", "-screen", "0", tess::test::kPrivateDisplayScreen,
+                                     "-nolisten", "tcp", tess::test::kNoKeyRepeat});
+            ASSERT_TRUE(viewerDisplay.start(argv, tess::test::testArtifactPath("viewer-xvfb.log")));
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            output.clear();
+            while (!std::regex_search(output, found, number) && viewerDisplay.running() &&
+                   std::chrono::steady_clock::now() < until) {
+                const size_t before = viewerDisplay.mark();
+                (void)viewerDisplay.waitFor("\n", before, 5s);
+                output = viewerDisplay.output();
+            }
+            if (std::regex_search(output, found, number) || !tess::test::inOwnNetwork()) {
+                break;
+            }
+            viewerDisplay.stop();
         }
         ASSERT_TRUE(std::regex_search(output, found, number)) << output;
         viewerSide.display = ":" + found[2].str();

@@ -14,6 +14,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/ZWaveArea.h"
+#include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 #include "app/zwave/scenes/SceneEditLayout.h"
@@ -1060,6 +1061,21 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             shown<ZWaveDeviceSettings>()->getNameItem()->setString("夜の照明");
             shown<ZWaveDeviceSettings>()->doneCallback(nullptr);
         };
+        // The form after the inclusion names the device anew and stores its
+        // presentation with the bypass alarm type.
+        const auto newDevice = [this, &settle] {
+            const ZWaveData::t_ZWaveDevice record = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kSwitch);
+            openPage(ZWaveAddDeviceSetting::create(WINSIZE, kSwitch, record.addrId, record.homeId, {0x10},
+                                                   {{2, "Light", {1}}}),
+                     "ZWaveAddDeviceSetting");
+            settle();
+            ASSERT_NE(shown<ZWaveAddDeviceSetting>(), nullptr);
+            shown<ZWaveAddDeviceSetting>()->getNameItem()->setString("玄関の照明");
+            shown<ZWaveAddDeviceSetting>()->doneCallback(nullptr);
+        };
+        const auto storedIcon = [&device] {
+            return fakeserver::parseJson(device(kSwitch)["custom_config"].asString())["icon"];
+        };
 
         struct Case {
             const char* name;
@@ -1152,6 +1168,26 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
                  EXPECT_EQ(device(kSwitch)["name"].asString(), "夜の照明");
                  EXPECT_TRUE(boxShows("Saved successfully!"));
                  EXPECT_EQ(ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kSwitch).name, "夜の照明");
+             }},
+            {"new device never got", FRAME_CMD_ZWAVE_DEVICE_SAVE, false, newDevice,
+             [&] {
+                 EXPECT_EQ(device(kSwitch)["name"].asString(), "夜の照明") << "as renamed above";
+                 EXPECT_NE(storedIcon(), Json::Value(2));
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 ASSERT_NE(shown<ZWaveAddDeviceSetting>(), nullptr) << "the form stays, to be saved again";
+                 EXPECT_FALSE(shown<ZWaveAddDeviceSetting>()->isSettingSaved());
+                 EXPECT_EQ(shown<ZWaveAddDeviceSetting>()->getNameItem()->getString(), "玄関の照明");
+             }},
+            {"new device saved", FRAME_CMD_ZWAVE_DEVICE_SAVE, true, newDevice,
+             [&] {
+                 EXPECT_EQ(device(kSwitch)["name"].asString(), "玄関の照明");
+                 EXPECT_EQ(storedIcon(), Json::Value(2));
+                 EXPECT_TRUE(boxShows("Saved successfully!"));
+                 ASSERT_NE(shown<ZWaveAddDeviceSetting>(), nullptr);
+                 EXPECT_TRUE(shown<ZWaveAddDeviceSetting>()->isSettingSaved());
+                 const ZWaveData::t_ZWaveDevice stored = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kSwitch);
+                 EXPECT_EQ(stored.name, "玄関の照明");
+                 EXPECT_EQ(stored.icon, 2u);
              }},
         };
         const auto answer = [&server](const RecordingSession::Frame& frame) -> std::optional<std::string> {

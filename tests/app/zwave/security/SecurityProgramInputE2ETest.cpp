@@ -34,7 +34,6 @@ constexpr const char* kPinChanged = "SecurityData: the security PIN was changed"
 constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
-constexpr const char* kTilesTakeTaps = SecurityLayer::kTilesTakeTaps;
 const std::string kWrongPinBox = marks::messageBox("Wrong PIN");
 const std::string kConfirmPinBox = marks::messageBox("Enter the new PIN again.");
 const std::string kPinChangedBox = marks::messageBox("Operation is successful!");
@@ -105,7 +104,6 @@ protected:
         session.clickAndWait(design::kMenuButton, logged::kMenuIn);
         session.clickAndWait(design::kSecurityRow, logged::kScreen);
         ASSERT_TRUE(session.program().waitFor("SecurityLayer: shows " + shows, before)) << session.program().output();
-        ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, before)) << session.program().output();
         // Taps land once the menu has gone and the page stands still.
         ASSERT_TRUE(session.program().waitFor(logged::kMenuOut, before)) << session.program().output();
         tess::test::WindowPicture still;
@@ -119,13 +117,12 @@ protected:
         EXPECT_TRUE(session.backend().waitFor(logged::panel(panelLine), backend)) << session.backend().output();
         waitState(state.c_str(), program);
     }
-    // The state's line after `from`, then the screen's word that the tiles
-    // it gave a new role take taps (a tap sooner is the second click of a
-    // double click).
+    // The state's line after `from`, then the screen's.
     void waitState(const char* state, size_t from) {
         ASSERT_TRUE(session.program().waitFor(logged::status(state), from, 60s)) << session.program().output();
-        const size_t shown = session.program().output().find(logged::status(state), from);
-        ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, shown)) << session.program().output();
+        const size_t taken = session.program().output().find(logged::status(state), from);
+        ASSERT_TRUE(session.program().waitFor(std::string("SecurityLayer: shows ") + state, taken))
+            << session.program().output();
     }
     void panelLine(const std::string& line) {
         std::ofstream out(control, std::ios::app);
@@ -289,7 +286,6 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     session.screenshot("security-program-23-delays-after-restart");
     program = session.program().mark();
     session.clickAndWait(design::kBackButton, logged::kScreen);
-    ASSERT_TRUE(session.program().waitFor(logged::kTilesTakeTaps, program)) << session.program().output();
 
     // The new PIN opens the panel, and the exit delay is the new one.
     program = session.program().mark();

@@ -18,6 +18,7 @@
 #include "app/zwave/security/SecurityKeyBoard.h"
 #include "app/zwave/security/SecurityLayer.h"
 #include "app/zwave/security/SecuritySettingLayer.h"
+#include "engine/base/DoubleClick.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -111,22 +112,29 @@ protected:
         release(at);
         frame(kStepMicros);
     }
-    // The server's report of a pair, the clock stepped until the state has
-    // taken it, then a quick click on the tile about 80 ms later.
-    void clickSoonAfter(int level, int status, SecurityItem* tile) {
+    // A double click on a tile across the panel's answers: the first click,
+    // its request answered (when it sent one), the server's report of a
+    // pair with the clock stepped until the state has taken it, then the
+    // second click about 80 ms after the first.
+    void doubleClickAcrossReport(SecurityItem* tile, uint8_t firstSends, int level, int status) {
+        quickClickOn(tile);
+        if (firstSends != 0) {
+            ASSERT_EQ(seam.count(firstSends), 1u) << "the first click";
+            pushFrame(firstSends, FRAME_CMD_RES, R"({"status":1})");
+        }
         pushFrame(FRAME_CMD_SECURITY_STATUS_BROADCAST, FRAME_CMD_REQ,
                   "{\"arm_level\":" + std::to_string(level) + ",\"arm_status\":" + std::to_string(status) + "}");
-        for (int step = 0; step < 100 && !(state->getArmLevel() == level && state->getArmStatus() == status); ++step) {
+        for (int step = 0; step < 20 && !(state->getArmLevel() == level && state->getArmStatus() == status); ++step) {
             frame(kStepMicros);
         }
         ASSERT_EQ(state->getArmStatus(), status) << "the report was taken";
-        frame(6 * kStepMicros);
+        frame(2 * kStepMicros);
         quickClickOn(tile);
     }
     // A person's tap on a tile that has stood still for longer than a
     // double click.
     void tapTile(SecurityItem* tile) {
-        runFor(static_cast<float>(SecurityLayer::kDoubleClickSeconds));
+        runFor(DoubleClick::kSeconds);
         clickOn(tile);
     }
     void escape() {
@@ -281,41 +289,45 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
 }
 
 // The second click of a double click comes about 80 ms after the first; the
-// panel's report may have come between them and given the tile a new role.
-TEST_F(SecurityScreensInputGLTest, ATapAsATileTakesANewRoleIsNotTakenButOneAfterADoubleClickIs) {
+// panel's answer and report may have come between them and given the tile a
+// new role.
+TEST_F(SecurityScreensInputGLTest, ADoubleClickAsATileTakesANewRoleActsOnceButATapAfterItIsTaken) {
     struct Case {
         const char* what;
         int fromLevel, fromStatus;
         int toLevel, toStatus;
         bool secondTile;
-        uint8_t soon;  // what a tap 80 ms after the report sends (0: nothing, no box)
-        uint8_t later; // what a tap after the double-click time sends (0: it asks first)
+        uint8_t first;  // what the first click sends (0: nothing)
+        uint8_t soon;   // what the second click sends (0: nothing, no box)
+        uint8_t later;  // what a tap after the double-click time sends (0: it asks first)
     } cases[] = {
-        {"Arm Stay becomes Exit Delay", 1, 0, 2, 1, false, 0, FRAME_CMD_SECURITY_DISARM},
-        {"Arm Stay becomes the away Exit Delay", 1, 0, 3, 1, false, 0, FRAME_CMD_SECURITY_DISARM},
-        {"Exit Delay becomes Armed Away", 3, 1, 3, 0, false, 0, 0},
-        {"Entry Delay becomes Alarm", 3, 2, 3, 9, false, 0, 0},
-        {"Exit Delay becomes Arm Stay", 3, 1, 1, 0, false, 0, FRAME_CMD_SECURITY_STAY},
-        {"Arm Away appears", 3, 1, 1, 0, true, 0, FRAME_CMD_SECURITY_AWAY},
-        {"a report that keeps the tile's role", 1, 0, 1, 1, false, FRAME_CMD_SECURITY_STAY, FRAME_CMD_SECURITY_STAY},
+        {"Arm Stay becomes Exit Delay", 1, 0, 2, 1, false, FRAME_CMD_SECURITY_STAY, 0, FRAME_CMD_SECURITY_DISARM},
+        {"Arm Stay becomes the away Exit Delay", 1, 0, 3, 1, false, FRAME_CMD_SECURITY_STAY, 0,
+         FRAME_CMD_SECURITY_DISARM},
+        {"Exit Delay becomes Armed Away", 3, 1, 3, 0, false, FRAME_CMD_SECURITY_DISARM, 0, 0},
+        {"Entry Delay becomes Alarm", 3, 2, 3, 9, false, FRAME_CMD_SECURITY_DISARM, 0, 0},
+        {"Exit Delay becomes Arm Stay", 3, 1, 1, 0, false, FRAME_CMD_SECURITY_DISARM, 0, FRAME_CMD_SECURITY_STAY},
+        {"Arm Away appears", 3, 1, 1, 0, true, 0, 0, FRAME_CMD_SECURITY_AWAY},
+        {"a report that keeps the tile's role", 1, 0, 1, 1, false, FRAME_CMD_SECURITY_STAY,
+         FRAME_CMD_SECURITY_STAY, FRAME_CMD_SECURITY_STAY},
     };
     SecurityLayer* screen = openScreen();
     ASSERT_NE(screen, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pushState(c.fromLevel, c.fromStatus);
-        runFor(static_cast<float>(SecurityLayer::kDoubleClickSeconds));
+        runFor(DoubleClick::kSeconds);
         seam.clear();
         SecurityItem* tile = c.secondTile ? screen->getSecondItem() : screen->getFirstItem();
-        ASSERT_NO_FATAL_FAILURE(clickSoonAfter(c.toLevel, c.toStatus, tile));
+        ASSERT_NO_FATAL_FAILURE(doubleClickAcrossReport(tile, c.first, c.toLevel, c.toStatus));
         if (c.soon == 0) {
-            EXPECT_EQ(seam.size(), 0u) << "the second click of a double click";
+            EXPECT_EQ(seam.size(), c.first != 0 ? 1u : 0u) << "the second click of a double click";
             EXPECT_EQ(box(), nullptr);
         } else {
-            EXPECT_EQ(seam.count(c.soon), 1u);
+            EXPECT_EQ(seam.count(c.soon), c.soon == c.first ? 2u : 1u);
             answer(c.soon);
-            seam.clear();
         }
+        seam.clear();
         tapTile(tile);
         if (c.later != 0) {
             EXPECT_EQ(seam.count(c.later), 1u) << "a tap of its own";
@@ -327,12 +339,18 @@ TEST_F(SecurityScreensInputGLTest, ATapAsATileTakesANewRoleIsNotTakenButOneAfter
         }
     }
 
-    // A page opened under the pointer: the tiles it shows are new too.
+    // A page opened under the pointer by the first click: the tiles it
+    // shows are new too.
     pushState(1, 0);
+    runFor(DoubleClick::kSeconds);
+    seam.clear();
+    quickClickOn(screen->getFirstItem());
+    pushFrame(FRAME_CMD_SECURITY_STAY, FRAME_CMD_RES, R"({"status":1})");
     LoadMiddlePart(shell::registry().securityPage(WINSIZE), "SecurityLayer", "Security", true);
     frame(kStepMicros);
     screen = page<SecurityLayer>();
     ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_STAY), 1u) << "the first click";
     seam.clear();
     quickClickOn(screen->getFirstItem());
     EXPECT_EQ(seam.size(), 0u);
@@ -658,9 +676,11 @@ TEST_F(SecurityScreensInputGLTest, TheKeypadTakesFourDigitsAndBlocksOnlyWhenAske
     click(outside);
     EXPECT_EQ(behind, 1) << "without registerEvent touches pass";
     keys->registerEvent();
+    runFor(DoubleClick::kSeconds); // each a click of its own, not a double click
     click(outside);
     EXPECT_EQ(behind, 1) << "registered, it takes every touch";
     keys->removeEvent();
+    runFor(DoubleClick::kSeconds);
     click(outside);
     EXPECT_EQ(behind, 2);
 
