@@ -647,6 +647,22 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
         clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
     };
+    const auto removePhone = [this](const std::string&) {
+        profile::openDevices(kSignedInUser);
+        settle();
+        auto* devices = page<UpdateDeviceAuthView>();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_EQ(devices->getListView()->getItems().size(), 2u);
+        clickOn(dynamic_cast<DeviceAuthItem*>(devices->getListView()->getItems().at(1))->getDeleteButton());
+    };
+    const auto phoneListed = [this] {
+        for (const Json::Value& device : service.loggedInDevices()) {
+            if (device["addr_id"].asInt() == 3001) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto userNamed = [this](const std::string& username) {
         for (const Json::Value& user : service.users()) {
             if (user["username"].asString() == username) {
@@ -764,6 +780,21 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
              EXPECT_FALSE(fakeUser(51).isNull());
              EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "her page stays";
              saysFailed();
+         }},
+        {"a device signed out, never got", FRAME_CMD_USER_DEVICE_REMOVE, false, 1, removePhone,
+         [&](const std::string&) {
+             EXPECT_TRUE(phoneListed());
+             ASSERT_NE(page<UpdateDeviceAuthView>(), nullptr);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getDeviceList().size(), 2u) << "as the server holds them";
+             saysFailed();
+         }},
+        {"a device signed out, made", FRAME_CMD_USER_DEVICE_REMOVE, true, 1, removePhone,
+         [&](const std::string&) {
+             EXPECT_FALSE(phoneListed());
+             ASSERT_NE(page<UpdateDeviceAuthView>(), nullptr);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getDeviceList().size(), 1u);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getListView()->getItems().size(), 1u);
+             saysNothing();
          }},
         {"a removal, made", FRAME_CMD_USER_REMOVE, true, 1, removeCy,
          [&](const std::string&) {
