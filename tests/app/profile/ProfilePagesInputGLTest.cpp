@@ -55,6 +55,19 @@ protected:
         return nullptr;
     }
     PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
+    // Every request answered but those of cmd, whose answer is to go with
+    // the connection about to be left; the server carries them out or not.
+    void loseTheAnswerOf(uint8_t cmd, bool carriedOut) {
+        seam.replyWith([this, cmd, carriedOut](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd != cmd) {
+                return answer(frame);
+            }
+            if (carriedOut) {
+                (void)answer(frame);
+            }
+            return std::nullopt;
+        });
+    }
 };
 
 TEST_F(ProfilePagesInputGLTest, TheListLogsEveryFrameItHearsWithItsSecretsMasked) {
@@ -540,15 +553,7 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
     AccountData::getInstance()->saveUserAuthCode(53, ""); // an earlier test's added user
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            if (frame.cmd != c.lost) {
-                return answer(frame);
-            }
-            if (c.carriedOut) {
-                (void)answer(frame);
-            }
-            return std::nullopt; // sent on the connection about to be left
-        });
+        loseTheAnswerOf(c.lost, c.carriedOut);
         bus.enterConnection(++connection);
         c.submit();
         settle();
@@ -814,15 +819,7 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
             }
             SCOPED_TRACE(std::string(c.name) + (pastTheOverlay ? ", past the overlay's time" : ", within it"));
             const std::string tag = std::to_string(++run);
-            seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-                if (frame.cmd != c.lost) {
-                    return answer(frame);
-                }
-                if (c.carriedOut) {
-                    (void)answer(frame);
-                }
-                return std::nullopt; // sent on the connection about to be left
-            });
+            loseTheAnswerOf(c.lost, c.carriedOut);
             bus.enterConnection(++connection);
             const size_t sentBefore = seam.count(c.lost);
             c.change(tag);
