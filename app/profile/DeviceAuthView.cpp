@@ -192,8 +192,31 @@ void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
         return;
     }
     pendingAddrId = row->getTag();
-    ask(FRAME_CMD_USER_DEVICE_REMOVE,
-        profile::deviceRemoveBody(AccountData::getInstance()->getAccountId(), userId, row->getTag()), toPage());
+    const int addrId = row->getTag();
+    ask(FRAME_CMD_USER_DEVICE_REMOVE, profile::deviceRemoveBody(AccountData::getInstance()->getAccountId(), userId, addrId),
+        toPage(), change([this, addrId] {
+            readBackDevices([addrId](const DeviceAuthInfo& device) { return device.addrId != addrId; });
+        }));
+}
+
+void UpdateDeviceAuthView::readBackDevices(std::function<bool(const DeviceAuthInfo&)> holds) {
+    ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId),
+        [this, holds](const netlink::Reply& reply) {
+            if (!profile::hasDeviceList(reply)) {
+                profile::showBox(profile::text(kTextCannotConnect));
+                return;
+            }
+            const std::vector<DeviceAuthInfo> devices = profile::readDeviceList(reply.json);
+            showDevices(devices); // the rows as the server holds them
+            for (const DeviceAuthInfo& device : devices) {
+                if (!holds(device)) {
+                    profile::showBox(profile::text(kTextCannotConnect));
+                    return;
+                }
+            }
+            tess::log("UpdateDeviceAuthView: the server holds the change whose answer was lost");
+        },
+        change([this, holds] { readBackDevices(holds); }));
 }
 
 void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
@@ -209,10 +232,15 @@ void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
     pendingItemTag = row->getTag();
     havePendingItem = true;
     pendingAddrId = row->getTag();
+    const int addrId = row->getTag();
+    const bool wanted = row->getStatus();
     ask(FRAME_CMD_USER_DEVICE_SET_ACTIVATED,
-        profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, row->getTag(),
-                                        row->getStatus()),
-        toPage());
+        profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, addrId, wanted), toPage(),
+        change([this, addrId, wanted] {
+            readBackDevices([addrId, wanted](const DeviceAuthInfo& device) {
+                return device.addrId != addrId || device.isActivated == wanted;
+            });
+        }));
 }
 
 void UpdateDeviceAuthView::removeDeviceData(int addrId) {

@@ -97,6 +97,10 @@ private:
     // The one "No Device" row of an empty list.
     void showNoDeviceRow();
     void flipPendingRowBack();
+    // A removal or an activation whose answer was lost: the devices as the
+    // server holds them (121) replace the rows, and the box says the change
+    // failed when a device does not hold it.
+    void readBackDevices(std::function<bool(const DeviceAuthInfo&)> holds);
 
     int userId = 0;
     int pendingAddrId = 0;

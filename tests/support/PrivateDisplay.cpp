@@ -1,5 +1,7 @@
 #include "tests/support/PrivateDisplay.h"
 
+#include "tests/support/ProgramRunner.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -208,6 +211,42 @@ Start startServer(int attempt) {
 }
 
 } // namespace
+
+bool startDisplayServer(ProgramRunner& server, const std::string& outputPath, std::string& display) {
+    const std::regex reported("(^|\n)([0-9]+)\n");
+    for (int attempt = 0; attempt < kOwnNetworkDisplayAttempts; ++attempt) {
+        std::vector<std::string> argv = {"Xvfb"};
+        for (std::string& number : displayNumberArguments(attempt)) {
+            argv.push_back(std::move(number));
+        }
+        argv.insert(argv.end(),
+                    {"-displayfd", "1", "-screen", "0", kPrivateDisplayScreen, "-nolisten", "tcp", kNoKeyRepeat});
+        if (!server.start(argv, outputPath)) {
+            return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPrivateDisplayStartSeconds);
+        for (;;) {
+            const std::string output = server.output();
+            std::smatch found;
+            if (std::regex_search(output, found, reported)) {
+                display = ":" + found[2].str();
+                return true;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !server.running()) {
+                break;
+            }
+            (void)server.waitFor("\n", output.size(), left);
+        }
+        const bool refused = !server.running() && inOwnNetwork();
+        (void)server.stop();
+        if (!refused) {
+            return false;
+        }
+    }
+    return false;
+}
 
 bool startPrivateDisplayIfAsked() {
     const char* asked = std::getenv(kPrivateDisplayVariable);

@@ -49,6 +49,16 @@ constexpr int kOwnNetworkDisplayAttempts = 100;
 [[nodiscard]] bool inOwnNetwork();
 [[nodiscard]] std::vector<std::string> displayNumberArguments(int attempt);
 
+class ProgramRunner;
+
+// A further display server, on a runner of the caller's (for a second
+// program, or one whose display the test takes away): Xvfb with the
+// private display's options, its number chosen as above, started again
+// while the number given is taken. Its display (":N") goes to `display`.
+// False when none reported its number within kPrivateDisplayStartSeconds.
+// Main thread.
+[[nodiscard]] bool startDisplayServer(ProgramRunner& server, const std::string& outputPath, std::string& display);
+
 // True when no private display was asked for, or when one is running and
 // DISPLAY names it. False, with the reason on standard error, when Xvfb
 // cannot be started, exits early or does not report its display in time;

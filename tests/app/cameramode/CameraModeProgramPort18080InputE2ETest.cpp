@@ -11,11 +11,12 @@
 // measured and edits keep being answered. Every step waits for the line
 // the program or the back end logs; screenshots go to test-artifacts/.
 // In camera mode the program serves its camera on TCP 18080 of every
-// address, so these tests hold that port's lock. The display going away
+// address, so each test runs in a network namespace of its own. The display going away
 // (the program's own Xvfb killed) ends camera mode as the program's end
 // does.
 #include "app/net/FrameCommands.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
@@ -99,26 +100,10 @@ std::string cameraEdit(uint32_t id, const std::string& name) {
 }
 
 // An Xvfb of the test's own, for a program whose display the test takes
-// away; it reports its display number on standard output.
+// away.
 class OwnDisplay {
 public:
-    bool start() {
-        if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                          tess::test::artifactPath("own-display.log"))) {
-            return false;
-        }
-        const std::regex number("(^|\n)([0-9]+)\n");
-        for (size_t from = 0; server.waitFor("\n", from, 30s);) {
-            const std::string out = server.output();
-            std::smatch found;
-            if (std::regex_search(out, found, number)) {
-                name = ":" + found[2].str();
-                return true;
-            }
-            from = out.size();
-        }
-        return false;
-    }
+    bool start() { return tess::test::startDisplayServer(server, tess::test::artifactPath("own-display.log"), name); }
     // Killed at once, as a display server that crashes goes.
     void kill() { ::kill(server.pid(), SIGKILL); }
     const std::string& display() const { return name; }

@@ -8,7 +8,8 @@
 // notices (command 0) reach the page while it runs. Every step waits for
 // the line the program or the back end logs; screenshots go to
 // test-artifacts/. In camera mode the program serves its camera on TCP
-// 18080 of every address, so these tests hold that port's lock.
+// 18080 of every address, so each test runs in a network namespace of its
+// own.
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"

@@ -55,6 +55,19 @@ protected:
         return nullptr;
     }
     PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
+    // Every request answered but those of cmd, whose answer is to go with
+    // the connection about to be left; the server carries them out or not.
+    void loseTheAnswerOf(uint8_t cmd, bool carriedOut) {
+        seam.replyWith([this, cmd, carriedOut](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd != cmd) {
+                return answer(frame);
+            }
+            if (carriedOut) {
+                (void)answer(frame);
+            }
+            return std::nullopt;
+        });
+    }
 };
 
 TEST_F(ProfilePagesInputGLTest, TheListLogsEveryFrameItHearsWithItsSecretsMasked) {
@@ -540,15 +553,7 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
     AccountData::getInstance()->saveUserAuthCode(53, ""); // an earlier test's added user
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            if (frame.cmd != c.lost) {
-                return answer(frame);
-            }
-            if (c.carriedOut) {
-                (void)answer(frame);
-            }
-            return std::nullopt; // sent on the connection about to be left
-        });
+        loseTheAnswerOf(c.lost, c.carriedOut);
         bus.enterConnection(++connection);
         c.submit();
         settle();
@@ -646,6 +651,22 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
         ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
         clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
+    };
+    const auto removePhone = [this](const std::string&) {
+        profile::openDevices(kSignedInUser);
+        settle();
+        auto* devices = page<UpdateDeviceAuthView>();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_EQ(devices->getListView()->getItems().size(), 2u);
+        clickOn(dynamic_cast<DeviceAuthItem*>(devices->getListView()->getItems().at(1))->getDeleteButton());
+    };
+    const auto phoneListed = [this] {
+        for (const Json::Value& device : service.loggedInDevices()) {
+            if (device["addr_id"].asInt() == 3001) {
+                return true;
+            }
+        }
+        return false;
     };
     const auto userNamed = [this](const std::string& username) {
         for (const Json::Value& user : service.users()) {
@@ -765,6 +786,21 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
              EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "her page stays";
              saysFailed();
          }},
+        {"a device signed out, never got", FRAME_CMD_USER_DEVICE_REMOVE, false, 1, removePhone,
+         [&](const std::string&) {
+             EXPECT_TRUE(phoneListed());
+             ASSERT_NE(page<UpdateDeviceAuthView>(), nullptr);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getDeviceList().size(), 2u) << "as the server holds them";
+             saysFailed();
+         }},
+        {"a device signed out, made", FRAME_CMD_USER_DEVICE_REMOVE, true, 1, removePhone,
+         [&](const std::string&) {
+             EXPECT_FALSE(phoneListed());
+             ASSERT_NE(page<UpdateDeviceAuthView>(), nullptr);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getDeviceList().size(), 1u);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getListView()->getItems().size(), 1u);
+             saysNothing();
+         }},
         {"a removal, made", FRAME_CMD_USER_REMOVE, true, 1, removeCy,
          [&](const std::string&) {
              EXPECT_TRUE(fakeUser(51).isNull());
@@ -783,15 +819,7 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
             }
             SCOPED_TRACE(std::string(c.name) + (pastTheOverlay ? ", past the overlay's time" : ", within it"));
             const std::string tag = std::to_string(++run);
-            seam.replyWith([this, &c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-                if (frame.cmd != c.lost) {
-                    return answer(frame);
-                }
-                if (c.carriedOut) {
-                    (void)answer(frame);
-                }
-                return std::nullopt; // sent on the connection about to be left
-            });
+            loseTheAnswerOf(c.lost, c.carriedOut);
             bus.enterConnection(++connection);
             const size_t sentBefore = seam.count(c.lost);
             c.change(tag);

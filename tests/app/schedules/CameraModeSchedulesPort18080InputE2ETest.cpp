@@ -6,7 +6,7 @@
 // a scene of its own. The list asks the server for the schedules on every
 // entry; a schedule is added, changed and deleted as in the viewer, and
 // Back returns to the settings page. In camera mode the program serves its
-// camera on TCP 18080, so these tests hold that port's lock.
+// camera on TCP 18080, so each test runs in a network namespace of its own.
 #include "tests/app/schedules/ScheduleProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 
 namespace {
 
+using namespace std::chrono_literals;
 using schedulestest::ScheduleSteps;
 using settingstest::clickUntil;
 using tess::Vec2;
@@ -27,6 +30,11 @@ constexpr const char* kCameraView = marks::kFrontDoorOpened;
 const std::string kSettingsList = marks::settingsListOf(501);
 const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
 const std::string kListPage = marks::pageLoaded("SchedulesList");
+// The link gave the silent connection up and signs in again on a new one.
+constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
+constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
+constexpr const char* kAskLeft =
+    "The ask of command 96 ends without its answer: the link left the connection its request went out on";
 } // namespace logged
 
 namespace design {
@@ -92,6 +100,42 @@ TEST_F(SchedulesE2ETest, AScheduleIsAddedChangedAndDeletedFromTheCamerasSettings
     ASSERT_NO_FATAL_FAILURE(steps.deleteSchedule("schedules-09-delete"));
     ASSERT_NO_FATAL_FAILURE(steps.expectList(0, deleted, "schedules-10-list-deleted"));
     EXPECT_TRUE(program().running());
+}
+
+// A new schedule saved while the server is silent for longer than the link
+// waits: the server stores it, but the answer is lost with the connection.
+// Once signed in again the editor reads the server's schedules, finds the
+// new one and returns to the list that shows it, without a word of failure
+// and without storing it twice.
+TEST_F(SchedulesE2ETest, ANewScheduleWhoseAnswerWentWithTheConnectionIsListedOnceSignedInAgain) {
+    clickUntil(session, design::kFrontDoorTile, program(), logged::kCameraView);
+    clickUntil(session, design::kSettingsButton, program(), logged::kSettingsPage);
+    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans and the record came";
+    settingstest::dragAndStop(session, Vec2(320, 150), Vec2(320, 150 + design::kScheduleDrag));
+    ScheduleSteps steps(session, 501);
+    const size_t opened = program().mark();
+    clickUntil(session, design::kScheduleRow, program(), logged::kListPage);
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(0, opened, "schedules-stall-01-list-empty"));
+    clickUntil(session, schedulestest::design::kRightButton, program(), "EditScheduleView: new schedule");
+    clickUntil(session, schedulestest::design::day(6), program(), schedulestest::logged::kDayToggled);
+    (void)settingstest::scrollToEnd(session, "schedules-stall-02-saturday");
+
+    const size_t stopped = program().mark();
+    const size_t received = session.backend().mark();
+    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+    clickUntil(session, schedulestest::design::kSaveButton, program(), "schedules: request 96 sent");
+    const bool relogin = program().waitFor(logged::kReloginSent, stopped, 60s);
+    const bool ended = program().output().find(logged::kAskLeft, stopped) != std::string::npos;
+    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << program().output();
+    EXPECT_TRUE(ended) << "the save's wait ended as the link left";
+    ASSERT_TRUE(program().waitFor(logged::kSignedInAgain, stopped, 60s)) << program().output();
+    EXPECT_TRUE(program().waitFor("EditScheduleView: the server holds the change whose answer was lost", stopped, 30s))
+        << program().output();
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(1, stopped, "schedules-stall-03-list-added"));
+    EXPECT_EQ(program().output().find("PopListView: message box ", stopped), std::string::npos) << "no box";
+    EXPECT_EQ(session.backend().count("received 96 request", received), 1u) << "stored once";
+    EXPECT_EQ(program().count("schedules: request 102 sent", stopped), 1u) << "read back once";
 }
 
 } // namespace

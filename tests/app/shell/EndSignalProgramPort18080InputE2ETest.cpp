@@ -5,8 +5,8 @@
 // itself on the second): the process exits with status 0 after the lines
 // of its ordinary end, camera mode's threads joined and the hub service
 // and the link ended first, and nothing for the sanitizers to report.
-// Camera and hub mode serve camera mode's TCP 18080, so this holds that
-// port's lock.
+// Camera and hub mode serve camera mode's TCP 18080, so each test runs in
+// a network namespace of its own.
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"

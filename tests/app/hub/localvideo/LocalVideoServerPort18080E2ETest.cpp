@@ -1,5 +1,5 @@
 // The local video server where viewers look for it: TCP port 18080 on every
-// local address. Its program holds the port's test lock.
+// local address. Its program's tests run in a network namespace each.
 #include "app/hub/localvideo/LocalVideoServer.h"
 
 #include "tests/app/hub/LocalVideoPeer.h"

@@ -21,7 +21,8 @@
 // the back end's test viewer (decrypted under the camera key and decoded
 // here), another to the viewer program and an upload go on. Every step waits for a line a program logs;
 // the screenshots of both programs go to test-artifacts/.
-// The hub service may serve camera mode's port 18080, so this holds its lock.
+// The hub service may serve camera mode's port 18080, so this runs in a
+// network namespace of its own.
 #include "app/common/Crypto.h"
 #include "app/hub/stream/StreamPacker.h"
 #include "app/recordings/ClipLayout.h"
@@ -271,35 +272,11 @@ protected:
         camera.stop();
     }
 
-    // A display server of the viewer's own, as the test main starts one:
-    // started again on the next number while the one given is taken.
+    // A display server of the viewer's own, as the test main starts one.
     void startViewerDisplay() {
-        const std::regex number("(^|\\n)([0-9]+)\\n");
-        std::smatch found;
-        std::string output;
-        for (int attempt = 0; attempt < tess::test::kOwnNetworkDisplayAttempts; ++attempt) {
-            std::vector<std::string> argv = {"Xvfb"};
-            for (const std::string& given : tess::test::displayNumberArguments(attempt)) {
-                argv.push_back(given);
-            }
-            argv.insert(argv.end(), {"-displayfd", "1", "-screen", "0", tess::test::kPrivateDisplayScreen,
-                                     "-nolisten", "tcp", tess::test::kNoKeyRepeat});
-            ASSERT_TRUE(viewerDisplay.start(argv, tess::test::testArtifactPath("viewer-xvfb.log")));
-            const auto until = std::chrono::steady_clock::now() + 30s;
-            output.clear();
-            while (!std::regex_search(output, found, number) && viewerDisplay.running() &&
-                   std::chrono::steady_clock::now() < until) {
-                const size_t before = viewerDisplay.mark();
-                (void)viewerDisplay.waitFor("\n", before, 5s);
-                output = viewerDisplay.output();
-            }
-            if (std::regex_search(output, found, number) || !tess::test::inOwnNetwork()) {
-                break;
-            }
-            viewerDisplay.stop();
-        }
-        ASSERT_TRUE(std::regex_search(output, found, number)) << output;
-        viewerSide.display = ":" + found[2].str();
+        ASSERT_TRUE(tess::test::startDisplayServer(viewerDisplay, tess::test::testArtifactPath("viewer-xvfb.log"),
+                                                   viewerSide.display))
+            << viewerDisplay.output();
     }
 
     // The account: the hub "Hall hub" holds the first install's address id
