@@ -295,6 +295,37 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     expectPinNowhere("2468");
 }
 
+// The delay page's "Done" stands where the security screen's gear stands:
+// a double click on it saves once and goes back, and the second click does
+// not open the delay page again (which would read the delays a second time).
+TEST_F(SecurityProgramE2ETest, ADoubleClickOnTheDelayPagesDoneSavesOnceAndOpensItNoMore) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"exitDelay":30,"entryDelay":30})"));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    for (const auto apart : {ProgramSession::kDoubleClickApart, std::chrono::milliseconds(300)}) {
+        SCOPED_TRACE(apart.count());
+        const size_t opened = session.program().mark();
+        session.clickAndWait(design::kSettingButton, logged::kDelayPage);
+        ASSERT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read", opened))
+            << session.program().output();
+        tess::test::WindowPicture still;
+        EXPECT_TRUE(session.pictureAtRest(&still));
+        const size_t program = session.program().mark();
+        const size_t backend = session.backend().mark();
+        session.doubleClick(design::kDoneButton, apart);
+        ASSERT_TRUE(session.program().waitFor(logged::kDelaysSent, program)) << session.program().output();
+        ASSERT_TRUE(session.program().waitFor(logged::kScreen, program)) << session.program().output();
+        // At rest, the window has long taken both clicks.
+        EXPECT_TRUE(session.pictureAtRest(&still));
+        session.keep(still, "security-program-45-after-a-double-click-on-done-" + std::to_string(apart.count()));
+        EXPECT_TRUE(session.backend().waitFor("application server received 54 request", backend));
+        EXPECT_EQ(session.backend().count("application server received 54 request", backend), 1u) << "saved once";
+        EXPECT_EQ(session.program().count(logged::kDelayPage, program), 0u) << "not opened again";
+        EXPECT_EQ(session.backend().count("application server received 53 request", backend), 0u)
+            << session.backend().output();
+    }
+    EXPECT_TRUE(session.program().running());
+}
+
 // "Done" while the back end is stopped (SIGSTOP) for longer than the link
 // waits: the save is not awaited, so the page goes back to the security
 // screen at once and tells nothing; the link gives the silent connection
