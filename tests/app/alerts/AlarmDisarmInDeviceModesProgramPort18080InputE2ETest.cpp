@@ -5,8 +5,8 @@
 // pushes the disarmed state. Nothing then waits for an answer: the page
 // under the overlay takes the next key at once (camera mode asks whether to
 // leave the program; the hub page comes to rest, its list's look).
-// Camera mode serves its camera on TCP 18080 (and the hub service may), so
-// these tests hold that port's lock.
+// Camera mode serves its camera on TCP 18080 (and the hub service may), a
+// fixed address, so each test runs in a network namespace of its own.
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
