@@ -95,6 +95,9 @@ VideoPlayView::~VideoPlayView() {
 void VideoPlayView::clearSpeedArchive() { clearRecordArchive(); }
 
 void VideoPlayView::clearRecordArchive() {
+    // A step of the user's (drag, next, back) replaces the wait for the
+    // last file's play-out.
+    m_listPlayOutLeft = 0.0f;
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->stop();
     }

@@ -513,6 +513,10 @@ public:
     float m_relayHeaderWait = 0.0f;
     float m_historyWaitTime = 0.0f;
     float m_historyWaitLimit = 5.0f;
+    // s left for the player to show what it holds of the list's last file
+    // before the view steps forward; 0: no such wait.
+    float m_listPlayOutLeft = 0.0f;
+    int32_t m_lastQueuedSecond = 0;                    // s of the last history packet queued, in its file's time
     std::atomic<bool> m_isRealTime{false};             // live mode; read by network threads
     bool m_isVideoRequested = false;                   // a stream start is pending
     std::atomic<bool> m_isVideoStarted{false};         // a stream is running
@@ -698,6 +702,12 @@ public:
     void updatePlayPosition(float dt);
     void pullHistoryPacket();
     void stopUnfetchableHistory();
+    // The list's last file has come whole: step forward once the player has
+    // shown what it holds of it (updateListPlayOut), at once when it holds
+    // nothing.
+    void stepForwardAfterPlayOut();
+    void updateListPlayOut(float dt);
+    [[nodiscard]] bool playerHasShownAll();
     void pullTimelapsePicture(float dt);
 
     RecordingWindowList m_recordingWindows{timelineMembers()};

@@ -20,6 +20,8 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UIText.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kLoadingName = "loading";
@@ -38,6 +40,9 @@ constexpr float kSpeedLoadingSeconds = 3.0f;
 constexpr int kLargestPositionStep = 60;
 constexpr int kResultPacket = 0;
 constexpr int kResultFileDone = 8;
+// Beyond the queued seconds of the list's last file, how long the view
+// waits for a player that shows them slower than real time, or not at all.
+constexpr float kPlayOutMarginSeconds = 3.0f;
 
 } // namespace
 
@@ -185,6 +190,7 @@ void VideoPlayView::update(float dt) {
     }
     // 19-21.
     updatePlayPosition(dt);
+    updateListPlayOut(dt);
     pullHistoryPacket();
     pullTimelapsePicture(dt);
 }
@@ -305,7 +311,7 @@ void VideoPlayView::updatePlayPosition(float dt) {
             m_sliderLayout->setEndTimeText(shown);
         }
     }
-    if (!m_isPlayHistory || m_netCameraEvents == nullptr) {
+    if (!m_isPlayHistory || m_netCameraEvents == nullptr || m_listPlayOutLeft > 0.0f) {
         return;
     }
     m_historyWaitTime += dt;
@@ -341,7 +347,7 @@ void VideoPlayView::pullHistoryPacket() {
             pushVideoPacket(packet);
             m_isHistoryStart = false;
             if (timeBase != 0) {
-                m_fileStartTime = m_filePlayedTime = static_cast<int32_t>(time / timeBase);
+                m_fileStartTime = m_filePlayedTime = m_lastQueuedSecond = static_cast<int32_t>(time / timeBase);
             }
         }
         return;
@@ -357,6 +363,9 @@ void VideoPlayView::pullHistoryPacket() {
             const uint32_t time = packet.timestamp;
             pushVideoPacket(packet);
             m_historyWaitTime = 0.0f;
+            if (timeBase != 0) {
+                m_lastQueuedSecond = static_cast<int32_t>(time / timeBase);
+            }
             if (m_fileStartTime == 0 && m_filePtsTime == 0 && timeBase != 0) {
                 m_fileStartTime = m_filePlayedTime = static_cast<int32_t>(time / timeBase);
             }
@@ -369,12 +378,51 @@ void VideoPlayView::pullHistoryPacket() {
         if (m_netCameraEvents->getFetchFailed()) {
             stopUnfetchableHistory();
         } else {
-            right2Callback(nullptr);
+            stepForwardAfterPlayOut();
         }
         break;
     default:
         break;
     }
+}
+
+// A source faster than real time (a ranged reader, a hub whose pieces come
+// fast) empties while seconds of the last file still wait in the player:
+// as a finished file waits for its successor, packets stop being pulled
+// and the step forward waits until they are shown, bounded by their
+// seconds in case the player falls behind or stops.
+void VideoPlayView::stepForwardAfterPlayOut() {
+    if (playerHasShownAll()) {
+        right2Callback(nullptr);
+        return;
+    }
+    m_isArchiveRequested = false;
+    const int32_t shown = std::max(m_filePtsTime, m_filePlayedTime);
+    const float queued = static_cast<float>(std::max(m_lastQueuedSecond - shown, 0));
+    m_listPlayOutLeft = std::min(queued, m_historyWaitLimit) + kPlayOutMarginSeconds;
+}
+
+void VideoPlayView::updateListPlayOut(float dt) {
+    if (m_listPlayOutLeft <= 0.0f) {
+        return;
+    }
+    if (!m_isPlayHistory || getIsRealTime() || m_isSpeedPlay) {
+        m_listPlayOutLeft = 0.0f; // another play has taken over
+        return;
+    }
+    m_listPlayOutLeft -= dt;
+    if (m_listPlayOutLeft > 0.0f && !playerHasShownAll()) {
+        return;
+    }
+    m_listPlayOutLeft = 0.0f;
+    right2Callback(nullptr);
+}
+
+// Every packet given has left the queue and every video packet taken has
+// been drawn. A player that stopped meanwhile shows nothing more: the
+// bound of the wait ends it then.
+bool VideoPlayView::playerHasShownAll() {
+    return m_liveFeed.queuedPackets() == 0 && !m_liveFeed.hasPlayed();
 }
 
 // The clip store could not be reached for the rest of the played window:

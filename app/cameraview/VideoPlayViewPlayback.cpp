@@ -118,6 +118,7 @@ void VideoPlayView::announceRecordedPlay(const char* activity, int64_t startAt) 
 }
 
 void VideoPlayView::startPlaylist(bool timelapse, int offset) {
+    m_listPlayOutLeft = 0.0f;
     if (m_netCameraEvents == nullptr) {
         return;
     }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -462,6 +464,90 @@ TEST(VideoPlayViewFrames, MissingPicturesWhileTheArchiveIsAskedShowLoadingAfter2
     EXPECT_EQ(page->m_missingFrameCount, 0);
     page->updatePtsTime(2.0);
     EXPECT_EQ(page->getChildByName("loading"), nullptr);
+}
+
+// The list's last file came whole from a source faster than real time:
+// the view steps forward once, when the player has shown what it was
+// given (queue empty, every taken picture drawn), or when the queued
+// seconds and a margin have passed without that; a step of the user's
+// in between acts at once and is the only one.
+TEST(VideoPlayViewFrames, TheListsLastFilePlaysOutBeforeTheViewStepsForward) {
+    enum class Then { Nothing, ShowAll, UserSteps };
+    struct Case {
+        const char* name;
+        int queued;             // packets left in the player, one a second up to second 59
+        Then then;              // at 1 s of the wait
+        float secondsBefore;    // no step forward up to here
+        float secondsAfter;     // one step forward by here
+    };
+    const Case cases[] = {
+        {"nothing left: at once", 0, Then::Nothing, 0.0f, 0.0f},
+        {"shown after a second", 3, Then::ShowAll, 1.0f, 1.05f},
+        {"never shown: queued seconds and the margin", 3, Then::Nothing, 5.9f, 6.1f},
+        {"the user's own step", 3, Then::UserSteps, 0.5f, 0.5f},
+    };
+    constexpr float kFrame = 1.0f / 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tess::AutoreleasePool pool;
+        Page page;
+        t_VideoHeader header{};
+        header.time_base = 1000;
+        page->takeStreamDescription(header, "", "");
+        page->m_isPlayHistory = true;
+        page->m_isVideoStarted = true;
+        page->m_fileDuration = 60;
+        page->m_filePtsTime = 56;
+        for (int i = 0; i < c.queued; ++i) {
+            t_VideoPacket packet;
+            packet.timestamp = static_cast<uint32_t>((60 - c.queued + i) * 1000);
+            packet.data_size = 4;
+            packet.data = static_cast<uint8_t*>(std::malloc(4));
+            page->pushVideoPacket(packet);
+        }
+        page->m_lastQueuedSecond = 59;
+        const auto steps = [&] {
+            size_t n = 0;
+            for (const tess::test::RecordingSession::Frame& f : page.session.frames()) {
+                n += f.payload.find("\"history_end\"") != std::string::npos ? 1 : 0;
+            }
+            return n;
+        };
+        page->stepForwardAfterPlayOut(); // the playlist's end of list
+        float waited = 0.0f;
+        const auto wait = [&](float until) {
+            while (waited + kFrame / 2 < until && page->m_isPlayHistory) {
+                page->updateListPlayOut(kFrame);
+                waited += kFrame;
+            }
+        };
+        if (c.secondsAfter > 0.0f) {
+            EXPECT_FALSE(page->m_isArchiveRequested) << "no more packets are pulled";
+            wait(std::min(c.secondsBefore, 1.0f));
+            EXPECT_EQ(steps(), 0u) << "still playing out at " << waited << " s";
+        }
+        if (c.then == Then::ShowAll) {
+            while (page->m_liveFeed.queuedPackets() != 0) {
+                std::free(page->getVideoPacket().data);
+            }
+            while (page->m_liveFeed.hasPlayed()) {
+                page->updatePtsTime(1.0);
+            }
+        } else if (c.then == Then::UserSteps) {
+            page->right2Callback(page.view);
+            EXPECT_EQ(steps(), 1u) << "the user's step acts at once";
+        }
+        wait(c.secondsBefore);
+        EXPECT_EQ(steps(), c.then == Then::UserSteps || c.secondsAfter == 0.0f ? 1u : 0u) << waited << " s";
+        wait(c.secondsAfter);
+        EXPECT_EQ(steps(), 1u) << waited << " s";
+        // Nothing more follows, however long the view keeps running.
+        for (int i = 0; i < 600; ++i) {
+            page->updateListPlayOut(kFrame);
+        }
+        EXPECT_EQ(steps(), 1u);
+        EXPECT_FALSE(page->m_isPlayHistory) << "live past the newest recording";
+    }
 }
 
 } // namespace
