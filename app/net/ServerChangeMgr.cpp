@@ -772,9 +772,7 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
 }
 
 void ServerChangeMgr::onReloginResult(const std::string& payload) {
-    MYJson::Value reply;
-    MYJson::Reader reader;
-    reader.parse(payload, reply, true);
+    const MYJson::Value reply = QelUtils::getJsonFromWire(payload);
     if (intOf(reply, "status") == 1) {
         endReloginRetries();
         m_bReloginPageShown = false;

@@ -52,12 +52,11 @@ MYJson::Value sentFields(const std::string& payload, std::initializer_list<std::
     return fields;
 }
 
-bool RecordEditor::saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember,
-                           std::vector<uint32_t> before) {
+bool RecordEditor::saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember) {
     ReadBack read;
     read.payload = "{}";
     read.member = listMember;
-    read.holds = [fields, listMember, before = std::move(before)](const MYJson::Value& answer) {
+    read.holds = [fields, listMember, before = m_listedBefore](const MYJson::Value& answer) {
         return listHoldsNew(answer[listMember], fields, before);
     };
     return saveRecord(save, read);

@@ -53,13 +53,29 @@ struct RecordSave {
     std::function<void()> then; // when the success box closes
 };
 
+// The ids of a list's records (each with its `info.id`).
+template <typename Records>
+[[nodiscard]] std::vector<uint32_t> idsOf(const Records& records) {
+    std::vector<uint32_t> ids;
+    ids.reserve(records.size());
+    for (const auto& record : records) {
+        ids.push_back(record.info.id);
+    }
+    return ids;
+}
+
 class RecordEditor : public BaseLayout {
+public:
+    // The records the server held when the editor was opened (its list's),
+    // none of which is the one a lost answer to an add may have made.
+    void setListedBefore(std::vector<uint32_t> ids) { m_listedBefore = std::move(ids); }
+
 protected:
     // Sends the save of a new record; a lost answer is settled by the list
     // (readCmd "{}", its `listMember`): saved when it holds a record with
-    // the fields that is not one of `before`. False when nothing went.
-    bool saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember,
-                 std::vector<uint32_t> before);
+    // the fields that is not one of those listed before. False when nothing
+    // went.
+    bool saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember);
     // Sends the save of a changed record; a lost answer is settled by the
     // record (readCmd with `readPayload`, its `member`): saved when it holds
     // the fields.
@@ -78,6 +94,8 @@ private:
     bool saveRecord(const RecordSave& save, const ReadBack& read);
     void readBack(const RecordSave& save, const ReadBack& read);
     AskStyle savingStyle(const RecordSave& save, const ReadBack& read);
+
+    std::vector<uint32_t> m_listedBefore;
 };
 
 } // namespace scenes

@@ -257,7 +257,7 @@ void SceneEditLayout::save(uint8_t cmd, const std::string& payload) {
     scenes::RecordSave save{kScreen, cmd, payload, FRAME_CMD_SCENE_LIST, 0, openSceneList};
     if (cmd == FRAME_CMD_SCENE_ADD) {
         save.savedKey = kTextSceneAddSuccess;
-        (void)saveNew(save, fields, "sceneList", m_scenesBefore);
+        (void)saveNew(save, fields, "sceneList");
     } else {
         save.savedKey = kTextSceneEditSuccess;
         (void)saveChanged(save, fields, scenes::scenePayload(m_sceneId), "sceneInfo");

@@ -76,9 +76,6 @@ public:
     void editScene();
     // "Done": the checks, then the save.
     void doneCallback(tess::Ref* sender);
-    // The scenes the server held when the editor was opened (the list's),
-    // none of which is the one a lost answer to an add may have made.
-    void setScenesBefore(std::vector<uint32_t> sceneIds) { m_scenesBefore = std::move(sceneIds); }
 
     // ----- Read by tests -----------------------------------------------------
     unsigned int getSceneId() const { return m_sceneId; }
@@ -116,6 +113,5 @@ private:
     int m_editMode = 0;
     std::vector<t_SceneOperation> m_operations;
     bool m_operationsLoaded = false;
-    std::vector<uint32_t> m_scenesBefore;
     zwave::Watch m_devicesWatch;
 };

@@ -164,11 +164,7 @@ void SceneListLayout::editScene(unsigned int sceneId) {
     tess::log("edit==>[%d]\n", sceneId);
     SceneEditLayout* editor = SceneEditLayout::create(WINSIZE, sceneId);
     if (editor != nullptr) {
-        std::vector<uint32_t> before;
-        for (const StoredScene& scene : m_received) {
-            before.push_back(scene.info.id);
-        }
-        editor->setScenesBefore(std::move(before));
+        editor->setListedBefore(scenes::idsOf(m_received));
     }
     LoadMiddlePart(editor, "Scene Edit", "Scene Edit", true);
 }

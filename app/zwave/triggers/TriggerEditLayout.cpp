@@ -282,7 +282,7 @@ void TriggerEditLayout::save(uint8_t cmd, const std::string& payload) {
     scenes::RecordSave save{kScreen, cmd, payload, FRAME_CMD_TRIGGER_LIST, 0, openTriggerList};
     if (cmd == FRAME_CMD_TRIGGER_ADD) {
         save.savedKey = kTextTriggerAddSuccess;
-        (void)saveNew(save, fields, "triggerList", m_triggersBefore);
+        (void)saveNew(save, fields, "triggerList");
     } else {
         fields["is_activated"] = m_isActivated ? 1 : 0;
         save.savedKey = kTextTriggerEditSuccess;

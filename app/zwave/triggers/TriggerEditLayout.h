@@ -70,9 +70,6 @@ public:
     void editTrigger();
     // "Done": the checks, then the save.
     void doneCallback(tess::Ref* sender);
-    // The triggers the server held when the editor was opened (the list's),
-    // none of which is the one a lost answer to an add may have made.
-    void setTriggersBefore(std::vector<uint32_t> triggerIds) { m_triggersBefore = std::move(triggerIds); }
 
     // ----- Read by tests -----------------------------------------------------
     unsigned int getTriggerId() const { return m_triggerId; }
@@ -114,5 +111,4 @@ private:
     // The value the user picked for the condition (model id 0: none; a
     // condition from the server is shown by its own address).
     ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
-    std::vector<uint32_t> m_triggersBefore;
 };

@@ -97,11 +97,7 @@ void TriggerListLayout::editTrigger(unsigned int triggerId) { openEditor(trigger
 void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
     TriggerEditLayout* editor = TriggerEditLayout::create(WINSIZE, triggerId);
     if (editor != nullptr) {
-        std::vector<uint32_t> before;
-        for (const StoredTrigger& trigger : m_received) {
-            before.push_back(trigger.info.id);
-        }
-        editor->setTriggersBefore(std::move(before));
+        editor->setListedBefore(scenes::idsOf(m_received));
     }
     LoadMiddlePart(editor, part, part, true);
 }
