@@ -151,22 +151,7 @@ protected:
         ASSERT_TRUE(session.showsOtherThan(before, "input-page")) << "the input page is up";
         const size_t from = programAt();
         session.key("ctrl+a");
-        // xdotool types a character the keyboard map lacks through a key it
-        // maps for it, and maps the same key again for the next one: each
-        // such character is typed once the field shows the one before.
-        for (size_t at = 0; at < name.size();) {
-            size_t length = 1;
-            while (at + length < name.size() && (static_cast<unsigned char>(name[at + length]) & 0xC0) == 0x80) {
-                ++length;
-            }
-            const std::string before = length > 1 ? session.screenshot("typing") : std::string();
-            session.type(name.substr(at, length));
-            if (length > 1) {
-                EXPECT_TRUE(session.showsOtherThan(before, "typed")) << "the field takes " << name.substr(at, length);
-            }
-            at += length;
-        }
-        session.type("\n");
+        session.type(name + "\n");
         ASSERT_TRUE(session.program().waitFor(line, from)) << session.program().output();
     }
     // The rows of the next pick list the program opens after `from`.
@@ -268,7 +253,10 @@ TEST_F(ScenesProgramE2ETest, ASceneSavedWhileTheBackEndStallsIsMadeOnceAndFoundO
     ASSERT_NO_FATAL_FAILURE(openFromMenu(design::kSceneRow, logged::scenes(0, 0)));
     ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, logged::scenes(0, 1)));
     ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, "SceneEditLayout: 0 operations shown"));
-    ASSERT_NO_FATAL_FAILURE(typeName(design::below(50), "夜のシーン", "SceneEditLayout: name set to 夜のシーン"));
+    // A name the keyboard map holds: xdotool types a character the map lacks
+    // through a key it maps for it, and a program busy elsewhere may read that
+    // key before the new map (the Japanese name is the window table's).
+    ASSERT_NO_FATAL_FAILURE(typeName(design::below(50), "Night scene", "SceneEditLayout: name set to Night scene"));
     ASSERT_NO_FATAL_FAILURE(pick(design::plusRow(0), "Security", logged::kPickList));
     ASSERT_NO_FATAL_FAILURE(step(design::pickRow(3, 2), "SceneEditLayout: security operation Arm away added"));
 
