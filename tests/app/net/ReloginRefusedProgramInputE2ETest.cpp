@@ -2,8 +2,10 @@
 // relogin for a moment: it answers "status" 0 with no code, as a server
 // that fails for a moment does (tess-fake-backend --refuse-relogins). The
 // program tries the relogin again after its first wait of 10 s, is signed
-// in then, and its cameras play. Every step waits for a line the program
-// or the back end logs; screenshots go to test-artifacts/.
+// in then, and its cameras play; refused three times in a row (10 s, then
+// 20 s apart) it opens the silent re-login page, and the fourth try, 40 s
+// after the third, signs in. Every step waits for a line the program or
+// the back end logs; screenshots go to test-artifacts/.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -29,11 +31,15 @@ constexpr const char* kRefusedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_
 // reply begins with the account's records.
 constexpr const char* kAcceptedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"accountInfo\"";
 constexpr const char* kTriedAgain = "ServerChangeMgr: the refused relogin goes again";
+constexpr const char* kPageOpens = "the silent re-login page opens";
+constexpr const char* kDispatch = "sendFrame[cmd=5,type=0]";
+constexpr const char* kThirdRefusal = "refused without a code (3 in a row); it goes again in 40 s";
 } // namespace logged
 
 namespace backend {
 constexpr const char* kRefusal = "refused 18 for a moment";
 constexpr const char* kRelogin = "application server received 18 request";
+constexpr const char* kDispatch = "registration server received 5 request";
 } // namespace backend
 
 class ReloginRefusedProgramE2ETest : public tess::test::TempHomeTest {
@@ -70,6 +76,42 @@ TEST_F(ReloginRefusedProgramE2ETest, ARefusedReloginIsTriedAgainAndTheCamerasPla
         << "the camera view opens";
     ASSERT_TRUE(program().waitFor(marks::kKeyRecord, opening)) << "the live stream came";
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relogin-refused-02-live"));
+    EXPECT_TRUE(program().running());
+}
+
+TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn) {
+    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3"})) << session.backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+
+    const size_t before = program().mark();
+    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    // The first refusal, then two more after waits of 10 s and 20 s.
+    ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 120s)) << program().output().substr(before);
+    const size_t third = program().mark();
+    EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
+    EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
+    ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
+    // The page asks the registration server which server serves the account.
+    ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
+    session.capture("relogin-refused-03-page");
+    EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
+
+    // The page's own try, the fourth, is answered: the restarted server
+    // knows no device key, so the code is asked for again; then home, and a
+    // camera plays.
+    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
+    EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
+    session.screenshot("relogin-refused-04-code");
+    session.click(marks::kCodeField);
+    session.type(ProgramSession::kBackendAuthCode);
+    session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    const size_t opening = program().mark();
+    ASSERT_TRUE(cameraviewtest::clickUntil(program(), marks::kFrontDoorOpened,
+                                           [&] { session.click(marks::kFirstTile); }))
+        << "the camera view opens";
+    ASSERT_TRUE(program().waitFor(marks::kKeyRecord, opening)) << "the live stream came";
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relogin-refused-05-live"));
     EXPECT_TRUE(program().running());
 }
 
