@@ -54,11 +54,7 @@ netlink::ReplyHandler ProfilePage::toPage() {
     return [this](const netlink::Reply& reply) { onServerFrameEvent(reply); };
 }
 
-AskStyle ProfilePage::change(std::function<void()> readBack) {
-    AskStyle style;
-    style.recheck = std::move(readBack);
-    return style;
-}
+AskStyle ProfilePage::change(std::function<void()> readBack) { return AskStyle::changing(std::move(readBack)); }
 
 void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(const UserInfo&)> holds,
                                std::function<void()> made, std::function<void()> notMade) {

@@ -93,15 +93,15 @@ void UpdatePassword::sendNewPassword(bool quiet) {
                                        : profile::ownPasswordBody(oldPassword, newPassword);
     // Sent from the 125's answer (quiet): the overlay goes up again, but a
     // refusal shows no box.
-    AskStyle style;
+    AskStyle style =
+        AskStyle::changing([this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); });
     style.refusalBox = !quiet;
-    style.recheck = [this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); };
     ask(FRAME_CMD_USER_SET_PASSWORD, body, toPage(), style);
 }
 
 void UpdatePassword::recheckNewPassword(bool otherUser, const std::string& body, const std::string& newPassword) {
-    AskStyle style;
-    style.recheck = [this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); };
+    const AskStyle style =
+        AskStyle::changing([this, otherUser, body, newPassword] { recheckNewPassword(otherUser, body, newPassword); });
     if (otherUser) {
         // Setting another user's password twice leaves it as once: the
         // answer to this one says how it stands.

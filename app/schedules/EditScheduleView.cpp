@@ -296,9 +296,8 @@ void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload, netl
 AskStyle EditScheduleView::readBackStyle(uint8_t cmd) {
     // The server may have stored a change whose answer was lost: saving it
     // again would store it twice.
-    AskStyle style;
+    AskStyle style = AskStyle::changing([this, cmd] { readBack(cmd); });
     style.seconds = schedules::kBusySeconds;
-    style.recheck = [this, cmd] { readBack(cmd); };
     return style;
 }
 

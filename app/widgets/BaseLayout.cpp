@@ -186,17 +186,14 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
                          netlink::UnansweredHandler unanswered, const ShownOverlay& shown) {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
+    netlink::Subscription token;
     if (style.recheck && m_recheck.active()) {
         tess::log("BaseLayout: a change waits for the sign-in that tells whether the last one was made; not sent");
-        if (style.refusalBox) {
-            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
-        }
-        return false;
+    } else {
+        netlink::Request timed = request;
+        timed.answerWithin = answerWithin(style);
+        token = netlink::session().ask(timed, whileOnStage(std::move(handler)), std::move(unanswered));
     }
-    netlink::Request timed = request;
-    timed.answerWithin = answerWithin(style);
-    netlink::Subscription token =
-        netlink::session().ask(timed, whileOnStage(std::move(handler)), std::move(unanswered));
     if (!token.active()) {
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);

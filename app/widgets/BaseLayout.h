@@ -117,6 +117,13 @@ struct AskStyle {
         style.overlay = false;
         return style;
     }
+    // The default style for a change whose outcome is read back by recheck
+    // when its answer is lost (above).
+    static AskStyle changing(std::function<void()> recheck) {
+        AskStyle style;
+        style.recheck = std::move(recheck);
+        return style;
+    }
 };
 
 // The time-out the ask of that style waits for its answer, and what it

@@ -79,9 +79,7 @@ bool SettingsScreen::askServer(uint8_t cmd, const MYJson::Value& payload, netlin
 
 AskStyle SettingsScreen::changingStyle(uint32_t deviceId,
                                       std::function<void(const MYJson::Value& record)> settled) {
-    AskStyle style;
-    style.recheck = [this, deviceId, settled = std::move(settled)] { readDevice(deviceId, settled); };
-    return style;
+    return AskStyle::changing([this, deviceId, settled = std::move(settled)] { readDevice(deviceId, settled); });
 }
 
 AskStyle SettingsScreen::savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,

@@ -72,9 +72,7 @@ bool RecordEditor::saveChanged(const RecordSave& save, const MYJson::Value& fiel
 }
 
 AskStyle RecordEditor::savingStyle(const RecordSave& save, const ReadBack& read) {
-    AskStyle style;
-    style.recheck = [this, save, read] { readBack(save, read); };
-    return style;
+    return AskStyle::changing([this, save, read] { readBack(save, read); });
 }
 
 bool RecordEditor::saveRecord(const RecordSave& save, const ReadBack& read) {
