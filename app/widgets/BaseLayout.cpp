@@ -5,6 +5,7 @@
 #include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/CalenderView.h"
+#include "app/widgets/EditDateView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/PopEditBox.h"
@@ -364,8 +365,15 @@ bool BaseLayout::overlayTakesBack() {
     if (windowOverlayTakesBack()) {
         return true;
     }
-    if (scene->getChildByName(kBoxName)) {
-        hideMessageBox();
+    if (tess::Node* box = scene->getChildByName(kBoxName)) {
+        // As a tap beside it or its OK: the box's close action runs (a
+        // follow-on step, such as the sign-in after "Registration
+        // successful", must not be lost).
+        if (auto* shown = dynamic_cast<PopListView*>(box)) {
+            shown->removeLayout();
+        } else {
+            hideMessageBox();
+        }
         return true;
     }
     if (scene->getChildByName(kPickListName)) {
@@ -415,7 +423,8 @@ bool BaseLayout::closeOwnPopUp() {
     // closes: the top one goes the same way.
     tess::Node* top = topmostChild(this, [](tess::Node* child) {
         return dynamic_cast<PopListView*>(child) != nullptr || dynamic_cast<CalenderView*>(child) != nullptr ||
-               dynamic_cast<SearchListView*>(child) != nullptr || dynamic_cast<SelectTimeView*>(child) != nullptr;
+               dynamic_cast<SearchListView*>(child) != nullptr || dynamic_cast<SelectTimeView*>(child) != nullptr ||
+               dynamic_cast<EditDateView*>(child) != nullptr;
     });
     if (top == nullptr) {
         return false;

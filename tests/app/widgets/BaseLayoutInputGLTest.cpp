@@ -4,6 +4,7 @@
 // opens the screen's menu, and only the screen shown on top hears a key.
 // One test types Escape through the display server itself.
 #include "app/widgets/CalenderView.h"
+#include "app/widgets/EditDateView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
@@ -64,8 +65,8 @@ TEST_F(BaseLayoutInputTest, EscapeClosesTheBoxThenThePickListAndOnlyThenTheScree
     EXPECT_TRUE(screen->calls.empty());
     key(GLFW_KEY_ESCAPE);
     EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
-    EXPECT_EQ(boxCallbacks, 0) << "closing by Escape runs no callback";
-    EXPECT_EQ(pickCallbacks, 0);
+    EXPECT_EQ(boxCallbacks, 1) << "the box closes as a tap beside it or its OK does: its close action runs";
+    EXPECT_EQ(pickCallbacks, 0) << "the pick list closes without a pick";
 }
 
 TEST_F(BaseLayoutInputTest, EscapeClosesAPickListOfAnyNameBeforeTheScreenAndPicksNothing) {
@@ -157,6 +158,13 @@ TEST_F(BaseLayoutInputTest, EscapeClosesTheTopmostThingOverTheScreenAndOnlyThat)
          [&]() -> Node* { return onScreen(SearchListView::create(Size(580, 860), true), 1000); }, 1},
         {"a time-step panel on the screen",
          [&]() -> Node* { return onScreen(SelectTimeView::create(Size(320, 400)), 100); }, 1},
+        {"a time-of-day picker on the screen (a schedule's start or end)",
+         [&]() -> Node* {
+             EditDateView* picker = EditDateView::create(false);
+             picker->updateLayout();
+             return onScreen(picker, 100);
+         },
+         1},
         {"a box on the screen, over a calendar",
          [&]() -> Node* {
              onScreen(CalenderView::create(Size(320, 600)), 100);
