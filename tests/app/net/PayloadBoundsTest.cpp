@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,9 +60,21 @@ void countRead(const MYJson::Value& value, size_t level, size_t& values, size_t&
     }
 }
 
+// A row's payload: the text itself, or for a big one the function that
+// makes it when the row runs (GoogleTest builds every row of the table in
+// each process of the program, also in those that run none of them).
+struct Payload {
+    Payload(const char* text) : text(text) {}
+    Payload(std::string text) : text(std::move(text)) {}
+    Payload(std::string (*make)()) : make(make) {}
+    std::string operator()() const { return make != nullptr ? make() : text; }
+    std::string text;
+    std::string (*make)() = nullptr;
+};
+
 struct ShapeCase {
     const char* name;
-    std::string payload;
+    Payload payload;
     size_t values;
     size_t depth;
     bool within;
@@ -74,7 +87,8 @@ class PayloadBoundsTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PayloadBoundsTest, CountsValuesAndNestingButNotNamesOrStringContents) {
     const ShapeCase& c = GetParam();
-    const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(c.cmd, FRAME_CMD_RES, c.payload));
+    const std::string payload = c.payload();
+    const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(c.cmd, FRAME_CMD_RES, payload));
     EXPECT_EQ(shape.values, c.values);
     EXPECT_EQ(shape.depth, c.depth);
     EXPECT_EQ(netlink::payloadWithinBounds(shape), c.within);
@@ -86,7 +100,7 @@ TEST_P(PayloadBoundsTest, CountsValuesAndNestingButNotNamesOrStringContents) {
     // (a bare value at the top, the null where an element broke off).
     const netlink::Reply reply =
         netlink::Reply::read(EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 9, 1, 1001, c.cmd,
-                                                    FRAME_CMD_RES, c.payload));
+                                                    FRAME_CMD_RES, payload));
     size_t values = 0;
     size_t depth = 0;
     countRead(reply.json, 0, values, depth);
@@ -109,21 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                   netlink::kMaxPayloadDepth, true},
         ShapeCase{"OneLevelTooDeep", nested(netlink::kMaxPayloadDepth + 1), netlink::kMaxPayloadDepth + 1,
                   netlink::kMaxPayloadDepth + 1, false},
-        ShapeCase{"MostValuesAllowed", arrayOf(netlink::kMaxPayloadValues - 1, "0"), netlink::kMaxPayloadValues, 1,
-                  true},
+        ShapeCase{"MostValuesAllowed", +[] { return arrayOf(netlink::kMaxPayloadValues - 1, "0"); },
+                  netlink::kMaxPayloadValues, 1, true},
         // A 4 MiB array of small numbers: the count stops just past the bound.
-        ShapeCase{"AnArrayOfTwoMillionNumbers", arrayOf(2000000, "0"), netlink::kMaxPayloadValues + 1, 1, false},
+        ShapeCase{"AnArrayOfTwoMillionNumbers", +[] { return arrayOf(2000000, "0"); }, netlink::kMaxPayloadValues + 1,
+                  1, false},
         // Received text holds no comments: a '/' outside a string, before
         // the value or in it, ends the measure out of bounds, however many
         // comments follow (the reader never runs on them).
-        ShapeCase{"ALeadingComment", "/**/" + arrayOf(2000000, "0"), 0, 0, false},
-        ShapeCase{"TenLeadingCommentsAndBlanks", repeated(" /**/\n", 10) + arrayOf(2000000, "0"), 0, 0, false},
-        ShapeCase{"ALeadingLineComment", "// a note\r\n" + arrayOf(2000000, "0"), 0, 0, false},
-        ShapeCase{"ACommentHoldingAQuote", "[/*\"*/" + arrayOf(2000000, "0").substr(1), 1, 1, false},
+        ShapeCase{"ALeadingComment", +[] { return "/**/" + arrayOf(2000000, "0"); }, 0, 0, false},
+        ShapeCase{"TenLeadingCommentsAndBlanks", +[] { return repeated(" /**/\n", 10) + arrayOf(2000000, "0"); }, 0, 0,
+                  false},
+        ShapeCase{"ALeadingLineComment", +[] { return "// a note\r\n" + arrayOf(2000000, "0"); }, 0, 0, false},
+        ShapeCase{"ACommentHoldingAQuote", +[] { return "[/*\"*/" + arrayOf(2000000, "0").substr(1); }, 1, 1, false},
         ShapeCase{"CommentsBetweenValues", "{\"a\"://x\n1,/*\"b\":[*/\"c\":[2/**/,/**/3]/*]*/}", 1, 1, false},
-        ShapeCase{"AMillionCommentsAfterAValue", "[1" + repeated("/**/", 1000000) + "]", 2, 1, false},
+        ShapeCase{"AMillionCommentsAfterAValue", +[] { return "[1" + repeated("/**/", 1000000) + "]"; }, 2, 1, false},
         ShapeCase{"ACommentAndAStrayBracketAfterAValue",
-                  "{\"a\":1/**/]\"b\":" + arrayOf(2000000, "0") + "}", 2, 1, false},
+                  +[] { return "{\"a\":1/**/]\"b\":" + arrayOf(2000000, "0") + "}"; }, 2, 1, false},
         ShapeCase{"TheFuzzersFifteenBytes", R"({"":""/**/]"":{)", 2, 1, false},
         ShapeCase{"CommentMarksInsideAStringAreText", R"({"url":"http://host/*x","n":[1,2],"m":"*/"})", 6, 2, true},
         ShapeCase{"OneLevelTooDeepBehindAComment", "/* [[ */" + nested(netlink::kMaxPayloadDepth + 1), 0, 0, false},
@@ -151,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Other commands' payloads are JSON text whole.
         ShapeCase{"TheLengthByteOfAnotherCommand", storageReply(47, kBinary), 0, 0, false},
         // Nothing after the outer value is read.
-        ShapeCase{"WhatFollowsTheValue", "[1]," + arrayOf(2000000, "0") + "/", 2, 1, true},
+        ShapeCase{"WhatFollowsTheValue", +[] { return "[1]," + arrayOf(2000000, "0") + "/"; }, 2, 1, true},
         // Text the reader takes for no JSON at all, or for one bare value.
-        ShapeCase{"AByteOrderMarkFirst", "\xEF\xBB\xBF" + arrayOf(2000000, "0"), 0, 0, true},
+        ShapeCase{"AByteOrderMarkFirst", +[] { return "\xEF\xBB\xBF" + arrayOf(2000000, "0"); }, 0, 0, true},
         ShapeCase{"ABareText", R"("[[[[")", 0, 0, true},
         ShapeCase{"RawBytes", std::string("\x02\x00\x00[{", 5), 0, 0, true}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
