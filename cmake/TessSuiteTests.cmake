@@ -17,10 +17,10 @@ function(_tess_add_suite_test name filter)
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${TESS_SUITE_DIR}"
     LABELS "${TESS_SUITE_LABELS}")
-  tess_test_weight("${name}")
   if(TESS_SUITE_COST)
     set_tests_properties("${name}" PROPERTIES COST "${TESS_SUITE_COST}")
   endif()
+  tess_test_weight("${name}")
   if(TESS_SUITE_ENVIRONMENT)
     set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TESS_SUITE_ENVIRONMENT}")
   endif()

@@ -12,9 +12,51 @@ set(TESS_WAITING_SUITES
   VideoPlayViewOwnAddressE2ETest LocalVideoServerTest LinuxNetMgrE2E HubStoreE2ETest
   SocketReactorTest HubContralE2ETest ZWaveControllerHubE2ETest ProfileCommandsE2ETest
   FakeBackendLiveE2E RelayClientE2ETest ZWaveHubValuesE2ETest ZWaveFakeHubE2ETest
-  UPnPPortMap ServerSilenceProgramE2ETest VideoPlayViewSilenceE2ETest)
+  UPnPPortMap ServerSilenceProgramE2ETest VideoPlayViewSilenceE2ETest
+  HubModeProgramE2ETest ReloginRefusedProgramE2ETest HttpClientE2ETest HubServiceFakeBackendE2E
+  RelayToTestViewerE2E EventManageE2ETest ZWaveHubConfigE2ETest KeepAliveE2E UpdateCameraInfoUpnp
+  CameraFtpHandoverE2ETest FakeBackendProgramE2E AlertsFakeBackendE2ETest ZWaveLockHubE2ETest
+  ConsoleE2ETest LinuxTcpClient2Test VideoPlayViewTeardownE2ETest AccountDataE2E)
 
-# The share of the test <name> ("Suite.Test", "Suite.*" or "Suite.*@program").
+# The longest tests and their seconds in a whole run on two cores. ctest
+# starts the test of the highest COST first, and a fresh build has no times
+# measured yet (after a run ctest orders by the times it measured): these
+# start before all others, longest first, so that none of them starts late
+# and ends the run alone while the other cores wait.
+set(TESS_LONG_TEST_SECONDS
+  HubModeProgramE2ETest.TheComputerRelaysAndRecordsItsLanCameraMinimisedOrNot 134
+  OwnCameraTest.* 111
+  VideoPlayViewGLTest.* 105
+  ServerSilenceProgramE2ETest.CameraModeSignsInAgainAfterMinutesOfSilence 96
+  ServerSilenceProgramE2ETest.HubModeSignsInAgainAfterMinutesOfSilence 94
+  ServerSilenceProgramE2ETest.TheViewerSignsInAgainAfterMinutesOfSilence 94
+  ProfilePagesInputGLTest.* 87
+  ZWaveControllersInputGLTest.* 80
+  ScenesGLTest.* 60
+  SchedulesScreensInputGLTest.* 57
+  VideoPlayViewHistoryE2ETest.RecordingsFromTheHubsStorePlayWholeWhateverTheLengthsOfTheirReplies 53
+  ReloginRefusedProgramE2ETest.ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn 50
+  CameraFtpE2ETest.UploadsSentWithoutWaitingForThe125AreStoredWhole 47
+  SignInScreensE2E.SocialSignInNeverWaitsForEver 43
+  CameraSettingViewInputGLTest.* 42
+  VideoPlayViewSilenceE2ETest.TheGaragesRelayedLiveViewPlaysAgainOnceTheServerAnswersAfterASilence 40
+  FtpServerE2ETest.EagerUploadsReachTheOwnerWholeAndOnlyStoredOnesGet226 37
+  FtpOwnCamerasE2ETest.TheAccountsCamerasLogInWhileStrangersHaveSpentTheBudget 37
+  VideoPlayViewRelayE2ETest.AStreamStartNeverAnsweredEndsWithCameraConnectTimeout 36
+  VideoPlayViewRelayE2ETest.AVideoSignInNeverAnsweredEndsWithCameraConnectTimeout 36
+  ChangeModeInputGLTest.* 36
+  ZWaveDeviceDatabaseTest.* 35
+  LoadingLayerInputTest.* 29
+  CameraMainGLTest.* 27
+  SearchListViewGLTest.* 25
+  FontFreeTypeTest.* 25
+  ZWaveDevicePanelsGLTest.* 24
+  VideoPlayViewLandscapeGLTest.* 22
+  SecurityScreensInputGLTest.* 21
+  VideoPlayerGLTest.* 19)
+
+# The share of the test <name> ("Suite.Test", "Suite.*" or "Suite.*@program"),
+# and for the long tests above their place in the order.
 function(tess_test_weight name)
   string(REGEX REPLACE "\\..*$" "" suite "${name}")
   list(FIND TESS_WAITING_SUITES "${suite}" at)
@@ -22,5 +64,13 @@ function(tess_test_weight name)
     set_tests_properties("${name}" PROPERTIES PROCESSORS 2)
   else()
     set_tests_properties("${name}" PROPERTIES PROCESSORS 1)
+  endif()
+  list(FIND TESS_LONG_TEST_SECONDS "${name}" at)
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} + 1")
+    list(GET TESS_LONG_TEST_SECONDS ${at} seconds)
+    # Above every COST given by kind (cmake/TessAreas.cmake).
+    math(EXPR cost "100 + ${seconds}")
+    set_tests_properties("${name}" PROPERTIES COST ${cost})
   endif()
 endfunction()

@@ -27,6 +27,8 @@ public:
     // empty) with every pixel opaque, as the window shows it. Forgets the
     // last captured frame.
     void captureNextFrame(const std::string& pngPath = "");
+    // Whether a frame is to be read back when next swapped.
+    bool captureWanted() const { return _captureWanted; }
     // Whether the frame asked for was read back (and written, with a path).
     bool captured() const { return _captured; }
     // The captured frame, bottom row first, and its size.

@@ -120,9 +120,15 @@ protected:
         frames(2);
     }
 
+    // One step of the engine clock, run as the program's own loop runs it:
+    // a frame nothing changed is not drawn, unless a capture waits for it.
     void frame(int64_t micros = kFrameMicros) {
         Clock::advance(micros);
-        director->mainLoop();
+        if (view->captureWanted()) {
+            director->mainLoop();
+        } else {
+            director->mainLoopIfChanged();
+        }
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
