@@ -1,11 +1,13 @@
 # Read by ctest with the tests of a build (cmake/TessSuiteTests.cmake and
 # the last of the folder's TEST_INCLUDE_FILES): how much of the processor
-# each test asks for. ./test hands ctest two shares for each test it runs at
-# once (ctest's -j), and a test takes two (ctest's PROCESSORS), except the
-# suites below, which take one: their tests spend their time waiting (on a
-# protocol's paced polls and real-time pauses, on peers that answer late on
+# each test asks for. ./test hands ctest three shares for each test it runs
+# at once (ctest's -j), and a test takes three (ctest's PROCESSORS), except
+# the suites below, which take one: their tests spend their time waiting (on
+# a protocol's paced polls and real-time pauses, on peers that answer late on
 # purpose), less than a third of it on the processor. Beside the others
-# they fill the time those leave idle instead of holding a test's place.
+# they fill the time those leave idle instead of holding a test's place; at
+# two shares they still held it where they came together (on two cores,
+# eight waiting end-to-end tests at once left a third of the processor idle).
 set(TESS_WAITING_SUITES
   FtpServerE2ETest FtpOwnCamerasE2ETest OwnCameraTest CameraFtpE2ETest
   LinuxNetConnectE2E OnvifDiscovery StorageFramesRoutedE2E CloudRecorderE2ETest
@@ -61,7 +63,7 @@ function(tess_test_weight name)
   string(REGEX REPLACE "\\..*$" "" suite "${name}")
   list(FIND TESS_WAITING_SUITES "${suite}" at)
   if(at EQUAL -1)
-    set_tests_properties("${name}" PROPERTIES PROCESSORS 2)
+    set_tests_properties("${name}" PROPERTIES PROCESSORS 3)
   else()
     set_tests_properties("${name}" PROPERTIES PROCESSORS 1)
   endif()
