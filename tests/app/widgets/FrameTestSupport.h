@@ -139,11 +139,17 @@ protected:
         savedGlobals.restore();
     }
 
-    // One frame of the main loop, the clock a frame (or the given time) further.
+    // One step of the main loop, the clock a frame (or the given time)
+    // further, run as the program's own loop runs it: a frame nothing
+    // changed is not drawn, unless a capture waits for it.
     void frame() { frame(_frameMicros); }
     void frame(int64_t micros) {
         Clock::advance(micros);
-        director->mainLoop();
+        if (view->captureWanted()) {
+            director->mainLoop();
+        } else {
+            director->mainLoopIfChanged();
+        }
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

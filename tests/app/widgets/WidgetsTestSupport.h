@@ -54,6 +54,9 @@ protected:
         FileUtils::getInstance()->purgeCachedEntries();
         savedGlobals.restore();
     }
+    // One step of the main loop, run as the program's own loop runs it: a
+    // frame nothing changed is not drawn, and the window keeps the last.
+    void frame() { director->mainLoopIfChanged(); }
     // The globals of a design window of that size (and the view's size).
     void design(float width, float height) {
         setDesignGlobals(width, height);
@@ -122,6 +125,9 @@ protected:
         tzset();
     }
 
+    // One step of the main loop, run as the program's own loop runs it: a
+    // frame nothing changed is not drawn, and the window keeps the last.
+    void frame() { director->mainLoopIfChanged(); }
     // Moves the clock on by the given seconds, a frame at least every 1/60 s.
     void step(double seconds) {
         const int64_t frameMicros = 1000000 / 60;
@@ -210,7 +216,7 @@ protected:
 
     // Draws a frame and writes it for a person to look at.
     void screenshot(const std::string& name) {
-        frame();
+        director->mainLoop();
         ASSERT_TRUE(window->savePNG(artifact(name)));
     }
     // The pixel at a point in design units, from the frame drawn last.
