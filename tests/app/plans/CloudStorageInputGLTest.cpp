@@ -548,7 +548,7 @@ TEST_F(CloudStorageDriveInputGLTest, TheAuthorisationAddressCarriesTheAccountId)
     ASSERT_NO_FATAL_FAILURE(startWait());
     EXPECT_EQ(browser.recorded(), settingstest::BrowserStub::opened("https://web.example.test/auth/google?state=1234"));
     // Nothing comes back: after 15 seconds the wait ends in "Oauth Failed".
-    runFor(16);
+    idle(16);
     EXPECT_FALSE(screen()->isWaitingOauth());
     EXPECT_TRUE(boxShows("Oauth Failed"));
     EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens after the wait";
@@ -660,7 +660,7 @@ TEST_F(GoogleDriveOauthInputGLTest, BackWithoutAResultSaysOauthFailedAndALateHan
     EXPECT_EQ(overlays(), 1);
     EXPECT_EQ(session.size(), 0u) << "nothing carries the values on";
     // Nothing completes the link: 30 seconds on, Try Again.
-    runFor(31);
+    idle(31);
     EXPECT_TRUE(boxShows("Oops! Please Try Again."));
     EXPECT_TRUE(tryAgainShown());
     EXPECT_FALSE(page()->loadingText()->isVisible());
@@ -693,7 +693,7 @@ TEST_F(GoogleDriveOauthInputGLTest, AnEarlyResultReplacesTheEntryOverlaySoNoneIs
     EXPECT_EQ(overlays(), 1) << "the switch's overlay in place of the entry's";
     EXPECT_EQ(session.reconnects(), 1);
     EXPECT_EQ(session.registerServerChanges(), 0);
-    runFor(31);
+    idle(31);
     EXPECT_TRUE(tryAgainShown());
     EXPECT_EQ(overlays(), 0);
 }

@@ -136,6 +136,17 @@ protected:
         }
     }
     void runFor(float seconds) { frames(static_cast<int>(seconds * 1e6f / kFrameMicros + 0.5f)); }
+    // The same in longer frames, which the director still takes as they
+    // come (a longer one counts as 1/60 s), an exact binary fraction of a
+    // second too: for waiting out a page's own time-out in two thirds of the
+    // frames (while a busy sign turns, each of them is drawn whole).
+    static constexpr int64_t kIdleFrameMicros = 187500; // 3/16 s
+    static_assert(kIdleFrameMicros < static_cast<int64_t>(Director::kMaxDeltaTime * 1000000));
+    void idle(float seconds) {
+        for (int64_t left = static_cast<int64_t>(seconds * 1e6f + 0.5f); left > 0; left -= kIdleFrameMicros) {
+            frame(left < kIdleFrameMicros ? left : kIdleFrameMicros);
+        }
+    }
 
     // A design point as the window's pointer coordinates (origin top-left):
     // the design area fills the window exactly at this size.

@@ -275,7 +275,7 @@ TEST_F(ChangeModeInputGLTest, BusyOverlayClosesItselfAfterTwoMinutesAndAnotherMo
     openSignedIn();
     clickOn(chooser()->getModeButton(2));
     ASSERT_NE(sceneChild("loading"), nullptr);
-    runFor(119.0f);
+    idle(119.0f);
     EXPECT_NE(sceneChild("loading"), nullptr);
     runFor(2.0f);
     EXPECT_EQ(sceneChild("loading"), nullptr);

@@ -294,9 +294,9 @@ TEST_F(ZWaveControllersInputGLTest, TheCountDownEndsAtTheHomePage) {
     ZWaveControllerSettings* settings = nullptr;
     ASSERT_NO_FATAL_FAILURE(confirmReset(&settings));
     ASSERT_NE(settings->getCountdownText(), nullptr);
-    runFor(110);
+    idle(110);
     ASSERT_EQ(page<ZWaveControllerSettings>(), settings);
-    runFor(10);
+    idle(10);
     EXPECT_NE(page<Main>(), nullptr);
 }
 
@@ -332,7 +332,7 @@ TEST_F(ZWaveControllersInputGLTest, InclusionShowsEachLayoutAndTimesOutBackToThe
     ASSERT_NE(include->getLoadingImage(), nullptr);
     EXPECT_GT(include->getLoadingImage()->getNumberOfRunningActions(), 0);
     screenshot("zwave-include-adding");
-    runFor(99);
+    idle(99);
     EXPECT_EQ(sceneChild("PopListView"), nullptr);
     runFor(1.5f);
     EXPECT_TRUE(boxShows(text(519)));
@@ -378,7 +378,7 @@ TEST_F(ZWaveControllersInputGLTest, InclusionFailsBindsAndOffersTheKindsToChoose
     EXPECT_EQ(rowTexts(include->getListView()),
               (std::vector<std::string>{"Multiple Level Switch", "Multiple Level Light"}));
     screenshot("zwave-include-recommend");
-    runFor(101);
+    idle(101);
     EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no time-out over the choice";
 
     seam.clear();
@@ -407,7 +407,7 @@ TEST_F(ZWaveControllersInputGLTest, ExclusionShowsEachLayoutTimesOutAndLeavesWit
     EXPECT_EQ(status(exclude->getStatusText()), text(511));
     ASSERT_NE(exclude->getLoadingImage(), nullptr);
     screenshot("zwave-exclude-removing");
-    runFor(30.5f);
+    idle(30.5f);
     EXPECT_TRUE(boxShows(text(436)));
     EXPECT_EQ(exclude->getLoadingImage()->getNumberOfRunningActions(), 0);
     hideMessageBox();
@@ -429,7 +429,7 @@ TEST_F(ZWaveControllersInputGLTest, ARemovedDeviceLeavesTheModelAndItsBoxLeadsHo
     EXPECT_FALSE(scoped->model.getIsDevice(7003));
     EXPECT_TRUE(boxShows("The zwave Device(Hall light) has been deleted"));
     screenshot("zwave-exclude-deleted");
-    runFor(31);
+    idle(31);
     EXPECT_TRUE(boxShows("has been deleted")) << "no time-out box in its place";
     tapBoxOk();
     EXPECT_NE(page<Main>(), nullptr);
@@ -458,7 +458,7 @@ TEST_F(ZWaveControllersInputGLTest, PushesAndTimeOutsAfterTheScreenWasReplacedTo
     settle();
     progress(4, 4); // the removing rows go, their picture with them
     settle();
-    runFor(31);
+    idle(31);
     EXPECT_EQ(sceneChild("PopListView"), nullptr);
 
     LoadMiddlePart(ZWaveAddDevice::create(WINSIZE, kHub, kHome), "ZWaveAddDevice", "ZWaveAddDevice", true);
@@ -470,7 +470,7 @@ TEST_F(ZWaveControllersInputGLTest, PushesAndTimeOutsAfterTheScreenWasReplacedTo
     progress(1, 8);
     push(zwavetest::nodeAdded(kNewDevice, kHub, kHome));
     settle();
-    runFor(101);
+    idle(101);
     EXPECT_FALSE(scoped->model.getIsDevice(kNewDevice)) << "a replaced screen takes no push";
     EXPECT_EQ(sceneChild("PopListView"), nullptr);
     EXPECT_NE(page<Main>(), nullptr);
@@ -496,7 +496,7 @@ TEST_F(ZWaveControllersInputGLTest, TheInvalidDevicePageStartsRemovalAndStopsItW
     clickOn(remove);
     EXPECT_EQ(invalid->getListView()->getItems().size(), 2u) << "the icon does nothing yet";
     screenshot("zwave-invalid-device");
-    runFor(121);
+    idle(121);
     EXPECT_TRUE(boxShows(text(612)));
     hideMessageBox();
     invalid->loadLayout();

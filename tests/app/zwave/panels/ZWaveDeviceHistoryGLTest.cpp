@@ -169,11 +169,11 @@ TEST_F(ZWaveDeviceHistoryGLTest, EveryEventGetsItsRowAndPagingNamesTheLastOneWho
 
 TEST_F(ZWaveDeviceHistoryGLTest, EachRequestHasItsOwnLoadingTimeOut) {
     ASSERT_TRUE(history->getIsLoading());
-    step(10);
+    idle(10);
     history->lastDayEvents(nullptr); // a second request, 10 s after the first
-    step(13);
+    idle(13);
     EXPECT_TRUE(history->getIsLoading()) << "22 s after the first request, 13 s after the second";
-    step(10);
+    idle(10);
     EXPECT_FALSE(history->getIsLoading());
 }
 
