@@ -18,7 +18,22 @@ set(TESS_WAITING_SUITES
   HubModeProgramE2ETest ReloginRefusedProgramE2ETest HttpClientE2ETest HubServiceFakeBackendE2E
   RelayToTestViewerE2E EventManageE2ETest ZWaveHubConfigE2ETest KeepAliveE2E UpdateCameraInfoUpnp
   CameraFtpHandoverE2ETest FakeBackendProgramE2E AlertsFakeBackendE2ETest ZWaveLockHubE2ETest
-  ConsoleE2ETest LinuxTcpClient2Test VideoPlayViewTeardownE2ETest AccountDataE2E)
+  ConsoleE2ETest LinuxTcpClient2Test VideoPlayViewTeardownE2ETest AccountDataE2E
+  LinuxNetConnectTest HubContralOwnCameraTest RecordingListViewE2E CloudCacheTest)
+
+# The suites whose tests spend about half their time waiting (from two
+# fifths to three fifths of it on the processor: most are programs against
+# the fake back end, which wait on the back end and on the program's own
+# paced steps between what they draw) take two shares: three of them hold
+# two busy tests' place.
+set(TESS_HALF_BUSY_SUITES
+  SignInScreensE2E BindingTVBoxE2ETest P2PRendezvousE2E VideoPlayViewFullDiskE2ETest
+  VideoPlayViewLiveE2ETest SignUpAfterRestartProgramE2ETest OnvifE2E UpdateCameraInfoProgramE2ETest
+  CloudStorageE2ETest SecurityProgramE2ETest ApplicationRunGLTest NetCameraEventsV3E2ETest
+  ServerRestartProgramE2ETest ZWaveDeviceProgramE2ETest KeptRecordingProgramE2ETest ScenesProgramE2ETest
+  EditHubViewProgramE2ETest DefaultAccountProgramE2ETest CameraSettingsDeviceE2ETest
+  ZWaveAddDeviceSettingProgramE2ETest EndSignalProgramE2ETest AlertsProgramE2ETest
+  UpdateCameraInfoEditE2ETest ZWaveDeviceSettingsProgramE2ETest)
 
 # The longest tests and their seconds in a whole run on two cores. ctest
 # starts the test of the highest COST first, and a fresh build has no times
@@ -61,11 +76,14 @@ set(TESS_LONG_TEST_SECONDS
 # and for the long tests above their place in the order.
 function(tess_test_weight name)
   string(REGEX REPLACE "\\..*$" "" suite "${name}")
-  list(FIND TESS_WAITING_SUITES "${suite}" at)
-  if(at EQUAL -1)
-    set_tests_properties("${name}" PROPERTIES PROCESSORS 3)
-  else()
+  list(FIND TESS_WAITING_SUITES "${suite}" waiting)
+  list(FIND TESS_HALF_BUSY_SUITES "${suite}" halfBusy)
+  if(NOT waiting EQUAL -1)
     set_tests_properties("${name}" PROPERTIES PROCESSORS 1)
+  elseif(NOT halfBusy EQUAL -1)
+    set_tests_properties("${name}" PROPERTIES PROCESSORS 2)
+  else()
+    set_tests_properties("${name}" PROPERTIES PROCESSORS 3)
   endif()
   list(FIND TESS_LONG_TEST_SECONDS "${name}" at)
   if(NOT at EQUAL -1)
