@@ -190,6 +190,15 @@ struct TimingState {
     AVStream stream{};
 };
 
+// The audio and the video clock set at one instant: the clocks run in real
+// time, so set one after the other they would differ by the time between
+// the two calls as well (a millisecond and more on a loaded machine).
+void setClocks(VideoState& is, double audio, double video) {
+    const double now = av_gettime_relative() / 1000000.0;
+    set_clock_at(&is.audclk, audio, 0, now);
+    set_clock_at(&is.vidclk, video, 0, now);
+}
+
 TEST(TvPlayTiming, TheDelayFollowsTheMasterClock) {
     TimingState t;
     t.is.av_sync_type = AV_SYNC_VIDEO_MASTER;
@@ -198,16 +207,15 @@ TEST(TvPlayTiming, TheDelayFollowsTheMasterClock) {
 
     t.is.av_sync_type = AV_SYNC_AUDIO_MASTER;
     t.is.audio_st = &t.stream;
-    set_clock(&t.is.audclk, 100.0, 0);
-    set_clock(&t.is.vidclk, 100.2, 0);
+    setClocks(t.is, 100.0, 100.2);
     EXPECT_NEAR(compute_target_delay(0.04, &t.is), 0.08, 1e-3);
-    set_clock(&t.is.vidclk, 99.8, 0);
+    setClocks(t.is, 100.0, 99.8);
     EXPECT_NEAR(compute_target_delay(0.04, &t.is), 0.0, 1e-3);
     // A long delay is lengthened by the difference rather than doubled.
-    set_clock(&t.is.vidclk, 100.2, 0);
+    setClocks(t.is, 100.0, 100.2);
     EXPECT_NEAR(compute_target_delay(0.2, &t.is), 0.4, 1e-3);
     // Too far apart to correct.
-    set_clock(&t.is.vidclk, 120.0, 0);
+    setClocks(t.is, 100.0, 120.0);
     EXPECT_DOUBLE_EQ(compute_target_delay(0.04, &t.is), 0.04);
 }
 
