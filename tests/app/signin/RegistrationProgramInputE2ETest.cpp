@@ -4,7 +4,6 @@
 // click of a double click on "Next" would land on "Submit" of the layer it
 // brought up, and the second click on "Submit" on the box its answer
 // brings up. Each acts once.
-#include "engine/base/DoubleClick.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -26,7 +25,6 @@ constexpr const char* kInfoLayer = "RegisterScene: step 1 of the registration is
 constexpr const char* kCheckLayer = "RegisterScene: step 2 of the registration is shown";
 const std::string kNoMatch = marks::messageBox("Email does not match");
 const std::string kRegistered = marks::messageBox("Registration successful");
-constexpr const char* kNotTaken = tess::DoubleClick::kNotTaken;
 constexpr const char* kRegistration = "received 15 request";
 } // namespace logged
 
@@ -51,22 +49,26 @@ void RegistrationProgramE2ETest::registerByDoubleClicks(std::chrono::millisecond
     fill(marks::kRegistrationEmailField, "double-click@example.com");
     fill(marks::kRegistrationPasswordField, "Fresh1234");
 
-    size_t from = program().mark();
+    const size_t first = program().mark();
     session.doubleClick(marks::kRegistrationButton, apart);
-    ASSERT_TRUE(program().waitFor(logged::kCheckLayer, from)) << program().output().substr(from);
-    EXPECT_TRUE(program().waitFor(logged::kNotTaken, from)) << "the second click lands on nothing";
+    ASSERT_TRUE(program().waitFor(logged::kCheckLayer, first)) << program().output().substr(first);
+    // The second click does not reach "Submit", which appeared after the
+    // first: the double click's second press is taken by nothing, or, where
+    // the program took both presses before it put the next layer up (on a
+    // loaded machine), "Next" takes it too and still acts once. The end of
+    // the test checks both, when the window has long taken every click.
     session.screenshot("registration-double-click-01-check-layer");
-    EXPECT_EQ(program().output().find(logged::kNoMatch, from), std::string::npos) << "Submit was not pressed";
 
     fill(marks::kRegistrationCheckField, "double-click@example.com");
-    from = program().mark();
+    const size_t from = program().mark();
     const size_t backend = session.backend().mark();
     session.doubleClick(marks::kRegistrationButton, apart);
     ASSERT_TRUE(program().waitFor(logged::kRegistered, from, 60s)) << program().output().substr(from);
     // At rest, the window has long taken both clicks.
     session.screenshot("registration-double-click-02-registered");
     EXPECT_EQ(session.backend().count(logged::kRegistration, backend), 1u) << session.backend().output();
-    EXPECT_EQ(program().output().find(logged::kNoMatch, from), std::string::npos);
+    EXPECT_EQ(program().output().find(logged::kNoMatch, first), std::string::npos) << "Submit was never pressed early";
+    EXPECT_EQ(program().count(logged::kCheckLayer, first), 1u) << "\"Next\" acted once";
     EXPECT_TRUE(program().running());
 }
 
