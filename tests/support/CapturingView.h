@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -64,5 +65,16 @@ private:
     int _capturedWidth = 0;
     int _capturedHeight = 0;
 };
+
+// One pass of the Director's loop over a view, run as the program's own
+// loop runs it: a frame nothing changed is not drawn (the window keeps the
+// last), unless a capture waits for it.
+inline void loopOnce(Director& director, const CapturingView& view) {
+    if (view.captureWanted()) {
+        director.mainLoop();
+    } else {
+        director.mainLoopIfChanged();
+    }
+}
 
 } // namespace tess::test

@@ -26,6 +26,7 @@
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/IdleFrames.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PressPace.h"
@@ -120,15 +121,10 @@ protected:
         frames(2);
     }
 
-    // One step of the engine clock, run as the program's own loop runs it:
-    // a frame nothing changed is not drawn, unless a capture waits for it.
+    // One step of the engine clock and of the Director's loop.
     void frame(int64_t micros = kFrameMicros) {
         Clock::advance(micros);
-        if (view->captureWanted()) {
-            director->mainLoop();
-        } else {
-            director->mainLoopIfChanged();
-        }
+        loopOnce(*director, *view);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -136,16 +132,10 @@ protected:
         }
     }
     void runFor(float seconds) { frames(static_cast<int>(seconds * 1e6f / kFrameMicros + 0.5f)); }
-    // The same in longer frames, which the director still takes as they
-    // come (a longer one counts as 1/60 s), an exact binary fraction of a
-    // second too: for waiting out a page's own time-out in two thirds of the
-    // frames (while a busy sign turns, each of them is drawn whole).
-    static constexpr int64_t kIdleFrameMicros = 187500; // 3/16 s
-    static_assert(kIdleFrameMicros < static_cast<int64_t>(Director::kMaxDeltaTime * 1000000));
-    void idle(float seconds) {
-        for (int64_t left = static_cast<int64_t>(seconds * 1e6f + 0.5f); left > 0; left -= kIdleFrameMicros) {
-            frame(left < kIdleFrameMicros ? left : kIdleFrameMicros);
-        }
+    // The same in idle frames (tests/support/IdleFrames.h), two thirds as
+    // many: for waiting out a page's own time-out.
+    void idle(double seconds) {
+        inIdleFrames(seconds, [this](int64_t micros) { frame(micros); });
     }
 
     // A design point as the window's pointer coordinates (origin top-left):

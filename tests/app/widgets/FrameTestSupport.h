@@ -139,17 +139,11 @@ protected:
         savedGlobals.restore();
     }
 
-    // One step of the main loop, the clock a frame (or the given time)
-    // further, run as the program's own loop runs it: a frame nothing
-    // changed is not drawn, unless a capture waits for it.
+    // One step of the main loop, the clock a frame (or the given time) further.
     void frame() { frame(_frameMicros); }
     void frame(int64_t micros) {
         Clock::advance(micros);
-        if (view->captureWanted()) {
-            director->mainLoop();
-        } else {
-            director->mainLoopIfChanged();
-        }
+        loopOnce(*director, *view);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

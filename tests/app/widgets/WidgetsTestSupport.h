@@ -21,6 +21,7 @@
 #include "tests/app/widgets/DesignGlobals.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
+#include "tests/support/IdleFrames.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PressPace.h"
 #include "tests/support/TempHome.h"
@@ -140,20 +141,13 @@ protected:
         }
     }
 
-    // Moves the clock on by the given seconds in frames as long as the
-    // director takes them as they come (a longer frame counts as 1/60 s):
-    // for waiting out a page's own time-out while nothing on it moves,
-    // in a twelfth of step()'s frames.
-    static constexpr int64_t kIdleFrameMicros = 187500; // 3/16 s
-    static_assert(kIdleFrameMicros < static_cast<int64_t>(Director::kMaxDeltaTime * 1000000));
+    // Moves the clock on by the given seconds in idle frames
+    // (tests/support/IdleFrames.h), a twelfth of step()'s.
     void idle(double seconds) {
-        int64_t left = static_cast<int64_t>(seconds * 1000000);
-        while (left > 0) {
-            const int64_t now = left < kIdleFrameMicros ? left : kIdleFrameMicros;
-            Clock::advance(now);
+        inIdleFrames(seconds, [this](int64_t micros) {
+            Clock::advance(micros);
             frame();
-            left -= now;
-        }
+        });
     }
 
     // A press where the last was let go comes after the double-click time

@@ -172,7 +172,7 @@ TEST_F(ZWaveDeviceHistoryGLTest, EachRequestHasItsOwnLoadingTimeOut) {
     idle(10);
     history->lastDayEvents(nullptr); // a second request, 10 s after the first
     idle(13);
-    EXPECT_TRUE(history->getIsLoading()) << "22 s after the first request, 13 s after the second";
+    EXPECT_TRUE(history->getIsLoading()) << "23 s after the first request, 13 s after the second";
     idle(10);
     EXPECT_FALSE(history->getIsLoading());
 }
