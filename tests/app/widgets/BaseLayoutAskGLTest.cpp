@@ -6,6 +6,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/SwitchButton.h"
 #include "engine/base/Clock.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -415,6 +416,13 @@ public:
             row->setTouchEnabled(true);
             row->setName(i == 0 ? "Delete" : "Row " + std::to_string(i));
             row->addClickEventListener([screen, i](Ref*) { screen->pressed(i); });
+            if (i == 1) {
+                // A switch that sends as it is flipped.
+                screen->active = SwitchButton::create([screen](Ref*) { screen->save(); }, false, "ON", "OFF",
+                                                      "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
+                screen->active->setPosition(Vec2(0.7f * WINSIZE.width, kRowHeight / 2));
+                row->addChild(screen->active);
+            }
             screen->list->pushBackCustomItem(row);
         }
         return screen;
@@ -441,6 +449,7 @@ public:
     TopBar* topBar() const { return m_topBar; }
 
     ui::ListView* list = nullptr;
+    SwitchButton* active = nullptr; // on row 1
     std::vector<std::string> calls;
 };
 
@@ -566,6 +575,7 @@ TEST_F(BaseLayoutReadBackTest, WhileAChangeWaitsForItsReadBackThePagesControlsTa
         {"Delete, which asks first", [&] { return row("Delete"); }},
         {"Done, which sends", [&] { return page->topBar()->getChildByName("Done"); }},
         {"another row", [&] { return row("Row 2"); }},
+        {"a switch, which sends as it flips", [&] { return page->active; }},
     };
     const size_t sent = session.size();
     for (const Press& p : presses) {
@@ -578,6 +588,7 @@ TEST_F(BaseLayoutReadBackTest, WhileAChangeWaitsForItsReadBackThePagesControlsTa
         hideMessageBox();
         frame();
     }
+    EXPECT_FALSE(page->active->getState()) << "the switch did not flip";
     EXPECT_TRUE(signShows());
     screenshot("read-back-waiting");
 
