@@ -55,6 +55,16 @@ protected:
         return nullptr;
     }
     PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
+    // The link's accepted sign-in, its answer gone round the bus and the
+    // pages' read-backs and loads answered.
+    void signInAgain() {
+        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        settle();
+        settle();
+    }
+    void answerEverything() {
+        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+    }
     // Every request answered but those of cmd, whose answer is to go with
     // the connection about to be left; the server carries them out or not.
     void loseTheAnswerOf(uint8_t cmd, bool carriedOut) {
@@ -894,16 +904,13 @@ TEST_F(ProfilePagesInputGLTest, APageWhoseLoadWentWithTheConnectionLoadsOnceSign
         settle();
         EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
         closeBox();
-        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
-        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
-        settle();
-        settle();
+        answerEverything();
+        signInAgain();
         EXPECT_EQ(seam.count(c.load), 2u) << "asked again";
         EXPECT_EQ(sceneChild("loading"), nullptr);
         EXPECT_EQ(sceneChild("PopListView"), nullptr);
         c.shows();
-        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
-        settle();
+        signInAgain();
         EXPECT_EQ(seam.count(c.load), 2u) << "once";
         seam.take();
     }
@@ -917,11 +924,6 @@ TEST_F(ProfilePagesInputGLTest, APageWhoseLoadWentWithTheConnectionLoadsOnceSign
 TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndTheFormStaysUsable) {
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
     uint64_t connection = 950;
-    const auto signIn = [this] {
-        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
-        settle();
-        settle();
-    };
     const auto runFor = [this](int seconds) {
         for (int i = 0; i < seconds * 2; ++i) {
             frame(500000);
@@ -946,7 +948,7 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
         settle();
         loseTheAnswerOf(FRAME_CMD_USER_GET_LIST, false);
         const size_t listsBefore = seam.count(FRAME_CMD_USER_GET_LIST);
-        signIn();
+        signInAgain();
         EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1);
         EXPECT_NE(sceneChild("loading"), nullptr);
         runFor(430);
@@ -965,13 +967,13 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
             settle();
             EXPECT_NE(page<UserInfoList>(), nullptr) << "the back arrow works";
         } else {
-            seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
-            signIn();
+            answerEverything();
+            signInAgain();
             EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 3) << "read back again, then the list";
             EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
             EXPECT_EQ(sceneChild("PopListView"), nullptr);
         }
-        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+        answerEverything();
         closeBox();
         seam.take();
     }
@@ -1006,10 +1008,8 @@ TEST_F(ProfilePagesInputGLTest, WhileASaveIsCheckedTheAccountPageOpensNoStep) {
     EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
     EXPECT_EQ(own->getViewState(), UpdateAccountInfo::kInfoList) << "no password prompt";
     closeBox();
-    seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
-    seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
-    settle();
-    settle();
+    answerEverything();
+    signInAgain();
     EXPECT_EQ(fakeUser(kSignedInUser)["mobile"].asString(), "0611");
     EXPECT_NE(page<UserInfoList>(), nullptr) << "the list, as on the answer";
     EXPECT_EQ(sceneChild("PopListView"), nullptr);

@@ -48,6 +48,19 @@ protected:
         scene->addChild(screen);
     }
     size_t count(const std::string& name) const { return childrenNamed(name).size(); }
+    // The clock in frames, the bus drained as the program's loop does.
+    void runAndDrain(double seconds) {
+        for (double left = seconds; left > 0; left -= 0.125) {
+            frame();
+            session.drain();
+        }
+    }
+    // The link's answer to its sign-in, as it reaches the pages.
+    void signIn(int status) {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
+        session.drain();
+        frame();
+    }
 
     RecordingSession session; // the process-wide bus, drained by hand here
     AskingScreen* screen = nullptr;
@@ -321,11 +334,6 @@ TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThe
     };
     qel::EventCustonListenerManager& bus = session.bus();
     uint64_t connection = 500;
-    const auto signIn = [&](int status) {
-        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
-        session.drain();
-        frame();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int readBacks = 0;
@@ -343,11 +351,7 @@ TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThe
             EXPECT_EQ(count("loading"), 1u) << "the overlay stays while the outcome is unknown";
         }
         session.setLoginSuccess(c.signedInAtTheLoss);
-        // The clock in frames, the bus drained as the program's loop does.
-        for (double left = c.secondsBeforeSignIn; left > 0; left -= 0.125) {
-            frame();
-            session.drain();
-        }
+        runAndDrain(c.secondsBeforeSignIn);
         EXPECT_EQ(count("PopListView"), 0u) << "no word of failure, within or past the overlay's time";
         if (c.secondsBeforeSignIn > 120) {
             EXPECT_EQ(count("loading"), 0u) << "the overlay went at its time-out";
@@ -453,28 +457,15 @@ public:
     std::vector<std::string> calls;
 };
 
-class BaseLayoutReadBackTest : public FrameInputTest {
+class BaseLayoutReadBackTest : public BaseLayoutAskTest {
 protected:
     void fillScene() override {
         page = ChangingScreen::create();
         scene->addChild(page);
     }
-    size_t count(const std::string& name) const { return childrenNamed(name).size(); }
     bool boxSays(const std::string& text) const {
         const std::vector<Node*> boxes = childrenNamed("PopListView");
         return boxes.size() == 1 && textsIn(boxes.front()).find(text) != std::string::npos;
-    }
-    // The clock in frames, the bus drained as the program's loop does.
-    void runAndDrain(double seconds) {
-        for (double left = seconds; left > 0; left -= 0.125) {
-            frame();
-            session.drain();
-        }
-    }
-    void signIn(int status) {
-        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
-        session.drain();
-        frame();
     }
     void leaveTheConnection() {
         bus().leaveConnection(connection);
@@ -497,7 +488,6 @@ protected:
     bool signShows() const { return page->sign() != nullptr && page->sign()->isVisible(); }
     Node* row(const std::string& name) const { return page->list->getChildByName(name); }
 
-    RecordingSession session;
     ChangingScreen* page = nullptr;
     // The process-wide bus takes a connection once left for good: every
     // test of the program goes on from the last one's number.
@@ -642,11 +632,6 @@ TEST_F(BaseLayoutAskTest, APageLoadThatWentWithTheConnectionIsAskedAgainOnceSign
     };
     qel::EventCustonListenerManager& bus = session.bus();
     uint64_t connection = 900;
-    const auto signIn = [&](int status) {
-        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
-        session.drain();
-        frame();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         journal.clear();
@@ -663,10 +648,7 @@ TEST_F(BaseLayoutAskTest, APageLoadThatWentWithTheConnectionIsAskedAgainOnceSign
             bus.leaveConnection(connection);
             bus.enterConnection(++connection);
         } else if (c.loss == Loss::NoAnswerInTime) {
-            for (int i = 0; i < 7 * 8; ++i) { // 7 s of frames
-                frame();
-                session.drain();
-            }
+            runAndDrain(7);
         }
         session.drain();
         frame();
