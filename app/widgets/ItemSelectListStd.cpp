@@ -118,6 +118,7 @@ void ItemSelectListStd::openList() {
     retain();
     std::shared_ptr<ItemSelectListStd> keeper(this, [](ItemSelectListStd* row) { row->release(); });
     list->addmonitorRemoveEvent([keeper](tess::Ref* closing) { keeper->listClosed(closing); });
+    list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, UIEditCellButton::kListZOrder, UIEditCellButton::kListName);
 }
