@@ -9,6 +9,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 
 #include <memory>
 #include <new>
@@ -121,6 +122,7 @@ void ItemSelectListStd::openList() {
     list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, UIEditCellButton::kListZOrder, UIEditCellButton::kListName);
+    tess::log("ItemSelectListStd: pick list of %zu choices open", m_list.size());
 }
 
 void ItemSelectListStd::listClosed(tess::Ref* closing) {
