@@ -164,6 +164,12 @@ private:
     // HubSettingPage.cpp
     void hubRecordReceived(const std::string& payload);
     void hubUpdateReply(const netlink::Reply& reply);
+    // A save of that name and siren whose answer was lost: the wait under
+    // the overlay, the hub record read once signed in again, and what the
+    // page makes of it.
+    AskStyle savingStyle(const std::string& name, bool siren);
+    void readBackHubSettings(const std::string& name, bool siren);
+    void hubSettingsReadBack(const netlink::Reply& reply, const std::string& name, bool siren);
     // HubLayoutExits.cpp
     void networkError(const std::string& payload);
 
