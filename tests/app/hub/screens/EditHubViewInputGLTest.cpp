@@ -22,7 +22,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/ui/UIListView.h"
-#include "tests/app/hub/screens/LostAnswer.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
 #include <algorithm>

@@ -37,7 +37,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
-#include "tests/app/hub/screens/LostAnswer.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"

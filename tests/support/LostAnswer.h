@@ -1,4 +1,4 @@
-// A change whose answer is lost, as the hub pages' read-back tables take it
+// A change whose answer is lost, as the pages' read-back tables take it
 // on the stepped engine clock with tests/support/RecordingSession.h: what
 // the server did with the change, and how its answer went. The table runs
 // the page's change with the session's server keeping quiet about it (and
