@@ -8,12 +8,15 @@
 
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace tess::test::lostanswer {
 
@@ -44,6 +47,23 @@ struct Page {
     std::function<bool()> busy;               // the busy overlay is up
     std::function<bool()> boxShown;           // a message box is up
 };
+
+// A page on the running scene, whose busy overlay and message box are
+// the scene's children "loading" and "PopListView": the fixture's idle
+// frames for a wait, the session's bus drained after it, one frame more.
+inline Page onTheRunningScene(RecordingSession& session, std::function<void(double seconds)> idle,
+                              std::function<void()> frame) {
+    const auto shown = [](const char* name) {
+        tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+        return scene != nullptr && scene->getChildByName(name) != nullptr;
+    };
+    return Page{[&session, idle = std::move(idle), frame = std::move(frame)](double seconds) {
+                    idle(seconds);
+                    session.drain();
+                    frame();
+                },
+                [shown] { return shown("loading"); }, [shown] { return shown("PopListView"); }};
+}
 
 // The link's connection now, as the bus was told of it: its numbers only
 // grow, through every test of the process.

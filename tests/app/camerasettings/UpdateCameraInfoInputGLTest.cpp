@@ -781,13 +781,8 @@ TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBac
         ASSERT_NE(sceneChild("loading"), nullptr);
 
         lostanswer::loseTheAnswer(c, session,
-                                  {[this](double seconds) {
-                                       idle(seconds);
-                                       session.drain();
-                                       frame();
-                                   },
-                                   [this] { return sceneChild("loading") != nullptr; },
-                                   [this] { return sceneChild("PopListView") != nullptr; }});
+                                  lostanswer::onTheRunningScene(
+                                      session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
 
         ASSERT_GE(asked.size(), 2u);
         EXPECT_EQ(asked[1], FRAME_CMD_CAMERA_LIST) << "the camera list read back";

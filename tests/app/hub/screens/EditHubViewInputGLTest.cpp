@@ -427,13 +427,8 @@ protected:
             ASSERT_EQ(change.held(hall(hubs)), c.carriedOut);
 
             lostanswer::loseTheAnswer(c, session,
-                                      {[this](double seconds) {
-                                           idle(seconds);
-                                           session.drain();
-                                           frame();
-                                       },
-                                       [this] { return sceneChild("loading") != nullptr; },
-                                       [this] { return sceneChild("PopListView") != nullptr; }});
+                                  lostanswer::onTheRunningScene(
+                                      session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
 
             ASSERT_GE(asked.size(), 2u);
             EXPECT_EQ(asked[1], FRAME_CMD_HUB_LIST) << "the hub list read back";

@@ -636,12 +636,8 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubR
         lostanswer::enterNewConnection(recordingSession);
         HubLayout* screen = open();
         ASSERT_NE(screen, nullptr);
-        const lostanswer::Page page{[&](double seconds) {
-                                        idle(seconds);
-                                        recordingSession.drain();
-                                        frame();
-                                    },
-                                    [] { return hasChild("loading"); }, [] { return hasChild("PopListView"); }};
+        const lostanswer::Page page = lostanswer::onTheRunningScene(
+            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
         page.wait(0.25);
         tapOn(screen->getTopBar()->getRightButton());
         page.wait(0.25);
