@@ -627,6 +627,30 @@ TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewAsksToLeaveHubModeForTheChoos
     EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
 }
 
+TEST_F(HubLayoutGLTest, EscapeOverTheExitQuestionClosesItAsCancelDoes) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const auto questions = [screen] {
+        return std::count_if(screen->getChildren().begin(), screen->getChildren().end(),
+                             [](Node* child) { return dynamic_cast<PopListView*>(child) != nullptr; });
+    };
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        director->getEventDispatcher()->dispatchEvent(&escape);
+        frame();
+        ASSERT_EQ(questions(), 1) << "Escape asks";
+        EXPECT_TRUE(shows(screen->getChildByName("PopListView"), "Are you sure to exit hub mode?"));
+        director->getEventDispatcher()->dispatchEvent(&escape);
+        frame();
+        EXPECT_EQ(questions(), 0) << "Escape over the question closes it, puts no second one on top";
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3);
+        EXPECT_NE(HubContral::getRunningInstance(), nullptr);
+        EXPECT_EQ(director->getRunningScene(), scene);
+    }
+}
+
 TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {
     ui::Layout* previous = ui::Layout::create();
     previous->setName("camera-mode page");
