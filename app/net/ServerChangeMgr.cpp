@@ -541,7 +541,10 @@ int64_t ServerChangeMgr::reloginRetryWait(int refusals) {
 void ServerChangeMgr::stopReloginTries() {
     m_tReloginRetryAt = 0;
     m_reloginRetryOutOn = 0;
-    link->holdRelogins("", 0);
+    if (m_bReloginsHeld) {
+        m_bReloginsHeld = false;
+        link->holdRelogins("", 0);
+    }
 }
 
 void ServerChangeMgr::endReloginRetries() {
@@ -572,6 +575,7 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
     // A server that closes the connection after refusing is not asked
     // again on each new one: the next relogin waits for its turn.
     link->holdRelogins(m_reloginRefuserHost, m_reloginRefuserPort);
+    m_bReloginsHeld = true;
     std::string why = "no code";
     if (!reply.isObject()) {
         why = "an answer that is not a JSON object";

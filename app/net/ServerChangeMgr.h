@@ -201,6 +201,7 @@ private:
     uint16_t m_reloginRefuserPort = 0;
     int64_t m_tReloginRetryAt = 0;    // when the relogin goes again (0: no try due)
     uint64_t m_reloginRetryOutOn = 0; // the connection the last try went on, unanswered (0: none)
+    bool m_bReloginsHeld = false;     // the link holds its own relogins to that server
     bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
 
     tess::Scheduler* scheduler;
