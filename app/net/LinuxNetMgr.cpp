@@ -587,7 +587,13 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         return;
     }
     std::string payload = block.substr(serverframe::heardSize2);
-    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE && !netlink::isDeviceBound(cmd, type, destination)) {
+    if (!netlink::deviceFrameSizeTaken(cmd, type, destination, payload.size())) {
+        tess::log("OnFrame(%s,%s): %zu bytes, more than a sound packet of %zu; not taken", getCMDName(cmd).c_str(),
+                  getCMDType(type).c_str(), payload.size(), netlink::kMaxTalkBackPayload);
+        return;
+    }
+    // Every payload read as JSON is measured first, a device's too.
+    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE) {
         const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, type, payload));
         if (!netlink::payloadWithinBounds(shape)) {
             tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
