@@ -52,6 +52,27 @@ class ReloginRefusedProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     tess::test::ProgramRunner& program() { return session.program(); }
 
+    // From the third refusal (marked `third`; `before` marks the restart):
+    // two tries again before it, the page opened once, which asks the
+    // registration server which server serves the account; the page's own
+    // try is answered, and the restarted server, which knows no device key,
+    // asks for the security code again before the home page.
+    void thePageSignsInAfterTheThird(size_t before, size_t third, const std::string& pageShot,
+                                     const std::string& codeShot) {
+        EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
+        EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
+        ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
+        ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
+        session.capture(pageShot);
+        EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
+        ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
+        EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
+        session.screenshot(codeShot);
+        session.click(marks::kCodeField);
+        session.type(ProgramSession::kBackendAuthCode);
+        session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    }
+
     ProgramSession session{home};
 };
 
@@ -95,23 +116,9 @@ TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndThe
     // The first refusal, then two more after waits of 10 s and 20 s.
     ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 120s)) << program().output().substr(before);
     const size_t third = program().mark();
-    EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
-    EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
-    ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
-    // The page asks the registration server which server serves the account.
-    ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
-    session.capture("relogin-refused-03-page");
-    EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
-
-    // The page's own try, the fourth, is answered: the restarted server
-    // knows no device key, so the code is asked for again; then home, and a
-    // camera plays.
-    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
-    EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
-    session.screenshot("relogin-refused-04-code");
-    session.click(marks::kCodeField);
-    session.type(ProgramSession::kBackendAuthCode);
-    session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    // The page's own try, the fourth, is answered; then home, and a camera plays.
+    ASSERT_NO_FATAL_FAILURE(
+        thePageSignsInAfterTheThird(before, third, "relogin-refused-03-page", "relogin-refused-04-code"));
     const size_t opening = program().mark();
     ASSERT_TRUE(cameraviewtest::clickUntil(program(), marks::kFrontDoorOpened,
                                            [&] { session.click(marks::kFirstTile); }))
@@ -142,24 +149,11 @@ TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWait
     EXPECT_EQ(session.backend().count(backend::kRelogin), 2u) << session.backend().output();
     ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 60s)) << program().output().substr(before);
     const size_t third = program().mark();
-    EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
     EXPECT_EQ(session.backend().count(backend::kRelogin), 3u) << "one relogin a turn, however many connections";
     EXPECT_GE(session.backend().count(backend::kClosed), 2u) << session.backend().output();
     EXPECT_GE(program().count(logged::kHeldOnConnect, before), 2u) << program().output().substr(before);
-    EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
-    ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
-    ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
-    session.capture("relogin-closed-01-page");
-    EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
-
-    // The page's sign-in is accepted; the restarted server asks for the
-    // security code again, and the home page follows.
-    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
-    EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
-    session.screenshot("relogin-closed-02-code");
-    session.click(marks::kCodeField);
-    session.type(ProgramSession::kBackendAuthCode);
-    session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    ASSERT_NO_FATAL_FAILURE(
+        thePageSignsInAfterTheThird(before, third, "relogin-closed-01-page", "relogin-closed-02-code"));
     EXPECT_TRUE(program().running());
 }
 
