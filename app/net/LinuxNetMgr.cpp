@@ -529,10 +529,23 @@ std::string LinuxNetMgr::reloginPayload() {
     return QelUtils::getFastString(request);
 }
 
+void LinuxNetMgr::holdRelogins(const std::string& host, unsigned port) {
+    AutoLinuxLock lock(&m_hostLock);
+    m_reloginHoldHost = host;
+    m_reloginHoldPort = host.empty() ? 0 : port;
+}
+
 void LinuxNetMgr::resumeSignIn() {
     const std::string payload = reloginPayload();
     if (payload.empty()) {
         return;
+    }
+    {
+        AutoLinuxLock lock(&m_hostLock);
+        if (!m_reloginHoldHost.empty() && m_reloginHoldHost == m_currentHost && m_reloginHoldPort == m_currentPort) {
+            tess::log("LinuxNetMgr: the server refused the last relogin; the next waits for its turn");
+            return;
+        }
     }
     if (getServerRsaKey().empty()) {
         // The key is being learned again (a server that did not answer was
@@ -622,7 +635,12 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     case FRAME_CMD_USER_LOGIN:
     case FRAME_CMD_USER_RELOGIN:
         if (!parseJson(payload, json)) {
-            return;
+            if (cmd != FRAME_CMD_USER_RELOGIN) {
+                return;
+            }
+            // An answer to the relogin that does not read is no sign-in,
+            // but it is an answer: the session manager counts it as a refusal.
+            json = MYJson::Value();
         }
         // A sign-in holds for the connection it was answered on: once the
         // link leaves it (for another server, or to connect again) the

@@ -388,7 +388,9 @@ TEST_F(LinuxNetMgrTest, AcceptedSignInIsMarkedUntilTheNextDisconnect) {
         deliver(cmd, "{\"status\":0}");
         EXPECT_FALSE(link->getIsLoginSuccess()) << int(cmd);
     }
-    EXPECT_EQ(bus.queuedCount(), 3u); // refused replies still reach the screens; unparsed ones do not
+    // Refused replies still reach the screens; unparsed ones do not, but
+    // the relogin's, which the session manager counts as a refusal.
+    EXPECT_EQ(bus.queuedCount(), 4u);
     deliver(0x12, "{\"status\":1}");
     EXPECT_TRUE(link->getIsLoginSuccess());
     ASSERT_GE(send(0x24, 253), 0);
