@@ -164,7 +164,7 @@ void SceneListLayout::editScene(unsigned int sceneId) {
     tess::log("edit==>[%d]\n", sceneId);
     SceneEditLayout* editor = SceneEditLayout::create(WINSIZE, sceneId);
     if (editor != nullptr) {
-        editor->setListedBefore(scenes::idsOf(m_received));
+        editor->setListedBefore(scenes::recordsOf(m_received));
     }
     LoadMiddlePart(editor, "Scene Edit", "Scene Edit", true);
 }
@@ -212,6 +212,7 @@ void SceneListLayout::sceneListReply(const MYJson::Value& reply, bool ok) {
         scene.info.name = list[i]["name"].asString();
         scene.info.id = list[i]["id"].asUInt();
         scene.parameters = list[i]["parameters"].asString();
+        scene.record = list[i];
         tess::log("parameters ==>%s\n", scene.parameters.c_str());
         m_received.push_back(scene);
     }

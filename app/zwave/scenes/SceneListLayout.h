@@ -70,6 +70,7 @@ private:
     struct StoredScene {
         t_SceneListInfo info;
         std::string parameters;
+        MYJson::Value record; // as the list carried it
     };
     // An ask of a list: the busy overlay, the answer that carries `member`.
     void askList(uint8_t cmd, const std::string& payload, const char* member, netlink::ReplyHandler onReply);

@@ -97,7 +97,7 @@ void TriggerListLayout::editTrigger(unsigned int triggerId) { openEditor(trigger
 void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
     TriggerEditLayout* editor = TriggerEditLayout::create(WINSIZE, triggerId);
     if (editor != nullptr) {
-        editor->setListedBefore(scenes::idsOf(m_received));
+        editor->setListedBefore(scenes::recordsOf(m_received));
     }
     LoadMiddlePart(editor, part, part, true);
 }
@@ -132,6 +132,7 @@ void TriggerListLayout::listReply(const netlink::Reply& reply) {
         StoredTrigger trigger;
         trigger.info.name = list[i]["name"].asString();
         trigger.info.id = list[i]["id"].asUInt();
+        trigger.record = list[i];
         const std::string parameters = list[i]["parameters"].asString();
         tess::log("parameters ==>%s\n", parameters.c_str());
         trigger.deviceId = triggers::member(QelUtils::getJsonFromWire(parameters), "deviceId").asUInt();

@@ -16,6 +16,7 @@
 // Main thread only.
 #pragma once
 
+#include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
@@ -59,6 +60,7 @@ private:
     struct StoredTrigger {
         t_TriggerListInfo info;
         uint32_t deviceId = 0;
+        MYJson::Value record; // as the list carried it
     };
     // The editor of the trigger (0: a new one) under that part name, told
     // which triggers the server held.
