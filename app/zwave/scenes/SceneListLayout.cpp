@@ -83,7 +83,35 @@ void SceneListLayout::sendDelete(uint32_t sceneId) {
     const std::string payload = scenes::scenePayload(sceneId);
     scenes::logAsk(kScreen, FRAME_CMD_SCENE_DELETE, payload,
                    ask(scenes::request(FRAME_CMD_SCENE_DELETE, payload),
-                       [this](const netlink::Reply& reply) { deleteReply(reply); }));
+                       [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(sceneId)));
+}
+
+AskStyle SceneListLayout::deletingStyle(uint32_t sceneId) {
+    // The server may have deleted it though the answer was lost: deleting
+    // it again would be refused for a scene that is gone.
+    return AskStyle::changing([this, sceneId] { readBackDelete(sceneId); });
+}
+
+void SceneListLayout::readBackDelete(uint32_t sceneId) {
+    const bool sent = askFor(
+        scenes::request(FRAME_CMD_SCENE_LIST, "{}"),
+        [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneList"); },
+        [this, sceneId](const netlink::Reply& reply) {
+            tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
+            if (!reply.ok()) {
+                scenes::showBox(kTextCannotConnect); // not known: the rows stay
+                return;
+            }
+            const bool held = scenes::listHoldsId(reply.json["sceneList"], sceneId);
+            tess::log("%s: scene %u %s, though the answer was lost", kScreen, sceneId,
+                      held ? "is still there" : "was deleted");
+            sceneListReply(reply.json, true);
+            if (held) {
+                scenes::showBox(kTextCannotConnect);
+            }
+        },
+        deletingStyle(sceneId));
+    scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, "{}", sent);
 }
 
 // Escape goes where the bar's back button goes: the editing list back to the

@@ -57,6 +57,15 @@ bool carries(const netlink::Reply& reply, const char* member) {
     return !reply.ok() || reply.json.isMember(member);
 }
 
+bool listHoldsId(const MYJson::Value& list, uint32_t id) {
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        if (list[i]["id"].asUInt() == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool accepted(const netlink::Reply& reply) {
     if (!reply.ok()) {
         showBox(kTextSomethingWentWrong);

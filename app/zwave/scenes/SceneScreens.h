@@ -61,6 +61,9 @@ void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool se
 // and one record) is the asker's kind: one that carries `member`, or a
 // refusal.
 [[nodiscard]] bool carries(const netlink::Reply& reply, const char* member);
+// Whether a list the server gave ("sceneList", "triggerList") holds the
+// record of that id.
+[[nodiscard]] bool listHoldsId(const MYJson::Value& list, uint32_t id);
 // An answer to a save, a run or a delete: a refusal shows the "failed"
 // box. True when it was accepted.
 [[nodiscard]] bool accepted(const netlink::Reply& reply);

@@ -105,8 +105,36 @@ void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
 void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
     const std::string payload = triggers::triggerPayload(triggerId);
     const bool sent = ask(scenes::request(FRAME_CMD_TRIGGER_DELETE, payload),
-                          [this](const netlink::Reply& reply) { deleteReply(reply); });
+                          [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(triggerId));
     scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_DELETE, payload, sent);
+}
+
+AskStyle TriggerListLayout::deletingStyle(uint32_t triggerId) {
+    // The server may have deleted it though the answer was lost: deleting
+    // it again would be refused for a trigger that is gone.
+    return AskStyle::changing([this, triggerId] { readBackDelete(triggerId); });
+}
+
+void TriggerListLayout::readBackDelete(uint32_t triggerId) {
+    const bool sent = askFor(
+        scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
+        [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
+        [this, triggerId](const netlink::Reply& reply) {
+            if (!reply.ok()) {
+                tess::log("triggerList ==> : ## %s ## \n", reply.payload.c_str());
+                scenes::showBox(kTextCannotConnect); // not known: the rows stay
+                return;
+            }
+            const bool held = scenes::listHoldsId(reply.json["triggerList"], triggerId);
+            tess::log("%s: trigger %u %s, though the answer was lost", kScreen, triggerId,
+                      held ? "is still there" : "was deleted");
+            listReply(reply);
+            if (held) {
+                scenes::showBox(kTextCannotConnect);
+            }
+        },
+        deletingStyle(triggerId));
+    scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);
 }
 
 void TriggerListLayout::deleteReply(const netlink::Reply& reply) {
