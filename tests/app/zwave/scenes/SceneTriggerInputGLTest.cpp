@@ -28,6 +28,7 @@
 #include "engine/ui/UISlider.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
@@ -1442,6 +1443,15 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
                  EXPECT_FALSE(ZWaveData::getInstance()->getIsDevice(kNewestDevice));
                  EXPECT_TRUE(boxShows("(Window sensor battery)")) << "told as the server's removal push tells it";
                  EXPECT_FALSE(boxShows(cannotConnect));
+                 // The hub's removal push, late on the new connection.
+                 const LogCapture log;
+                 session.push(FRAME_CMD_ZWAVE_PUSH,
+                              R"({"type":5,"addrId":3001,"deviceId":7012,"name":"Window sensor battery"})",
+                              FRAME_CMD_REQ);
+                 settle();
+                 const std::vector<std::string> lines = log.lines();
+                 EXPECT_EQ(std::count(lines.begin(), lines.end(), "ZWaveRemoveDevice: device 7012 deleted"), 0)
+                     << "told once";
                  closeBox();
                  EXPECT_EQ(box(), nullptr) << "told once";
                  EXPECT_EQ(shown<ZWaveRemoveDevice>(), nullptr) << "its box leads home";
