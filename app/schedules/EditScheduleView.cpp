@@ -290,8 +290,8 @@ void EditScheduleView::sendDelete() {
 }
 
 void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply) {
-    schedules::logRequest(
-        cmd, ask(cmd, payload, std::move(onReply), readBackStyle(cmd, AccountData::getInstance()->getCameraScheduleList())));
+    const std::list<CameraScheduleData> before = AccountData::getInstance()->getCameraScheduleList();
+    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), readBackStyle(cmd, before)));
 }
 
 AskStyle EditScheduleView::readBackStyle(uint8_t cmd, const std::list<CameraScheduleData>& before) {

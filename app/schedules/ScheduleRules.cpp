@@ -188,7 +188,8 @@ std::string deleteRequest(const CameraScheduleData& schedule) {
 }
 
 bool holdsChange(const std::list<CameraScheduleData>& stored, const std::list<CameraScheduleData>& before,
-                 ScheduleChange change, const CameraScheduleData& schedule, uint32_t cameraId, const std::string& name) {
+                 ScheduleChange change, const CameraScheduleData& schedule, uint32_t cameraId,
+                 const std::string& name) {
     const uint16_t mask = static_cast<uint16_t>(schedule.schedule_mask | kSavedBit);
     const auto bearsSent = [&](const CameraScheduleData& held) {
         return held.camera_id == cameraId && held.from == schedule.from && held.to == schedule.to &&

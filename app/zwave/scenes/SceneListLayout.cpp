@@ -98,17 +98,8 @@ void SceneListLayout::readBackDelete(uint32_t sceneId) {
         [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneList"); },
         [this, sceneId](const netlink::Reply& reply) {
             tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
-            if (!reply.ok()) {
-                scenes::showBox(kTextCannotConnect); // not known: the rows stay
-                return;
-            }
-            const bool held = scenes::listHoldsId(reply.json["sceneList"], sceneId);
-            tess::log("%s: scene %u %s, though the answer was lost", kScreen, sceneId,
-                      held ? "is still there" : "was deleted");
-            sceneListReply(reply.json, true);
-            if (held) {
-                scenes::showBox(kTextCannotConnect);
-            }
+            scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
+                                     [this](const netlink::Reply& list) { sceneListReply(list.json, true); });
         },
         deletingStyle(sceneId));
     scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, "{}", sent);

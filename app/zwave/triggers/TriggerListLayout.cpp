@@ -120,18 +120,8 @@ void TriggerListLayout::readBackDelete(uint32_t triggerId) {
         scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
         [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
         [this, triggerId](const netlink::Reply& reply) {
-            if (!reply.ok()) {
-                tess::log("triggerList ==> : ## %s ## \n", reply.payload.c_str());
-                scenes::showBox(kTextCannotConnect); // not known: the rows stay
-                return;
-            }
-            const bool held = scenes::listHoldsId(reply.json["triggerList"], triggerId);
-            tess::log("%s: trigger %u %s, though the answer was lost", kScreen, triggerId,
-                      held ? "is still there" : "was deleted");
-            listReply(reply);
-            if (held) {
-                scenes::showBox(kTextCannotConnect);
-            }
+            scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
+                                     [this](const netlink::Reply& list) { listReply(list); });
         },
         deletingStyle(triggerId));
     scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);

@@ -386,8 +386,8 @@ TEST(SceneSaveReadBackTest, ASaveIsHeldOnlyByARecordBearingEveryFieldSentThatThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(scenes::listHoldsNew(QelUtils::getJsonFromString(c.list), fields, QelUtils::getJsonFromString(c.before)),
-                  c.held);
+        const MYJson::Value before = QelUtils::getJsonFromString(c.before);
+        EXPECT_EQ(scenes::listHoldsNew(QelUtils::getJsonFromString(c.list), fields, before), c.held);
     }
     // A changed record is held by its own fields, whatever else it carries.
     MYJson::Value record = QelUtils::getJsonFromString(cases[0].list)[0];

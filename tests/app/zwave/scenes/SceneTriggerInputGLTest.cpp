@@ -1063,37 +1063,36 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
         const uint32_t doorId = door["triggerId"].asUInt();
         ASSERT_NE(doorId, 0u);
 
-        const auto newScene = [this] {
+        // A new scene of that name from the editing list's "+" ("Arm away"),
+        // `listed` run once the list is shown.
+        const auto addScene = [this](const std::string& name, const std::function<void()>& listed) {
             openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
             settle();
+            if (listed) {
+                listed();
+            }
             clickOn(findInTree<TopBar>(shown<SceneListLayout>(), [](TopBar*) { return true; })->getRightButton());
             SceneEditLayout* editor = shown<SceneEditLayout>();
             ASSERT_NE(editor, nullptr);
-            editor->setSceneName("夜のシーン");
+            editor->setSceneName(name);
             clickOn(named<Node>(editor, "add"));
             pick("SceneList", "Security");
             pick("SceneList", "Arm away");
             editor->doneCallback(nullptr);
         };
+        const auto newScene = [&addScene] { addScene("夜のシーン", nullptr); };
         // Another client deletes the newest scene after the list was shown;
         // the server, numbering from the highest id, gives the new scene its id.
         uint32_t deletedId = 0;
-        const auto newSceneUnderADeletedId = [this, &server, &serverDoes, &deletedId] {
-            openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
-            settle();
-            for (const Json::Value& scene : server.currentAccount().scenes) {
-                deletedId = std::max(deletedId, scene["id"].asUInt());
-            }
-            ASSERT_TRUE(nodeShows(shown<SceneListLayout>(), "夜のシーン")) << "the newest scene is listed";
-            ASSERT_EQ(serverDoes(FRAME_CMD_SCENE_DELETE, "{\"sceneId\":" + std::to_string(deletedId) + "}")["status"], 1);
-            clickOn(findInTree<TopBar>(shown<SceneListLayout>(), [](TopBar*) { return true; })->getRightButton());
-            SceneEditLayout* editor = shown<SceneEditLayout>();
-            ASSERT_NE(editor, nullptr);
-            editor->setSceneName("Yoru");
-            clickOn(named<Node>(editor, "add"));
-            pick("SceneList", "Security");
-            pick("SceneList", "Arm away");
-            editor->doneCallback(nullptr);
+        const auto newSceneUnderADeletedId = [this, &addScene, &server, &serverDoes, &deletedId] {
+            addScene("Yoru", [&] {
+                for (const Json::Value& scene : server.currentAccount().scenes) {
+                    deletedId = std::max(deletedId, scene["id"].asUInt());
+                }
+                EXPECT_TRUE(nodeShows(shown<SceneListLayout>(), "夜のシーン")) << "the newest scene is listed";
+                EXPECT_EQ(serverDoes(FRAME_CMD_SCENE_DELETE, "{\"sceneId\":" + std::to_string(deletedId) + "}")["status"],
+                          1);
+            });
         };
         const auto editScene = [this, eveningId] {
             openPage(SceneEditLayout::create(WINSIZE, eveningId), "Scene Edit");

@@ -188,6 +188,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(step(at, programLine));
         ASSERT_TRUE(session.backend().waitFor(backendLine, from)) << session.backend().output();
     }
+    // A click while the back end is stopped (SIGSTOP) for longer than the
+    // link waits: the link gives the silent connection up, the ask of `cmd`
+    // ending as it leaves, and signs in again once the back end is let go on
+    // (SIGCONT). The program's output from the click on, at `clicked`.
+    void clickWhileTheBackEndStalls(Vec2 at, int cmd, size_t* clicked) {
+        *clicked = programAt();
+        ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+        session.click(at);
+        const bool relogin = session.program().waitFor(logged::kReloginSent, *clicked, 60s);
+        const bool ended = session.program().output().find(logged::askLeft(cmd), *clicked) != std::string::npos;
+        ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+        ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
+        EXPECT_TRUE(ended) << "the wait of " << cmd << " ended as the link left";
+        ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, *clicked, 60s)) << session.program().output();
+    }
     bool backendHas(const std::string& line, size_t from = 0) {
         return session.backend().output().find(line, from) != std::string::npos;
     }
@@ -261,16 +276,9 @@ TEST_F(ScenesProgramE2ETest, ASceneSavedWhileTheBackEndStallsIsMadeOnceAndFoundO
     ASSERT_NO_FATAL_FAILURE(pick(design::plusRow(0), "Security", logged::kPickList));
     ASSERT_NO_FATAL_FAILURE(step(design::pickRow(3, 2), "SceneEditLayout: security operation Arm away added"));
 
-    const size_t saved = programAt();
     const size_t received = backendAt();
-    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
-    session.click(kDoneButton);
-    const bool relogin = session.program().waitFor(logged::kReloginSent, saved, 60s);
-    const bool ended = session.program().output().find(logged::askLeft(101), saved) != std::string::npos;
-    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
-    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
-    EXPECT_TRUE(ended) << "the save's wait ended as the link left";
-    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, saved, 60s)) << session.program().output();
+    size_t saved = 0;
+    ASSERT_NO_FATAL_FAILURE(clickWhileTheBackEndStalls(kDoneButton, 101, &saved));
     ASSERT_TRUE(session.program().waitFor("SceneEditLayout: saved, though the answer was lost", saved, 30s))
         << session.program().output();
     ASSERT_TRUE(session.program().waitFor(marks::messageBox("Add Success"), saved)) << session.program().output();
@@ -393,16 +401,9 @@ TEST_F(ScenesProgramE2ETest, AUsedSceneDeletedWhileTheBackEndStallsIsDeletedOnce
     ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, logged::scenes(2, 1)));
     ASSERT_NO_FATAL_FAILURE(step(design::deleteButton(0), "delete==>[5001]")); // the question, at rest
 
-    const size_t deleted = programAt();
     const size_t received = backendAt();
-    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
-    session.click(design::kQuestionOk);
-    const bool relogin = session.program().waitFor(logged::kReloginSent, deleted, 60s);
-    const bool ended = session.program().output().find(logged::askLeft(104), deleted) != std::string::npos;
-    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
-    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
-    EXPECT_TRUE(ended) << "the delete's wait ended as the link left";
-    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, deleted, 60s)) << session.program().output();
+    size_t deleted = 0;
+    ASSERT_NO_FATAL_FAILURE(clickWhileTheBackEndStalls(design::kQuestionOk, 104, &deleted));
     ASSERT_TRUE(session.program().waitFor("SceneListLayout: scene 5001 was deleted, though the answer was lost", deleted,
                                           30s))
         << session.program().output();
