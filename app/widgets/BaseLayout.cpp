@@ -318,6 +318,7 @@ void BaseLayout::onEnter() {
 
 void BaseLayout::onExit() {
     m_recheck.reset(); // a page that left reads nothing back
+    PopListView::pageLeftStage(this); // nor is it reached by a box opened for it
     s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
                            s_screensOnStage.end());
     if (s_screensOnStage.empty() && s_keyListener) {

@@ -305,10 +305,26 @@ public:
     // not JSON.
     enum class StreamRefusal { None, Code143, NotJson };
     void setRefuseStreams(StreamRefusal refusal) { refuseStreams = refusal; }
-    // Refuses the next `count` relogins (18) with "status" 0 and nothing
-    // else, as a server that fails for a moment answers; each is logged
-    // ("refused 18 for a moment").
-    void refuseRelogins(size_t count) { reloginRefusals = count; }
+    // How a relogin is refused: "status" 0 and nothing else, as a server
+    // that fails for a moment answers; with a code beside it; or bytes that
+    // are not JSON, as a proxy in front of a failing server answers. With
+    // thenClose the server closes the connection a second after answering.
+    struct ReloginRefusal {
+        int code = 0; // 0: none
+        bool notJson = false;
+        bool thenClose = false;
+    };
+    // Refuses the next `count` relogins (18) so; each is logged ("refused
+    // 18 for a moment"), and each close after one ("closed the connection
+    // after refusing 18").
+    void refuseRelogins(size_t count) { refuseRelogins(count, ReloginRefusal()); }
+    void refuseRelogins(size_t count, ReloginRefusal how) {
+        reloginRefusalCode = how.code;
+        reloginRefusalNotJson = how.notJson;
+        reloginRefusalCloses = how.thenClose;
+        reloginRefusals = count;
+    }
+    static constexpr std::chrono::milliseconds kCloseAfterRefusal{1000};
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -441,6 +457,8 @@ private:
         bool broken = false;  // a write failed or stalled: closed on the next pass
         std::chrono::steady_clock::time_point lastWrite; // of anything from the server
         uint32_t addressId = 0; // from an accepted sign-in; 0: none (FakeBackendRouting.cpp)
+        bool closing = false;   // closed at closeAt (a refused relogin's)
+        std::chrono::steady_clock::time_point closeAt;
     };
     struct Stream {
         std::string socketId;
@@ -517,6 +535,9 @@ private:
     std::atomic<bool> withholdViewerSignIns{false};
     std::atomic<StreamRefusal> refuseStreams{StreamRefusal::None};
     std::atomic<size_t> reloginRefusals{0}; // see refuseRelogins
+    std::atomic<int> reloginRefusalCode{0};
+    std::atomic<bool> reloginRefusalNotJson{false};
+    std::atomic<bool> reloginRefusalCloses{false};
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};
