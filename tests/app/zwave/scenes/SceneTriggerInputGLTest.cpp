@@ -29,6 +29,7 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
@@ -260,7 +261,6 @@ protected:
     // overlay is gone and nothing was sent twice.
     void loseTheAnswer(fakeserver::FakeBackend& server, uint8_t lost, bool carriedOut,
                        const std::function<void()>& change, bool pastOverlay) {
-        qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
         const auto answer = [&server](const RecordingSession::Frame& frame) { return answerBy(server, frame); };
         session.replyWith([answer, lost, carriedOut](const RecordingSession::Frame& frame) -> std::optional<std::string> {
             if (frame.cmd != lost) {
@@ -271,16 +271,16 @@ protected:
             }
             return std::nullopt; // sent on the connection about to be left
         });
-        bus.enterConnection(++connection);
+        lostanswer::enterNewConnection(session);
         change();
         settle();
         ASSERT_EQ(session.count(lost), 1u);
-        bus.leaveConnection(connection);
-        bus.enterConnection(++connection);
+        session.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(session);
         settle();
         EXPECT_EQ(overlays(), 1) << "the overlay stays while the outcome is unknown";
         EXPECT_EQ(box(), nullptr);
-        stepClock(pastOverlay ? 130 : 30);
+        stepClock(pastOverlay ? 130 : 30); // signed in again 30 s later, or past the overlay's 120 s
         settle();
         EXPECT_EQ(overlays(), pastOverlay ? 0 : 1) << "the overlay goes at its time, not before";
         EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
@@ -296,8 +296,6 @@ protected:
     }
 
     RecordingSession session;
-    // The bus's connections are numbered upwards for the whole program.
-    static inline uint64_t connection = 100;
     std::unique_ptr<zwavetest::ScopedModel> scoped;
     MYJson::Value script;
 };
