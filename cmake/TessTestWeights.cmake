@@ -53,6 +53,8 @@ set(TESS_LONG_TEST_SECONDS
   SchedulesScreensInputGLTest.* 57
   VideoPlayViewHistoryE2ETest.RecordingsFromTheHubsStorePlayWholeWhateverTheLengthsOfTheirReplies 53
   ReloginRefusedProgramE2ETest.ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn 50
+  ReloginRefusedProgramE2ETest.AServerThatRefusesAndClosesIsAskedAsTheWaitsAllowAndThePageOpensAtTheThird 50
+  UpdateCameraInfoLostAnswerInputGLTest.* 49
   CameraFtpE2ETest.UploadsSentWithoutWaitingForThe125AreStoredWhole 47
   SignInScreensE2E.SocialSignInNeverWaitsForEver 43
   CameraSettingViewInputGLTest.* 42

@@ -13,6 +13,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
+#include "app/widgets/CustomText.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
@@ -79,6 +80,23 @@ std::vector<std::string> texts(std::initializer_list<int> tags) {
         out.push_back(text(tag));
     }
     return out;
+}
+
+// The monthly data note under a video pane: as wide as the box and as high
+// as its letters, on one line or wrapped. Made at the box's size as it
+// stood, a note that fits on one line (the automatic pane's notes in
+// Chinese) kept the box's height of the moment: none at the list's build,
+// so its letters lay over the line under the pane, and the whole earlier
+// pane after a switch of panes.
+void loadMonthlyNote(UITemplateLayout* note, const tess::Size& box, const std::string& value) {
+    note->loadLeftLayout2(box, value, 0);
+    tess::ui::Text* letters = note->getLeftLabelWidget();
+    if (letters == nullptr) {
+        return;
+    }
+    const float height = letters->getContentSize().height;
+    note->setContentSize(tess::Size(box.width, height));
+    letters->setPositionY(height / 2);
 }
 
 // The recording type of the default E2EE storage: "1" for a continuous plan
@@ -675,8 +693,7 @@ void CameraSettingView::showAutoBandwidth() {
     m_pBandwidthPane = UITemplateLayout::create();
     if (m_pBandwidthPane != nullptr) {
         if (level >= 0 && level <= 2) {
-            m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(), text(kTextLowQualityUsage + level),
-                                              0);
+            loadMonthlyNote(m_pBandwidthPane, m_pBandwidthLayout->getContentSize(), text(kTextLowQualityUsage + level));
         }
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
@@ -730,9 +747,8 @@ void CameraSettingView::showManualBandwidth() {
     m_pBandwidthPane = UITemplateLayout::create();
     if (m_pBandwidthPane != nullptr) {
         std::string note = text(kTextUsageOfXxxGB);
-        m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(),
-                                          QelUtils::replaceParameter(note, "xxx", manualEstimate(size, bitRateIndex)),
-                                          0);
+        loadMonthlyNote(m_pBandwidthPane, m_pBandwidthLayout->getContentSize(),
+                        QelUtils::replaceParameter(note, "xxx", manualEstimate(size, bitRateIndex)));
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
     refitBandwidthBox(tess::Color3B::WHITE);

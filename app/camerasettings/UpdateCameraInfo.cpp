@@ -220,6 +220,43 @@ void UpdateCameraInfo::onDeleteReply(const netlink::Reply& reply) {
     }
 }
 
+AskStyle UpdateCameraInfo::deletingStyle() {
+    AskStyle style = AskStyle::changing([this] { readBackDelete(); });
+    style.seconds = kLoadingSeconds;
+    return style;
+}
+
+void UpdateCameraInfo::readBackDelete() {
+    netlink::Request list;
+    list.cmd = FRAME_CMD_CAMERA_LIST;
+    list.payload = kEmptyRequest;
+    list.road = netlink::Request::Road::Queue;
+    const uint32_t cameraId = m_cameraInfo.id;
+    (void)ask(
+        list,
+        [this, cameraId](const netlink::Reply& reply) {
+            const MYJson::Value& cameras = reply.json["list"];
+            if (reply.ok() && cameras.isArray()) {
+                AccountData* account = AccountData::getInstance();
+                account->setCameraList(reply.payload);
+                bool listed = false;
+                for (MYJson::ArrayIndex i = 0; i < cameras.size(); ++i) {
+                    listed = listed || (cameras[i].isObject() && cameras[i]["id"].isIntegral() &&
+                                        cameras[i]["id"].asUInt() == cameraId);
+                }
+                if (!listed) {
+                    tess::log("UpdateCameraInfo: the server holds the delete whose answer was lost");
+                    account->removeCameraImage(m_cameraId, m_cameraInfo.addrId);
+                    leaveAfterChange();
+                    return;
+                }
+            }
+            // Not made (or not known): the editor stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        deletingStyle());
+}
+
 void UpdateCameraInfo::leaveAfterChange() {
     if (AccountData::getInstance()->getCurMode() == kViewerMode) {
         // The home page comes the way every other page reaches it.
@@ -310,7 +347,7 @@ void UpdateCameraInfo::deleteCallback(tess::Ref*) {
         [page, cameraId](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request(MYJson::objectValue);
             request["cameraId"] = cameraId;
-            (void)page->askFor(FRAME_CMD_CAMERA_DELETE, QelUtils::getFastString(request), waitStyle());
+            (void)page->askFor(FRAME_CMD_CAMERA_DELETE, QelUtils::getFastString(request), page->deletingStyle());
         },
         nullptr);
 }

@@ -14,7 +14,8 @@
 // and the device list (116); page 1 is built when all three are in and
 // the camera record is the one asked for (for a new camera: the empty
 // record). Done checks the form and sends the camera-edit request (34);
-// the delete button sends 33 after a confirmation; a plan pick binds the
+// the delete button sends 33 after a confirmation (a delete whose answer
+// was lost is read back from the camera list); a plan pick binds the
 // plan at once (133). A successful save or delete leaves the editor:
 // in viewer mode to the home page, in another mode to the back view.
 // Back leaves page 2 for page 1, and page 1 for the screen the editor
@@ -132,6 +133,13 @@ private:
     void onPlansReply(const netlink::Reply& reply);
     void onSaveReply(const netlink::Reply& reply);
     void onDeleteReply(const netlink::Reply& reply);
+    // A delete whose answer was lost (the connection left, or no answer in
+    // time) may have been carried out: once signed in again the camera list
+    // (36) is read, and a camera no longer listed leaves the editor as the
+    // confirmation would; otherwise the "Cannot connect" box, the editor
+    // staying.
+    [[nodiscard]] AskStyle deletingStyle();
+    void readBackDelete();
     void leaveAfterChange();
     void showMappingOutcome(const camerainfo::MappingOutcome& outcome);
     bool recordMatches() const { return m_cameraInfo.id == m_cameraId; }

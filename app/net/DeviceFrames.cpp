@@ -18,4 +18,9 @@ bool isDeviceBound(uint8_t cmd, uint8_t type, uint32_t destination) {
     return false;
 }
 
+bool deviceFrameSizeTaken(uint8_t cmd, uint8_t type, uint32_t destination, size_t payloadSize) {
+    return cmd != FRAME_CMD_PLAYER_SOUND || !isDeviceBound(cmd, type, destination) ||
+           payloadSize <= kMaxTalkBackPayload;
+}
+
 } // namespace netlink

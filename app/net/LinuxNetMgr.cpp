@@ -529,10 +529,23 @@ std::string LinuxNetMgr::reloginPayload() {
     return QelUtils::getFastString(request);
 }
 
+void LinuxNetMgr::holdRelogins(const std::string& host, unsigned port) {
+    AutoLinuxLock lock(&m_hostLock);
+    m_reloginHoldHost = host;
+    m_reloginHoldPort = host.empty() ? 0 : port;
+}
+
 void LinuxNetMgr::resumeSignIn() {
     const std::string payload = reloginPayload();
     if (payload.empty()) {
         return;
+    }
+    {
+        AutoLinuxLock lock(&m_hostLock);
+        if (!m_reloginHoldHost.empty() && m_reloginHoldHost == m_currentHost && m_reloginHoldPort == m_currentPort) {
+            tess::log("LinuxNetMgr: the server refused the last relogin; the next waits for its turn");
+            return;
+        }
     }
     if (getServerRsaKey().empty()) {
         // The key is being learned again (a server that did not answer was
@@ -574,7 +587,13 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         return;
     }
     std::string payload = block.substr(serverframe::heardSize2);
-    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE && !netlink::isDeviceBound(cmd, type, destination)) {
+    if (!netlink::deviceFrameSizeTaken(cmd, type, destination, payload.size())) {
+        tess::log("OnFrame(%s,%s): %zu bytes, more than a sound packet of %zu; not taken", getCMDName(cmd).c_str(),
+                  getCMDType(type).c_str(), payload.size(), netlink::kMaxTalkBackPayload);
+        return;
+    }
+    // Every payload read as JSON is measured first, a device's too.
+    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE) {
         const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, type, payload));
         if (!netlink::payloadWithinBounds(shape)) {
             tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
@@ -616,7 +635,12 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     case FRAME_CMD_USER_LOGIN:
     case FRAME_CMD_USER_RELOGIN:
         if (!parseJson(payload, json)) {
-            return;
+            if (cmd != FRAME_CMD_USER_RELOGIN) {
+                return;
+            }
+            // An answer to the relogin that does not read is no sign-in,
+            // but it is an answer: the session manager counts it as a refusal.
+            json = MYJson::Value();
         }
         // A sign-in holds for the connection it was answered on: once the
         // link leaves it (for another server, or to connect again) the

@@ -172,6 +172,12 @@ public:
     // the server's key (0: none), taken once: the session manager sends it
     // when the key comes.
     uint64_t takeReloginOwed() { return reloginOwed.exchange(0); }
+    // While the session manager spaces out the relogins of a server that
+    // refused them, a connect to that server (host and port as connected
+    // to) sends no relogin of its own: the manager sends each in its turn,
+    // however often the connection is made again. An empty host ends the
+    // hold. Any thread.
+    void holdRelogins(const std::string& host, unsigned port);
     int GetSocket() const { return m_socket; }
     bool getIsIpv6() const { return m_bIsIpv6; }
     std::string getHostIP();
@@ -246,6 +252,8 @@ private:
     std::atomic<int> m_iHeartBeatTimeout{kDefaultHeartBeatTimeout};
     std::string m_currentHost; // m_hostLock
     unsigned m_currentPort = 0; // m_hostLock
+    std::string m_reloginHoldHost; // m_hostLock: see holdRelogins ("": none)
+    unsigned m_reloginHoldPort = 0; // m_hostLock
     LinuxLock m_hostLock;
 
     std::atomic<int> m_socket{-1};

@@ -130,6 +130,7 @@ ServerChangeMgr::~ServerChangeMgr() {
     }
     if (link != nullptr) {
         link->setServerSignOutHandler(nullptr, nullptr);
+        link->holdRelogins("", 0);
     }
     m_frameList.clear();
     if (instance == this) {
@@ -413,6 +414,10 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
         m_tReloginSentAt = now();
         m_reloginOwedOn = 0;
+        if (m_tReloginRetryAt != 0 && m_tReloginRetryAt <= m_tReloginSentAt) {
+            m_tReloginRetryAt = 0; // the try of this turn is out
+            m_reloginRetryOutOn = link->connectionNumber();
+        }
     }
     if (isSignInRequest(head.cmd) && !m_bKeyOfThisConnection) {
         m_unansweredSignIn = head;
@@ -509,19 +514,20 @@ void ServerChangeMgr::resumeOwedRelogin() {
     queueReloginFirst(LinuxNetMgr::reloginPayload());
 }
 
-void ServerChangeMgr::queueReloginFirst(const std::string& relogin) {
+bool ServerChangeMgr::queueReloginFirst(const std::string& relogin) {
     // Ahead of the frames that wait for the sign-in it resumes.
     for (auto queued = m_frameList.begin(); queued != m_frameList.end(); ++queued) {
         if (queued->cmd == FRAME_CMD_USER_RELOGIN) {
             m_frameList.splice(m_frameList.begin(), m_frameList, queued);
-            return;
+            return false;
         }
     }
     if (relogin.empty()) {
-        return;
+        return false;
     }
     sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
     m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
+    return true;
 }
 
 int64_t ServerChangeMgr::reloginRetryWait(int refusals) {
@@ -532,25 +538,54 @@ int64_t ServerChangeMgr::reloginRetryWait(int refusals) {
     return std::min(wait, kReloginRetryLimit);
 }
 
-void ServerChangeMgr::endReloginRetries() {
-    m_reloginRefusals = 0;
-    m_reloginRefusedOn = 0;
+void ServerChangeMgr::stopReloginTries() {
     m_tReloginRetryAt = 0;
+    m_reloginRetryOutOn = 0;
+    if (m_bReloginsHeld) {
+        m_bReloginsHeld = false;
+        link->holdRelogins("", 0);
+    }
 }
 
-void ServerChangeMgr::onReloginRefused() {
+void ServerChangeMgr::endReloginRetries() {
+    stopReloginTries();
+    m_reloginRefusals = 0;
+    m_reloginRefuserHost.clear();
+    m_reloginRefuserPort = 0;
+}
+
+bool ServerChangeMgr::endpointRefusedRelogins() const {
+    return !m_reloginRefuserHost.empty() && getServerIp() == m_reloginRefuserHost &&
+           SERVERPORT == m_reloginRefuserPort;
+}
+
+void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
     if (isRegisterServer()) {
         return; // the session is the application server's to take back
     }
-    const uint64_t connection = link->connectionNumber();
-    if (connection != m_reloginRefusedOn) {
+    if (!endpointRefusedRelogins()) {
         m_reloginRefusals = 0;
-        m_reloginRefusedOn = connection;
+        m_reloginRefuserHost = getServerIp();
+        m_reloginRefuserPort = SERVERPORT;
     }
     ++m_reloginRefusals;
     const int64_t wait = reloginRetryWait(m_reloginRefusals);
     m_tReloginRetryAt = now() + wait;
-    tess::log("ServerChangeMgr: the relogin was refused without a code (%d in a row); it goes again in %lld s",
+    m_reloginRetryOutOn = 0;
+    // A server that closes the connection after refusing is not asked
+    // again on each new one: the next relogin waits for its turn.
+    link->holdRelogins(m_reloginRefuserHost, m_reloginRefuserPort);
+    m_bReloginsHeld = true;
+    std::string why = "no code";
+    if (!reply.isObject()) {
+        why = "an answer that is not a JSON object";
+    } else if (reply.isMember("code")) {
+        why = "code " + QelUtils::getFastString(reply["code"]);
+        while (!why.empty() && why.back() == '\n') {
+            why.pop_back();
+        }
+    }
+    tess::log("ServerChangeMgr: the relogin was refused (%s, %d in a row); it goes again in %lld s", why.c_str(),
               m_reloginRefusals, static_cast<long long>(wait));
     if (m_reloginRefusals >= kReloginRefusalsForPage && !m_bReloginPageShown) {
         // Shown as signed in, the program is not: the page says so and
@@ -568,25 +603,35 @@ void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
         m_bReloginPageShown = false;
         return;
     }
-    if (m_tReloginRetryAt == 0) {
+    if (m_tReloginRetryAt == 0 && m_reloginRetryOutOn == 0) {
         return;
     }
-    if (!connected || link->CheckIsDisconnect() || link->connectionNumber() != m_reloginRefusedOn) {
-        // Left with its connection: the next connect sends the link's own.
-        endReloginRetries();
+    if (!endpointRefusedRelogins()) {
+        // The link goes to another server now (the re-login page, a sign-out).
+        stopReloginTries();
         return;
+    }
+    if (m_reloginRetryOutOn != 0) {
+        if (connected && !link->CheckIsDisconnect() && link->connectionNumber() == m_reloginRetryOutOn) {
+            return; // it waits for its answer
+        }
+        // Left unanswered with its connection: it goes on the next one.
+        m_reloginRetryOutOn = 0;
+        m_tReloginRetryAt = current;
     }
     if (current < m_tReloginRetryAt) {
         return;
     }
-    m_tReloginRetryAt = 0;
     const std::string relogin = LinuxNetMgr::reloginPayload();
     if (relogin.empty()) {
         endReloginRetries(); // signed out meanwhile
         return;
     }
-    tess::log("ServerChangeMgr: the refused relogin goes again");
-    queueReloginFirst(relogin);
+    // Queued until the server is ready on the connection of the moment,
+    // whichever that is; queued again should it expire first.
+    if (queueReloginFirst(relogin)) {
+        tess::log("ServerChangeMgr: the refused relogin goes again");
+    }
 }
 
 bool ServerChangeMgr::keyWaitEnded(int64_t current) {
@@ -785,10 +830,11 @@ void ServerChangeMgr::onReloginResult(const std::string& payload) {
         endReloginRetries();
         netlink::account().resetAccountData();
         netlink::shell().GotoLoginScene();
-    } else if (intOf(reply, "code") == 0) {
-        onReloginRefused();
+    } else {
+        // Any other refusal, or an answer that does not read: signed out
+        // behind its home page, the program tries again and then says so.
+        onReloginRefused(reply);
     }
-    // A refusal with another code is the server's answer: nothing changes.
 }
 
 void ServerChangeMgr::onBroadcast(const MYJson::Value& reply) {
@@ -855,6 +901,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (cmd == FRAME_CMD_USER_RELOGIN) {
         if (reply) {
             m_tReloginSentAt = 0; // the server read it, whatever it answered
+            m_reloginRetryOutOn = 0;
             // The link's own relogin of this connection may be answered
             // before a tick has seen it go: it is not waited for after this.
             m_reloginsSeen = link->reloginsSent();

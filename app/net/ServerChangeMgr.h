@@ -61,13 +61,14 @@ public:
     // answer ends: the link connects again and the states are walked anew
     // (a connection the server no longer serves answers nothing).
     static constexpr int64_t kKeyWaitLimit = 20; // seconds
-    // A relogin the application server refuses without a code (a server
-    // that fails for a moment answers so) is sent again on the same
-    // connection after a wait that starts at kReloginRetryFirst and doubles
-    // with each refusal in a row up to kReloginRetryLimit; the
-    // kReloginRefusalsForPage-th refusal in a row also opens the silent
-    // re-login page, once until a sign-in is accepted. A new connection
-    // starts the count again: its own relogin is the link's.
+    // A relogin the application server refuses (whatever its code, or an
+    // answer that does not read as JSON), but the refusals that name
+    // another server or sign the account out, is sent again after a wait
+    // that starts at kReloginRetryFirst and doubles with each refusal in a
+    // row from that server up to kReloginRetryLimit, however often the
+    // connection is made again meanwhile (the link's own relogins on it
+    // wait for their turn); the kReloginRefusalsForPage-th refusal in a row
+    // also opens the silent re-login page, once until a sign-in is accepted.
     static constexpr int64_t kReloginRetryFirst = 10;  // seconds
     static constexpr int64_t kReloginRetryLimit = 300; // seconds
     static constexpr int kReloginRefusalsForPage = 3;
@@ -159,14 +160,23 @@ private:
     void onReloginResult(const std::string& payload);
     // The wait before the relogin goes again after that many refusals in a row.
     [[nodiscard]] static int64_t reloginRetryWait(int refusals);
-    // A refusal without a code: counted and the relogin's next try set.
-    void onReloginRefused();
-    // Sends the relogin again once its wait is over, while the connection
-    // it was refused on holds; a connection left ends the tries.
+    // A refusal: counted for the server in use, the relogin's next try set
+    // and the link's own relogins to that server held until then.
+    void onReloginRefused(const MYJson::Value& reply);
+    // Sends the relogin again once its wait is over, on whatever connection
+    // to that server is made then, and again on the next one when the
+    // connection it went on is left unanswered; an accepted sign-in ends
+    // the count, and the endpoint moved to another server ends the tries.
     void retryRefusedRelogin(int64_t current, bool connected);
+    // The count, the tries and the hold on the link's relogins end.
     void endReloginRetries();
-    // The relogin ahead of the queue: the one queued moved there, or a new one.
-    void queueReloginFirst(const std::string& relogin);
+    // The tries to the server that refused end, and with them the hold;
+    // its count stays until a sign-in is accepted.
+    void stopReloginTries();
+    [[nodiscard]] bool endpointRefusedRelogins() const;
+    // The relogin ahead of the queue: the one queued moved there, or a new
+    // one; false when it was queued already.
+    bool queueReloginFirst(const std::string& relogin);
     void onAddrIdReply(const MYJson::Value& reply);
     void onServerKeyReply(const MYJson::Value& reply);
     void onBroadcast(const MYJson::Value& reply);
@@ -186,9 +196,12 @@ private:
     int64_t m_tSignInSentAt = 0;     // when it went
     uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
     int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
-    int m_reloginRefusals = 0;       // refused without a code in a row on m_reloginRefusedOn
-    uint64_t m_reloginRefusedOn = 0; // the link's connection they came on (0: none)
-    int64_t m_tReloginRetryAt = 0;   // when the relogin goes again (0: no try due)
+    int m_reloginRefusals = 0;        // refused in a row by the server below since the last sign-in
+    std::string m_reloginRefuserHost; // the server endpoint that refused them ("": none)
+    uint16_t m_reloginRefuserPort = 0;
+    int64_t m_tReloginRetryAt = 0;    // when the relogin goes again (0: no try due)
+    uint64_t m_reloginRetryOutOn = 0; // the connection the last try went on, unanswered (0: none)
+    bool m_bReloginsHeld = false;     // the link holds its own relogins to that server
     bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
 
     tess::Scheduler* scheduler;

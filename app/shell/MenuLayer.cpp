@@ -130,8 +130,15 @@ void MenuLayer::loadLayer(tess::Size size) {
 
     const std::string role = AccountData::getInstance()->getUserInfo().role;
     for (const t_MenuItem& item : menuItems(role)) {
-        append(createMenuItemButton([this](tess::Ref* sender) { clickEvent(sender); },
-                                    tess::Size(size.width, kHeaderHeight), item.icon, item.text, item.name, 0));
+        tess::ui::Button* row = createMenuItemButton([this](tess::Ref* sender) { clickEvent(sender); },
+                                                     tess::Size(size.width, kHeaderHeight), item.icon, item.text,
+                                                     item.name, 0);
+        // Each row opens a page (or the browser): the second press of a
+        // double click must not build and load it again.
+        if (row != nullptr) {
+            row->setTakesSinglePress(true);
+        }
+        append(row);
         append(separator(size.width));
     }
     if (tess::ui::Layout* footer = tess::ui::Layout::create()) {

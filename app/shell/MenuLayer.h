@@ -8,7 +8,8 @@
 // everyone else. A tap on a row builds its page at the window size and
 // puts it into the middle pane (closing the menu), "Chat" opens the
 // community page in the browser instead, and the tap then slides the
-// middle pane home. Pages of areas not built yet come from the shell
+// middle pane home. A row takes a single press: the second press of a
+// double click opens nothing again. Pages of areas not built yet come from the shell
 // registry and are null until registered: a tap on such a row changes
 // nothing (the menu stays open over the page it covers) and is logged.
 //

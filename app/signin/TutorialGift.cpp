@@ -43,10 +43,6 @@ void at(tess::Node* node, float x, float y) {
     }
 }
 
-float drawnHalfHeight(tess::Node* node) {
-    return node != nullptr ? node->getContentSize().height * node->getScaleY() / 2 : 0;
-}
-
 void scaled(tess::Node* node, float factor) {
     if (node != nullptr) {
         node->setScale(factor);
@@ -157,10 +153,11 @@ void TutorialScene::showGift() {
         yi1 = y2 - 30 - 0.7f * hi1 / 2;
     }
     at(i1, x, yi1);
-    // Each node hangs below the one before it as drawn: under a picture
-    // drawn smaller, the next row starts at that picture's drawn edge (its
-    // full size left the second offer over the bottom bar).
-    const float y3 = yi1 - drawnHalfHeight(i1) - (tall ? 60 : 40);
+    // The row under a picture hangs below the picture's full height, drawn
+    // smaller or not: its letters stand clear of the picture (a row hung
+    // from the drawn edge had the phone run through the second headline).
+    // A column then too tall for the window is drawn smaller (fitAboveBar).
+    const float y3 = yi1 - hi1 / 2 - (tall ? 60 : 40);
     at(t3, 0, y3);
     const float y4 = y3 - heightOf(t4);
     at(t4, 0, y4);
@@ -182,7 +179,7 @@ void TutorialScene::showGift() {
         yi2 = yb1 - 50 - 0.7f * hi2 / 2;
     }
     at(i2, x, yi2);
-    const float y5 = yi2 - drawnHalfHeight(i2) - (tall ? 60 : 30);
+    const float y5 = yi2 - hi2 / 2 - (tall ? 60 : 30);
     at(t5, 0, y5);
     const float y6 = y5 - heightOf(t6);
     at(t6, 0, y6);

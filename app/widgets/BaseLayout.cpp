@@ -516,6 +516,7 @@ void BaseLayout::onExit() {
     endCheck();
     m_lostLoads.clear();
     m_loadsAtSignIn.reset();
+    PopListView::pageLeftStage(this); // nor is it reached by a box opened for it
     s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
                            s_screensOnStage.end());
     if (s_screensOnStage.empty() && s_keyListener) {

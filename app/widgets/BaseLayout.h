@@ -170,7 +170,12 @@ public:
 
     bool init() override;
     void onEnter() override;
+    // Leaving the stage also takes away what a box opened for this screen
+    // could still do to it (PopListView::pageLeftStage).
     void onExit() override;
+    // The screen that takes the keys now, or null: the page a box opened
+    // now on the running scene is for (PopListView.h).
+    [[nodiscard]] static BaseLayout* screenOnTop() { return keyReceiver(); }
 
     // Refresh what the screen shows (empty here).
     virtual void updateState();

@@ -86,6 +86,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // A widget draws through its renderers, its children.
+    bool drawsInsideContentBox() const override { return true; }
     using Node::visit;
     bool init() override;
 

@@ -22,6 +22,7 @@
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 
@@ -153,10 +154,47 @@ void EditHubView::openCamera(uint32_t cameraId) {
     }
 }
 
-void EditHubView::askServer(const netlink::Request& request) {
-    AskStyle style;
+void EditHubView::askChange(const netlink::Request& request, const Held& held) {
+    ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, changingStyle(held));
+}
+
+AskStyle EditHubView::changingStyle(const Held& held) {
+    // The server (or the hub) may have carried out a change whose answer
+    // was lost: sending it again would be answered for a hub that is gone,
+    // or tell a failure for a change that was made.
+    AskStyle style = AskStyle::changing([this, held] { readBack(held); });
     style.seconds = kBusySeconds;
-    ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
+    return style;
+}
+
+void EditHubView::readBack(const Held& held) {
+    ask(
+        FRAME_CMD_HUB_LIST, "{}",
+        [this, held](const netlink::Reply& reply) {
+            const MYJson::Value& list = reply.json["list"];
+            if (reply.ok() && list.isArray()) {
+                AccountData::getInstance()->setHubList(reply.payload);
+                if (held(listedHub(list))) {
+                    tess::log("EditHubView: the server holds the change whose answer was lost");
+                    GotoMainView();
+                    return;
+                }
+            }
+            // Not made (or not known): the page stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        changingStyle(held));
+}
+
+MYJson::Value EditHubView::listedHub(const MYJson::Value& list) const {
+    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
+        const MYJson::Value& hub = list[i];
+        if (hub.isObject() && hub["id"].isIntegral() && hub["id"].asInt() == m_hubInfo.id &&
+            hub["addr_id"].isIntegral() && hub["addr_id"].asUInt() == m_hubInfo.addrId) {
+            return hub;
+        }
+    }
+    return MYJson::Value();
 }
 
 void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
@@ -172,7 +210,8 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
-    parameters["siren"] = m_sirenItem != nullptr && m_sirenItem->getState() ? 1 : 0;
+    const bool siren = m_sirenItem != nullptr && m_sirenItem->getState();
+    parameters["siren"] = siren ? 1 : 0;
     request["parameters"] = QelUtils::getFastString(parameters);
     const std::string payload = QelUtils::getFastString(request);
 
@@ -188,7 +227,10 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
         save.crypto = kCryptoNone;
         save.destination = m_hubInfo.addrId;
     }
-    askServer(save);
+    askChange(save, [name, siren](const MYJson::Value& listed) {
+        return listed.isObject() && listed["name"].isString() && listed["name"].asString() == name &&
+               listed["parameters"].isString() && sirenOn(listed["parameters"].asString()) == siren;
+    });
 }
 
 void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
@@ -201,7 +243,7 @@ void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
     netlink::Request remove;
     remove.cmd = FRAME_CMD_HUB_DELETE;
     remove.payload = QelUtils::getFastString(request);
-    askServer(remove);
+    askChange(remove, [](const MYJson::Value& listed) { return listed.isNull(); });
 }
 
 void EditHubView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }

@@ -18,15 +18,21 @@
 // The page changes no local record itself.
 //
 // Each request is the screen's ask: its answer comes back to it alone,
-// while it is on the stage. Main thread only. create gives null when the page
+// while it is on the stage. A save or delete whose answer was lost (the
+// connection left, or no answer in time) may have been carried out: once
+// signed in again the page reads the account's hub list (116) and takes the
+// change as made when the server holds it (the hub renamed with the siren
+// sent, or no longer listed); only otherwise does it say the change failed. Main thread only. create gives null when the page
 // cannot be set up.
 #pragma once
 
+#include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ItemPopEditBox;
@@ -65,9 +71,20 @@ protected:
 private:
     // A tap on a camera row: the camera's settings or information editor.
     void openCamera(uint32_t cameraId);
-    // Queues the request while the link is up and waits for its answer
-    // under the busy overlay.
-    void askServer(const netlink::Request& request);
+    // Whether the server holds the change, told from the hub's record in
+    // the account's hub list (null when the hub is not listed).
+    using Held = std::function<bool(const MYJson::Value& listed)>;
+    // Queues the change (the save or the delete) while the link is up and
+    // waits for its answer under the busy overlay. An answer lost with the
+    // connection, or never come, is settled by readBack once signed in.
+    void askChange(const netlink::Request& request, const Held& held);
+    [[nodiscard]] AskStyle changingStyle(const Held& held);
+    // Reads the account's hub list (116): a change the server holds opens
+    // the home page as its confirmation would; otherwise the "Cannot
+    // connect" box, the page staying as it was.
+    void readBack(const Held& held);
+    // This page's hub in a hub list (the same id and address id), or null.
+    [[nodiscard]] MYJson::Value listedHub(const MYJson::Value& list) const;
 
     ItemPopEditBox* m_hubNameItem = nullptr;    // owned by the list view
     ItemSwitchButtonStd* m_sirenItem = nullptr; // owned by the list view

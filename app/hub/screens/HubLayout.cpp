@@ -363,6 +363,11 @@ void HubLayout::backView() {
         hideMessageBox();
         return;
     }
+    // The exit question stands on this screen, not on the scene: it goes
+    // as its Cancel would, and never gets a second one on top of it.
+    if (closeOwnPopUp()) {
+        return;
+    }
     backCallback(nullptr);
 }
 

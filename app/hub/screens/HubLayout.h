@@ -22,7 +22,9 @@
 // Where back leads: from the settings page to the main page; from the main
 // page to the back view (the screen that opened this one, put into a new
 // scene), or without one (hub mode's own home) to the exit of hub mode:
-// "Are you sure to exit hub mode?", whose OK opens the mode chooser. A row tap opens the
+// "Are you sure to exit hub mode?", whose OK opens the mode chooser. Back
+// while a box is up closes the box (one on this screen, as the exit
+// question is, as its Cancel would) and goes nowhere. A row tap opens the
 // camera's settings (type 1) or its information editor, each with this
 // screen as its back view; this object then lives on there and enters
 // again, without being rebuilt, when the user comes back.
@@ -164,6 +166,12 @@ private:
     // HubSettingPage.cpp
     void hubRecordReceived(const std::string& payload);
     void hubUpdateReply(const netlink::Reply& reply);
+    // A save of that name and siren whose answer was lost: the wait under
+    // the overlay, the hub record read once signed in again, and what the
+    // page makes of it.
+    AskStyle savingStyle(const std::string& name, bool siren);
+    void readBackHubSettings(const std::string& name, bool siren);
+    void hubSettingsReadBack(const netlink::Reply& reply, const std::string& name, bool siren);
     // HubLayoutExits.cpp
     void networkError(const std::string& payload);
 

@@ -1,7 +1,10 @@
 // The hub screen's settings page: the hub's name and siren switch, the hub
 // record the page asks for on opening (115), and the save (114), which
 // changes the local hub record and the title only once the server has
-// confirmed it.
+// confirmed it. A save whose answer went with the connection (or never
+// came) may have been carried out: once signed in again the page reads the
+// hub record (115) and takes the save as made when the server's record
+// bears the name and siren sent; only otherwise does it say the save failed.
 #include "app/account/AccountData.h"
 #include "app/cameramode/HubData.h"
 #include "app/common/Globals.h"
@@ -19,6 +22,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIUtils.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
 
 namespace {
@@ -32,14 +36,21 @@ strTag_Hub_Info ownHubRecord() {
     return holder != nullptr ? holder->getHubInfo2() : strTag_Hub_Info();
 }
 
-// The record's parameters as an object (an unreadable text gives an empty
-// one).
-MYJson::Value parametersOf(const strTag_Hub_Info& record) {
-    MYJson::Value parameters = QelUtils::getJsonFromWire(record.parameters);
+// A record's parameters text as an object (an unreadable text gives an
+// empty one).
+MYJson::Value parametersOf(const std::string& stored) {
+    MYJson::Value parameters = QelUtils::getJsonFromWire(stored);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
     return parameters;
+}
+
+// The siren a record's parameters text sets: the "siren" member, on when
+// missing and unless 0 (as the page shows it).
+bool sirenOf(const std::string& parameters) {
+    const MYJson::Value read = parametersOf(parameters);
+    return !read.isMember("siren") || read["siren"].asInt() != 0;
 }
 
 } // namespace
@@ -70,9 +81,7 @@ void HubLayout::loadHubSettingLayout() {
     if (m_hubNameItem != nullptr) {
         m_listView->pushBackCustomItem(m_hubNameItem);
     }
-    const MYJson::Value parameters = parametersOf(record);
-    const int siren = parameters.isMember("siren") ? parameters["siren"].asInt() : 1;
-    m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, siren != 0, "YES", "NO",
+    m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, sirenOf(record.parameters), "YES", "NO",
                                                   "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
     if (m_sirenItem != nullptr) {
         m_listView->pushBackCustomItem(m_sirenItem);
@@ -99,8 +108,9 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
         return;
     }
     const strTag_Hub_Info record = ownHubRecord();
-    MYJson::Value parameters = parametersOf(record);
-    parameters["siren"] = m_sirenItem != nullptr && m_sirenItem->getState() ? 1 : 0;
+    MYJson::Value parameters = parametersOf(record.parameters);
+    const bool siren = m_sirenItem != nullptr && m_sirenItem->getState();
+    parameters["siren"] = siren ? 1 : 0;
     MYJson::Value update(MYJson::objectValue);
     update["hubId"] = record.id;
     update["name"] = name;
@@ -109,9 +119,48 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     save.cmd = FRAME_CMD_HUB_UPDATE;
     save.payload = QelUtils::getFastString(update);
     save.road = netlink::Request::Road::Queue;
-    AskStyle style;
+    (void)askFor(save, savingStyle(name, siren));
+}
+
+AskStyle HubLayout::savingStyle(const std::string& name, bool siren) {
+    AskStyle style = AskStyle::changing([this, name, siren] { readBackHubSettings(name, siren); });
     style.seconds = kBusySeconds;
-    (void)askFor(save, style);
+    return style;
+}
+
+void HubLayout::readBackHubSettings(const std::string& name, bool siren) {
+    MYJson::Value request(MYJson::objectValue);
+    request["hubId"] = ownHubRecord().id;
+    netlink::Request read;
+    read.cmd = FRAME_CMD_HUB_RECORD;
+    read.payload = QelUtils::getFastString(request);
+    read.road = netlink::Request::Road::Send;
+    (void)ask(read, [this, name, siren](const netlink::Reply& reply) { hubSettingsReadBack(reply, name, siren); },
+              savingStyle(name, siren));
+}
+
+void HubLayout::hubSettingsReadBack(const netlink::Reply& reply, const std::string& name, bool siren) {
+    const MYJson::Value& record = reply.json["info"];
+    const bool read = reply.ok() && record.isObject();
+    HubData* holder = ownHub();
+    if (read && holder != nullptr) {
+        holder->setHubInfo2(reply.payload);
+    }
+    const bool held = read && record["name"].isString() && record["name"].asString() == name &&
+                      record["parameters"].isString() && sirenOf(record["parameters"].asString()) == siren;
+    if (!held) {
+        // Not made (or not known): the page keeps what was typed for
+        // another save.
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        return;
+    }
+    tess::log("HubLayout: the server holds the hub settings whose answer was lost");
+    if (m_topBar != nullptr && holder != nullptr) {
+        m_topBar->setTitle(holder->getHubName());
+    }
+    if (m_pageType == kPageSettings) {
+        backCallback(nullptr);
+    }
 }
 
 void HubLayout::hubRecordReceived(const std::string& payload) {

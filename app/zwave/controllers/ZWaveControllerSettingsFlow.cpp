@@ -64,13 +64,24 @@ void ZWaveControllerSettingsFlow::confirmReset(const std::string& password) {
     }
     MYJson::Value body(MYJson::objectValue);
     body["password"] = password;
+    // A check whose answer never comes (lost with the connection, or past
+    // its time) leaves the form as a check that could not be sent does.
+    AskStyle style = AskStyle::withoutOverlay();
+    style.onUnanswered = [this](netlink::Unanswered) { passwordUnanswered(); };
     if (!askController(m_host, FRAME_CMD_USER_VERIFY_PASSWORD, QelUtils::getFastString(body), netlink::kServerAddress,
-                       [this](const netlink::Reply& reply) { passwordReply(reply); }, AskStyle::withoutOverlay())) {
+                       [this](const netlink::Reply& reply) { passwordReply(reply); }, style)) {
         return;
     }
     m_verifyPending = true;
     m_view.setResetEnabled(false);
     tess::log("ZWaveControllerSettings: password sent for checking");
+}
+
+void ZWaveControllerSettingsFlow::passwordUnanswered() {
+    m_verifyPending = false;
+    m_view.setResetEnabled(true);
+    tess::log("ZWaveControllerSettings: the password check went unanswered");
+    m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
 }
 
 void ZWaveControllerSettingsFlow::passwordReply(const netlink::Reply& reply) {

@@ -11,8 +11,10 @@
 // checked, so the hub never gets two resets and the count-down page is
 // built once. The stop that inclusion and exclusion send as they leave for
 // this screen is heard: its answer ends the busy overlay. A reset that
-// cannot be sent shows the "Cannot connect" box and leaves the password
-// form in place.
+// cannot be sent, and a password check that cannot be sent or whose answer
+// never comes (the connection it went out on left, or its time passed),
+// show the "Cannot connect" box and leave the password form in place,
+// taking Reset again.
 //
 // The password is only sent (inside the AES frame); it is never kept or
 // logged. Each state change logs one line "ZWaveControllerSettings: ...".
@@ -81,6 +83,9 @@ private:
     void hubCommand(uint8_t cmd, const char* answered, int done, int failed);
     void checkReply(const netlink::Reply& reply);
     void passwordReply(const netlink::Reply& reply);
+    // The check ended without its answer: the "Cannot connect" box, the
+    // form taking Reset again.
+    void passwordUnanswered();
     void resetReply(const netlink::Reply& reply);
     void endCountdown();
 

@@ -40,11 +40,18 @@ struct Report {
     int armStatus = 0;
 };
 
-// A report member read as a whole number: absent reads 0; false when it is
-// there but no number (text, an array, an object).
+// A report member read as the whole number it holds; a missing member reads
+// 0. False for anything else: a real (9.0 too: the panel's numbers are
+// written without a point), a whole number past an int, a boolean, a text,
+// a null, an array or an object.
 bool readMember(const MYJson::Value& report, const char* key, int* out) {
+    if (!report.isMember(key)) {
+        *out = 0;
+        return true;
+    }
     const MYJson::Value& member = report[key];
-    if (!member.isNull() && !member.isNumeric() && !member.isBool()) {
+    const bool whole = member.type() == MYJson::intValue || member.type() == MYJson::uintValue;
+    if (!whole || !member.isInt()) {
         return false;
     }
     *out = member.asInt();
@@ -52,7 +59,7 @@ bool readMember(const MYJson::Value& report, const char* key, int* out) {
 }
 
 // A pair from a report object (null reads (0, 0)); false when the report is
-// no object or a member is no number.
+// no object or a member is no whole number.
 bool readReport(const MYJson::Value& report, Report* out) {
     if (!report.isNull() && !report.isObject()) {
         return false;
@@ -159,15 +166,22 @@ bool SecurityData::sendWithDefaultPin(const std::string& mode) {
 }
 
 bool SecurityData::isPanelPair(int armLevel, int armStatus) {
-    const bool level = armLevel == kLevelDisarmed || armLevel == kLevelStay || armLevel == kLevelAway;
-    const bool status = armStatus == kStatusSteady || armStatus == kStatusExitDelay ||
-                        armStatus == kStatusEntryDelay || armStatus == kStatusAlarm;
-    return level && status;
+    switch (armStatus) {
+    case kStatusAlarm:
+    case kStatusEntryDelay:
+        return true; // whatever the level
+    case kStatusSteady:
+        return armLevel == kLevelDisarmed || armLevel == kLevelStay || armLevel == kLevelAway;
+    case kStatusExitDelay:
+        return armLevel == kLevelStay || armLevel == kLevelAway;
+    default:
+        return false;
+    }
 }
 
 void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
-    // A pair the panel never reports says nothing of it: taken, it would
-    // take a sounding alarm's overlay down.
+    // A pair outside the table of names says nothing of the panel: taken,
+    // it would take a sounding alarm's overlay down.
     if (!isPanelPair(armLevel, armStatus)) {
         tess::log("SecurityData: arm level %d, arm status %d is no state of the panel, ignored", armLevel, armStatus);
         return;
@@ -258,15 +272,10 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
         logParseError();
         return;
     }
-    const MYJson::Value report = QelUtils::getJsonFromWire(carried.asString());
-    // A reply without both numbers says nothing of the panel: taken as
-    // (0, 0) it would take a sounding alarm's overlay down.
-    if (!report.isObject() || !report.isMember("arm_level") || !report.isMember("arm_status")) {
-        tess::log("SecurityData: status reply without arm level or arm status, dropped");
-        return;
-    }
+    // A text that does not parse reads as a report without fields: they
+    // read 0, and the pair they make is none of the table's.
     Report pair;
-    if (!readReport(report, &pair)) {
+    if (!readReport(QelUtils::getJsonFromWire(carried.asString()), &pair)) {
         logParseError();
         return;
     }

@@ -17,9 +17,10 @@
 //   3          1           "exit_delay_away"
 //   any        2           "entry_delay"
 //
-// A pair outside the table keeps the name it had. Only the panel's levels
-// (1 disarmed, 2 stay, 3 away) and statuses (0 steady, 1 exit delay, 2
-// entry delay, 9 alarm) are taken; any other pair is logged and ignored.
+// Only the pairs of the table are taken, "any" meaning any level; any
+// other pair is logged and ignored. A report's missing member reads 0; a
+// report whose level or status is not a whole number (a real, a boolean, a
+// text, a null) is logged as a parse error and dropped.
 // An alarm raises the full-screen alarm overlay once
 // (shell::registry().showAlarm), or, while no mode is chosen yet, waits in
 // the pending-alarm flag for a mode's main screen; leaving the alarm takes
@@ -110,7 +111,7 @@ public:
     void update(float dt);
     static bool checkString(const std::string& a, const std::string& b) { return a == b; }
 
-    // Whether the pair is made of the panel's levels and statuses.
+    // Whether the pair is one of the table's.
     static bool isPanelPair(int armLevel, int armStatus);
     // The status name of a pair, "" outside the table.
     static std::string statusName(int armLevel, int armStatus);

@@ -8,8 +8,11 @@
 #include "app/camerasettings/CameraSettingsArea.h"
 #include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/widgets/BottomButton.h"
+#include "app/widgets/CustomText.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/LoadingLayer.h"
@@ -261,6 +264,61 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsksForPlansAndRecordAndBuildsTheLis
     EXPECT_EQ(page()->getPendingReplies(), -1);
     deliver(35, "<html>");
     EXPECT_TRUE(boxShows("Error"));
+}
+
+// The monthly data note under each video pane, in each language and after
+// each switch of panes: as high as its letters (one line or wrapped), and
+// the pane's rows, the note, the gap and the line under it stacked without
+// overlap.
+TEST_F(CameraSettingViewInputGLTest, TheMonthlyDataNoteStandsInItsOwnRowClearOfTheLineUnderThePane) {
+    const auto worldBottom = [](Node* node) { return node->convertToWorldSpace(Vec2::ZERO).y; };
+    const auto worldTop = [](Node* node) { return node->convertToWorldSpace(Vec2(0, node->getContentSize().height)).y; };
+    const auto checkPane = [&](const std::string& shot) {
+        auto* note = findInTree<UITemplateLayout>(page()->getListView(), [](UITemplateLayout* row) {
+            return row->getLeftLabelWidget() != nullptr && row->getLeftLabel().find("GB") != std::string::npos;
+        });
+        ASSERT_NE(note, nullptr);
+        Node* box = note->getParent();
+        ASSERT_NE(box, nullptr);
+        scrollTo(box);
+        screenshot(shot);
+        CustomText* letters = note->getLeftLabelWidget();
+        EXPECT_FLOAT_EQ(note->getContentSize().height, letters->getContentSize().height) << note->getLeftLabel();
+        EXPECT_GE(worldBottom(letters) + 0.01f, worldBottom(note)) << note->getLeftLabel();
+        EXPECT_LE(worldTop(letters), worldTop(note) + 0.01f) << note->getLeftLabel();
+        const Vector<Node*>& rows = box->getChildren();
+        for (ssize_t i = 1; i < rows.size(); ++i) {
+            EXPECT_GE(worldBottom(rows.at(i - 1)) + 0.01f, worldTop(rows.at(i))) << "row " << i << " of the pane";
+        }
+        EXPECT_FLOAT_EQ(box->getContentSize().height, worldTop(rows.at(0)) - worldBottom(rows.back()))
+            << "the box holds its rows, nothing more";
+    };
+    const auto pickMode = [&](int tag) {
+        auto* mode = findInTree<ItemSelectListStd>(page()->getListView(), [](ItemSelectListStd* row) {
+            return nodeShows(row, Language::GetShowStringByKey(kTextVideoAndBandwidth));
+        });
+        ASSERT_NE(mode, nullptr);
+        scrollTo(mode);
+        clickOn(mode);
+        frames(2);
+        ASSERT_NO_FATAL_FAILURE(pick(Language::GetShowStringByKey(tag)));
+    };
+    struct Case {
+        Language::LanguageType language;
+        const char* name;
+    };
+    for (const Case& c : {Case{Language::LANGUAGE_ENGLISH, "en"}, Case{Language::LANGUAGE_JAPANESE, "ja"},
+                          Case{Language::LANGUAGE_CHINESE, "zh"}}) {
+        SCOPED_TRACE(c.name);
+        Language::getInstance()->setLanguageType(c.language);
+        ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+        ASSERT_NO_FATAL_FAILURE(checkPane(std::string("camera-settings-monthly-note-") + c.name));
+        ASSERT_NO_FATAL_FAILURE(pickMode(kTextManual));
+        ASSERT_NO_FATAL_FAILURE(checkPane(std::string("camera-settings-monthly-note-manual-") + c.name));
+        ASSERT_NO_FATAL_FAILURE(pickMode(kTextAuto));
+        ASSERT_NO_FATAL_FAILURE(checkPane(std::string("camera-settings-monthly-note-again-") + c.name));
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 // Opened just as the link leaves the connection its two opening asks went

@@ -2,14 +2,23 @@
 // a registration server and an application server, each a FakeBackend.
 #include "tests/app/net/SignInFixture.h"
 
+#include "app/net/DeviceFrames.h"
 #include "tests/support/LogCapture.h"
 
 #include <atomic>
+#include <functional>
+#include <iterator>
 
 namespace {
 
 using nettest::countReceived;
-using LinuxNetMgrE2E = nettest::SignInFixture;
+class LinuxNetMgrE2E : public nettest::SignInFixture {
+protected:
+    // Sends a notice, ten frames of 4 MiB (`address` gives each its
+    // command, type and ids) and another notice, all at once.
+    void expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
+        const std::function<void(int, fakeserver::WireFrame&)>& address);
+};
 
 TEST_F(LinuxNetMgrE2E, SignsInThroughTheRegistrationServerToTheAppServer) {
     signIn();
@@ -126,19 +135,17 @@ TEST_F(LinuxNetMgrE2E, ACorruptFrameIsSkippedAndTheNextOneDelivered) {
     EXPECT_EQ(link->GetConnectState(), 1);
 }
 
-// Notices of 4 MiB, the most a frame may carry, each holding more values
+// Frames of 4 MiB, the most a frame may carry, each holding more values
 // than a payload may: read to their end and refused one by one, and the
 // notices before and behind them arrive whole and in order.
-TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAndInOrder) {
+void LinuxNetMgrE2E::expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
+    const std::function<void(int, fakeserver::WireFrame&)>& address) {
     ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
-    fakeserver::WireFrame big;
-    big.cmd = 0x31;
-    big.type = 1;
-    big.payload = "[1";
-    while (big.payload.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2) {
-        big.payload += ",1";
+    std::string values = "[1";
+    while (values.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2) {
+        values += ",1";
     }
-    big.payload += "]";
+    values += "]";
     fakeserver::WireFrame first;
     first.cmd = 0x33;
     first.type = 1;
@@ -147,19 +154,26 @@ TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAn
     behind.cmd = 0x32;
     behind.payload = "{\"n\":\"behind the big ones\",\"status\":1}";
     std::string stream = fakeserver::encode(first, "");
-    const std::string bigFrame = fakeserver::encode(big, "");
-    ASSERT_EQ(bigFrame.size(), serverframe::kMaxBodyLength - 1 + serverframe::kFrameOverhead);
+    std::vector<uint8_t> bigOnes;
     for (int i = 0; i < 10; ++i) {
+        fakeserver::WireFrame big;
+        big.payload = values;
+        address(i, big);
+        bigOnes.push_back(big.cmd);
+        const std::string bigFrame = fakeserver::encode(big, "");
+        ASSERT_EQ(bigFrame.size(), serverframe::kMaxBodyLength - 1 + serverframe::kFrameOverhead);
         stream += bigFrame;
     }
     stream += fakeserver::encode(behind, "");
     tess::test::LogCapture log;
     registration.sendRawToAll(stream);
     ASSERT_TRUE(pumpUntil([&] { return recorder.has(0x32); }, 120));
-    EXPECT_FALSE(recorder.has(0x31));
+    for (const uint8_t cmd : bigOnes) {
+        EXPECT_FALSE(recorder.has(cmd)) << int(cmd);
+    }
     size_t refused = 0;
     for (const std::string& line : log.lines()) {
-        refused += line.find("levels of nesting; not taken") != std::string::npos ? 1 : 0;
+        refused += line.find("; not taken") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(refused, 10u);
     std::vector<int> order;
@@ -173,6 +187,25 @@ TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAn
     }
     EXPECT_EQ(order, (std::vector<int>{0x33, 0x32}));
     EXPECT_EQ(link->GetConnectState(), 1);
+}
+
+TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAndInOrder) {
+    expectTenBigFramesRefusedAndTheNoticesAroundThemRead([](int, fakeserver::WireFrame& big) {
+        big.cmd = 0x31;
+        big.type = 1;
+    });
+}
+
+// A viewer's requests for a camera in the clear, each of the device
+// commands in turn: a talk-back sound is refused for its size, the others
+// for their values.
+TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteDeviceFramesIsReadWholeAndInOrder) {
+    expectTenBigFramesRefusedAndTheNoticesAroundThemRead([](int i, fakeserver::WireFrame& big) {
+        big.cmd = netlink::kDeviceCommands[i % std::size(netlink::kDeviceCommands)];
+        big.type = FRAME_CMD_REQ;
+        big.src = 1001;
+        big.dst = 2001;
+    });
 }
 
 TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {

@@ -11,6 +11,7 @@
 #include "app/net/FrameCommand.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/NetHooks.h"
+#include "app/platform/AudioController.h"
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
@@ -387,7 +388,9 @@ TEST_F(LinuxNetMgrTest, AcceptedSignInIsMarkedUntilTheNextDisconnect) {
         deliver(cmd, "{\"status\":0}");
         EXPECT_FALSE(link->getIsLoginSuccess()) << int(cmd);
     }
-    EXPECT_EQ(bus.queuedCount(), 3u); // refused replies still reach the screens; unparsed ones do not
+    // Refused replies still reach the screens; unparsed ones do not, but
+    // the relogin's, which the session manager counts as a refusal.
+    EXPECT_EQ(bus.queuedCount(), 4u);
     deliver(0x12, "{\"status\":1}");
     EXPECT_TRUE(link->getIsLoginSuccess());
     ASSERT_GE(send(0x24, 253), 0);
@@ -638,6 +641,65 @@ TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"list":[]})");
     deliver(FRAME_CMD_CAMERA_LIST, R"({"status":1,"url":"http://host/*x*/"})");
     EXPECT_EQ(bus.queuedCount(), 3u);
+}
+
+// A viewer's request for a camera (a device command with a destination)
+// is measured as every other frame is, in every mode: it is read as JSON by
+// whoever listens. A talk-back sound is bytes, at most its marker and one
+// packet of the speaker's record.
+TEST_F(LinuxNetMgrTest, ADevicesFramePastItsBoundsIsNotTaken) {
+    static_assert(netlink::kMaxTalkBackPayload == 1 + AudioController::kMaxPacketBytes,
+                  "a sound's marker and one packet of the speaker's record");
+    std::string fourMebibytes = "[1";
+    while (fourMebibytes.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2) {
+        fourMebibytes += ",1";
+    }
+    fourMebibytes += "]";
+    const std::string tooDeep = std::string(100, '[') + std::string(100, ']');
+    const std::string sound = "\x01" + std::string(netlink::kMaxTalkBackPayload - 1, '\x5b'); // '[' by the byte
+    const std::string values = "more than 500000 values or 64 levels of nesting; not taken";
+    const std::string tooLong = "more than a sound packet of 8193; not taken";
+    const struct Case {
+        uint8_t cmd;
+        uint8_t type;
+        uint32_t destination;
+        std::string payload;
+        const char* refusal; // the log's words, null when taken
+    } cases[] = {
+        {FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, 2001, fourMebibytes, values.c_str()},
+        {FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, 2001, fourMebibytes, values.c_str()},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, fourMebibytes, tooLong.c_str()},
+        {FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, 2001, fourMebibytes, values.c_str()},
+        {FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, 2001, tooDeep, values.c_str()},
+        {FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, 2001, "/**/{\"command\":1}", values.c_str()},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, tooDeep, values.c_str()}, // read as JSON by the bus
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, sound + "\x5b", tooLong.c_str()},
+        // What the devices are sent.
+        {FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, 2001,
+         R"({"cameraId":7,"name":"Door","parameters":"{\"is_live\":1}","addr_id":2001,"rtsp_port":554})", nullptr},
+        {FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, 2001, R"({"cameraId":7,"direction":2})", nullptr},
+        {FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, 2001, R"({"command":5,"ssid":"home","password":"pw"})", nullptr},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, sound, nullptr},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, "\x02", nullptr},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, 2001, "", nullptr},
+        // The talk reply is no sound: measured as JSON alone.
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_RES, 2001, R"({"status":1})" + std::string(9000, ' '), nullptr},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_RES, 2001, fourMebibytes, values.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cmd) + "," + std::to_string(c.type) + ": " + c.payload.substr(0, 40) +
+                     " (" + std::to_string(c.payload.size()) + " bytes)");
+        const size_t before = bus.queuedCount();
+        tess::test::LogCapture log;
+        link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({9, 1, c.destination, c.cmd, c.type}, c.payload));
+        EXPECT_EQ(bus.queuedCount() - before, c.refusal != nullptr ? 0u : 1u);
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(log.contains("OnFrame(" + getCMDName(c.cmd) + "," + getCMDType(c.type) +
+                                     "): " + std::to_string(c.payload.size()) + " bytes" +
+                                     (c.refusal == values ? " holding " : ", ") + c.refusal))
+                << c.refusal;
+        }
+    }
 }
 
 // A storage reply is measured by its JSON text alone: the length byte

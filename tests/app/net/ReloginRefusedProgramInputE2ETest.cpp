@@ -4,8 +4,11 @@
 // program tries the relogin again after its first wait of 10 s, is signed
 // in then, and its cameras play; refused three times in a row (10 s, then
 // 20 s apart) it opens the silent re-login page, and the fourth try, 40 s
-// after the third, signs in. Every step waits for a line the program or
-// the back end logs; screenshots go to test-artifacts/.
+// after the third, signs in. A server that also closes the connection a
+// second after each refusal (--close-after-refusal) is asked no more often:
+// the connections made again meanwhile carry no relogin, and the page
+// opens at the third refusal all the same. Every step waits for a line the
+// program or the back end logs; screenshots go to test-artifacts/.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -33,11 +36,14 @@ constexpr const char* kAcceptedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD
 constexpr const char* kTriedAgain = "ServerChangeMgr: the refused relogin goes again";
 constexpr const char* kPageOpens = "the silent re-login page opens";
 constexpr const char* kDispatch = "sendFrame[cmd=5,type=0]";
-constexpr const char* kThirdRefusal = "refused without a code (3 in a row); it goes again in 40 s";
+constexpr const char* kThirdRefusal = "refused (no code, 3 in a row); it goes again in 40 s";
+constexpr const char* kSecondRefusal = "refused (no code, 2 in a row); it goes again in 20 s";
+constexpr const char* kHeldOnConnect = "the server refused the last relogin; the next waits for its turn";
 } // namespace logged
 
 namespace backend {
 constexpr const char* kRefusal = "refused 18 for a moment";
+constexpr const char* kClosed = "closed the connection after refusing 18";
 constexpr const char* kRelogin = "application server received 18 request";
 constexpr const char* kDispatch = "registration server received 5 request";
 } // namespace backend
@@ -45,6 +51,27 @@ constexpr const char* kDispatch = "registration server received 5 request";
 class ReloginRefusedProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     tess::test::ProgramRunner& program() { return session.program(); }
+
+    // From the third refusal (marked `third`; `before` marks the restart):
+    // two tries again before it, the page opened once, which asks the
+    // registration server which server serves the account; the page's own
+    // try is answered, and the restarted server, which knows no device key,
+    // asks for the security code again before the home page.
+    void thePageSignsInAfterTheThird(size_t before, size_t third, const std::string& pageShot,
+                                     const std::string& codeShot) {
+        EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
+        EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
+        ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
+        ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
+        session.capture(pageShot);
+        EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
+        ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
+        EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
+        session.screenshot(codeShot);
+        session.click(marks::kCodeField);
+        session.type(ProgramSession::kBackendAuthCode);
+        session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    }
 
     ProgramSession session{home};
 };
@@ -89,29 +116,44 @@ TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndThe
     // The first refusal, then two more after waits of 10 s and 20 s.
     ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 120s)) << program().output().substr(before);
     const size_t third = program().mark();
-    EXPECT_EQ(session.backend().count(backend::kRefusal), 3u) << session.backend().output();
-    EXPECT_EQ(program().count(logged::kTriedAgain, before), 2u) << program().output().substr(before);
-    ASSERT_TRUE(program().waitFor(logged::kPageOpens, before, 1s)) << program().output().substr(before);
-    // The page asks the registration server which server serves the account.
-    ASSERT_TRUE(program().waitFor(logged::kDispatch, third, 10s)) << program().output().substr(third);
-    session.capture("relogin-refused-03-page");
-    EXPECT_TRUE(session.backend().waitFor(backend::kDispatch, 10s)) << session.backend().output();
-
-    // The page's own try, the fourth, is answered: the restarted server
-    // knows no device key, so the code is asked for again; then home, and a
-    // camera plays.
-    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
-    EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
-    session.screenshot("relogin-refused-04-code");
-    session.click(marks::kCodeField);
-    session.type(ProgramSession::kBackendAuthCode);
-    session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    // The page's own try, the fourth, is answered; then home, and a camera plays.
+    ASSERT_NO_FATAL_FAILURE(
+        thePageSignsInAfterTheThird(before, third, "relogin-refused-03-page", "relogin-refused-04-code"));
     const size_t opening = program().mark();
     ASSERT_TRUE(cameraviewtest::clickUntil(program(), marks::kFrontDoorOpened,
                                            [&] { session.click(marks::kFirstTile); }))
         << "the camera view opens";
     ASSERT_TRUE(program().waitFor(marks::kKeyRecord, opening)) << "the live stream came";
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relogin-refused-05-live"));
+    EXPECT_TRUE(program().running());
+}
+
+// Refused and closed a second later, three times: the program connects
+// again after each close, but asks again only after 10 s and then 20 s;
+// the third refusal opens the page, whose sign-in is accepted.
+TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWaitsAllowAndThePageOpensAtTheThird) {
+    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3", "--close-after-refusal", "1"}))
+        << session.backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+
+    const size_t before = program().mark();
+    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kRefusedReply, before, 60s)) << program().output().substr(before);
+    ASSERT_TRUE(session.backend().waitFor(backend::kClosed, 5s)) << session.backend().output();
+    // The connection made again after the close carries no relogin.
+    ASSERT_TRUE(program().waitFor(logged::kHeldOnConnect, before, 10s)) << program().output().substr(before);
+    EXPECT_EQ(session.backend().count(backend::kRelogin), 1u) << session.backend().output();
+
+    ASSERT_TRUE(program().waitFor(logged::kSecondRefusal, before, 30s)) << program().output().substr(before);
+    EXPECT_EQ(session.backend().count(backend::kRelogin), 2u) << session.backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 60s)) << program().output().substr(before);
+    const size_t third = program().mark();
+    EXPECT_EQ(session.backend().count(backend::kRelogin), 3u) << "one relogin a turn, however many connections";
+    EXPECT_GE(session.backend().count(backend::kClosed), 2u) << session.backend().output();
+    EXPECT_GE(program().count(logged::kHeldOnConnect, before), 2u) << program().output().substr(before);
+    ASSERT_NO_FATAL_FAILURE(
+        thePageSignsInAfterTheThird(before, third, "relogin-closed-01-page", "relogin-closed-02-code"));
     EXPECT_TRUE(program().running());
 }
 

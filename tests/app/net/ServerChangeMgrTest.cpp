@@ -1160,7 +1160,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ServerSilenceLengthTest,
 
 // A connect while the key is being learned again cannot carry the
 // relogin; it goes as soon as the key comes, once: a refusal is the
-// server's answer and is not asked again.
+// server's answer and is not taken for a relogin it could not read.
 TEST_F(ServerSilenceTest, AReloginThatCouldNotGoForWantOfTheKeyGoesWhenTheKeyComes) {
     ASSERT_NO_FATAL_FAILURE(startReconnected());
     setServerRsaKey("");
@@ -1176,7 +1176,8 @@ TEST_F(ServerSilenceTest, AReloginThatCouldNotGoForWantOfTheKeyGoesWhenTheKeyCom
     session->update();
     EXPECT_TRUE(log.contains("(App)发送Frame[cmd=18,type=0]"));
     deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, "{\"status\":0,\"code\":5}");
-    for (int tick = 0; tick < 100; ++tick) {
+    // Up to the refusal's own turn to be tried again, nothing more.
+    for (int tick = 0; tick < (ServerChangeMgr::kReloginRetryFirst - 1) * 10; ++tick) {
         tess::Clock::advance(100000);
         session->update();
     }
@@ -1295,13 +1296,16 @@ TEST_F(ServerChangeMgrTest, RequestsAfterTheSignInOrInTheClearAreNotWatchedForTh
 } // namespace
 
 // ---------------------------------------------------------------------------
-// A relogin the application server refuses without a code, as a server that
-// fails for a moment answers: tried again while the link holds, the third
-// refusal in a row also opening the silent re-login page.
+// A relogin the application server refuses (with no code, with a code that
+// neither names another server nor signs the account out, or in bytes that
+// do not read as JSON): tried again after waits that double, however often
+// the connection is made again, the third refusal in a row also opening
+// the silent re-login page.
 
 namespace {
 
 constexpr const char* kRefusedForAMoment = "{\"status\":0}";
+constexpr const char* kAccepted = "{\"status\":1}";
 constexpr const char* kReloginQueuedOut = "(App)发送Frame[cmd=18,type=0]";
 
 class ReloginRefusalTest : public ServerSilenceTest {
@@ -1321,15 +1325,46 @@ protected:
         ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
     }
 
-    void answer(const char* reply = kRefusedForAMoment) { deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, reply); }
+    // The server's answer to the relogin as the link reads it on the
+    // connection of the moment, handed on by the bus.
+    void answer(const char* reply = kRefusedForAMoment) {
+        link->onFrameEvent(kCryptoAES, serverframe::buildInnerBlock(
+                                           {answerSequence++, 0, 1001, FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES}, reply));
+        bus.update(0.1f);
+    }
+
+    // The server closes the connection and the link makes it again at once.
+    void closedAndMadeAgain() {
+        link->Disconnect();
+        session->update();
+        closeServerSides();
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+    }
+
+    // The server's side of the connections closed: taken off the
+    // listener's backlog, so that connections made again find room.
+    void closeServerSides() {
+        pollfd waiting{appServer.fd, POLLIN, 0};
+        while (poll(&waiting, 1, 0) > 0) {
+            const int fd = accept(appServer.fd, nullptr, nullptr);
+            if (fd < 0) {
+                return;
+            }
+            close(fd);
+        }
+    }
 
     // Tenth-second ticks of the engine clock until the session sends a
     // relogin of its own: the tenths that took, or -1 when none went
-    // within `seconds`.
-    int64_t tenthsUntilRelogin(int64_t seconds) {
+    // within `seconds`. With `reconnectEvery`, the connection is closed and
+    // made again that many seconds apart, starting a second in.
+    int64_t tenthsUntilRelogin(int64_t seconds, int64_t reconnectEvery = 0) {
         tess::test::LogCapture log;
         for (int64_t tick = 1; tick <= seconds * 10; ++tick) {
             tess::Clock::advance(100000);
+            if (reconnectEvery > 0 && tick % (reconnectEvery * 10) == 10) {
+                closedAndMadeAgain();
+            }
             session->update();
             if (log.contains(kReloginQueuedOut)) {
                 return tick;
@@ -1340,8 +1375,8 @@ protected:
 
     // The next try comes within the whole second that ends `wait` seconds
     // after the refusal (the session reads whole seconds).
-    void expectTriedAgainAfter(int64_t wait) {
-        const int64_t tenths = tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1);
+    void expectTriedAgainAfter(int64_t wait, int64_t reconnectEvery = 0) {
+        const int64_t tenths = tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1, reconnectEvery);
         EXPECT_GT(tenths, (wait - 1) * 10) << "tried again after " << tenths / 10.0 << " s, not " << wait;
         EXPECT_LE(tenths, wait * 10) << "tried again after " << tenths / 10.0 << " s, not " << wait;
     }
@@ -1349,61 +1384,114 @@ protected:
     size_t pagesOpened() const {
         return static_cast<size_t>(std::count(calls.list.begin(), calls.list.end(), "GotoReloginScene"));
     }
+
+    uint32_t answerSequence = 500;
 };
 
-struct RefusalModeCase {
+struct RefusalScheduleCase {
     const char* name;
     int mode;
+    const char* reply;      // the refusal, each time
+    int64_t reconnectEvery; // seconds between the connections made again (0: one connection)
 };
 
 class ReloginRefusalScheduleTest : public ReloginRefusalTest,
-                                   public ::testing::WithParamInterface<RefusalModeCase> {};
+                                   public ::testing::WithParamInterface<RefusalScheduleCase> {};
 
-// 10 s, doubling with each refusal in a row up to five minutes; the page
-// opens once, at the third refusal; an accepted relogin ends the tries.
-TEST_P(ReloginRefusalScheduleTest, ARefusalWithoutACodeIsTriedAgainAfterAWaitThatDoublesToFiveMinutes) {
+// 10 s, doubling with each refusal in a row up to five minutes, whatever
+// the connections made meanwhile (their own relogins wait for the turn);
+// the page opens once, at the third refusal; an accepted relogin ends the
+// tries.
+TEST_P(ReloginRefusalScheduleTest, ARefusalIsTriedAgainAfterAWaitThatDoublesToFiveMinutes) {
     ASSERT_NO_FATAL_FAILURE(startRefusable(GetParam().mode));
+    const uint64_t linkRelogins = link->reloginsSent();
     const int64_t waits[] = {10, 20, 40, 80, 160, 300, 300};
     size_t refusals = 0;
     for (const int64_t wait : waits) {
-        answer();
+        answer(GetParam().reply);
         ++refusals;
         EXPECT_EQ(pagesOpened(), refusals >= 3 ? 1u : 0u) << "after refusal " << refusals;
         SCOPED_TRACE("refusal " + std::to_string(refusals));
-        ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(wait));
+        ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(wait, GetParam().reconnectEvery));
     }
-    answer("{\"status\":1}");
+    EXPECT_EQ(link->reloginsSent(), linkRelogins) << "none but the session's, one a turn";
+    answer(kAccepted);
     EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1), -1) << "signed in: nothing more";
     EXPECT_EQ(pagesOpened(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ReloginRefusalScheduleTest,
-                         ::testing::Values(RefusalModeCase{"Viewer", 1}, RefusalModeCase{"CameraMode", 2},
-                                           RefusalModeCase{"HubMode", 3}),
-                         [](const ::testing::TestParamInfo<RefusalModeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReloginRefusalScheduleTest,
+    ::testing::Values(RefusalScheduleCase{"ViewerWithoutACode", 1, kRefusedForAMoment, 0},
+                      RefusalScheduleCase{"CameraModeWithoutACode", 2, kRefusedForAMoment, 0},
+                      RefusalScheduleCase{"HubModeWithoutACode", 3, kRefusedForAMoment, 0},
+                      RefusalScheduleCase{"WithACode", 1, "{\"status\":0,\"code\":101}", 0},
+                      RefusalScheduleCase{"WithAnotherCode", 3, "{\"status\":0,\"code\":5,\"message\":\"m\"}", 0},
+                      RefusalScheduleCase{"NotJson", 2, "<html>503 Service Unavailable</html>", 0},
+                      RefusalScheduleCase{"JsonButNoObject", 1, "[1]", 0},
+                      RefusalScheduleCase{"ClosingTheConnectionAfterEach", 1, kRefusedForAMoment, 2},
+                      RefusalScheduleCase{"WithACodeClosingTheConnection", 2, "{\"status\":0,\"code\":101}", 2},
+                      RefusalScheduleCase{"NotJsonClosingTheConnection", 3, "not json", 2}),
+    [](const ::testing::TestParamInfo<RefusalScheduleCase>& info) { return info.param.name; });
+
+enum class CountRestart { AcceptedRelogin, AcceptedSignIn, AnotherServer };
 
 struct RefusalRestartCase {
     const char* name;
-    bool newConnection; // else an accepted relogin
+    CountRestart restart;
 };
 
 class ReloginRefusalRestartTest : public ReloginRefusalTest,
-                                  public ::testing::WithParamInterface<RefusalRestartCase> {};
+                                  public ::testing::WithParamInterface<RefusalRestartCase> {
+protected:
+    // A sign-in accepted on this connection; later the connection is made
+    // again and the link's own relogin goes on it.
+    void acceptedThenConnectedAgain(uint8_t cmd) {
+        link->onFrameEvent(kCryptoAES, serverframe::buildInnerBlock({answerSequence++, 0, 1001, cmd, FRAME_CMD_RES},
+                                                                    kAccepted));
+        bus.update(0.1f);
+        ASSERT_TRUE(link->getIsLoginSuccess());
+        session->update();
+        const uint64_t relogins = link->reloginsSent();
+        ASSERT_NO_FATAL_FAILURE(closedAndMadeAgain());
+        ASSERT_EQ(link->reloginsSent(), relogins + 1) << "the link's own relogin on the new connection";
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+    }
 
-// Two refusals, then an accepted relogin or a new connection: the next
+    // The endpoint moves to another application server, whose key is
+    // learned on the connection made to it; the relogin goes there.
+    void movedToAnotherServer() {
+        ASSERT_TRUE(session->changeServer("127.0.0.1", otherServer.port));
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked());
+        session->update();
+        session->update();
+        ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+        deliverServerKey();
+        tess::test::LogCapture log;
+        session->update();
+        ASSERT_TRUE(log.contains(kReloginQueuedOut)) << "the relogin owed to the new server";
+    }
+
+    nettest::LoopbackListener otherServer{256};
+};
+
+// Two refusals, then an accepted sign-in or another server: the next
 // refusal waits the first wait again, and the page needs three in a row.
 TEST_P(ReloginRefusalRestartTest, TheCountStartsAgain) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
     answer();
     ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
     answer();
-    if (GetParam().newConnection) {
-        const uint64_t relogins = link->reloginsSent();
-        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
-        ASSERT_EQ(link->reloginsSent(), relogins + 1) << "the link's own relogin on the new connection";
-        ASSERT_NO_FATAL_FAILURE(readyAgain());
-    } else {
-        answer("{\"status\":1}");
+    switch (GetParam().restart) {
+    case CountRestart::AcceptedRelogin:
+        ASSERT_NO_FATAL_FAILURE(acceptedThenConnectedAgain(FRAME_CMD_USER_RELOGIN));
+        break;
+    case CountRestart::AcceptedSignIn:
+        ASSERT_NO_FATAL_FAILURE(acceptedThenConnectedAgain(FRAME_CMD_USER_LOGIN));
+        break;
+    case CountRestart::AnotherServer:
+        ASSERT_NO_FATAL_FAILURE(movedToAnotherServer());
+        break;
     }
     answer();
     ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(10));
@@ -1415,8 +1503,9 @@ TEST_P(ReloginRefusalRestartTest, TheCountStartsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(After, ReloginRefusalRestartTest,
-                         ::testing::Values(RefusalRestartCase{"AnAcceptedRelogin", false},
-                                           RefusalRestartCase{"ANewConnection", true}),
+                         ::testing::Values(RefusalRestartCase{"AnAcceptedRelogin", CountRestart::AcceptedRelogin},
+                                           RefusalRestartCase{"AnAcceptedSignIn", CountRestart::AcceptedSignIn},
+                                           RefusalRestartCase{"AnotherServer", CountRestart::AnotherServer}),
                          [](const ::testing::TestParamInfo<RefusalRestartCase>& info) { return info.param.name; });
 
 struct RefusalKeptCase {
@@ -1427,8 +1516,10 @@ struct RefusalKeptCase {
 
 class ReloginRefusalKeptTest : public ReloginRefusalTest, public ::testing::WithParamInterface<RefusalKeptCase> {};
 
-// A refusal that says why keeps its own way and ends the tries.
-TEST_P(ReloginRefusalKeptTest, ARefusalWithACodeOrAnotherServerIsNotTriedAgain) {
+// A refusal that names another server or signs the account out keeps its
+// own way and ends the tries: a connection made again sends the link's
+// own relogin once more.
+TEST_P(ReloginRefusalKeptTest, ARefusalThatNamesAnotherServerOrSignsOutIsNotTriedAgain) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
     answer();
     ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
@@ -1436,29 +1527,58 @@ TEST_P(ReloginRefusalKeptTest, ARefusalWithACodeOrAnotherServerIsNotTriedAgain) 
     answer(GetParam().reply);
     EXPECT_EQ(calls.list, GetParam().calls);
     EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryLimit + 1), -1);
+    const uint64_t relogins = link->reloginsSent();
+    ASSERT_NO_FATAL_FAILURE(closedAndMadeAgain());
+    EXPECT_EQ(link->reloginsSent(), relogins + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReloginRefusalKeptTest,
-    ::testing::Values(RefusalKeptCase{"AnotherCode", "{\"status\":0,\"code\":5}", {}},
-                      RefusalKeptCase{"SignedOut", "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
+    ::testing::Values(RefusalKeptCase{"SignedOut", "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
                       RefusalKeptCase{"AnotherServer", "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}}),
     [](const ::testing::TestParamInfo<RefusalKeptCase>& info) { return info.param.name; });
 
-// A try due on a connection the link has left does not go on the next one:
-// the link's own relogin resumed the session there.
-TEST_F(ReloginRefusalTest, ATryDueOnAConnectionLeftIsNotSentOnTheNextOne) {
+struct RefusalConnectionLeftCase {
+    const char* name;
+    int64_t closedAfterTenths; // after the refusal
+    int64_t downForSeconds;    // before the connection is made again
+};
+
+class ReloginRefusalConnectionLeftTest : public ReloginRefusalTest,
+                                         public ::testing::WithParamInterface<RefusalConnectionLeftCase> {};
+
+// The connection closes before the try is due, or after the try went and
+// before its answer: the try goes once on the connection made next, and
+// the link sends none of its own there.
+TEST_P(ReloginRefusalConnectionLeftTest, TheTryGoesOnceOnTheNextConnection) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
+    const uint64_t linkRelogins = link->reloginsSent();
     answer();
-    advanceSeconds(ServerChangeMgr::kReloginRetryFirst / 2);
-    session->update();
+    tess::test::LogCapture log;
+    for (int64_t tick = 0; tick < GetParam().closedAfterTenths; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    const size_t triesBefore = countLines(log, kReloginQueuedOut);
     link->Disconnect();
-    session->update();
+    for (int64_t tick = 0; tick < GetParam().downForSeconds * 10; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
     ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
     ASSERT_NO_FATAL_FAILURE(readyAgain());
-    answer("{\"status\":0,\"code\":5}"); // the server's answer to the link's relogin
-    EXPECT_EQ(tenthsUntilRelogin(ServerChangeMgr::kReloginRetryFirst * 2), -1);
+    session->update();
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), triesBefore + 1) << "the try, on the new connection";
+    EXPECT_EQ(link->reloginsSent(), linkRelogins);
+    answer();
+    ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(20));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Closed, ReloginRefusalConnectionLeftTest,
+    ::testing::Values(RefusalConnectionLeftCase{"BeforeTheTryIsDue", 50, 10},
+                      RefusalConnectionLeftCase{"AfterTheTryWent", 105, 0}),
+    [](const ::testing::TestParamInfo<RefusalConnectionLeftCase>& info) { return info.param.name; });
 
 // The link's relogin on a new connection answered before a tick of the
 // session saw it go (a near server answers within milliseconds): the

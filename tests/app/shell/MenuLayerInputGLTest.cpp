@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/HairLine.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
@@ -81,6 +82,22 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // Scrolls the menu's list so the row shows whole in the window.
+    void showWhole(MenuLayer* menu, ui::Widget* item) {
+        auto* list = dynamic_cast<ui::ListView*>(menu->getChildren().at(0));
+        ASSERT_NE(list, nullptr);
+        for (int percent = 0; percent <= 100; percent += 5) {
+            list->jumpToPercentVertical(static_cast<float>(percent));
+            frame();
+            const float bottom = item->convertToWorldSpace(Vec2(0, 0)).y;
+            const float top = item->convertToWorldSpace(Vec2(0, item->getContentSize().height)).y;
+            if (bottom >= 0 && top <= WINSIZE.height) {
+                return;
+            }
+        }
+        ADD_FAILURE() << item->getName() << " never shows whole";
     }
 
     std::vector<int> contactPages;
@@ -253,6 +270,76 @@ TEST_F(MenuLayerInputGLTest, RowsOpenTheirPagesAndSlideTheMiddleHome) {
     menu->clickEvent(row(menu, "System Messages"));
     EXPECT_EQ(control()->getCurPartName(), "About") << "the messages page is not built yet";
     EXPECT_EQ(control()->getMiddlePart()->getPage(), about);
+}
+
+// A person's double click on a row, the second press the given time after
+// the first was let go: the row's page is built and loaded once (the
+// community page is opened once).
+TEST_F(MenuLayerInputGLTest, ADoubleClickOnARowOpensItsPageOnce) {
+    int built = 0;
+    auto stub = [&built]() -> Node* {
+        ++built;
+        return ui::Layout::create();
+    };
+    shell::ShellRegistry& pages = shell::registry();
+    pages.securityPage = [stub](const Size&) { return stub(); };
+    pages.eventListPage = [stub](const Size&) { return stub(); };
+    pages.notificationsPage = [stub](const Size&) { return stub(); };
+    pages.zwaveControllerPage = [stub](const Size&) { return stub(); };
+    pages.sceneListPage = [stub](const Size&, int) { return stub(); };
+    pages.triggerListPage = [stub](const Size&) { return stub(); };
+    pages.messagePage = [stub]() { return stub(); };
+    pages.tutorialPage = [stub](const Size&, bool) { return stub(); };
+
+    struct Row {
+        const char* name;
+        const char* opened; // the log line of its one opening
+    };
+    const Row rows[] = {
+        {"Home", "BaseSceneControl: Main page loaded"},
+        {"Security", "BaseSceneControl: SecurityLayer page loaded"},
+        {"Events", "BaseSceneControl: EventListScene page loaded"},
+        {"Notifications", "BaseSceneControl: Notifications page loaded"},
+        {"Zwave Device", "BaseSceneControl: Zwave Device page loaded"},
+        {"Scene", "BaseSceneControl: Scene page loaded"},
+        {"Trigger", "BaseSceneControl: Trigger page loaded"},
+        {"Accounts", "BaseSceneControl: UserInfoList page loaded"},
+        {"System Messages", "BaseSceneControl: MessageView page loaded"},
+        {"Settings", "BaseSceneControl: Settings page loaded"},
+        {"Chat", "openURL: not an http or https address; nothing opened"},
+        {"Tutorial", "BaseSceneControl: TutorialScene page loaded"},
+        {"About", "BaseSceneControl: About page loaded"},
+    };
+    setRole("admin");
+    for (const int64_t apartMicros : {80000, 300000}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(apartMicros / 1000) + " ms apart");
+            MenuLayer* menu = openMenu();
+            ui::Widget* button = row(menu, r.name);
+            ASSERT_NE(button, nullptr);
+            showWhole(menu, button);
+            LogCapture log;
+            const int builtBefore = built;
+            const Size size = button->getContentSize();
+            const Vec2 at = button->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+            pace.before(at);
+            press(at);
+            frame();
+            release(at);
+            frame(apartMicros);
+            press(at);
+            frame();
+            release(at);
+            pace.released(at);
+            frame();
+            runFor(0.625f);
+            const std::vector<std::string> lines = log.lines();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), r.opened), 1);
+            EXPECT_LE(built - builtBefore, 1) << "no second page built";
+            EXPECT_FALSE(control()->getShowMenu());
+            HideLoading(); // the settings page's busy overlay, which would take the next row's clicks
+        }
+    }
 }
 
 TEST_F(MenuLayerInputGLTest, AccountsRowReadsTheRoleAgainWhenTapped) {

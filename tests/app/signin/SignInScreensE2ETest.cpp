@@ -14,6 +14,8 @@
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SendEmail.h"
 #include "app/signin/TutorialScene.h"
+#include "app/widgets/CustomText.h"
+#include "app/widgets/UITemplateLayout.h"
 
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "engine/base/RefPtr.h"
@@ -406,38 +408,66 @@ TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
 }
 
 TEST_F(SignInScreensE2E, TheGiftOfferStacksItsNodesWithoutOverlapInEveryBand) {
-    // The default window's height first; then band edges and a tall screen.
-    for (float height : {WINSIZE.height, 900.0f, 901.0f, 1130.0f, 1131.0f, 1300.0f, 1400.0f}) {
-        SCOPED_TRACE(height);
+    struct Case {
+        Language::LanguageType language;
+        float height;
+        const char* screenshot; // "" none
+    };
+    // The default window's height in each language; then band edges and a
+    // tall screen.
+    const Case cases[] = {
+        {Language::LANGUAGE_ENGLISH, WINSIZE.height, "signin-gift-offer-laid-out"},
+        {Language::LANGUAGE_JAPANESE, WINSIZE.height, "signin-gift-offer-laid-out-ja"},
+        {Language::LANGUAGE_CHINESE, WINSIZE.height, "signin-gift-offer-laid-out-zh"},
+        {Language::LANGUAGE_ENGLISH, 900.0f, ""},
+        {Language::LANGUAGE_ENGLISH, 901.0f, ""},
+        {Language::LANGUAGE_ENGLISH, 1130.0f, ""},
+        {Language::LANGUAGE_ENGLISH, 1131.0f, ""},
+        {Language::LANGUAGE_ENGLISH, 1300.0f, ""},
+        {Language::LANGUAGE_ENGLISH, 1400.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " at " + std::to_string(c.height));
+        Language::getInstance()->setLanguageType(c.language);
         tess::Scene* scene = tess::Scene::create();
-        TutorialScene* tutorial = TutorialScene::create(tess::Size(WINSIZE.width, height), false);
+        TutorialScene* tutorial = TutorialScene::create(tess::Size(WINSIZE.width, c.height), false);
         ASSERT_NE(tutorial, nullptr);
         scene->addChild(tutorial);
         show(scene);
         tutorial->showGift();
         frames(2);
-        if (height == WINSIZE.height) {
-            screenshot("signin-gift-offer-laid-out");
+        if (*c.screenshot != '\0') {
+            screenshot(c.screenshot);
         }
         // Top to bottom in the order they were added, the background aside.
-        std::vector<tess::Rect> boxes;
+        std::vector<tess::Node*> nodes;
         for (tess::Node* child : tutorial->getChildren()) {
             if (child->getLocalZOrder() >= 0) {
-                boxes.push_back(child->getBoundingBox());
+                nodes.push_back(child);
             }
         }
-        ASSERT_EQ(boxes.size(), 11u);
-        // Text rows are 40 high with their text centred, and some stand only
-        // 30 below what is above them (the subtitle under the title, the
-        // second headline under its picture): those may reach 10 into it.
-        // Pictures, buttons and the bottom bar never overlap.
-        for (size_t i = 2; i < boxes.size(); ++i) {
-            const float allowed = i == 7 ? 10.0f : 0.0f;
-            EXPECT_GE(boxes[i - 1].getMinY() + allowed + 0.01f, boxes[i].getMaxY())
+        ASSERT_EQ(nodes.size(), 11u);
+        // Text rows are 40 high with their text centred; the subtitle stands
+        // only 30 below the title and may reach 10 into its row. Everything
+        // else, the headlines under their pictures too, never overlaps.
+        for (size_t i = 2; i < nodes.size(); ++i) {
+            EXPECT_GE(nodes[i - 1]->getBoundingBox().getMinY() + 0.01f, nodes[i]->getBoundingBox().getMaxY())
                 << "node " << i << " reaches into the one above";
         }
-        EXPECT_GE(boxes.back().getMinY(), 0.0f);
+        // Each headline's letters stand clear below its picture as drawn.
+        for (const size_t picture : {2u, 6u}) {
+            auto* headline = dynamic_cast<UITemplateLayout*>(nodes[picture + 1]);
+            ASSERT_NE(headline, nullptr);
+            tess::Node* letters = headline->getCenterLabelWidget();
+            ASSERT_NE(letters, nullptr);
+            const float lettersTop =
+                letters->convertToWorldSpace(tess::Vec2(0, letters->getContentSize().height)).y;
+            const float pictureBottom = nodes[picture]->convertToWorldSpace(tess::Vec2::ZERO).y;
+            EXPECT_LE(lettersTop, pictureBottom) << "the picture above headline " << picture + 1 << " runs into it";
+        }
+        EXPECT_GE(nodes.back()->getBoundingBox().getMinY(), 0.0f);
     }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {

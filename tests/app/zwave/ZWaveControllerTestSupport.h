@@ -1,5 +1,6 @@
 // What the controller screens' headless tests share: a recording host (the
-// requests sent through the session seam with their answers, the frames
+// requests sent through the session seam with their answers or their end
+// without one, the frames
 // heard, the boxes with their close actions, the overlay shown and removed
 // as a screen's ask shows and removes it, the timers on a scheduler of the
 // test's own, stepped with the engine clock), and the controller's frames
@@ -45,16 +46,32 @@ public:
         tess::Clock::useSystem();
     }
 
-    // The session's ask, the overlay counted as the screens' ask shows it.
+    // The session's ask, the overlay counted as the screens' ask shows it;
+    // an ask that ends unanswered ends as the screens' does (the overlay
+    // down, the style's own word or the "Cannot connect" box).
     bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) override {
         const bool overlay = style.overlay;
         const bool hideOnAnswer = overlay && style.hideOnAnswer;
-        netlink::Subscription token =
-            netlink::session().ask(request, [this, hideOnAnswer, onReply](const netlink::Reply& reply) {
+        netlink::Request timed = request;
+        timed.answerWithin = answerWithin(style);
+        netlink::Subscription token = netlink::session().ask(
+            timed,
+            [this, hideOnAnswer, onReply](const netlink::Reply& reply) {
                 if (hideOnAnswer) {
                     hideLoading();
                 }
                 onReply(reply);
+            },
+            [this, style](netlink::Unanswered why) {
+                const bool overlayAnswered = why == netlink::Unanswered::TimedOut && style.overlayEndsItself();
+                if (style.overlay && !overlayAnswered) {
+                    hideLoading();
+                }
+                if (style.onUnanswered) {
+                    style.onUnanswered(why);
+                } else if (style.refusalBox && !overlayAnswered) {
+                    showMessage(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+                }
             });
         if (!token.active()) {
             if (style.refusalBox) {
@@ -67,6 +84,18 @@ public:
             showLoading();
         }
         return true;
+    }
+    // An answer that does not fit is passed by (the wait is not renewed).
+    bool requestFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                    netlink::ReplyHandler onReply, const AskStyle& style) override {
+        return this->request(
+            request,
+            [fits, onReply](const netlink::Reply& reply) {
+                if (fits(reply)) {
+                    onReply(reply);
+                }
+            },
+            style);
     }
     void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) override {
         held.add(netlink::session().bus().subscribe(cmd, type, std::move(handler)));

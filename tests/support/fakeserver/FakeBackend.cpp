@@ -285,6 +285,11 @@ int FakeBackend::millisUntilNextDuty() const {
             next = std::min(next, c.lastWrite + interval);
         }
     }
+    for (const Connection& c : connections) {
+        if (c.closing) {
+            next = std::min(next, c.closeAt);
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (securityNextStatus >= 0) {
@@ -537,8 +542,13 @@ void FakeBackend::serve() {
         runSecurityPanel();
         sendZWaveLists();
         sendStreams();
+        const auto now = std::chrono::steady_clock::now();
         for (auto it = connections.begin(); it != connections.end();) {
-            if (it->broken) {
+            const bool closedAfterRefusal = it->closing && it->closeAt <= now;
+            if (closedAfterRefusal) {
+                logLine("closed the connection after refusing 18");
+            }
+            if (it->broken || closedAfterRefusal) {
                 close(it->fd);
                 it = connections.erase(it);
             } else {
@@ -699,7 +709,15 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         if (refusalsLeft > 0) {
             logLine("refused 18 for a moment");
             answer["status"] = 0;
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+            if (reloginRefusalCode != 0) {
+                answer["code"] = reloginRefusalCode.load();
+            }
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone,
+                  reloginRefusalNotJson ? "Service Unavailable" : compactJson(answer));
+            if (reloginRefusalCloses) {
+                connection.closing = true;
+                connection.closeAt = std::chrono::steady_clock::now() + kCloseAfterRefusal;
+            }
             break;
         }
         const bool ok = relogin ? request.get("userId", 0).asInt() == current.userId

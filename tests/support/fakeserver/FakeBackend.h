@@ -305,10 +305,26 @@ public:
     // not JSON.
     enum class StreamRefusal { None, Code143, NotJson };
     void setRefuseStreams(StreamRefusal refusal) { refuseStreams = refusal; }
-    // Refuses the next `count` relogins (18) with "status" 0 and nothing
-    // else, as a server that fails for a moment answers; each is logged
-    // ("refused 18 for a moment").
-    void refuseRelogins(size_t count) { reloginRefusals = count; }
+    // How a relogin is refused: "status" 0 and nothing else, as a server
+    // that fails for a moment answers; with a code beside it; or bytes that
+    // are not JSON, as a proxy in front of a failing server answers. With
+    // thenClose the server closes the connection a second after answering.
+    struct ReloginRefusal {
+        int code = 0; // 0: none
+        bool notJson = false;
+        bool thenClose = false;
+    };
+    // Refuses the next `count` relogins (18) so; each is logged ("refused
+    // 18 for a moment"), and each close after one ("closed the connection
+    // after refusing 18").
+    void refuseRelogins(size_t count) { refuseRelogins(count, ReloginRefusal()); }
+    void refuseRelogins(size_t count, ReloginRefusal how) {
+        reloginRefusalCode = how.code;
+        reloginRefusalNotJson = how.notJson;
+        reloginRefusalCloses = how.thenClose;
+        reloginRefusals = count;
+    }
+    static constexpr std::chrono::milliseconds kCloseAfterRefusal{1000};
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -381,7 +397,8 @@ public:
     Json::Value answerStorageRequest(uint8_t cmd, const Json::Value& request, Json::Value* pushed);
     // The answer of the server (or, through it, of the account's hub) to a
     // scene or trigger request (97, 98, 101, 103-108), a Z-Wave list request
-    // (149, 150, 160, 161) or a request the hub takes (152, 153) sent to
+    // (149, 150, 160, 161), a request the hub takes (152, 153) or a
+    // controller's command (145-148, 156, 162 at its "addr_id") sent to
     // `destination`,
     // the account changed as when it comes on a connection; the pushes that
     // follow are queued for the signed-in connections. Null for any other
@@ -440,6 +457,8 @@ private:
         bool broken = false;  // a write failed or stalled: closed on the next pass
         std::chrono::steady_clock::time_point lastWrite; // of anything from the server
         uint32_t addressId = 0; // from an accepted sign-in; 0: none (FakeBackendRouting.cpp)
+        bool closing = false;   // closed at closeAt (a refused relogin's)
+        std::chrono::steady_clock::time_point closeAt;
     };
     struct Stream {
         std::string socketId;
@@ -516,6 +535,9 @@ private:
     std::atomic<bool> withholdViewerSignIns{false};
     std::atomic<StreamRefusal> refuseStreams{StreamRefusal::None};
     std::atomic<size_t> reloginRefusals{0}; // see refuseRelogins
+    std::atomic<int> reloginRefusalCode{0};
+    std::atomic<bool> reloginRefusalNotJson{false};
+    std::atomic<bool> reloginRefusalCloses{false};
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};
@@ -621,6 +643,10 @@ private:
     // The controllers' commands (FakeBackendZWaveControllers.cpp); false
     // for any other frame.
     bool answerZWaveController(Connection& connection, const WireFrame& frame);
+    // The answer of the controller at addrId to its command, or of the
+    // server to the controller check (4); null when addrId is no controller.
+    Json::Value controllerAnswer(uint8_t cmd, uint32_t addrId, bool check);
+    static bool isZWaveControllerCommand(uint8_t cmd);
     bool zwaveControllerSilent = false; // mutex
     uint32_t zwaveNewDevices = 0;       // mutex: devices the inclusions added
     // The alarm panel (FakeBackendSecurity.cpp): the script's "security";

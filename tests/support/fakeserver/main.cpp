@@ -2,8 +2,8 @@
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
 // [--withhold-video-sign-in 1] [--refuse-streams 143|text]
-// [--porch-port N] [--refuse-relogins N]: the fake back end on 127.0.0.1
-// until interrupted.
+// [--porch-port N] [--refuse-relogins N] [--relogin-refusal status|text|CODE]
+// [--close-after-refusal 1]: the fake back end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -40,7 +40,10 @@
 // Z-Wave hub (FakeBackendZWave.h).
 // With --refuse-relogins the application server refuses its next N
 // relogins with "status" 0 and no code, as a server that fails for a
-// moment answers.
+// moment answers; with --relogin-refusal CODE (a number) the refusal
+// carries that "code", with --relogin-refusal text it is bytes that are not
+// JSON; with --close-after-refusal 1 the server closes the connection a
+// second after each refusal.
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -193,6 +196,7 @@ int main(int argc, char** argv) {
     bool withholdViewerSignIns = false;
     auto refuseStreams = fakeserver::FakeBackend::StreamRefusal::None;
     long reloginRefusals = 0;
+    fakeserver::FakeBackend::ReloginRefusal reloginRefusal;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -228,6 +232,20 @@ int main(int argc, char** argv) {
                                          : fakeserver::FakeBackend::StreamRefusal::NotJson;
         } else if (option == "--refuse-relogins") {
             reloginRefusals = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--relogin-refusal") {
+            const std::string how = argv[i + 1];
+            char* end = nullptr;
+            const long code = std::strtol(how.c_str(), &end, 10);
+            if (how == "text") {
+                reloginRefusal.notJson = true;
+            } else if (how != "status" && (end == how.c_str() || *end != '\0' || code < 1 || code > 100000)) {
+                std::fprintf(stderr, "--relogin-refusal takes status, text or a code of 1-100000\n");
+                return 2;
+            } else if (how != "status") {
+                reloginRefusal.code = static_cast<int>(code);
+            }
+        } else if (option == "--close-after-refusal") {
+            reloginRefusal.thenClose = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -295,7 +313,7 @@ int main(int argc, char** argv) {
     application.setWithholdViewerSignIns(withholdViewerSignIns);
     backend.setRefuseStreams(refuseStreams);
     application.setRefuseStreams(refuseStreams);
-    application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0);
+    application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0, reloginRefusal);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

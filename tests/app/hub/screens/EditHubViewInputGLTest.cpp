@@ -22,7 +22,12 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/ui/UIListView.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/app/shell/ShellTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace tess::test {
 namespace {
@@ -375,6 +380,123 @@ TEST_F(EditHubViewInputGLTest, RepliesOpenTheHomePageOrSayWhyNot) {
             closeBox();
         }
     }
+}
+
+// A save (plain to the hub, the viewer's way) or a delete whose answer is
+// lost may have been carried out: once signed in again (or still signed in,
+// when the ask gives up) the page reads the account's hub list and opens the
+// home page as the confirmation would when the server holds the change;
+// only otherwise does it say the change failed, the page as it was. Nothing
+// goes twice. (Suites of their own: their waits on the stepped clock take a
+// while.)
+class EditHubViewLostAnswerInputGLTest : public EditHubViewInputGLTest {
+protected:
+    struct Change {
+        uint8_t cmd;
+        std::function<void()> make;
+        std::function<bool(const MYJson::Value& hall)> held; // by the hub's record in the server's list
+        const char* nameKept;                                 // the name row after a change not made
+    };
+
+    void loseTheAnswerOf(const Change& change) {
+        for (const lostanswer::Case& c : lostanswer::kCases) {
+            SCOPED_TRACE(c.name);
+            hubs = QelUtils::getJsonFromString(
+                R"([{"id":7,"type":1,"name":"Hall hub","addr_id":5500,"parameters":"{}"},
+                    {"id":8,"type":1,"name":"Loft hub","addr_id":5600,"parameters":"{}"}])");
+            asked.clear();
+            session.replyWith([this, cmd = change.cmd, c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                asked.push_back(frame.cmd);
+                if (frame.cmd == FRAME_CMD_HUB_LIST) {
+                    MYJson::Value answer(MYJson::objectValue);
+                    answer["status"] = 1;
+                    answer["list"] = hubs;
+                    return QelUtils::getFastString(answer);
+                }
+                if (frame.cmd == cmd && c.carriedOut) {
+                    carryOut(frame, hubs);
+                }
+                return std::nullopt; // the change's answer goes with the connection, or never comes
+            });
+            lostanswer::enterNewConnection(session);
+            open(emptyHub());
+            asked.clear();
+            change.make();
+            ASSERT_EQ(asked.size(), 1u);
+            ASSERT_NE(sceneChild("loading"), nullptr);
+            ASSERT_EQ(change.held(hall(hubs)), c.carriedOut);
+
+            lostanswer::loseTheAnswer(c, session,
+                                  lostanswer::onTheRunningScene(
+                                      session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
+
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[1], FRAME_CMD_HUB_LIST) << "the hub list read back";
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), change.cmd), 1) << "nothing sent again";
+            if (c.carriedOut) {
+                EXPECT_TRUE(homeShown()) << "as a confirmation";
+                EXPECT_EQ(sceneChild("PopListView"), nullptr);
+            } else {
+                ASSERT_NE(page(), nullptr) << "the page stays";
+                EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+                EXPECT_EQ(page()->getHubNameItem()->getText(), change.nameKept);
+                EXPECT_EQ(AccountData::getInstance()->getHubInfoByID(7).name, "Hall hub") << "as the server holds it";
+                closeBox();
+            }
+        }
+        session.replyWith(nullptr); // the server above goes with this test
+    }
+
+    // The server's hubs, and the commands sent after the change, in order
+    // (members: the server answers from them until the session goes).
+    MYJson::Value hubs;
+    std::vector<uint8_t> asked;
+
+    // The hall hub's record in a hub list, or null.
+    static MYJson::Value hall(const MYJson::Value& hubs) {
+        for (const MYJson::Value& hub : hubs) {
+            if (hub["id"].asInt() == 7) {
+                return hub;
+            }
+        }
+        return MYJson::Value();
+    }
+    // The server's side of a save or delete it carries out.
+    static void carryOut(const RecordingSession::Frame& frame, MYJson::Value& hubs) {
+        const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+        MYJson::Value kept(MYJson::arrayValue);
+        for (MYJson::Value hub : hubs) {
+            if (hub["id"].asInt() == request["hubId"].asInt()) {
+                if (frame.cmd == FRAME_CMD_HUB_DELETE) {
+                    continue;
+                }
+                hub["name"] = request["name"];
+                hub["parameters"] = request["parameters"];
+            }
+            kept.append(hub);
+        }
+        hubs = kept;
+    }
+};
+class EditHubViewSaveLostInputGLTest : public EditHubViewLostAnswerInputGLTest {};
+class EditHubViewDeleteLostInputGLTest : public EditHubViewLostAnswerInputGLTest {};
+
+TEST_F(EditHubViewSaveLostInputGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubList) {
+    loseTheAnswerOf({kHubSettings,
+                     [this] {
+                         page()->getHubNameItem()->setString("Loft");
+                         clickOn(page()->getSirenItem()->getSwitch());
+                         clickOn(page()->getBottomBar()->getRightButton());
+                     },
+                     [](const MYJson::Value& hall) {
+                         return hall["name"].asString() == "Loft" && hall["parameters"].asString() == "{\"siren\":0}\n";
+                     },
+                     "Loft"});
+}
+
+TEST_F(EditHubViewDeleteLostInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFromTheHubList) {
+    loseTheAnswerOf({FRAME_CMD_HUB_DELETE, [this] { clickOn(page()->getBottomBar()->getLeftButton()); },
+                     [](const MYJson::Value& hall) { return hall.isNull(); }, "Hall hub"});
 }
 
 TEST_F(EditHubViewInputGLTest, RequestsAndOtherCommandsAreNotReplies) {

@@ -37,12 +37,14 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tess::test {
 namespace {
@@ -601,6 +603,87 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
     EXPECT_FALSE(hasChild("loading"));
 }
 
+// A save whose answer is lost may have been carried out: once signed in
+// again (or still signed in, when the ask gives up) the page reads the hub
+// record and shows what the server holds, saying the save failed only when
+// the server does not hold it; the save goes once. (A suite of its own: its
+// waits on the stepped clock take a while.)
+class HubSettingsLostAnswerGLTest : public HubLayoutGLTest {
+protected:
+    MYJson::Value held; // the server's answer to the hub record request
+};
+
+TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubRecord) {
+    for (const lostanswer::Case& c : lostanswer::kCases) {
+        SCOPED_TRACE(c.name);
+        held = QelUtils::getJsonFromString(hubObject("info", "Hall hub", R"({"siren":1,"volume":7})"));
+        held["status"] = 1;
+        ownHub()->setHubInfo(hubObject("hubInfo", "Hall hub", R"({"siren":1,"volume":7})"));
+        recordingSession.replyWith([this, c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd == FRAME_CMD_CAMERA_LIST) {
+                return fiveCameras();
+            }
+            if (frame.cmd == FRAME_CMD_HUB_RECORD) {
+                return QelUtils::getFastString(held);
+            }
+            if (frame.cmd == FRAME_CMD_HUB_UPDATE && c.carriedOut) {
+                const MYJson::Value save = QelUtils::getJsonFromString(frame.payload);
+                held["info"]["name"] = save["name"];
+                held["info"]["parameters"] = save["parameters"];
+            }
+            return std::nullopt; // the save's answer goes with the connection, or never comes
+        });
+        lostanswer::enterNewConnection(recordingSession);
+        HubLayout* screen = open();
+        ASSERT_NE(screen, nullptr);
+        const lostanswer::Page page = lostanswer::onTheRunningScene(
+            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
+        page.wait(0.25);
+        tapOn(screen->getTopBar()->getRightButton());
+        page.wait(0.25);
+        ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+        ASSERT_FALSE(hasChild("loading")) << "the record came";
+        screen->getHubNameItem()->setString("Attic hub");
+        tapOn(screen->getSirenItem()->getSwitch());
+        ASSERT_FALSE(screen->getSirenItem()->getState());
+        recordingSession.clear();
+        BottomButton* saveBar = nullptr;
+        for (ui::Widget* item : screen->getListView()->getItems()) {
+            if (auto* bar = dynamic_cast<BottomButton*>(item)) {
+                saveBar = bar;
+            }
+        }
+        ASSERT_NE(saveBar, nullptr);
+        tapOn(saveBar->getRightButton());
+        ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u);
+        EXPECT_TRUE(hasChild("loading"));
+
+        lostanswer::loseTheAnswer(c, recordingSession, page);
+
+        EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u) << "nothing sent again";
+        EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), 1u) << "read back once";
+        if (c.carriedOut) {
+            EXPECT_FALSE(hasChild("PopListView"));
+            EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain) << "as a confirmed save";
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Attic hub");
+            EXPECT_EQ(ownHub()->getHubName(), "Attic hub");
+            EXPECT_FALSE(ownHub()->getSirenStatus());
+        } else {
+            EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+            EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+            EXPECT_EQ(screen->getHubNameItem()->getString(), "Attic hub") << "kept for another save";
+            EXPECT_FALSE(screen->getSirenItem()->getState());
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+            EXPECT_EQ(ownHub()->getHubName(), "Hall hub");
+            EXPECT_TRUE(ownHub()->getSirenStatus());
+        }
+        hideMessageBox();
+        screen->removeFromParent();
+        frame();
+    }
+    recordingSession.replyWith(nullptr); // the server above goes with this case
+}
+
 TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
@@ -625,6 +708,30 @@ TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewAsksToLeaveHubModeForTheChoos
     frame();
     EXPECT_EQ(runningMark(), "mode chooser page");
     EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+}
+
+TEST_F(HubLayoutGLTest, EscapeOverTheExitQuestionClosesItAsCancelDoes) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const auto questions = [screen] {
+        return std::count_if(screen->getChildren().begin(), screen->getChildren().end(),
+                             [](Node* child) { return dynamic_cast<PopListView*>(child) != nullptr; });
+    };
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        director->getEventDispatcher()->dispatchEvent(&escape);
+        frame();
+        ASSERT_EQ(questions(), 1) << "Escape asks";
+        EXPECT_TRUE(shows(screen->getChildByName("PopListView"), "Are you sure to exit hub mode?"));
+        director->getEventDispatcher()->dispatchEvent(&escape);
+        frame();
+        EXPECT_EQ(questions(), 0) << "Escape over the question closes it, puts no second one on top";
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3);
+        EXPECT_NE(HubContral::getRunningInstance(), nullptr);
+        EXPECT_EQ(director->getRunningScene(), scene);
+    }
 }
 
 TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {

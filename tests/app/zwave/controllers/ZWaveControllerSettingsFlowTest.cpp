@@ -278,4 +278,49 @@ TEST_F(ZWaveControllerSettingsFlowTest, ACheckThatCannotGoOutSaysSoAndKeepsTheFo
     EXPECT_TRUE(view.resetEnabled);
 }
 
+// A check whose answer never comes (the connection it went out on left,
+// or no answer within its time) leaves the form as a check that cannot go
+// out does: the box, and Reset taking the next try, which checks anew.
+TEST_F(ZWaveControllerSettingsFlowTest, ACheckLeftUnansweredSaysSoAndTheFormTakesResetAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(qel::EventCustonListenerManager&, RecordingView&)> loseTheAnswer;
+    };
+    const std::vector<Case> cases = {
+        {"the connection left", [](qel::EventCustonListenerManager& caseBus, RecordingView&) {
+             caseBus.leaveConnection(1);
+             caseBus.enterConnection(2);
+         }},
+        {"no answer in its time", [](qel::EventCustonListenerManager&, RecordingView& caseView) {
+             caseView.step(static_cast<float>(netlink::kAnswerWaitSeconds) + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qel::EventCustonListenerManager caseBus{nullptr};
+        tess::test::RecordingSession caseSession{&caseBus};
+        caseBus.enterConnection(1);
+        RecordingView caseView;
+        Flow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
+        caseFlow.passwordFormShown();
+        caseFlow.confirmReset("secret");
+        ASSERT_FALSE(caseView.resetEnabled);
+
+        c.loseTheAnswer(caseBus, caseView);
+        caseSession.drain();
+        EXPECT_EQ(caseView.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+        EXPECT_FALSE(caseFlow.verifying());
+        EXPECT_TRUE(caseView.resetEnabled) << "Reset takes taps again";
+        EXPECT_EQ(caseFlow.phase(), Flow::Phase::Password) << "the form stays";
+        EXPECT_EQ(caseSession.count(FRAME_CMD_ZWAVE_RESET), 0u);
+
+        caseFlow.confirmReset("secret");
+        EXPECT_EQ(caseSession.count(FRAME_CMD_USER_VERIFY_PASSWORD), 2u) << "the next Reset checks anew";
+        zwavetest::deliver(caseSession,
+                           zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}"));
+        EXPECT_EQ(caseSession.count(FRAME_CMD_ZWAVE_RESET), 1u);
+        EXPECT_EQ(caseView.resetPages, 1);
+    }
+}
+
 } // namespace controller_settings_flow_test

@@ -5,6 +5,8 @@
 // requests with the PIN of the secret store.
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/zwave/ZWaveArea.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,12 +127,12 @@ TEST_F(SecurityDataTest, APairIsNamedLoggedAndRefreshesThreePagesOnlyWhenItChang
     push(2, 0);
     EXPECT_EQ(state.refreshed.size(), 3u) << "the same pair again changes nothing";
 
-    // Outside the table: the pair is kept, the name stays, the pages refresh.
+    // Outside the table: ignored, the pages are not refreshed.
     push(1, 1);
-    EXPECT_EQ(state.getArmLevel(), 1);
-    EXPECT_EQ(state.getArmStatus(), 1);
+    EXPECT_EQ(state.getArmLevel(), 2);
+    EXPECT_EQ(state.getArmStatus(), 0);
     EXPECT_EQ(state.getAlermStatus(), "armed_stay");
-    EXPECT_EQ(state.refreshed.size(), 6u);
+    EXPECT_EQ(state.refreshed.size(), 3u);
 }
 
 TEST_F(SecurityDataTest, AnAlarmRaisesTheOverlayOnceAndLeavingItWithdrawsIt) {
@@ -176,11 +179,14 @@ TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
         const char* log;
     } cases[] = {
         {R"({"status":1,"security_status":"{\"arm_level\":3,\"arm_status\":1}"})", 3, 1, nullptr},
-        {R"({"status":1,"security_status":"{\"arm_level\":3.7,\"arm_status\":true}"})", 3, 1, nullptr},
+        {R"({"status":1,"security_status":"{\"arm_level\":3.7,\"arm_status\":true}"})", 2, 9,
+         "security_status parse error!!!!"},
         {R"({"status":0,"security_status":"{\"arm_level\":1,\"arm_status\":0}"})", 2, 9, nullptr},
-        {R"({"status":1,"security_status":""})", 2, 9, "without arm level or arm status, dropped"},
-        {R"({"status":1})", 2, 9, "without arm level or arm status, dropped"},
-        {R"({"status":1,"security_status":"{\"arm_level\":1}"})", 2, 9, "without arm level or arm status"},
+        // No report reads (0, 0), which the table does not name.
+        {R"({"status":1,"security_status":""})", 2, 9, "arm level 0, arm status 0 is no state of the panel"},
+        {R"({"status":1})", 2, 9, "arm level 0, arm status 0 is no state of the panel"},
+        {R"({"status":1,"security_status":"{\"arm_level\":"})", 2, 9, "arm level 0, arm status 0 is no state"},
+        {R"({"status":1,"security_status":"{\"arm_level\":1}"})", 1, 0, nullptr},
         {R"({"status":1,"security_status":{"arm_level":1,"arm_status":0}})", 2, 9, "security_status parse error!!!!"},
         {R"({"status":1,"security_status":"{\"arm_level\":\"1\",\"arm_status\":0}"})", 2, 9,
          "security_status parse error!!!!"},
@@ -337,48 +343,137 @@ TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
     }
 }
 
-TEST_F(SecurityDataTest, AnAlarmEndsOnlyWithAPairOfThePanelsLevelsAndStatuses) {
-    struct Case {
-        int level, status;
-        bool taken;
-    } cases[] = {
-        {1, 0, true},   {2, 0, true},   {3, 0, true},   {2, 1, true},   {3, 1, true},  {1, 2, true},
-        {3, 2, true},   {1, 1, true},   {99, 99, false}, {0, 0, false},  {4, 0, false}, {-1, 0, false},
-        {1, 3, false},  {1, -1, false}, {2, 8, false},  {0, 9, false},  {99, 9, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.level) + "," + std::to_string(c.status));
+// What a report of the panel does. A pair of the table of names is taken
+// ("any" level for an alarm and an entry delay), a missing member reading 0;
+// any other pair is ignored, and a report whose level or status is not a
+// whole number is dropped as a parse error.
+enum class Read { Taken, NotInTheTable, NotWhole };
+
+struct ReportCase {
+    const char* report; // the JSON object of a push, and the text of a status reply
+    Read read;
+    int level = 0, status = 0; // as taken
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.report; }
+
+class SecurityReportTest : public SecurityDataTest, public ::testing::WithParamInterface<ReportCase> {
+protected:
+    // The state at (level, status), the overlay up for an alarm.
+    void startAt(int level, int status) {
         state.clearData();
         state.setActive(true);
         account->setIsAlarm(false);
-        push(2, 9);
-        ASSERT_TRUE(account->getIsAlarm());
-        const int hiddenBefore = hidden;
+        push(level, status);
+        ASSERT_EQ(account->getIsAlarm(), status == 9);
+        shown = 0;
+        hidden = 0;
         state.refreshed.clear();
-        tess::test::LogCapture log;
-        push(c.level, c.status);
-        EXPECT_EQ(state.getArmLevel(), c.taken ? c.level : 2);
-        EXPECT_EQ(state.getArmStatus(), c.taken ? c.status : 9);
-        EXPECT_EQ(account->getIsAlarm(), !c.taken) << "only the panel's own pair takes the overlay down";
-        EXPECT_EQ(hidden - hiddenBefore, c.taken ? 1 : 0);
-        EXPECT_EQ(state.refreshed.size(), c.taken ? 3u : 0u);
-        EXPECT_EQ(logHas(log, "is no state of the panel, ignored"), !c.taken);
     }
-    // Nor does it start with one: an alarm status needs one of the levels.
-    state.clearData();
-    state.setActive(true);
-    account->setIsAlarm(false);
-    push(99, 9);
-    EXPECT_FALSE(account->getIsAlarm());
-    EXPECT_EQ(state.getArmLevel(), -1);
-    // The status reply and the sign-in's pair go the same way.
-    session.reply(FRAME_CMD_SECURITY_GET_STATUS, R"({"status":1,"security_status":"{\"arm_level\":99,\"arm_status\":99}"})");
-    state.loadStatus();
-    session.drain();
-    EXPECT_EQ(state.getArmLevel(), -1);
-    state.updateSecurityStatus(0, 0);
-    EXPECT_EQ(state.getArmLevel(), -1);
+};
+
+TEST_P(SecurityReportTest, APairOfTheTableRaisesOrLowersTheOverlayAndNoOtherReportDoes) {
+    const ReportCase& c = GetParam();
+    const bool taken = c.read == Read::Taken;
+    const std::string logged = c.read == Read::NotWhole ? "security_status parse error!!!!"
+                                                        : "is no state of the panel, ignored";
+    MYJson::Value reply;
+    reply["status"] = 1;
+    reply["security_status"] = c.report;
+    // From a sounding alarm and from a quiet panel, by a push and by a
+    // status reply.
+    const struct {
+        int level, status;
+    } starts[] = {{2, 9}, {1, 0}};
+    for (const auto& start : starts) {
+        for (const bool byReply : {false, true}) {
+            SCOPED_TRACE(std::string(byReply ? "reply" : "push") + " from " + std::to_string(start.level) + "," +
+                         std::to_string(start.status));
+            startAt(start.level, start.status);
+            tess::test::LogCapture log;
+            if (byReply) {
+                session.reply(FRAME_CMD_SECURITY_GET_STATUS, QelUtils::getFastString(reply));
+                state.loadStatus();
+                session.drain();
+                EXPECT_FALSE(state.isRequestPending());
+            } else {
+                deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST, c.report, FRAME_CMD_REQ);
+            }
+            EXPECT_EQ(state.getArmLevel(), taken ? c.level : start.level);
+            EXPECT_EQ(state.getArmStatus(), taken ? c.status : start.status);
+            const bool alarm = taken ? c.status == 9 : start.status == 9;
+            EXPECT_EQ(account->getIsAlarm(), alarm);
+            EXPECT_EQ(shown, alarm && start.status != 9 ? 1 : 0);
+            EXPECT_EQ(hidden, !alarm && start.status == 9 ? 1 : 0);
+            EXPECT_EQ(state.getAlermStatus(), SecurityData::statusName(state.getArmLevel(), state.getArmStatus()));
+            const bool changed = taken && (c.level != start.level || c.status != start.status);
+            EXPECT_EQ(state.refreshed.size(), changed ? 3u : 0u) << "the same pair again changes nothing";
+            EXPECT_EQ(logHas(log, logged), !taken) << logged;
+        }
+    }
+    // The sign-in's pair, read by the account, goes the same way.
+    if (c.read != Read::NotWhole) {
+        startAt(2, 9);
+        const MYJson::Value report = QelUtils::getJsonFromString(c.report);
+        state.updateSecurityStatus(report["arm_level"].asInt(), report["arm_status"].asInt());
+        EXPECT_EQ(state.getArmLevel(), taken ? c.level : 2);
+        EXPECT_EQ(account->getIsAlarm(), taken ? c.status == 9 : true);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SecurityReportTest,
+    ::testing::Values(
+        // The table, row by row.
+        ReportCase{R"({"arm_level":1,"arm_status":0})", Read::Taken, 1, 0},
+        ReportCase{R"({"arm_level":2,"arm_status":0})", Read::Taken, 2, 0},
+        ReportCase{R"({"arm_level":3,"arm_status":0})", Read::Taken, 3, 0},
+        ReportCase{R"({"arm_level":2,"arm_status":1})", Read::Taken, 2, 1},
+        ReportCase{R"({"arm_level":3,"arm_status":1})", Read::Taken, 3, 1},
+        // An alarm and an entry delay whatever the level.
+        ReportCase{R"({"arm_level":0,"arm_status":9})", Read::Taken, 0, 9},
+        ReportCase{R"({"arm_level":1,"arm_status":9})", Read::Taken, 1, 9},
+        ReportCase{R"({"arm_level":3,"arm_status":9})", Read::Taken, 3, 9},
+        ReportCase{R"({"arm_level":4,"arm_status":9})", Read::Taken, 4, 9},
+        ReportCase{R"({"arm_level":-1,"arm_status":9})", Read::Taken, -1, 9},
+        ReportCase{R"({"arm_level":0,"arm_status":2})", Read::Taken, 0, 2},
+        ReportCase{R"({"arm_level":1,"arm_status":2})", Read::Taken, 1, 2},
+        ReportCase{R"({"arm_level":2,"arm_status":2})", Read::Taken, 2, 2},
+        ReportCase{R"({"arm_level":3,"arm_status":2})", Read::Taken, 3, 2},
+        ReportCase{R"({"arm_level":7,"arm_status":2})", Read::Taken, 7, 2},
+        // A missing member reads 0.
+        ReportCase{R"({"arm_status":9})", Read::Taken, 0, 9},
+        ReportCase{R"({"arm_status":2})", Read::Taken, 0, 2},
+        ReportCase{R"({"arm_level":3})", Read::Taken, 3, 0},
+        ReportCase{R"({})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":1})" /* (1, 0) */, Read::Taken, 1, 0},
+        ReportCase{R"({"arm_status":1})", Read::NotInTheTable},
+        // Pairs outside the table.
+        ReportCase{R"({"arm_level":0,"arm_status":0})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":4,"arm_status":0})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":-1,"arm_status":0})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":1,"arm_status":1})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":4,"arm_status":1})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":1,"arm_status":3})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":2,"arm_status":8})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":1,"arm_status":-1})", Read::NotInTheTable},
+        ReportCase{R"({"arm_level":99,"arm_status":99})", Read::NotInTheTable},
+        // Not whole numbers: reals, booleans, texts, nulls and the rest.
+        ReportCase{R"({"arm_level":1.5,"arm_status":0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":2.9999999999,"arm_status":9.0000001})", Read::NotWhole},
+        ReportCase{R"({"arm_level":2,"arm_status":9.0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":1e0,"arm_status":0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":true,"arm_status":false})", Read::NotWhole},
+        ReportCase{R"({"arm_level":1,"arm_status":false})", Read::NotWhole},
+        ReportCase{R"({"arm_level":"1","arm_status":0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":2,"arm_status":"9"})", Read::NotWhole},
+        ReportCase{R"({"arm_level":null,"arm_status":9})", Read::NotWhole},
+        ReportCase{R"({"arm_level":1,"arm_status":null})", Read::NotWhole},
+        ReportCase{R"({"arm_level":[1],"arm_status":0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":3,"arm_status":{}})", Read::NotWhole},
+        ReportCase{R"({"arm_level":4294967297,"arm_status":0})", Read::NotWhole},
+        ReportCase{R"({"arm_level":1,"arm_status":4294967305})", Read::NotWhole},
+        ReportCase{R"([1,0])", Read::NotWhole}));
 
 TEST_F(SecurityDataTest, ItHearsItsCommandsFromTheBusUntilItGoes) {
     const size_t before = bus.subscriberCount();

@@ -308,8 +308,8 @@ TEST_F(SecurityScreensInputGLTest, ADoubleClickAsATileTakesANewRoleActsOnceButAT
         {"Entry Delay becomes Alarm", 3, 2, 3, 9, false, FRAME_CMD_SECURITY_DISARM, 0, 0},
         {"Exit Delay becomes Arm Stay", 3, 1, 1, 0, false, FRAME_CMD_SECURITY_DISARM, 0, FRAME_CMD_SECURITY_STAY},
         {"Arm Away appears", 3, 1, 1, 0, true, 0, 0, FRAME_CMD_SECURITY_AWAY},
-        {"a report that keeps the tile's role", 1, 0, 1, 1, false, FRAME_CMD_SECURITY_STAY,
-         FRAME_CMD_SECURITY_STAY, FRAME_CMD_SECURITY_STAY},
+        {"a report that keeps the tile's role", 1, 2, 3, 2, false, FRAME_CMD_SECURITY_DISARM,
+         FRAME_CMD_SECURITY_DISARM, FRAME_CMD_SECURITY_DISARM},
     };
     SecurityLayer* screen = openScreen();
     ASSERT_NE(screen, nullptr);
