@@ -3,6 +3,7 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraEditHeld.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -308,7 +309,37 @@ void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
         return;
     }
     const MYJson::Value request = camerainfo::buildSaveRequest(m_cameraInfo, m_mobileCamera, form);
-    (void)askFor(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request), waitStyle());
+    const std::string payload = QelUtils::getFastString(request);
+    (void)askFor(FRAME_CMD_CAMERA_EDIT, payload, savingStyle(payload));
+}
+
+AskStyle UpdateCameraInfo::savingStyle(const std::string& sent) {
+    AskStyle style = AskStyle::changing([this, sent] { readBackSave(sent); });
+    style.seconds = kLoadingSeconds;
+    return style;
+}
+
+void UpdateCameraInfo::readBackSave(const std::string& sent) {
+    netlink::Request list;
+    list.cmd = FRAME_CMD_CAMERA_LIST;
+    list.payload = kEmptyRequest;
+    list.road = netlink::Request::Road::Queue;
+    (void)ask(
+        list,
+        [this, sent](const netlink::Reply& reply) {
+            const MYJson::Value& cameras = reply.json["list"];
+            if (reply.ok() && cameras.isArray()) {
+                AccountData::getInstance()->setCameraList(reply.payload);
+                if (account::listHoldsCameraEdit(cameras, sent)) {
+                    tess::log("UpdateCameraInfo: the server holds the save whose answer was lost");
+                    leaveAfterChange();
+                    return;
+                }
+            }
+            // Not made (or not known): the editor stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        savingStyle(sent));
 }
 
 void UpdateCameraInfo::buttonCallback(tess::Ref* sender) {
