@@ -290,28 +290,29 @@ void EditScheduleView::sendDelete() {
 }
 
 void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply) {
-    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), readBackStyle(cmd)));
+    const std::list<CameraScheduleData> before = AccountData::getInstance()->getCameraScheduleList();
+    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), readBackStyle(cmd, before)));
 }
 
-AskStyle EditScheduleView::readBackStyle(uint8_t cmd) {
+AskStyle EditScheduleView::readBackStyle(uint8_t cmd, const std::list<CameraScheduleData>& before) {
     // The server may have stored a change whose answer was lost: saving it
     // again would store it twice.
-    AskStyle style = AskStyle::changing([this, cmd] { readBack(cmd); });
+    AskStyle style = AskStyle::changing([this, cmd, before] { readBack(cmd, before); });
     style.seconds = schedules::kBusySeconds;
     return style;
 }
 
-void EditScheduleView::readBack(uint8_t cmd) {
+void EditScheduleView::readBack(uint8_t cmd, const std::list<CameraScheduleData>& before) {
     const schedules::ScheduleChange change = cmd == FRAME_CMD_SCHEDULE_ADD    ? schedules::ScheduleChange::Add
                                              : cmd == FRAME_CMD_SCHEDULE_EDIT ? schedules::ScheduleChange::Edit
                                                                               : schedules::ScheduleChange::Delete;
     const bool asked = ask(
         FRAME_CMD_SCHEDULE_LIST, "{}",
-        [this, change](const netlink::Reply& reply) {
+        [this, change, before](const netlink::Reply& reply) {
             AccountData* account = AccountData::getInstance();
             if (reply.ok() && reply.json["data"].isArray()) {
                 account->setCameraScheduleData(reply.payload);
-                if (schedules::holdsChange(account->getCameraScheduleList(), change, m_scheduleData, m_cameraId,
+                if (schedules::holdsChange(account->getCameraScheduleList(), before, change, m_scheduleData, m_cameraId,
                                            m_scheduleName)) {
                     tess::log("EditScheduleView: the server holds the change whose answer was lost");
                     returnToList();
@@ -321,7 +322,7 @@ void EditScheduleView::readBack(uint8_t cmd) {
             // Not made (or not known): the edits stay for another save.
             showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
         },
-        readBackStyle(cmd));
+        readBackStyle(cmd, before));
     schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, asked);
 }
 

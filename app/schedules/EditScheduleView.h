@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <string>
 
 namespace tess::ui {
@@ -94,10 +95,11 @@ private:
     void sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply);
     // The wait of a request (96, 99, 100) or of its read-back: once signed
     // in again after its answer was lost, the schedules the server holds
-    // (102) tell whether it was made; made, the editor leaves as on its
-    // answer, else the box says it failed and the edits stay.
-    [[nodiscard]] AskStyle readBackStyle(uint8_t cmd);
-    void readBack(uint8_t cmd);
+    // (102) tell whether it was made, against those the account held when it
+    // was sent (`before`); made, the editor leaves as on its answer, else
+    // the box says it failed and the edits stay.
+    [[nodiscard]] AskStyle readBackStyle(uint8_t cmd, const std::list<CameraScheduleData>& before);
+    void readBack(uint8_t cmd, const std::list<CameraScheduleData>& before);
     void sendDelete();
     void returnToList();
 

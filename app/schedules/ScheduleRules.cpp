@@ -5,6 +5,7 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace schedules {
@@ -186,9 +187,19 @@ std::string deleteRequest(const CameraScheduleData& schedule) {
     return QelUtils::getFastString(payload);
 }
 
-bool holdsChange(const std::list<CameraScheduleData>& stored, ScheduleChange change,
-                 const CameraScheduleData& schedule, uint32_t cameraId, const std::string& name) {
+bool holdsChange(const std::list<CameraScheduleData>& stored, const std::list<CameraScheduleData>& before,
+                 ScheduleChange change, const CameraScheduleData& schedule, uint32_t cameraId,
+                 const std::string& name) {
     const uint16_t mask = static_cast<uint16_t>(schedule.schedule_mask | kSavedBit);
+    const auto bearsSent = [&](const CameraScheduleData& held) {
+        return held.camera_id == cameraId && held.from == schedule.from && held.to == schedule.to &&
+               held.schedule_mask == mask && held.name == name;
+    };
+    const auto heldBefore = [&](const CameraScheduleData& held) {
+        return std::any_of(before.begin(), before.end(), [&](const CameraScheduleData& old) {
+            return old.id == held.id && bearsSent(old);
+        });
+    };
     for (const CameraScheduleData& held : stored) {
         if (change != ScheduleChange::Add && held.id != schedule.id) {
             continue;
@@ -196,8 +207,7 @@ bool holdsChange(const std::list<CameraScheduleData>& stored, ScheduleChange cha
         if (change == ScheduleChange::Delete) {
             return false;
         }
-        if (held.camera_id == cameraId && held.from == schedule.from && held.to == schedule.to &&
-            held.schedule_mask == mask && held.name == name) {
+        if (bearsSent(held) && (change != ScheduleChange::Add || !heldBefore(held))) {
             return true;
         }
     }

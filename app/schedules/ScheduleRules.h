@@ -100,9 +100,12 @@ void toggleDay(CameraScheduleData& schedule, int day);
 enum class ScheduleChange { Add, Edit, Delete };
 // Whether the schedules the server holds show that request as made: an
 // add's schedule of that camera (times, mask with its saved bit, name) among
-// them, an edited record's id with what was sent, a deleted record's id
-// gone.
-[[nodiscard]] bool holdsChange(const std::list<CameraScheduleData>& stored, ScheduleChange change,
-                               const CameraScheduleData& schedule, uint32_t cameraId, const std::string& name);
+// them that was not among those held before it was sent (`before`: its id
+// not there, or there with other fields, as a server numbering from the
+// highest id gives a deleted record's id again), an edited record's id with
+// what was sent, a deleted record's id gone.
+[[nodiscard]] bool holdsChange(const std::list<CameraScheduleData>& stored, const std::list<CameraScheduleData>& before,
+                               ScheduleChange change, const CameraScheduleData& schedule, uint32_t cameraId,
+                               const std::string& name);
 
 } // namespace schedules

@@ -9,6 +9,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 
 #include <memory>
 #include <new>
@@ -118,8 +119,10 @@ void ItemSelectListStd::openList() {
     retain();
     std::shared_ptr<ItemSelectListStd> keeper(this, [](ItemSelectListStd* row) { row->release(); });
     list->addmonitorRemoveEvent([keeper](tess::Ref* closing) { keeper->listClosed(closing); });
+    list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, UIEditCellButton::kListZOrder, UIEditCellButton::kListName);
+    tess::log("ItemSelectListStd: pick list of %zu choices open", m_list.size());
 }
 
 void ItemSelectListStd::listClosed(tess::Ref* closing) {

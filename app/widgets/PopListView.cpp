@@ -1,6 +1,7 @@
 #include "app/widgets/PopListView.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListItem.h"
 #include "engine/2d/Label.h"
 #include "engine/base/Director.h"
@@ -26,6 +27,33 @@ constexpr float kTitlePadding = 20.0f;
 constexpr float kTitleOverlap = 10.0f;    // message layout: the bar overlaps the list
 constexpr float kPlateHeight = 100.0f;    // the backing plates of the two-button type
 constexpr int kBackingZOrder = -1;        // under the list and the buttons
+
+// The views on the stage that answer for a page, in the order they came.
+std::vector<PopListView*> s_viewsForPages;
+// The view whose button or close is being answered now (the innermost), or null.
+PopListView* s_answering = nullptr;
+
+// The page at or above node, or null.
+BaseLayout* pageAt(tess::Node* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (auto* page = dynamic_cast<BaseLayout*>(node)) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+// The view being answered for the length of a callback.
+class Answering {
+public:
+    explicit Answering(PopListView* view) : m_saved(s_answering) { s_answering = view; }
+    ~Answering() { s_answering = m_saved; }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+
+private:
+    PopListView* m_saved;
+};
 } // namespace
 
 PopListView* PopListView::create() {
@@ -51,7 +79,7 @@ PopListView* PopListView::create(PopListType type, bool haveTitle, std::string t
     return view;
 }
 
-PopListView::~PopListView() = default;
+PopListView::~PopListView() { forgetPage(); }
 
 bool PopListView::init() {
     if (!Layout::init()) {
@@ -208,11 +236,77 @@ void PopListView::loadLayout() {
 void PopListView::onEnter() {
     Layout::onEnter();
     registerEvent();
+    takePage();
 }
 
 void PopListView::onExit() {
+    forgetPage();
     Layout::onExit();
     removeEvent();
+}
+
+// ----- The page the view is for ---------------------------------------------------
+
+void PopListView::openFor(tess::Node* node) { m_openedFor = pageAt(node); }
+
+void PopListView::takePage() {
+    auto* asked = dynamic_cast<BaseLayout*>(m_openedFor.get());
+    m_openedFor.reset();
+    if (m_page != nullptr || pageAt(getParent()) != nullptr) {
+        return; // inside its page, it leaves with it
+    }
+    BaseLayout* page = asked != nullptr && asked->isRunning() ? asked : nullptr;
+    if (page == nullptr && s_answering != nullptr) {
+        // Opened from a box's answer: for that box's page while it stays.
+        page = s_answering->m_page != nullptr ? s_answering->m_page : pageAt(s_answering->getParent());
+        if (page != nullptr && !page->isRunning()) {
+            page = nullptr;
+        }
+    }
+    if (page == nullptr) {
+        page = BaseLayout::screenOnTop();
+    }
+    if (page == nullptr) {
+        return;
+    }
+    m_page = page;
+    s_viewsForPages.push_back(this);
+}
+
+void PopListView::forgetPage() {
+    if (m_page == nullptr) {
+        return;
+    }
+    m_page = nullptr;
+    s_viewsForPages.erase(std::remove(s_viewsForPages.begin(), s_viewsForPages.end(), this), s_viewsForPages.end());
+}
+
+void PopListView::dropCallbacks() {
+    // A callback running now holds its own copy.
+    m_buttonCallback = nullptr;
+    m_leftButtonCallback = nullptr;
+    m_rightButtonCallback = nullptr;
+    m_removeCallback = nullptr;
+}
+
+void PopListView::pageLeftStage(BaseLayout* page) {
+    std::vector<tess::RefPtr<PopListView>> views;
+    for (PopListView* view : s_viewsForPages) {
+        if (view->m_page == page) {
+            views.emplace_back(view);
+        }
+    }
+    for (const tess::RefPtr<PopListView>& view : views) {
+        view->forgetPage();
+        view->dropCallbacks();
+        if (view->m_onlyTells) {
+            tess::log("PopListView: the page of \"%s\" has left the stage; the box stays, its callback dropped",
+                      view->getName().c_str());
+        } else if (view->getParent() != nullptr) {
+            tess::log("PopListView: \"%s\" goes with the page it was opened for", view->getName().c_str());
+            view->removeFromParentAndCleanup(true);
+        }
+    }
 }
 
 void PopListView::registerEvent() {
@@ -442,6 +536,7 @@ void PopListView::listTouchEvent(tess::Ref*, ListView::EventType type) {
 
 void PopListView::runButton(tess::Ref* sender, ButtonType type) {
     retain();
+    const Answering answering(this);
     const ButtonCallback& side = type == BUTTON_RIGHT ? m_rightButtonCallback : m_leftButtonCallback;
     if (m_buttonCallback) {
         ButtonCallback callback = m_buttonCallback;
@@ -468,6 +563,7 @@ void PopListView::removeLayout() {
     }
     retain();
     if (m_removeCallback) {
+        const Answering answering(this);
         RemoveCallback callback = m_removeCallback;
         callback(this);
     }

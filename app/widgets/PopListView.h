@@ -22,9 +22,22 @@
 // alive until its handler has finished. Main thread only. create gives null
 // when the layout base cannot be set up; operations on an absent button or
 // title do nothing.
+//
+// The page a view is for: a view on the running scene (not inside a page)
+// answers for the page it was opened for, and its buttons never reach that
+// page once it has left the stage. The page is the one given with openFor,
+// else the page whose box is being answered while the view comes on the
+// stage (a box opened from a box's answer), else the screen that takes the
+// keys then (BaseLayout::screenOnTop: the page being pressed, or whose
+// answer or timer is running). When that page leaves the stage, a question
+// (a confirm box, a box whose button acts, a pick list) goes with it at
+// once, without its callbacks; a box that only tells stays where it is,
+// its callback dropped, so its OK just closes it. A view inside a page
+// leaves with the page by itself.
 #pragma once
 
 #include "app/widgets/PopListItem.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
@@ -36,6 +49,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class BaseLayout;
 
 // Which buttons a panel has: 0 none; 1 one left button "OK"; 2 one right
 // button "Cancel"; 3 two buttons on "pop-button-bg-icon.png", left
@@ -111,6 +126,21 @@ public:
     void addmonitorRemoveEvent(const RemoveCallback& callback) { m_removeCallback = callback; }
     void setAutoRemove(bool autoRemove) { m_isAutoRemove = autoRemove; }
 
+    // ---- the page the view is for (see the file comment) ----
+    // The page at or above node (a cell's page for the cell's pick list),
+    // taken when the view comes on the stage while that page is on it.
+    void openFor(tess::Node* node);
+    // A box that only tells stays when its page leaves (only its callback
+    // goes); any other view goes with its page. False at construction.
+    void setOnlyTells(bool onlyTells) { m_onlyTells = onlyTells; }
+    bool onlyTells() const { return m_onlyTells; }
+    // The page the view answers for while it is on the stage, or null (none
+    // was on the stage, the view lies inside its page, or the page left).
+    BaseLayout* getPage() const { return m_page; }
+    // Called by a page leaving the stage: its views on the scene lose their
+    // callbacks; the questions among them are removed.
+    static void pageLeftStage(BaseLayout* page);
+
     // ---- selection ----
     tess::ui::Widget* getCurSelItem() const { return m_curSelItem; }
     int64_t getCurSelItemIndex() const { return m_curSelItemIndex; }
@@ -174,6 +204,16 @@ protected:
     LayoutType m_layoutType = LAYOUT_LIST;
 
 private:
+    // Takes the page the view answers for as it comes on the stage.
+    void takePage();
+    void forgetPage();
+    // The callbacks dropped: nothing of the view reaches its page any more.
+    void dropCallbacks();
+
+    tess::RefPtr<tess::Node> m_openedFor; // the page asked for, until the view is on the stage
+    BaseLayout* m_page = nullptr;          // not owned: cleared when the page leaves the stage
+    bool m_onlyTells = false;
+
     tess::ui::Button* makeButton(const std::string& image, const std::string& title, tess::Size size,
                                  tess::Vec2 position);
     void runButton(tess::Ref* sender, ButtonType type);
@@ -185,6 +225,9 @@ private:
 // remove one child of that name from the running scene (without running
 // its callbacks); the confirm boxes remove nothing and stack above. Nothing
 // is shown while no scene is running, or when the box width is 0 or less.
+// The message boxes (showMessageBox, showMessageBox2, and showMessageBox4
+// without a callback) only tell: they stay when the page they were opened
+// for leaves the stage; the confirm boxes go with it.
 
 // One "OK" button at z-order 100 on the running scene; an empty message
 // shows "Error", an empty title no title bar. The callback receives the

@@ -115,6 +115,7 @@ void showMessageBox(const std::string& message, const std::string& title,
         return;
     }
     box->addmonitorRemoveEvent(callback);
+    box->setOnlyTells(true);
     box->refreshLayout();
     box->setName(kBoxName);
     scene->addChild(box, kMessageZOrder);
@@ -143,6 +144,7 @@ void showMessageBox2(const std::string& message, const std::string& title, tess:
         return;
     }
     box->addmonitorRemoveEvent(callback);
+    box->setOnlyTells(true);
     box->refreshLayout();
     box->setName(kBoxName);
     const tess::Size size = target->getContentSize();
@@ -196,6 +198,8 @@ void showMessageBox4(const std::string& message, const std::string& title, const
         return;
     }
     box->addLeftButtonCallback(callback);
+    // Its button acts only when it has a callback: without one it tells.
+    box->setOnlyTells(!callback);
     box->refreshLayout();
     box->setName(kBoxName);
     scene->addChild(box, kMessageZOrder);

@@ -421,6 +421,7 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     retain();
     std::shared_ptr<UIEditCellButton> keeper(this, [](UIEditCellButton* cell) { cell->release(); });
     list->addmonitorRemoveEvent([keeper](tess::Ref* closing) { keeper->removeCallback(closing); });
+    list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, kListZOrder, kListName);
 }

@@ -24,9 +24,24 @@
 // the display after each side's measurement to test-artifacts/. The machine may be
 // shared: read the program against the bare loop of the same run (the
 // load average is given beside each figure).
+//
+// And a live view whose stream has stopped against the same view playing:
+// "Front door" over the relay (the fake back end's live clip, 320x240, 15
+// pictures a second), playing, then with the back end stopped (SIGSTOP)
+// and the view waiting under its busy sign. Each side settles kSettle and
+// is measured over kMeasure: core_percent as above; main_wakeups_per_s,
+// the main thread's context switches a second; frames_per_s, the frames
+// the window showed; pixels_per_frame, the window pixels each of them drew
+// (the X server's damage rectangles). The stalled side also gives
+// vs_playing, its core_percent over the playing side's of the same run.
+// Each thread's milliseconds a second go to standard error.
+//
+//     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 \
+//         build-release/bench/tess_live_view_bench --benchmark_filter=RelayView
 #include "bench/app/ProcessCost.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
@@ -112,6 +127,7 @@ Camera& camera() {
 struct WindowCounts {
     long long frames = -1;
     long long changes = -1;
+    long long pixels = -1;
 };
 
 WindowCounts windowCounts(ProgramRunner& watcher) {
@@ -120,8 +136,8 @@ WindowCounts windowCounts(ProgramRunner& watcher) {
     WindowCounts counts;
     if (!watcher.waitFor("changes", before, std::chrono::seconds(5))) return counts;
     const auto lines = watcher.linesWith("frames ", before);
-    if (lines.empty() || std::sscanf(lines.back().c_str(), "frames %lld changes %lld", &counts.frames,
-                                     &counts.changes) != 2) {
+    if (lines.empty() || std::sscanf(lines.back().c_str(), "frames %lld changes %lld pixels %lld", &counts.frames,
+                                     &counts.changes, &counts.pixels) != 3) {
         return WindowCounts();
     }
     return counts;
@@ -244,6 +260,96 @@ void BM_ProgramLiveView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgramLiveView)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ----- A stalled view against a playing one ------------------------------------
+
+namespace relay {
+namespace marks = tess::test::marks;
+constexpr const char* kFirstKey = "bFirstKey = true";
+constexpr const char* kWaiting = "VideoPlayView: no live picture for 3 s: waiting for it";
+// The core share of the playing side, for the stalled side's ratio.
+double playingCorePercent = 0;
+} // namespace relay
+
+// Starts a watcher of the window's frames; false when it cannot watch.
+bool watchFrames(ProgramRunner& watcher, const std::string& window, const char* name) {
+    const std::string script = tess::test::sourceRoot() + "/bench/app/window_frames.py";
+    return watcher.start({"/usr/bin/python3", script, window, "0", "0", "1"},
+                         tess::test::artifactPath(std::string("relay-") + name + "-frames.log")) &&
+           watcher.waitFor("watching");
+}
+
+void BM_RelayView(benchmark::State& state, const char* name, bool stalled) {
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        if (!session.startBackend({}, std::string("relay-") + name + "-backend.log")) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
+        session.startProgram(false, true, std::string("relay-") + name + ".log");
+        session.signInWithCode(ProgramSession::kBackendAuthCode, relay::marks::kHomeGridTwoRows);
+        const size_t before = session.program().mark();
+        session.click(relay::marks::kFirstTile);
+        if (!session.program().waitFor(relay::marks::kFrontDoorOpened, before) ||
+            !session.program().waitFor(relay::kFirstKey, before, std::chrono::seconds(30))) {
+            state.SkipWithError("the relay view did not play");
+            return;
+        }
+        const pid_t pid = session.program().pid();
+        if (stalled) {
+            const size_t stopped = session.program().mark();
+            ::kill(session.backend().pid(), SIGSTOP);
+            if (!session.program().waitFor(relay::kWaiting, stopped, std::chrono::seconds(30))) {
+                ::kill(session.backend().pid(), SIGCONT);
+                state.SkipWithError("the view did not wait for its picture");
+                return;
+            }
+        }
+        ProgramRunner watcher;
+        if (!watchFrames(watcher, session.window(), name)) {
+            state.SkipWithError("the window cannot be watched");
+            return;
+        }
+        std::this_thread::sleep_for(kSettle);
+        const WindowCounts first = windowCounts(watcher);
+        const tess::bench::ThreadTicks firstThreads = tess::bench::threadTicks(pid);
+        const long long firstWakeUps = tess::bench::threadSwitches(pid, pid);
+        const long long firstTicks = tess::bench::processTicks(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kMeasure);
+        const long long lastTicks = tess::bench::processTicks(pid);
+        const long long lastWakeUps = tess::bench::threadSwitches(pid, pid);
+        const tess::bench::ThreadTicks lastThreads = tess::bench::threadTicks(pid);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const WindowCounts last = windowCounts(watcher);
+        (void)watcher.stop();
+        session.capture(std::string("relay-") + name);
+        if (stalled) {
+            ::kill(session.backend().pid(), SIGCONT);
+        }
+        if (firstTicks < 0 || lastTicks < 0 || firstWakeUps < 0 || lastWakeUps < 0 || first.frames < 0 ||
+            last.frames < 0) {
+            state.SkipWithError("the program or its window's watcher is gone");
+            return;
+        }
+        const double core = 100.0 * tess::bench::ticksToSeconds(lastTicks - firstTicks) / wall;
+        const long long frames = last.frames - first.frames;
+        state.counters["core_percent"] = core;
+        state.counters["main_wakeups_per_s"] = double(lastWakeUps - firstWakeUps) / wall;
+        state.counters["frames_per_s"] = double(frames) / wall;
+        state.counters["pixels_per_frame"] = frames > 0 ? double(last.pixels - first.pixels) / double(frames) : 0.0;
+        state.counters["load1"] = tess::bench::loadAverage();
+        tess::bench::printThreadShares(name, firstThreads, lastThreads, wall);
+        if (!stalled) {
+            relay::playingCorePercent = core;
+        } else if (relay::playingCorePercent > 0) {
+            state.counters["vs_playing"] = core / relay::playingCorePercent;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_RelayView, Playing, "playing", false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RelayView, Stalled, "stalled", true)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

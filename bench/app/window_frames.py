@@ -12,7 +12,9 @@ which that row differs from its look after the report before: the frames
 that showed a new picture there.
 
 Prints "watching" once it listens, and on SIGUSR1 "frames <reports>
-changes <changed reports>" since it began. Ends on SIGTERM or SIGINT.
+changes <changed reports> pixels <damaged pixels>" since it began (the
+pixels: the area of every rectangle reported, what was drawn into the
+window). Ends on SIGTERM or SIGINT.
 """
 import ctypes
 import ctypes.util
@@ -23,6 +25,15 @@ import sys
 REPORT_RAW_RECTANGLES = 0
 Z_PIXMAP = 2
 ALL_PLANES = ctypes.c_ulong(0xFFFFFFFF)
+
+
+class Rectangle(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_short),
+        ("y", ctypes.c_short),
+        ("width", ctypes.c_ushort),
+        ("height", ctypes.c_ushort),
+    ]
 
 
 class DamageNotify(ctypes.Structure):
@@ -36,6 +47,8 @@ class DamageNotify(ctypes.Structure):
         ("level", ctypes.c_int),
         ("more", ctypes.c_int),
         ("timestamp", ctypes.c_ulong),
+        ("area", Rectangle),
+        ("geometry", Rectangle),
     ]
 
 
@@ -90,7 +103,7 @@ def main():
     damage.XDamageCreate(display, window, REPORT_RAW_RECTANGLES)
     xlib.XFlush(display)
 
-    counts = {"frames": 0, "changes": 0}
+    counts = {"frames": 0, "changes": 0, "pixels": 0}
     running = [True]
     last_row = [None]
 
@@ -103,7 +116,7 @@ def main():
         return pixels
 
     def report(_signum, _frame):
-        print("frames %d changes %d" % (counts["frames"], counts["changes"]), flush=True)
+        print("frames %d changes %d pixels %d" % (counts["frames"], counts["changes"], counts["pixels"]), flush=True)
 
     def stop(_signum, _frame):
         running[0] = False
@@ -123,7 +136,10 @@ def main():
         reported = False
         while xlib.XPending(display) > 0:
             xlib.XNextEvent(display, ctypes.byref(event))
-            if event.type == event_base.value and not event.damage.more:
+            if event.type != event_base.value:
+                continue
+            counts["pixels"] += event.damage.area.width * event.damage.area.height
+            if not event.damage.more:
                 counts["frames"] += 1
                 reported = True
         if reported:

@@ -100,6 +100,10 @@ bool Speed::isDone() const {
     return _innerAction == nullptr || _innerAction->isDone();
 }
 
+bool Speed::isConfinedToTarget() const {
+    return _innerAction != nullptr && _innerAction->isConfinedToTarget();
+}
+
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     if (_innerAction != nullptr) {

@@ -58,6 +58,11 @@ public:
     virtual void step(float dt);
     // Applies the state at progress t (0 start, 1 end); the base only logs.
     virtual void update(float time);
+    // Whether all a step changes is its target's own transform, colour,
+    // opacity or visibility (nothing of another node, no content, no
+    // callback): what it changes shows only where the target and its
+    // children are drawn. False unless a kind of action knows it.
+    virtual bool isConfinedToTarget() const { return false; }
 
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
@@ -98,6 +103,7 @@ protected:
 // anew at every step. Done when the inner action is done.
 class Speed : public Action {
 public:
+    bool isConfinedToTarget() const override;
     // Null (after a broken precondition) when the action is null.
     static Speed* create(ActionInterval* action, float speed);
 

@@ -70,6 +70,7 @@ protected:
 // Does nothing, at once; pairs up a lone action in Sequence and Spawn.
 class ExtraAction : public FiniteTimeAction {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static ExtraAction* create();
 
     ExtraAction* clone() const override;
@@ -87,6 +88,10 @@ protected:
 // (a, b, c) is Sequence(Sequence(a, b), c).
 class Sequence : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override {
+        return _actions[0] != nullptr && _actions[0]->isConfinedToTarget() && _actions[1] != nullptr &&
+               _actions[1]->isConfinedToTarget();
+    }
     // A null-terminated list; null when the first action is null.
     static Sequence* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
     static Sequence* createWithVariableList(FiniteTimeAction* action1, va_list args);
@@ -115,6 +120,9 @@ protected:
 // one progress drives both.
 class Spawn : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override {
+        return _one != nullptr && _one->isConfinedToTarget() && _two != nullptr && _two->isConfinedToTarget();
+    }
     static Spawn* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
     static Spawn* createWithVariableList(FiniteTimeAction* action1, va_list args);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
@@ -141,6 +149,7 @@ protected:
 // of 0 runs nothing at all.
 class Repeat : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
 
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
@@ -173,6 +182,7 @@ protected:
 // top of an action tree (under the manager or Speed), not inside a Sequence.
 class RepeatForever : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
     static RepeatForever* create(ActionInterval* action);
 
     ActionInterval* getInnerAction() const { return _innerAction; }
@@ -197,6 +207,7 @@ protected:
 // Waits.
 class DelayTime : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static DelayTime* create(float duration);
 
     DelayTime* clone() const override;
@@ -210,6 +221,7 @@ protected:
 // Plays a clone of an action backwards in time.
 class ReverseTime : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return _other != nullptr && _other->isConfinedToTarget(); }
     static ReverseTime* create(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
@@ -288,6 +300,7 @@ protected:
 // start angle. Angles in degrees.
 class RotateTo : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static RotateTo* create(float duration, float dstAngle);
     static RotateTo* create(float duration, float dstAngleX, float dstAngleY);
     static RotateTo* create(float duration, const Vec3& dstAngle3D);
@@ -315,6 +328,7 @@ protected:
 
 class RotateBy : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static RotateBy* create(float duration, float deltaAngle);
     static RotateBy* create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y);
     static RotateBy* create(float duration, const Vec3& deltaAngle3D);
@@ -338,6 +352,7 @@ protected:
 
 class MoveBy : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static MoveBy* create(float duration, const Vec2& deltaPosition);
     static MoveBy* create(float duration, const Vec3& deltaPosition);
 
@@ -378,6 +393,7 @@ protected:
 
 class SkewTo : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static SkewTo* create(float duration, float skewX, float skewY);
 
     SkewTo* clone() const override;
@@ -418,6 +434,7 @@ protected:
 // Moves by a delta while making parabolic hops of the given height.
 class JumpBy : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static JumpBy* create(float duration, const Vec2& position, float height, int jumps);
 
     JumpBy* clone() const override;
@@ -467,6 +484,7 @@ float bezierat(float a, float b, float c, float d, float t);
 
 class BezierBy : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     // The configuration is relative to the node's start position.
     static BezierBy* create(float duration, const _tsBezierConfig& config);
 
@@ -505,6 +523,7 @@ protected:
 
 class ScaleTo : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static ScaleTo* create(float duration, float scale);
     // Z scale goes to 1.
     static ScaleTo* create(float duration, float scaleX, float scaleY);
@@ -558,6 +577,7 @@ protected:
 // visibility the node had at the start (also when stopped early).
 class Blink : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static Blink* create(float duration, int blinks);
 
     Blink* clone() const override;
@@ -578,6 +598,7 @@ protected:
 
 class FadeTo : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static FadeTo* create(float duration, uint8_t opacity);
 
     FadeTo* clone() const override;
@@ -639,6 +660,7 @@ protected:
 
 class TintTo : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static TintTo* create(float duration, uint8_t red, uint8_t green, uint8_t blue);
     static TintTo* create(float duration, const Color3B& color);
 
@@ -660,6 +682,7 @@ protected:
 // Signed per-channel deltas; results wrap to eight bits.
 class TintBy : public ActionInterval {
 public:
+    bool isConfinedToTarget() const override { return true; }
     static TintBy* create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue);
 
     TintBy* clone() const override;

@@ -1,6 +1,7 @@
 #include "engine/2d/ActionManager.h"
 
 #include "engine/2d/Action.h"
+#include "engine/2d/DrawnBox.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Constants.h"
 #include "engine/base/FrameDirty.h"
@@ -273,6 +274,31 @@ bool ActionManager::hasRunningActions() const {
     return false;
 }
 
+void ActionManager::stepAndMark(Action* action, Node* target, float dt) {
+    // An action that changes only its node shows only where the node's
+    // tree is drawn, before and after the step; any other may change the
+    // frame anywhere.
+    FrameRect before;
+    if (!action->isConfinedToTarget() || !drawnWindowBox(target, &before)) {
+        FrameDirty::mark();
+        action->step(dt);
+        return;
+    }
+    {
+        FrameDirty::Confinement confined;
+        action->step(dt);
+    }
+    FrameRect after;
+    if (!drawnWindowBox(target, &after)) {
+        FrameDirty::mark();
+        return;
+    }
+    const FrameRect changed = before.unite(after);
+    if (!changed.empty()) {
+        FrameDirty::markRect(changed);
+    }
+}
+
 void ActionManager::update(float dt) {
     for (_hashElement* element = _firstElement; element != nullptr;) {
         _currentTarget = element;
@@ -287,8 +313,7 @@ void ActionManager::update(float dt) {
                     continue;
                 }
                 element->currentActionSalvaged = false;
-                FrameDirty::mark();
-                element->currentAction->step(dt);
+                stepAndMark(element->currentAction, element->target, dt);
 
                 if (element->currentActionSalvaged) {
                     // Removed during its own step: drop the reference that

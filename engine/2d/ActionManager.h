@@ -18,6 +18,11 @@
 // has an entry) and one on each action. Removal releases them; only update
 // stops an action, and only one that finished.
 //
+// What a step changes is marked for the frame (engine/base/FrameDirty.h):
+// the whole window, or for an action that changes only its node
+// (Action::isConfinedToTarget) the rectangle its node's tree is drawn in
+// before and after the step.
+//
 // Threads: main thread only, no locks.
 //
 // Failure: broken preconditions (a null action or target, a tag of -1, an
@@ -100,6 +105,11 @@ protected:
     [[nodiscard]] bool actionAllocWithHashElement(_hashElement* element);
 
     _hashElement* findElement(const Node* target) const;
+    // One step of the action, with what it may change marked for the
+    // frame: its node's drawn box before and after when the action changes
+    // only its node and the box is known (engine/2d/DrawnBox.h), the whole
+    // window otherwise.
+    void stepAndMark(Action* action, Node* target, float dt);
 
     std::unordered_map<const Node*, _hashElement*> _targets;
     _hashElement* _firstElement = nullptr;

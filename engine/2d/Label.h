@@ -76,6 +76,8 @@ public:
 
     ~LabelLetter() override = default;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // Its glyph is drawn by the label.
+    bool drawsInsideContentBox() const override { return false; }
     void updateTransform() override;
     void updateColor() override;
 

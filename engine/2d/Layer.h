@@ -165,6 +165,7 @@ public:
     std::string getDescription() const override;
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    bool drawsInsideContentBox() const override { return true; }
     bool init() override;
     // Every corner takes the displayed colour and opacity.
     void updateColor() override;

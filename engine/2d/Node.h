@@ -240,6 +240,12 @@ public:
 
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     virtual void draw();
+    // Whether everything this node draws itself (its children answer for
+    // themselves) lies inside its content box, whatever its content: then a
+    // change of its transform, colour or visibility shows only inside its
+    // box before and after the change (engine/2d/DrawnBox.h). False unless
+    // a class knows it.
+    virtual bool drawsInsideContentBox() const { return false; }
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
 

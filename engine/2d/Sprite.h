@@ -89,6 +89,8 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // Its quad lies in its content box (trimmed frames inside the untrimmed size).
+    bool drawsInsideContentBox() const override { return true; }
     // Batch mode only: writes the quad into the atlas when dirty, then
     // updates the children.
     void updateTransform() override;

@@ -563,15 +563,14 @@ bool Director::frameMayHaveChanged() const {
     if (FrameDirty::isMarked() || _nextScene != nullptr || _displayStats) {
         return true;
     }
-    // Simulated worlds move on their own between frames.
-    if (_runningScene && _runningScene->hasSimulation()) {
-        return true;
-    }
-    return _actionManager && _actionManager->hasRunningActions();
+    // Simulated worlds move on their own between frames. (A running action
+    // marks what its steps change.)
+    return _runningScene && _runningScene->hasSimulation();
 }
 
 float Director::secondsUntilNextTick(float limit) const {
-    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged()) {
+    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged() ||
+        (_actionManager && _actionManager->hasRunningActions())) {
         return 0.0f;
     }
     return _scheduler->secondsUntilDue(limit, _actionManager.get());
@@ -586,12 +585,11 @@ bool Director::runFrame(bool onlyIfChanged) {
     // A change made while this frame is drawn is drawn again in the next.
     FrameMarks marks = FrameDirty::takeMarks();
     if (!marks.marked) {
-        // Nothing marked: a whole frame when something else changes it (an
-        // action, the simulation, a scene switch), none changed otherwise.
+        // Nothing marked: a whole frame when something else changes it (the
+        // simulation, a scene switch), none changed otherwise.
         marks.whole = changed;
         marks.rect = FrameRect{};
-    } else if (changed && (_nextScene != nullptr || _displayStats || (_runningScene && _runningScene->hasSimulation()) ||
-                           (_actionManager && _actionManager->hasRunningActions()))) {
+    } else if (changed && (_nextScene != nullptr || _displayStats || (_runningScene && _runningScene->hasSimulation()))) {
         marks.whole = true;
     }
     _frameDamage = marks;

@@ -137,8 +137,10 @@ public:
     // One frame: the deferred purge or restart, or a tick and a drawing.
     virtual void mainLoop() = 0;
     // As mainLoop, but the frame is drawn only when it may look different
-    // from the last one drawn (FrameDirty, a running action, a scene to
-    // switch to); otherwise only the tick runs. True when a frame was drawn.
+    // from the last one drawn (FrameDirty, which a running action's steps
+    // mark too, a scene to switch to); otherwise only the tick runs. True
+    // when a frame was drawn. A frame whose marks are all rectangles is
+    // drawn only inside them where the back buffer holds the rest.
     virtual bool mainLoopIfChanged() = 0;
     virtual void setAnimationInterval(float interval) = 0;
     virtual void startAnimation() = 0;

@@ -19,6 +19,11 @@
 // needs only the union of the rectangles redrawn, unless something else
 // marked the whole window. wakeToTake() lets the main loop go on for work
 // whose taker marks where it draws; a frame marked only by it is whole.
+//
+// Confined: code that knows where a change it makes can show (the action
+// manager stepping an action that changes only its node) opens a
+// FrameDirty::Confinement around it; a mark() made on the main thread
+// meanwhile says nothing, and the opener marks the rectangle itself.
 #pragma once
 
 #include <atomic>
@@ -88,9 +93,24 @@ struct FrameMarks {
 class FrameDirty {
 public:
     static void mark() {
+        if (s_confined) {
+            return; // the confinement's opener marks where
+        }
         s_whole.store(true);
         s_marked.store(true);
     }
+    // While one lives, mark() on this thread marks nothing (main thread
+    // only; they nest). Its opener marks what it changed.
+    class Confinement {
+    public:
+        Confinement() : _outer(s_confined) { s_confined = true; }
+        ~Confinement() { s_confined = _outer; }
+        Confinement(const Confinement&) = delete;
+        Confinement& operator=(const Confinement&) = delete;
+
+    private:
+        bool _outer;
+    };
     // Marks one window rectangle (main thread only).
     static void markRect(const FrameRect& rect) {
         if (rect.empty()) {
@@ -140,6 +160,8 @@ private:
     static inline std::atomic<bool> s_whole{true};
     static inline FrameRect s_rect{};
     static inline std::atomic<void (*)()> s_waker{nullptr};
+    // A Confinement is open on this thread.
+    static inline thread_local bool s_confined = false;
 };
 
 } // namespace tess

@@ -168,6 +168,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    bool drawsInsideContentBox() const override { return false; }
     using Widget::draw;
 
     // ---- on-screen keyboard notifications (none on the desktop) ----

@@ -503,6 +503,17 @@ void Scale9Sprite::updatePositions() {
     place(_centerSprite, Vec2(0.5f, 0.5f), Vec2(left + stretchedWidth / 2 + dx, bottom + stretchedHeight / 2 + dy));
 }
 
+bool Scale9Sprite::drawsInsideContentBox() const {
+    if (_scale9Enabled || _scale9Image == nullptr) {
+        return true;
+    }
+    // Rounding of the image's place is no way out of the box.
+    constexpr float kSlack = 0.5f;
+    const Rect image = _scale9Image->getBoundingBox();
+    return image.getMinX() >= -kSlack && image.getMinY() >= -kSlack &&
+           image.getMaxX() <= _contentSize.width + kSlack && image.getMaxY() <= _contentSize.height + kSlack;
+}
+
 void Scale9Sprite::adjustScale9ImagePosition() {
     if (_scale9Image) {
         const Vec2& anchor = _scale9Image->getAnchorPoint();

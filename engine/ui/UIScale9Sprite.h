@@ -128,6 +128,9 @@ public:
     void onExitTransitionDidStart() override;
     void cleanup() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // Its slices fill its content box; its one sprite (scale-9 off) is
+    // asked whether it fits in it.
+    bool drawsInsideContentBox() const override;
     using Node::visit;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;

@@ -84,6 +84,11 @@ bool ZWaveControllerScreen::request(const netlink::Request& request, netlink::Re
     return ask(request, std::move(onReply), style);
 }
 
+bool ZWaveControllerScreen::requestFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                                       netlink::ReplyHandler onReply, const AskStyle& style) {
+    return askFor(request, std::move(fits), std::move(onReply), style);
+}
+
 void ZWaveControllerScreen::hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) {
     subscribe(cmd, type, std::move(handler));
 }

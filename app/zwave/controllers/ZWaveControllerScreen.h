@@ -61,6 +61,10 @@ public:
     // overlay removed first; refused: the style's "Cannot connect" box and
     // false.
     virtual bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) = 0;
+    // As request, but an answer that `fits` turns down (the answer to
+    // another asker of the same command) is passed by, the wait going on.
+    virtual bool requestFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                            netlink::ReplyHandler onReply, const AskStyle& style) = 0;
     // The frames of the command and type, for as long as the host lasts.
     virtual void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) = 0;
     // ShowLoading(false, true, kBusySeconds) and HideLoading().
@@ -84,6 +88,8 @@ public:
     // ControllerHost over the screen's ask and subscriptions (heard while it
     // is on the stage), the widgets and this node's scheduler.
     bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) override;
+    bool requestFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                    netlink::ReplyHandler onReply, const AskStyle& style) override;
     void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) override;
     void showLoading() override;
     void hideLoading() override;

@@ -49,10 +49,58 @@ ZWaveRemoveDeviceFlow::ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, Contro
 }
 
 void ZWaveRemoveDeviceFlow::start() {
+    m_devicesBefore.clear();
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
+        if (device.addrId == m_addrId) {
+            m_devicesBefore.emplace_back(device.id, device.name);
+        }
+    }
     if (askController(m_host, FRAME_CMD_ZWAVE_REMOVE_DEVICE, kEmptyBody, m_addrId,
-                      [this](const netlink::Reply& reply) { startReply(reply); })) {
+                      [this](const netlink::Reply& reply) { startReply(reply); }, startingStyle())) {
         tess::log("ZWaveRemoveDevice: exclusion asked of controller %u", m_addrId);
     }
+}
+
+AskStyle ZWaveRemoveDeviceFlow::startingStyle() {
+    // The hub may have removed a device though the answer was lost.
+    return AskStyle::changing([this] { readBack(); });
+}
+
+void ZWaveRemoveDeviceFlow::readBack() {
+    const bool sent = m_host.requestFor(
+        controllerRequest(FRAME_CMD_ZWAVE_DEVICES, kEmptyBody, netlink::kServerAddress),
+        // The model's requests for one device are answered alike.
+        [](const netlink::Reply& reply) { return !reply.ok() || reply.json["accountDeviceList"].asBool(); },
+        [this](const netlink::Reply& reply) { readBackReply(reply); }, startingStyle());
+    tess::log("ZWaveRemoveDevice: the device list %s after a lost answer", sent ? "asked" : "not asked");
+}
+
+void ZWaveRemoveDeviceFlow::readBackReply(const netlink::Reply& reply) {
+    if (m_toldRemoved != 0) {
+        return; // the server's removal push came first
+    }
+    if (reply.ok()) {
+        const MYJson::Value& list = reply.json["deviceList"];
+        for (const auto& [id, name] : m_devicesBefore) {
+            bool listed = false;
+            for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size() && !listed; ++i) {
+                listed = list[i]["id"].asUInt() == id;
+            }
+            if (!listed) {
+                tess::log("ZWaveRemoveDevice: device %u was removed, though the answer was lost", id);
+                MYJson::Value removal(MYJson::objectValue);
+                removal["deviceId"] = id;
+                removal["name"] = name;
+                removed(removal);
+                return;
+            }
+        }
+    }
+    if (m_state != ZWaveRemoveDeviceView::STATE_NONE) {
+        return; // the controller's progress came: it is removing
+    }
+    tess::log("ZWaveRemoveDevice: no device was removed");
+    m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
 }
 
 void ZWaveRemoveDeviceFlow::show(State state) {
@@ -89,6 +137,10 @@ void ZWaveRemoveDeviceFlow::push(const MYJson::Value& push) {
         return;
     }
     if (kind == kPushDeviceRemoved) {
+        if (m_toldRemoved != 0 && push["deviceId"].asUInt() == m_toldRemoved) {
+            tess::log("ZWaveRemoveDevice: the removal of device %u was told already", m_toldRemoved);
+            return;
+        }
         removed(push);
         return;
     }
@@ -113,6 +165,7 @@ void ZWaveRemoveDeviceFlow::push(const MYJson::Value& push) {
 
 void ZWaveRemoveDeviceFlow::removed(const MYJson::Value& push) {
     const uint32_t deviceId = push["deviceId"].asUInt();
+    m_toldRemoved = deviceId;
     logModelIds("remove1:");
     (void)ZWaveData::getInstance()->eraseFirstDevice(deviceId);
     logModelIds("remove2:");

@@ -10,6 +10,14 @@
 // as leaving from the earlier states does, so it does not stay in removal
 // mode.
 //
+// When the answer to 146 goes with the connection, 146 is not sent again:
+// once signed in again (while the screen is shown) the flow reads the
+// account's device list, which the model takes too, and tells what the
+// server holds. A device of this controller that was there at the start and
+// is gone is the removal, told as the server's removal push tells it; with
+// none, the "Cannot connect" box says it failed, unless the controller's
+// progress has come meanwhile. A removal told either way is told once.
+//
 // The answer to 146 comes to the flow alone; the pushes it hears through
 // its host. The flow decides; its view (the screen) shows and navigates. Each state
 // change logs one line "ZWaveRemoveDevice: <what>". Main thread only.
@@ -20,6 +28,9 @@
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zwave {
 
@@ -71,6 +82,10 @@ private:
     void startReply(const netlink::Reply& reply);
     void push(const MYJson::Value& push);
     void removed(const MYJson::Value& push);
+    // The read of the device list after a lost answer to 146, and its answer.
+    [[nodiscard]] AskStyle startingStyle();
+    void readBack();
+    void readBackReply(const netlink::Reply& reply);
 
     ZWaveRemoveDeviceView& m_view;
     ControllerHost& m_host;
@@ -78,6 +93,10 @@ private:
     uint32_t m_homeId;
     State m_state = ZWaveRemoveDeviceView::STATE_NONE;
     bool m_timedOut = false;
+    // The controller's devices in the model when 146 went (id, name).
+    std::vector<std::pair<uint32_t, std::string>> m_devicesBefore;
+    // The device whose removal was told (0: none yet).
+    uint32_t m_toldRemoved = 0;
 };
 
 } // namespace zwave

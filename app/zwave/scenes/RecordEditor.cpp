@@ -5,8 +5,6 @@
 #include "app/zwave/scenes/SceneScreens.h"
 #include "engine/base/Log.h"
 
-#include <algorithm>
-
 namespace scenes {
 
 namespace {
@@ -33,10 +31,17 @@ bool recordHolds(const MYJson::Value& record, const MYJson::Value& fields) {
     return true;
 }
 
-bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields, const std::vector<uint32_t>& before) {
+bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields, const MYJson::Value& before) {
+    const auto heldBefore = [&](const MYJson::Value& record) {
+        for (MYJson::ArrayIndex i = 0; before.isArray() && i < before.size(); ++i) {
+            if (before[i]["id"].asUInt() == record["id"].asUInt() && recordHolds(before[i], fields)) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        const uint32_t id = list[i]["id"].asUInt();
-        if (recordHolds(list[i], fields) && std::find(before.begin(), before.end(), id) == before.end()) {
+        if (recordHolds(list[i], fields) && !heldBefore(list[i])) {
             return true;
         }
     }

@@ -10,8 +10,10 @@
 // sending the save again, and goes on as on the answer when the record is
 // there, or says it could not be saved ("Cannot connect to server...")
 // with the form kept for another try. What tells that the server holds the
-// save is the read's (ReadBack): a new record by its fields among the
-// records the editor's list did not show, a changed one by its fields.
+// save is the read's (ReadBack): a new record by its fields, one the
+// editor's list did not show as it is now (a new id, or an id the list
+// showed with other fields: servers that number from the highest id give a
+// deleted record's id again), a changed one by its fields.
 //
 // Main thread only.
 #pragma once
@@ -33,10 +35,10 @@ namespace scenes {
 // whether a record holds them: every key's value the same, the JSON text of
 // "parameters" by what it reads as (the server may write it otherwise).
 [[nodiscard]] bool recordHolds(const MYJson::Value& record, const MYJson::Value& fields);
-// Whether the list holds a record with the fields whose "id" is not one of
-// `before` (the records there before the save).
-[[nodiscard]] bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields,
-                                const std::vector<uint32_t>& before);
+// Whether the list holds a record with the fields that `before` (the
+// records there before the save, as the list carried them) did not: its
+// "id" not among them, or there with other fields.
+[[nodiscard]] bool listHoldsNew(const MYJson::Value& list, const MYJson::Value& fields, const MYJson::Value& before);
 
 // The fields a save request (its payload, JSON text) sends, under the
 // server's key names: each pair is (the request's key, the record's key).
@@ -53,27 +55,28 @@ struct RecordSave {
     std::function<void()> then; // when the success box closes
 };
 
-// The ids of a list's records (each with its `info.id`).
+// A list's records as the server's list carried them (each its `record`),
+// as one array.
 template <typename Records>
-[[nodiscard]] std::vector<uint32_t> idsOf(const Records& records) {
-    std::vector<uint32_t> ids;
-    ids.reserve(records.size());
+[[nodiscard]] MYJson::Value recordsOf(const Records& records) {
+    MYJson::Value list(MYJson::arrayValue);
     for (const auto& record : records) {
-        ids.push_back(record.info.id);
+        list.append(record.record);
     }
-    return ids;
+    return list;
 }
 
 class RecordEditor : public BaseLayout {
 public:
-    // The records the server held when the editor was opened (its list's),
-    // none of which is the one a lost answer to an add may have made.
-    void setListedBefore(std::vector<uint32_t> ids) { m_listedBefore = std::move(ids); }
+    // The records the server held when the editor was opened (its list's,
+    // as the list carried them), none of which is the one a lost answer to
+    // an add may have made.
+    void setListedBefore(MYJson::Value records) { m_listedBefore = std::move(records); }
 
 protected:
     // Sends the save of a new record; a lost answer is settled by the list
     // (readCmd "{}", its `listMember`): saved when it holds a record with
-    // the fields that is not one of those listed before. False when nothing
+    // the fields that was not listed so before. False when nothing
     // went.
     bool saveNew(const RecordSave& save, const MYJson::Value& fields, const char* listMember);
     // Sends the save of a changed record; a lost answer is settled by the
@@ -95,7 +98,7 @@ private:
     void readBack(const RecordSave& save, const ReadBack& read);
     AskStyle savingStyle(const RecordSave& save, const ReadBack& read);
 
-    std::vector<uint32_t> m_listedBefore;
+    MYJson::Value m_listedBefore{MYJson::arrayValue};
 };
 
 } // namespace scenes

@@ -83,7 +83,26 @@ void SceneListLayout::sendDelete(uint32_t sceneId) {
     const std::string payload = scenes::scenePayload(sceneId);
     scenes::logAsk(kScreen, FRAME_CMD_SCENE_DELETE, payload,
                    ask(scenes::request(FRAME_CMD_SCENE_DELETE, payload),
-                       [this](const netlink::Reply& reply) { deleteReply(reply); }));
+                       [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(sceneId)));
+}
+
+AskStyle SceneListLayout::deletingStyle(uint32_t sceneId) {
+    // The server may have deleted it though the answer was lost: deleting
+    // it again would be refused for a scene that is gone.
+    return AskStyle::changing([this, sceneId] { readBackDelete(sceneId); });
+}
+
+void SceneListLayout::readBackDelete(uint32_t sceneId) {
+    const bool sent = askFor(
+        scenes::request(FRAME_CMD_SCENE_LIST, "{}"),
+        [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneList"); },
+        [this, sceneId](const netlink::Reply& reply) {
+            tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
+            scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
+                                     [this](const netlink::Reply& list) { sceneListReply(list.json, true); });
+        },
+        deletingStyle(sceneId));
+    scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, "{}", sent);
 }
 
 // Escape goes where the bar's back button goes: the editing list back to the
@@ -164,7 +183,7 @@ void SceneListLayout::editScene(unsigned int sceneId) {
     tess::log("edit==>[%d]\n", sceneId);
     SceneEditLayout* editor = SceneEditLayout::create(WINSIZE, sceneId);
     if (editor != nullptr) {
-        editor->setListedBefore(scenes::idsOf(m_received));
+        editor->setListedBefore(scenes::recordsOf(m_received));
     }
     LoadMiddlePart(editor, "Scene Edit", "Scene Edit", true);
 }
@@ -212,6 +231,7 @@ void SceneListLayout::sceneListReply(const MYJson::Value& reply, bool ok) {
         scene.info.name = list[i]["name"].asString();
         scene.info.id = list[i]["id"].asUInt();
         scene.parameters = list[i]["parameters"].asString();
+        scene.record = list[i];
         tess::log("parameters ==>%s\n", scene.parameters.c_str());
         m_received.push_back(scene);
     }

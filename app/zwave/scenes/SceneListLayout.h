@@ -17,7 +17,9 @@
 // only with "triggerList" (or a refusal), so the editors' answers to the
 // same commands pass it by. It hears the answers that can bring the model
 // a device list, and the answers to deletions the screen it replaced
-// asked for, while it is on the stage.
+// asked for, while it is on the stage. A deletion whose answer is lost is
+// not sent again: the list read once signed in again tells whether the
+// server made it.
 //
 // Main thread only.
 #pragma once
@@ -70,11 +72,17 @@ private:
     struct StoredScene {
         t_SceneListInfo info;
         std::string parameters;
+        MYJson::Value record; // as the list carried it
     };
     // An ask of a list: the busy overlay, the answer that carries `member`.
     void askList(uint8_t cmd, const std::string& payload, const char* member, netlink::ReplyHandler onReply);
     // The deletion (104) of a scene, and its answer: reloaded when it went.
+    // When the answer goes with the connection, the scene list read once
+    // signed in again settles it: shown as the server holds it, and the
+    // "Cannot connect" box when the scene is still there.
     void sendDelete(uint32_t sceneId);
+    [[nodiscard]] AskStyle deletingStyle(uint32_t sceneId);
+    void readBackDelete(uint32_t sceneId);
     void deleteReply(const netlink::Reply& reply);
     void sceneListReply(const MYJson::Value& reply, bool ok);
     void triggerListReply(const MYJson::Value& reply, bool ok);

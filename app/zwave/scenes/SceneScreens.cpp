@@ -57,6 +57,29 @@ bool carries(const netlink::Reply& reply, const char* member) {
     return !reply.ok() || reply.json.isMember(member);
 }
 
+bool listHoldsId(const MYJson::Value& list, uint32_t id) {
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        if (list[i]["id"].asUInt() == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void settleLostDelete(const char* screen, const char* kind, const netlink::Reply& reply, const char* member,
+                      uint32_t id, const std::function<void(const netlink::Reply&)>& show) {
+    if (!reply.ok()) {
+        showBox(kTextCannotConnect); // not known: the rows stay
+        return;
+    }
+    const bool held = listHoldsId(reply.json[member], id);
+    tess::log("%s: %s %u %s, though the answer was lost", screen, kind, id, held ? "is still there" : "was deleted");
+    show(reply);
+    if (held) {
+        showBox(kTextCannotConnect);
+    }
+}
+
 bool accepted(const netlink::Reply& reply) {
     if (!reply.ok()) {
         showBox(kTextSomethingWentWrong);

@@ -97,7 +97,7 @@ void TriggerListLayout::editTrigger(unsigned int triggerId) { openEditor(trigger
 void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
     TriggerEditLayout* editor = TriggerEditLayout::create(WINSIZE, triggerId);
     if (editor != nullptr) {
-        editor->setListedBefore(scenes::idsOf(m_received));
+        editor->setListedBefore(scenes::recordsOf(m_received));
     }
     LoadMiddlePart(editor, part, part, true);
 }
@@ -105,8 +105,26 @@ void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
 void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
     const std::string payload = triggers::triggerPayload(triggerId);
     const bool sent = ask(scenes::request(FRAME_CMD_TRIGGER_DELETE, payload),
-                          [this](const netlink::Reply& reply) { deleteReply(reply); });
+                          [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(triggerId));
     scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_DELETE, payload, sent);
+}
+
+AskStyle TriggerListLayout::deletingStyle(uint32_t triggerId) {
+    // The server may have deleted it though the answer was lost: deleting
+    // it again would be refused for a trigger that is gone.
+    return AskStyle::changing([this, triggerId] { readBackDelete(triggerId); });
+}
+
+void TriggerListLayout::readBackDelete(uint32_t triggerId) {
+    const bool sent = askFor(
+        scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
+        [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
+        [this, triggerId](const netlink::Reply& reply) {
+            scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
+                                     [this](const netlink::Reply& list) { listReply(list); });
+        },
+        deletingStyle(triggerId));
+    scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);
 }
 
 void TriggerListLayout::deleteReply(const netlink::Reply& reply) {
@@ -132,6 +150,7 @@ void TriggerListLayout::listReply(const netlink::Reply& reply) {
         StoredTrigger trigger;
         trigger.info.name = list[i]["name"].asString();
         trigger.info.id = list[i]["id"].asUInt();
+        trigger.record = list[i];
         const std::string parameters = list[i]["parameters"].asString();
         tess::log("parameters ==>%s\n", parameters.c_str());
         trigger.deviceId = triggers::member(QelUtils::getJsonFromWire(parameters), "deviceId").asUInt();

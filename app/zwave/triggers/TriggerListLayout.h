@@ -11,11 +11,14 @@
 // Its 106 ask takes only an answer with "triggerList" (or a refusal), so
 // the trigger editor's information passes it by. It hears the answers that
 // can bring the model a device list, and the answers to deletions the
-// screen it replaced asked for, while it is on the stage.
+// screen it replaced asked for, while it is on the stage. A deletion whose
+// answer is lost is not sent again: the list read once signed in again
+// tells whether the server made it.
 //
 // Main thread only.
 #pragma once
 
+#include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
@@ -59,13 +62,19 @@ private:
     struct StoredTrigger {
         t_TriggerListInfo info;
         uint32_t deviceId = 0;
+        MYJson::Value record; // as the list carried it
     };
     // The editor of the trigger (0: a new one) under that part name, told
     // which triggers the server held.
     void openEditor(uint32_t triggerId, const char* part);
     void listReply(const netlink::Reply& reply);
-    // A deletion's answer: reloaded when it went.
+    // A deletion's answer: reloaded when it went. When the answer goes
+    // with the connection, the trigger list read once signed in again
+    // settles it: shown as the server holds it, and the "Cannot connect"
+    // box when the trigger is still there.
     void deleteReply(const netlink::Reply& reply);
+    [[nodiscard]] AskStyle deletingStyle(uint32_t triggerId);
+    void readBackDelete(uint32_t triggerId);
     void keepListed();
     void removeWhatCannotRun();
 

@@ -306,12 +306,15 @@ TEST_F(VideoPlayViewGLTest, LiveAndHistoryReportOnceAndGreyTheirControls) {
     EXPECT_EQ(reports("live_end"), endsBefore + 1);
 }
 
-// The texts over the picture stand on the light play icon: each has a dark
-// edge, so that where the icon is light the text's edge shows dark.
-TEST_F(VideoPlayViewGLTest, TheTextsOverThePlayIconHaveADarkEdge) {
+// The texts over the picture may stand on a light picture (the play sign
+// stands above them, a camera's picture is anything): each has a dark
+// edge, so that where the picture is light the text's edge shows dark.
+TEST_F(VideoPlayViewGLTest, TheTextsOverALightPictureHaveADarkEdge) {
     VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
     ASSERT_NE(page, nullptr);
     showPicture(page);
+    picture("light-picture.png", 640, 360, "#e0e0e0");
+    page->m_videoPlayer->setImage(Sprite::create("light-picture.png"));
     frame();
     const Rect box = screenRect(page->m_videoLayout);
     auto grey = [](const Rgba& p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255.0; };
@@ -1087,6 +1090,73 @@ TEST_F(VideoPlayViewGLTest, AnIndicatorShownTwiceIsOneAndOneHideRemovesIt) {
 // tries again, and while it connects the page shows the signs it shows
 // while it first connects, in place of the failure's text: the busy
 // indicator and the player's "Connecting...", which the failure took away.
+// The texts at the picture's centre (the player's "Connecting..." while it
+// waits for its first picture, "Camera Connect Timeout" once the page gave
+// up, the same over the area's own picture when no player is up) stand
+// where they stand, and the play sign of the picture under them stands
+// above them: with the text hidden its box holds no light pixel, and the
+// light disc is right above it, inside the picture.
+TEST_F(VideoPlayViewGLTest, TheTextsAtThePicturesCentreStandClearOfThePlaySign) {
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    enum class State { Connecting, GaveUp, NoPlayer };
+    const std::pair<State, const char*> states[] = {
+        {State::Connecting, "connecting"}, {State::GaveUp, "gave-up"}, {State::NoPlayer, "no-player"}};
+    const auto grey = [](const Rgba& p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255.0; };
+    const auto lightest = [&](const Rect& box) {
+        double most = 0;
+        for (float y = box.getMinY(); y < box.getMaxY(); y += 1) {
+            for (float x = box.getMinX(); x < box.getMaxX(); x += 1) {
+                most = std::max(most, grey(pixel(x, y)));
+            }
+        }
+        return most;
+    };
+    for (const auto& [language, code] : languages) {
+        Language::getInstance()->setLanguageType(language);
+        for (const auto& [state, name] : states) {
+            SCOPED_TRACE(std::string(code) + " " + name);
+            RecordingSession session;
+            VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+            ASSERT_NE(page, nullptr);
+            Node* text = page->m_connectText;
+            if (state == State::NoPlayer) {
+                page->updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
+            } else {
+                page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+                ASSERT_NE(page->m_videoPlayer, nullptr);
+                text = page->m_videoPlayer->getChildByTag(VideoPlayer::kLoadingTextTag);
+                if (state == State::GaveUp) {
+                    page->giveUpStream();
+                    text = page->m_connectText;
+                    ASSERT_EQ(page->m_connectText->getString(),
+                              Language::GetShowStringByKey(kTextCameraConnectTimeout));
+                }
+            }
+            ASSERT_NE(text, nullptr);
+            step(0.1);
+            screenshot(std::string("camera-view-sign-") + name + "-" + code + ".png");
+
+            const Rect textBox = screenRect(text);
+            const Rect area = screenRect(page->m_videoLayout);
+            EXPECT_NEAR((textBox.getMinX() + textBox.getMaxX()) / 2, (area.getMinX() + area.getMaxX()) / 2, 1.0f)
+                << "the text at the picture's centre";
+            EXPECT_NEAR((textBox.getMinY() + textBox.getMaxY()) / 2, (area.getMinY() + area.getMaxY()) / 2, 1.0f);
+            text->setVisible(false);
+            director->mainLoop();
+            EXPECT_LT(lightest(textBox), 0.3) << "no part of the sign under the text";
+            // The band from the text's top to the picture's.
+            const Rect above(textBox.getMinX(), textBox.getMaxY(), textBox.size.width,
+                             area.getMaxY() - textBox.getMaxY());
+            EXPECT_GT(lightest(above), 0.7) << "the sign above the text";
+            text->setVisible(true);
+            endCameraPages(scene);
+            step(1.0);
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 TEST_F(VideoPlayViewGLTest, AClickOnTheFailedStreamsPictureShowsTheBusyIndicatorWhileItConnects) {
     const std::pair<Language::LanguageType, const char*> languages[] = {
         {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};

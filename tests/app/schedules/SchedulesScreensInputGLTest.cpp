@@ -606,7 +606,12 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
         std::function<void()> change; // from the list
         std::function<void()> settled;
         bool alsoPastTheOverlay = false;
+        // A schedule the server holds besides the usual ones.
+        const char* alsoStored = nullptr;
     };
+    // A schedule stored before with the very fields the new one is saved with.
+    const char* sameAsSaturday =
+        R"({"id":15,"account_id":42,"camera_id":501,"from":"0000","to":"2400","name":"00:00 - 24:00\nMON,TUE,WEB,THU,FRI,SAT","schedule_mask":32831})";
     const auto addSaturday = [&] {
         clickAdd();
         clickDay(6);
@@ -651,6 +656,19 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
              editorSaysFailed();
              EXPECT_EQ(editor()->getScheduleName(), saturday);
          }},
+        {"a new schedule as one stored before, made", FRAME_CMD_SCHEDULE_ADD, true, addSaturday,
+         [&] {
+             EXPECT_EQ(heldOf(named(saturday)), 2) << "stored once more";
+             listShows(saturday, 2);
+         },
+         false, sameAsSaturday},
+        {"a new schedule as one stored before, never got", FRAME_CMD_SCHEDULE_ADD, false, addSaturday,
+         [&] {
+             EXPECT_EQ(heldOf(named(saturday)), 1) << "only the one stored before";
+             editorSaysFailed();
+             EXPECT_EQ(editor()->getScheduleName(), saturday);
+         },
+         true, sameAsSaturday},
         {"an edit, made", FRAME_CMD_SCHEDULE_EDIT, true, editEvening,
          [&] {
              EXPECT_EQ(heldOf(named(evening)), 1);
@@ -686,7 +704,10 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
             }
             SCOPED_TRACE(std::string(c.name) + (pastTheOverlay ? ", past the overlay's time" : ", within it"));
             held = QelUtils::getJsonFromString(kStoredSchedules)["data"];
-            AccountData::getInstance()->setCameraScheduleData(kStoredSchedules);
+            if (c.alsoStored != nullptr) {
+                held.append(QelUtils::getJsonFromString(c.alsoStored));
+            }
+            AccountData::getInstance()->setCameraScheduleData(scheduleReply(QelUtils::getFastString(held)));
             ASSERT_NO_FATAL_FAILURE(openList(kCamera));
             session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
                 if (frame.cmd != c.lost) {

@@ -85,6 +85,18 @@ public:
         }
         return true;
     }
+    // An answer that does not fit is passed by (the wait is not renewed).
+    bool requestFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                    netlink::ReplyHandler onReply, const AskStyle& style) override {
+        return this->request(
+            request,
+            [fits, onReply](const netlink::Reply& reply) {
+                if (fits(reply)) {
+                    onReply(reply);
+                }
+            },
+            style);
+    }
     void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) override {
         held.add(netlink::session().bus().subscribe(cmd, type, std::move(handler)));
     }

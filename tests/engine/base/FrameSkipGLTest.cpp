@@ -4,7 +4,10 @@
 // went unmarked.
 #include "tests/engine/base/DirectorTestSupport.h"
 
+#include "engine/2d/ActionEase.h"
 #include "engine/2d/ActionInterval.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/DrawnBox.h"
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/Grid.h"
 #include "engine/2d/RenderTexture.h"
@@ -18,7 +21,11 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIImageView.h"
 #include "engine/ui/UIScrollView.h"
+#include "engine/platform/FileUtils.h"
+#include "tests/engine/renderer/ImageTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <algorithm>
 #include <atomic>
@@ -530,19 +537,202 @@ INSTANTIATE_TEST_SUITE_P(
                      t.target->setAutoDraw(true);
                  },
                  1, false},
-        Fallback{"a running action",
+        Fallback{"a running action that may change anything",
+                 [](PartialFrameTest& t) {
+                     t.patch->setPosition(Vec2(50, 50));
+                     t.scene->addChild(t.patch.get());
+                     t.settleNow();
+                     LayerColor* moved = t.patch.get();
+                     t.patch->runAction(ActionFloat::create(10.0f, 50.0f, 51.0f,
+                                                            [moved](float x) { moved->setPositionX(x); }));
+                 },
+                 1, false},
+        Fallback{"a running move of a colour layer beside",
                  [](PartialFrameTest& t) {
                      t.patch->setPosition(Vec2(50, 50));
                      t.scene->addChild(t.patch.get());
                      t.settleNow();
                      t.patch->runAction(MoveBy::create(10.0f, Vec2(1, 0)));
                  },
-                 1, false}),
+                 1, true}),
     [](const ::testing::TestParamInfo<Fallback>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// What a running action's steps are drawn in: the box its node's tree
+// is drawn in, before and after each step, when the action changes only
+// its node and that box is known; the whole window otherwise. With the
+// frame check on, each frame drawn in part is compared with the whole
+// frame drawn over it.
+class ActionFrameTest;
+
+struct ActionCase {
+    const char* name;
+    // Puts the node on the stage and returns the action to run on it.
+    std::function<std::pair<Node*, Action*>(ActionFrameTest&)> make;
+    bool partial;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+
+class ActionFrameTest : public PartialFrameTest, public ::testing::WithParamInterface<ActionCase> {
+public:
+    // A colour layer on the stage, 8 x 8 at (x, y).
+    LayerColor* square(float x, float y) {
+        LayerColor* layer = LayerColor::create(Color4B(0, 200, 0, 255), 8, 8);
+        layer->setPosition(Vec2(x, y));
+        scene->addChild(layer, 2);
+        return layer;
+    }
+    Sprite* turnable(float x, float y) {
+        Sprite* made = Sprite::createWithTexture(texture);
+        made->setScale(2.0f);
+        made->setPosition(Vec2(x, y));
+        scene->addChild(made, 2);
+        return made;
+    }
+};
+
+TEST_P(ActionFrameTest, TheStepsAreDrawnInTheBoxOfTheNodeOrWhole) {
+    const auto [node, made] = GetParam().make(*this);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(made, nullptr);
+    const RefPtr<Action> action(made); // past the frames' drains
+    settleNow();
+    node->runAction(action.get());
+    const unsigned int partial = director->getPartialFrames();
+    int drawn = 0;
+    for (int i = 0; i < 10; ++i) {
+        drawn += loop() ? 1 : 0;
+    }
+    EXPECT_EQ(10, drawn) << GetParam().name << ": every step is drawn";
+    EXPECT_EQ(partial + (GetParam().partial ? 10u : 0u), director->getPartialFrames()) << GetParam().name;
+    EXPECT_EQ(0u, director->getFrameCheckPartialMisses()) << GetParam().name << ": the part drawn holds the change";
+    EXPECT_EQ(0u, director->getFrameCheckMisses()) << GetParam().name;
+    node->stopAllActions();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionFrameTest,
+    ::testing::Values(
+        ActionCase{"a turn of a sprite",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.turnable(40, 40), RepeatForever::create(RotateBy::create(1.0f, 360.0f))};
+                   },
+                   true},
+        ActionCase{"a move, a fade and a tint in a sequence after a delay",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.square(40, 10),
+                               Sequence::create(DelayTime::create(0.05f),
+                                                Spawn::create(MoveBy::create(0.05f, Vec2(6, 0)),
+                                                              FadeTo::create(0.05f, 60), nullptr),
+                                                TintTo::create(0.05f, 255, 0, 255), nullptr)};
+                   },
+                   true},
+        ActionCase{"an eased scale of a sprite with a child",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       Sprite* parent = t.turnable(40, 40);
+                       Sprite* child = Sprite::createWithTexture(t.texture);
+                       child->setPosition(Vec2(8, 8));
+                       parent->addChild(child);
+                       return {parent, EaseIn::create(ScaleTo::create(1.0f, 3.0f), 2.0f)};
+                   },
+                   true},
+        ActionCase{"a move of shapes, which draw anywhere",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       t.shapes->drawSolidRect(Vec2(40, 40), Vec2(48, 48), Color4F::WHITE);
+                       return {t.shapes, MoveBy::create(1.0f, Vec2(10, 0))};
+                   },
+                   false},
+        ActionCase{"a turn in depth",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       Sprite* turned = t.turnable(40, 40);
+                       turned->setRotation3D(Vec3(10.0f, 0.0f, 0.0f));
+                       return {turned, RotateBy::create(1.0f, Vec3(40.0f, 0.0f, 0.0f))};
+                   },
+                   false},
+        ActionCase{"a step that calls back",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       LayerColor* layer = t.square(40, 10);
+                       return {layer,
+                               ActionFloat::create(1.0f, 40.0f, 50.0f, [layer](float x) { layer->setPositionX(x); })};
+                   },
+                   false},
+        ActionCase{"an action on another node",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.square(40, 10), TargetedAction::create(t.sprite, MoveBy::create(1.0f, Vec2(10, 0)))};
+                   },
+                   false},
+        ActionCase{"a move of a tree too big to walk at every step",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       LayerColor* layer = t.square(40, 10);
+                       for (int i = 0; i < kMaxDrawnBoxNodes; ++i) {
+                           layer->addChild(LayerColor::create(Color4B(200, 0, 0, 255), 1, 1));
+                       }
+                       return {layer, MoveBy::create(1.0f, Vec2(10, 0))};
+                   },
+                   false},
+        ActionCase{"a move seen by a second camera",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       t.scene->addChild(Camera::create());
+                       return {t.square(40, 10), MoveBy::create(1.0f, Vec2(10, 0))};
+                   },
+                   false}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == ','; }, '_');
+        return name;
+    });
+
+// The busy sign, a picture turning once a second as the page's overlay
+// turns it: each tick draws one frame, only inside the sign's box; what
+// lies outside is left as the frame before drew it, and nothing but the
+// frame interval wakes the loop.
+TEST_F(PartialFrameTest, ATurningBusySignRedrawsOnlyItsBoxOnceATick) {
+    TempHome home;
+    FileUtils::getInstance()->addSearchPath(home.path());
+    runConvert({"-size", "16x16", "xc:#ffffff", "-fill", "#ff0000", "-draw", "rectangle 0,0 15,3",
+                "PNG32:" + home.file("sign.png")});
+    auto* overlay = ui::Layout::create();
+    overlay->setContentSize(Size(kWidth, kHeight));
+    auto* sign = ui::ImageView::create("sign.png");
+    ASSERT_NE(sign, nullptr);
+    sign->setPosition(Vec2(40, 40));
+    overlay->addChild(sign);
+    scene->addChild(overlay, 5);
+    settle();
+    sign->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr)));
+
+    // The turning sign stays inside a square of the picture's diagonal.
+    const FrameRect turning{40 - 12 - 1, 40 - 12 - 1, 2 * 12 + 2, 2 * 12 + 2};
+    std::atomic<int> wakes{0};
+    static std::atomic<int>* counter = nullptr;
+    counter = &wakes;
+    FrameDirty::setWaker([] { counter->fetch_add(1); });
+    const unsigned int partial = director->getPartialFrames();
+    const int drawn = drawnIn(1.0);
+    EXPECT_EQ(0u, director->getFrameCheckPartialMisses()) << "each part drawn looks as the whole frame";
+
+    // Without the check, a pixel put outside the sign's box stays.
+    director->setFrameCheck(false);
+    paint(4, 60, 0.0f, 1.0f, 0.0f);
+    const int swaps = view->swaps;
+    const int drawnAfter = drawnIn(0.5);
+    FrameDirty::setWaker(nullptr);
+    EXPECT_EQ((Rgba{0, 255, 0, 255}), at(4, 60)) << "the window outside the sign is not drawn again";
+    EXPECT_EQ(swaps, view->swaps) << "no frame is shown whole";
+
+    EXPECT_EQ(63, drawn) << "one frame a tick";
+    EXPECT_EQ(32, drawnAfter);
+    EXPECT_EQ(partial + 95u, director->getPartialFrames()) << "each drawn in part";
+    const FrameRect shown{view->shownIn[0], view->shownIn[1], view->shownIn[2], view->shownIn[3]};
+    EXPECT_TRUE(turning.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    EXPECT_EQ(0, wakes.load()) << "nothing else wakes the loop";
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "it ticks again at the next frame interval";
+    overlay->removeFromParent();
+}
 
 } // namespace
 } // namespace tess::test

@@ -397,7 +397,8 @@ public:
     Json::Value answerStorageRequest(uint8_t cmd, const Json::Value& request, Json::Value* pushed);
     // The answer of the server (or, through it, of the account's hub) to a
     // scene or trigger request (97, 98, 101, 103-108), a Z-Wave list request
-    // (149, 150, 160, 161) or a request the hub takes (152, 153) sent to
+    // (149, 150, 160, 161), a request the hub takes (152, 153) or a
+    // controller's command (145-148, 156, 162 at its "addr_id") sent to
     // `destination`,
     // the account changed as when it comes on a connection; the pushes that
     // follow are queued for the signed-in connections. Null for any other
@@ -642,6 +643,10 @@ private:
     // The controllers' commands (FakeBackendZWaveControllers.cpp); false
     // for any other frame.
     bool answerZWaveController(Connection& connection, const WireFrame& frame);
+    // The answer of the controller at addrId to its command, or of the
+    // server to the controller check (4); null when addrId is no controller.
+    Json::Value controllerAnswer(uint8_t cmd, uint32_t addrId, bool check);
+    static bool isZWaveControllerCommand(uint8_t cmd);
     bool zwaveControllerSilent = false; // mutex
     uint32_t zwaveNewDevices = 0;       // mutex: devices the inclusions added
     // The alarm panel (FakeBackendSecurity.cpp): the script's "security";

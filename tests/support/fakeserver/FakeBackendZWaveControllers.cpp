@@ -134,11 +134,23 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
         return false;
     }
     const bool check = frame.cmd == FRAME_CMD_DEVICE_MODE && frame.dst == kServerAddress;
-    if (!check && !isControllerCommand(frame.cmd)) {
-        return false;
-    }
     const Json::Value request = parseJson(frame.payload);
     const uint32_t addrId = check ? (request.isObject() ? request.get("addrId", 0).asUInt() : 0) : frame.dst;
+    const Json::Value answer = controllerAnswer(frame.cmd, addrId, check);
+    if (answer.isNull()) {
+        return false;
+    }
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
+          check ? 0 : addrId);
+    return true;
+}
+
+bool FakeBackend::isZWaveControllerCommand(uint8_t cmd) { return isControllerCommand(cmd); }
+
+Json::Value FakeBackend::controllerAnswer(uint8_t cmd, uint32_t addrId, bool check) {
+    if (!check && !isControllerCommand(cmd)) {
+        return Json::Value();
+    }
     Json::Value answer(Json::objectValue);
     answer["status"] = 1;
     std::string note;
@@ -147,7 +159,7 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
         Json::Value& zwave = account.zwave;
         const Json::Value* found = controllerAt(zwave, addrId);
         if (found == nullptr) {
-            return false; // not a controller: the camera mode query, or nobody
+            return Json::Value(); // not a controller: the camera mode query, or nobody
         }
         const Json::Value controller = *found;
         auto queue = [&](const Json::Value& push) {
@@ -155,12 +167,12 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             wake();
         };
         const bool silent = zwaveControllerSilent;
-        if (zwaveRefuses(frame.cmd)) {
+        if (zwaveRefuses(cmd)) {
             answer["status"] = 0;
             answer["message"] = "The controller did not answer";
             note = "refused";
         } else {
-            switch (frame.cmd) {
+            switch (cmd) {
             case FRAME_CMD_DEVICE_MODE:
                 answer["controllerList"].append(controller);
                 note = "reachable";
@@ -257,10 +269,8 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             }
         }
     }
-    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
-          check ? 0 : addrId);
-    logLine("zwave controller " + std::to_string(addrId) + ": " + std::to_string(frame.cmd) + " " + note);
-    return true;
+    logLine("zwave controller " + std::to_string(addrId) + ": " + std::to_string(cmd) + " " + note);
+    return answer;
 }
 
 } // namespace fakeserver

@@ -162,6 +162,9 @@ Json::Value FakeBackend::answerZWaveRequest(uint8_t cmd, uint32_t destination, c
                      cmd == FRAME_CMD_ZWAVE_ICONS || cmd == FRAME_CMD_ZWAVE_MODELS)) {
         return zwaveListAnswer(cmd, request);
     }
+    if (!toServer && isZWaveControllerCommand(cmd)) {
+        return controllerAnswer(cmd, destination, false);
+    }
     uint32_t hub = 0;
     if (!zwaveHubOf(request, destination, &hub)) {
         return Json::Value();

@@ -5,13 +5,16 @@
 // (153; the tile follows), a configuration parameter of the shipped
 // database is changed in the editor and the hub's report comes back into
 // its row, a failed device is removed through its hub and a working one is
-// refused.
+// refused. A hub's push that removes the device while the form's icon pick
+// list is open takes the user home without the list.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 // Named, not anonymous: the test files of a program are built together.
 namespace settings_program_test {
@@ -38,6 +41,10 @@ constexpr const char* kTypedRebuilt = "ZWaveDeviceSetConfiguration: rows of devi
 constexpr const char* kFailedView = "ZWaveDeviceView: device 7011 rebuilt";
 constexpr const char* kFailedSettings = "ZWaveDeviceSettings: device 7011 shown";
 constexpr const char* kRemoved = "remove2:";
+constexpr const char* kIconList = "ItemSelectListStd: pick list of";
+// The box that tells of a pushed removal (text 427, the device's name, text 428).
+constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
+constexpr const char* kListWent = "PopListView: \"UIEditCellButton::showCallback\" goes with the page it was opened for";
 constexpr const char* kWorkingView = "ZWaveDeviceView: device 7012 rebuilt";
 constexpr const char* kWorkingSettings = "ZWaveDeviceSettings: device 7012 shown";
 constexpr const char* kWorking = "commandStata:9";
@@ -73,6 +80,7 @@ constexpr tess::Vec2 kTitle{320, marks::kTopBarY};
 constexpr tess::Vec2 kSettingsButton{585, marks::kTopBarY};
 // The settings form: its rows.
 constexpr tess::Vec2 kNameRow{320, 724};
+constexpr tess::Vec2 kIconRow{320, 524};
 constexpr tess::Vec2 kConfigurationRow{320, 424};
 constexpr tess::Vec2 kRemoveRow{320, 223};          // a sensor's form: under the alarm type
 constexpr tess::Vec2 kRemoveRowNoAlarmType{320, 323}; // any other device's
@@ -90,7 +98,8 @@ class ZWaveDeviceSettingsProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
-        ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript()}))
+        ASSERT_TRUE(tess::test::writeFile(pushes, ""));
+        ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript(), "--zwave-requests", pushes}))
             << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
@@ -100,9 +109,41 @@ protected:
         session.clickAndWait(tile, view);
         session.clickAndWait(design::kSettingsButton, settings);
     }
+    // A push of the hub, as the back end's control file takes it.
+    void hubPushes(const std::string& line) {
+        std::ofstream out(pushes, std::ios::app);
+        out << line << "\n";
+    }
+    std::string pushes = home.file("zwave-pushes");
     ProgramSession session{home};
     tess::test::WindowPicture page;
 };
+
+// The box that tells of the removal takes the user home, and the pick list
+// goes with the form it was opened for: the home page under it takes the
+// next press.
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, TheIconPickListGoesWithItsFormWhenTheHubRemovesTheDevice) {
+    openSettings(design::kSensorTile, logged::kSensorView, logged::kSensorSettings);
+    session.clickAndWait(design::kIconRow, logged::kIconList);
+    session.screenshot("pick-list-icons");
+
+    const size_t pushed = session.program().mark();
+    hubPushes("5 7010");
+    ASSERT_TRUE(session.program().waitFor(logged::kRemoved, pushed)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kRemovedBox, pushed)) << session.program().output();
+    session.screenshot("pick-list-removed-box");
+
+    // The box's OK (Escape closes it the same way) goes home.
+    const size_t closed = session.program().mark();
+    session.key("Escape");
+    ASSERT_TRUE(session.program().waitFor(zwaveprogram::logged::kAnyGrid, closed)) << session.program().output();
+    EXPECT_TRUE(session.program().waitFor(logged::kListWent, closed)) << session.program().output();
+    session.screenshot("pick-list-home");
+
+    // Nothing is left over the home page: a tile opens its device.
+    session.clickAndWait(design::kFailedTile, logged::kFailedView);
+    EXPECT_TRUE(session.program().running());
+}
 
 TEST_F(ZWaveDeviceSettingsProgramE2ETest, ADeviceIsRenamedAndItsTileFollows) {
     const std::string homeBefore = session.screenshot("home");

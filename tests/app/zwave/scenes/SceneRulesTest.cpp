@@ -347,38 +347,47 @@ TEST(SceneRulesTest, SaveRequestsCarryTheArrayAsTextWithItsLineFeed) {
 
 // Whether the server's list holds the save whose answer was lost: a record
 // bearing every field sent ("parameters" by the JSON it holds) that the
-// list did not have before.
-TEST(SceneSaveReadBackTest, ASaveIsHeldOnlyByANewRecordBearingEveryFieldSent) {
+// list did not have so before: a new id, or an id the list had with other
+// fields (a server that numbers from the highest id gives a deleted
+// record's id again).
+TEST(SceneSaveReadBackTest, ASaveIsHeldOnlyByARecordBearingEveryFieldSentThatTheListDidNotHave) {
     const MYJson::Value fields = scenes::sentFields(
         R"({"name":"夜のシーン","parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n","sceneId":5001})",
         {{"name", "name"}, {"parameters", "parameters"}, {"sceneId", "scene_id"}});
     ASSERT_EQ(fields["scene_id"].asUInt(), 5001u);
+    const char* saved = R"([{"id":8001,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])";
     struct Case {
         const char* name;
         const char* list;
-        std::vector<uint32_t> before;
+        const char* before;
         bool held;
     };
     const Case cases[] = {
         {"the new record", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
-         {8001}, true},
+         R"([{"id":8001,"name":"Door","scene_id":5001,"parameters":"{}"}])", true},
         {"the operations written otherwise", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[ { \"type\": 1, \"operation\": {\"arm_level\": 3} } ]"}])",
-         {}, true},
-        {"the same record there before", R"([{"id":8001,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
-         {8001}, false},
+         "[]", true},
+        {"the same record there before", saved, saved, false},
+        {"the same record there before, its operations written otherwise", saved,
+         R"([{"id":8001,"name":"夜のシーン","scene_id":5001,"parameters":"[ { \"type\": 1, \"operation\": {\"arm_level\": 3} } ]"}])", false},
+        {"a deleted record's id given again", saved, R"([{"id":8001,"name":"Old lamp","scene_id":5003,"parameters":"{}"}])",
+         true},
+        {"an id there before with other operations", saved,
+         R"([{"id":8001,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"}])", true},
         {"other operations", R"([{"id":8002,"name":"夜のシーン","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"}])",
-         {}, false},
+         "[]", false},
         {"another scene to run", R"([{"id":8002,"name":"夜のシーン","scene_id":5002,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
-         {}, false},
+         "[]", false},
         {"a field the record lacks", R"([{"id":8002,"name":"夜のシーン","parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
-         {}, false},
+         "[]", false},
         {"another name", R"([{"id":8002,"name":"Night","scene_id":5001,"parameters":"[{\"operation\":{\"arm_level\":3},\"type\":1}]\n"}])",
-         {}, false},
-        {"no list", R"(null)", {}, false},
+         "[]", false},
+        {"no list", R"(null)", "[]", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(scenes::listHoldsNew(QelUtils::getJsonFromString(c.list), fields, c.before), c.held);
+        const MYJson::Value before = QelUtils::getJsonFromString(c.before);
+        EXPECT_EQ(scenes::listHoldsNew(QelUtils::getJsonFromString(c.list), fields, before), c.held);
     }
     // A changed record is held by its own fields, whatever else it carries.
     MYJson::Value record = QelUtils::getJsonFromString(cases[0].list)[0];

@@ -17,6 +17,7 @@
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "app/zwave/devices/ZWaveRemoveDevice.h"
 #include "app/zwave/scenes/SceneEditLayout.h"
 #include "app/zwave/scenes/SceneListLayout.h"
 #include "app/zwave/triggers/TriggerEditLayout.h"
@@ -27,6 +28,8 @@
 #include "engine/ui/UISlider.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
@@ -226,6 +229,70 @@ protected:
     std::string lastPayload(uint8_t cmd) const {
         const std::vector<RecordingSession::Frame> sent = session.frames(cmd);
         return sent.empty() ? "" : sent.back().payload;
+    }
+
+    // ----- Against the fake back end's server and hub, in-process --------------
+    // Their answer to what a page sent (none: no one answers it).
+    static std::optional<std::string> answerBy(fakeserver::FakeBackend& server, const RecordingSession::Frame& frame) {
+        const Json::Value answered =
+            server.answerZWaveRequest(frame.cmd, frame.destination, fakeserver::parseJson(frame.payload));
+        return answered.isNull() ? std::nullopt : std::optional<std::string>(fakeserver::compactJson(answered));
+    }
+    // The server's answers (and what they bring about) delivered.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            session.drain();
+            frames(3);
+        }
+    }
+    // The engine clock stepped and the scheduler run with it (the overlay's
+    // time-out and the bus's drain are its), without drawing each step.
+    void stepClock(int seconds) {
+        for (int step = 0; step < seconds * 8; ++step) {
+            Clock::advance(kFrameMicros);
+            director->getScheduler()->update(static_cast<float>(kFrameMicros) / 1e6f);
+        }
+    }
+    // A change whose answer goes with the connection: `change` sends `lost`,
+    // which the server carries out or never gets; the connection is left,
+    // and the sign-in on the next one, as the server gives it, comes 30 s
+    // after, or 130 s when past the overlay's time. Until then the overlay
+    // stays without a word (or goes at its time, without one); after it the
+    // overlay is gone and nothing was sent twice.
+    void loseTheAnswer(fakeserver::FakeBackend& server, uint8_t lost, bool carriedOut,
+                       const std::function<void()>& change, bool pastOverlay) {
+        const auto answer = [&server](const RecordingSession::Frame& frame) { return answerBy(server, frame); };
+        session.replyWith([answer, lost, carriedOut](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd != lost) {
+                return answer(frame);
+            }
+            if (carriedOut) {
+                (void)answer(frame);
+            }
+            return std::nullopt; // sent on the connection about to be left
+        });
+        lostanswer::enterNewConnection(session);
+        change();
+        settle();
+        ASSERT_EQ(session.count(lost), 1u);
+        session.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(session);
+        settle();
+        EXPECT_EQ(overlays(), 1) << "the overlay stays while the outcome is unknown";
+        EXPECT_EQ(box(), nullptr);
+        stepClock(pastOverlay ? 130 : 30); // signed in again 30 s later, or past the overlay's 120 s
+        settle();
+        EXPECT_EQ(overlays(), pastOverlay ? 0 : 1) << "the overlay goes at its time, not before";
+        EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
+        session.replyWith(answer);
+        Json::Value signedIn(Json::objectValue);
+        signedIn["status"] = 1;
+        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
+        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
+        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
+        settle();
+        EXPECT_EQ(overlays(), 0);
+        EXPECT_EQ(session.count(lost), 1u) << "nothing sent twice";
     }
 
     RecordingSession session;
@@ -936,12 +1003,10 @@ TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
 // or never got it), and the sign-in on the next one settles it.
 TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServerHolds) {
     signIn();
-    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
-    uint64_t connection = 100;
     // The sign-in comes 30 s after the save, or 130 s after it, when the
     // overlay's time is over; each time against a server as the script has it.
     for (const bool pastOverlay : {false, true}) {
-        SCOPED_TRACE(pastOverlay ? "signed in past the overlay's time" : "signed in within the overlay's time");
+        SCOPED_TRACE(pastOverlay ? "signed in past the overlay's time" : "signed in 30 s after");
         fakeserver::FakeBackend server;
         ASSERT_TRUE(server.loadAccount(accountScript()));
         const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
@@ -984,13 +1049,6 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             }
             return nullptr;
         };
-        // The server's answers (and what they bring about) delivered.
-        const auto settle = [this] {
-            for (int i = 0; i < 3; ++i) {
-                session.drain();
-                frames(3);
-            }
-        };
         const Json::Value evening = serverDoes(FRAME_CMD_SCENE_ADD,
                                                R"({"name":"Evening","parameters":"[{\"operation\":{\"arm_level\":2,)"
                                                R"(\"arm_level_name\":\"Arm stay\"},\"type\":1}]\n"})");
@@ -1003,19 +1061,38 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
         const uint32_t doorId = door["triggerId"].asUInt();
         ASSERT_NE(doorId, 0u);
 
-        const auto newScene = [this, &settle] {
+        // A new scene of that name from the editing list's "+" ("Arm away"),
+        // `listed` run once the list is shown.
+        const auto addScene = [this](const std::string& name, const std::function<void()>& listed) {
             openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
             settle();
+            if (listed) {
+                listed();
+            }
             clickOn(findInTree<TopBar>(shown<SceneListLayout>(), [](TopBar*) { return true; })->getRightButton());
             SceneEditLayout* editor = shown<SceneEditLayout>();
             ASSERT_NE(editor, nullptr);
-            editor->setSceneName("夜のシーン");
+            editor->setSceneName(name);
             clickOn(named<Node>(editor, "add"));
             pick("SceneList", "Security");
             pick("SceneList", "Arm away");
             editor->doneCallback(nullptr);
         };
-        const auto editScene = [this, &settle, eveningId] {
+        const auto newScene = [&addScene] { addScene("夜のシーン", nullptr); };
+        // Another client deletes the newest scene after the list was shown;
+        // the server, numbering from the highest id, gives the new scene its id.
+        uint32_t deletedId = 0;
+        const auto newSceneUnderADeletedId = [this, &addScene, &server, &serverDoes, &deletedId] {
+            addScene("Yoru", [&] {
+                for (const Json::Value& scene : server.currentAccount().scenes) {
+                    deletedId = std::max(deletedId, scene["id"].asUInt());
+                }
+                EXPECT_TRUE(nodeShows(shown<SceneListLayout>(), "夜のシーン")) << "the newest scene is listed";
+                EXPECT_EQ(serverDoes(FRAME_CMD_SCENE_DELETE, "{\"sceneId\":" + std::to_string(deletedId) + "}")["status"],
+                          1);
+            });
+        };
+        const auto editScene = [this, eveningId] {
             openPage(SceneEditLayout::create(WINSIZE, eveningId), "Scene Edit");
             settle();
             ASSERT_NE(shown<SceneEditLayout>(), nullptr);
@@ -1023,7 +1100,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             shown<SceneEditLayout>()->setSceneName("夜のシーン");
             shown<SceneEditLayout>()->doneCallback(nullptr);
         };
-        const auto newTrigger = [this, &settle] {
+        const auto newTrigger = [this] {
             openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
             settle();
             clickOn(findInTree<TopBar>(shown<TriggerListLayout>(), [](TopBar*) { return true; })->getRightButton());
@@ -1038,7 +1115,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             pick("UIEditCellButton::showCallback", "夜のシーン"); // the scene edited above
             editor->doneCallback(nullptr);
         };
-        const auto editTrigger = [this, &settle, doorId] {
+        const auto editTrigger = [this, doorId] {
             openPage(TriggerEditLayout::create(WINSIZE, doorId), "TriggerEdit");
             settle();
             ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
@@ -1046,7 +1123,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             shown<TriggerEditLayout>()->setTriggerName("Warm");
             shown<TriggerEditLayout>()->doneCallback(nullptr);
         };
-        const auto setParameter = [this, &settle, &configRow] {
+        const auto setParameter = [this, &configRow] {
             openPage(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch), "ZWaveDeviceSetConfiguration");
             settle();
             ui::Widget* row = configRow("Current Overload Protection");
@@ -1054,7 +1131,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             clickOn(row->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
             pick("select", "Enable");
         };
-        const auto rename = [this, &settle] {
+        const auto rename = [this] {
             openPage(ZWaveDeviceSettings::create(WINSIZE, kSwitch), "ZWaveDeviceSettings");
             settle();
             ASSERT_NE(shown<ZWaveDeviceSettings>(), nullptr);
@@ -1063,7 +1140,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
         };
         // The form after the inclusion names the device anew and stores its
         // presentation with the bypass alarm type.
-        const auto newDevice = [this, &settle] {
+        const auto newDevice = [this] {
             const ZWaveData::t_ZWaveDevice record = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kSwitch);
             openPage(ZWaveAddDeviceSetting::create(WINSIZE, kSwitch, record.addrId, record.homeId, {0x10},
                                                    {{2, "Light", {1}}}),
@@ -1189,55 +1266,25 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
                  EXPECT_EQ(stored.name, "玄関の照明");
                  EXPECT_EQ(stored.icon, 2u);
              }},
-        };
-        const auto answer = [&server](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            const Json::Value answered =
-                server.answerZWaveRequest(frame.cmd, frame.destination, fakeserver::parseJson(frame.payload));
-            return answered.isNull() ? std::nullopt : std::optional<std::string>(fakeserver::compactJson(answered));
+            {"scene added under a deleted one's id", FRAME_CMD_SCENE_ADD, true, newSceneUnderADeletedId,
+             [&] {
+                 ASSERT_EQ(scenesNamed("Yoru"), 1) << "stored once";
+                 for (const Json::Value& scene : server.currentAccount().scenes) {
+                     if (scene["name"].asString() == "Yoru") {
+                         EXPECT_EQ(scene["id"].asUInt(), deletedId) << "the id given again";
+                     }
+                 }
+                 EXPECT_TRUE(boxShows("Add Success"));
+                 closeBox();
+                 settle();
+                 ASSERT_NE(shown<SceneListLayout>(), nullptr);
+                 EXPECT_TRUE(nodeShows(shown<SceneListLayout>(), "Yoru"));
+             }},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-                if (frame.cmd != c.lost) {
-                    return answer(frame);
-                }
-                if (c.carriedOut) {
-                    (void)answer(frame);
-                }
-                return std::nullopt; // sent on the connection about to be left
-            });
-            bus.enterConnection(++connection);
-            c.save();
-            settle();
-            ASSERT_EQ(session.count(c.lost), 1u);
-            bus.leaveConnection(connection);
-            bus.enterConnection(++connection);
-            settle();
-            EXPECT_EQ(overlays(), 1) << "the overlay stays while the outcome is unknown";
-            EXPECT_EQ(box(), nullptr);
-            if (pastOverlay) {
-                // The engine clock stepped 130 s and the scheduler run with
-                // it (the overlay's time-out and the bus's drain are its),
-                // without drawing each step.
-                for (int step = 0; step < 130 * 8; ++step) {
-                    Clock::advance(kFrameMicros);
-                    director->getScheduler()->update(static_cast<float>(kFrameMicros) / 1e6f);
-                }
-                settle();
-                EXPECT_EQ(overlays(), 0) << "the overlay's time is over";
-                EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
-            }
-            session.replyWith(answer);
-            // The sign-in on the new connection, as the server gives it.
-            Json::Value signedIn(Json::objectValue);
-            signedIn["status"] = 1;
-            signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
-            signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
-            session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
-            settle();
-            EXPECT_EQ(overlays(), 0);
+            ASSERT_NO_FATAL_FAILURE(loseTheAnswer(server, c.lost, c.carriedOut, c.save, pastOverlay));
             c.settled();
-            EXPECT_EQ(session.count(c.lost), 1u) << "nothing sent twice";
             screenshot(std::string("zwave-readback-") + (pastOverlay ? "late-" : "") + c.name);
             if (box() != nullptr) {
                 closeBox();
@@ -1245,6 +1292,200 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             settle();
             EXPECT_EQ(overlays(), 0);
             session.clear();
+        }
+    }
+}
+
+// A scene's delete (also one a trigger uses, after its question), a
+// trigger's delete and the exclusion, whose answer goes with the
+// connection, the server having carried it out or never got it: once
+// signed in again the page reads what the server holds and shows it, says
+// the change failed only when the server does not hold it, and nothing is
+// done twice (a row still there is deleted again at a press, without
+// "Oops! Something went wrong. Try again!"; a row that is gone is not shown).
+TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAsTheServerHoldsIt) {
+    signIn();
+    const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+    const std::string somethingWrong = Language::GetShowStringByKey(kTextSomethingWentWrong);
+    constexpr uint32_t kNewestDevice = 7012; // the one the fake hub's exclusion removes
+    for (const bool pastOverlay : {false, true}) {
+        SCOPED_TRACE(pastOverlay ? "signed in past the overlay's time" : "signed in 30 s after");
+        struct Case {
+            const char* name;
+            uint8_t lost;
+            bool carriedOut;
+            std::function<void(fakeserver::FakeBackend&)> change;
+            std::function<void(fakeserver::FakeBackend&)> settled;
+        };
+        const auto scenesNamed = [](fakeserver::FakeBackend& server, const std::string& name) {
+            const Json::Value scenes = server.currentAccount().scenes;
+            return std::count_if(scenes.begin(), scenes.end(),
+                                 [&](const Json::Value& scene) { return scene["name"].asString() == name; });
+        };
+        const auto triggersNamed = [](fakeserver::FakeBackend& server, const std::string& name) {
+            const Json::Value triggers = server.currentAccount().triggers;
+            return std::count_if(triggers.begin(), triggers.end(),
+                                 [&](const Json::Value& trigger) { return trigger["name"].asString() == name; });
+        };
+        const auto hasDevice = [](fakeserver::FakeBackend& server, uint32_t id) {
+            const Json::Value devices = server.currentAccount().zwave["devices"];
+            return std::any_of(devices.begin(), devices.end(),
+                               [&](const Json::Value& device) { return device["id"].asUInt() == id; });
+        };
+        // The row of that name on the list shown, and a click on its delete.
+        const auto rowNamed = [](ui::ListView* list, const std::string& name) -> ui::Widget* {
+            for (ui::Widget* row : list->getItems()) {
+                if (nodeShows(row, name)) {
+                    return row;
+                }
+            }
+            return nullptr;
+        };
+        const auto deleteRow = [this, &rowNamed](ui::ListView* list, const std::string& name) {
+            ui::Widget* row = rowNamed(list, name);
+            ASSERT_NE(row, nullptr) << name;
+            clickOn(row->getChildByName("delete"));
+        };
+        const auto sceneList = [this](fakeserver::FakeBackend&) {
+            openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
+            settle();
+            ASSERT_NE(shown<SceneListLayout>(), nullptr);
+        };
+        const auto deleteNight = [&](fakeserver::FakeBackend& server) {
+            ASSERT_NO_FATAL_FAILURE(sceneList(server));
+            deleteRow(shown<SceneListLayout>()->getListView(), "Night");
+        };
+        const auto deleteUsedEvening = [&](fakeserver::FakeBackend& server) {
+            ASSERT_NO_FATAL_FAILURE(sceneList(server));
+            deleteRow(shown<SceneListLayout>()->getListView(), "Evening");
+            ASSERT_TRUE(boxShows("This scene is being used."));
+            closeBox(); // "OK"
+        };
+        const auto deleteDoor = [&](fakeserver::FakeBackend&) {
+            openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
+            settle();
+            ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+            deleteRow(shown<TriggerListLayout>()->getListView(), "Door");
+        };
+        const auto exclude = [&](fakeserver::FakeBackend&) {
+            const MYJson::Value hub = script["zwave"]["controllers"][0];
+            openPage(ZWaveRemoveDevice::create(WINSIZE, hub["addr_id"].asUInt(), hub["home_id"].asUInt()),
+                     "ZWaveRemoveDevice");
+        };
+        // Settled as not made: the row stays, the failure is told, and a
+        // second press deletes it.
+        const auto sceneStays = [&](const std::string& name, bool asked) {
+            return [&, name, asked](fakeserver::FakeBackend& server) {
+                EXPECT_EQ(scenesNamed(server, name), 1);
+                EXPECT_TRUE(boxShows(cannotConnect));
+                closeBox();
+                ASSERT_NE(shown<SceneListLayout>(), nullptr);
+                deleteRow(shown<SceneListLayout>()->getListView(), name);
+                if (asked) {
+                    ASSERT_TRUE(boxShows("This scene is being used."));
+                    closeBox();
+                }
+                settle();
+                EXPECT_EQ(scenesNamed(server, name), 0) << "deleted at the second press";
+                EXPECT_FALSE(boxShows(somethingWrong));
+            };
+        };
+        const auto sceneGone = [&](const std::string& name) {
+            return [&, name](fakeserver::FakeBackend& server) {
+                EXPECT_EQ(scenesNamed(server, name), 0);
+                EXPECT_EQ(box(), nullptr) << "no word of failure";
+                ASSERT_NE(shown<SceneListLayout>(), nullptr);
+                EXPECT_EQ(rowNamed(shown<SceneListLayout>()->getListView(), name), nullptr) << "the list as held";
+                EXPECT_NE(rowNamed(shown<SceneListLayout>()->getListView(), name == "Night" ? "Evening" : "Night"),
+                          nullptr);
+            };
+        };
+        const Case cases[] = {
+            {"scene delete never got", FRAME_CMD_SCENE_DELETE, false, deleteNight, sceneStays("Night", false)},
+            {"scene deleted", FRAME_CMD_SCENE_DELETE, true, deleteNight, sceneGone("Night")},
+            {"used scene delete never got", FRAME_CMD_SCENE_DELETE, false, deleteUsedEvening,
+             sceneStays("Evening", true)},
+            {"used scene deleted", FRAME_CMD_SCENE_DELETE, true, deleteUsedEvening, sceneGone("Evening")},
+            {"trigger delete never got", FRAME_CMD_TRIGGER_DELETE, false, deleteDoor,
+             [&](fakeserver::FakeBackend& server) {
+                 EXPECT_EQ(triggersNamed(server, "Door"), 1);
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 closeBox();
+                 ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+                 deleteRow(shown<TriggerListLayout>()->getListView(), "Door");
+                 settle();
+                 EXPECT_EQ(triggersNamed(server, "Door"), 0) << "deleted at the second press";
+                 EXPECT_FALSE(boxShows(somethingWrong));
+             }},
+            {"trigger deleted", FRAME_CMD_TRIGGER_DELETE, true, deleteDoor,
+             [&](fakeserver::FakeBackend& server) {
+                 EXPECT_EQ(triggersNamed(server, "Door"), 0);
+                 EXPECT_EQ(box(), nullptr) << "no word of failure";
+                 ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+                 EXPECT_EQ(rowNamed(shown<TriggerListLayout>()->getListView(), "Door"), nullptr);
+                 EXPECT_NE(rowNamed(shown<TriggerListLayout>()->getListView(), "Warm"), nullptr);
+             }},
+            {"exclusion never got", FRAME_CMD_ZWAVE_REMOVE_DEVICE, false, exclude,
+             [&](fakeserver::FakeBackend& server) {
+                 EXPECT_TRUE(hasDevice(server, kNewestDevice));
+                 EXPECT_TRUE(ZWaveData::getInstance()->getIsDevice(kNewestDevice));
+                 EXPECT_TRUE(boxShows(cannotConnect));
+                 closeBox();
+                 ASSERT_NE(shown<ZWaveRemoveDevice>(), nullptr) << "the page stays";
+                 EXPECT_EQ(shown<ZWaveRemoveDevice>()->flow().state(), zwave::ZWaveRemoveDeviceView::STATE_NONE);
+             }},
+            {"device removed", FRAME_CMD_ZWAVE_REMOVE_DEVICE, true, exclude,
+             [&](fakeserver::FakeBackend& server) {
+                 EXPECT_FALSE(hasDevice(server, kNewestDevice));
+                 EXPECT_FALSE(ZWaveData::getInstance()->getIsDevice(kNewestDevice));
+                 EXPECT_TRUE(boxShows("(Window sensor battery)")) << "told as the server's removal push tells it";
+                 EXPECT_FALSE(boxShows(cannotConnect));
+                 // The hub's removal push, late on the new connection.
+                 const LogCapture log;
+                 session.push(FRAME_CMD_ZWAVE_PUSH,
+                              R"({"type":5,"addrId":3001,"deviceId":7012,"name":"Window sensor battery"})",
+                              FRAME_CMD_REQ);
+                 settle();
+                 const std::vector<std::string> lines = log.lines();
+                 EXPECT_EQ(std::count(lines.begin(), lines.end(), "ZWaveRemoveDevice: device 7012 deleted"), 0)
+                     << "told once";
+                 closeBox();
+                 EXPECT_EQ(box(), nullptr) << "told once";
+                 EXPECT_EQ(shown<ZWaveRemoveDevice>(), nullptr) << "its box leads home";
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Each from the same installation: the scenes "Evening" (used by
+            // the trigger "Door") and "Night", the triggers "Door" and "Warm".
+            fakeserver::FakeBackend server;
+            ASSERT_TRUE(server.loadAccount(accountScript()));
+            const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
+                return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
+            };
+            const char* security = R"(,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"})";
+            const uint32_t evening =
+                serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Evening")") + security)["sceneId"].asUInt();
+            ASSERT_NE(serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Night")") + security)["sceneId"], 0);
+            for (const char* trigger : {"Door", "Warm"}) {
+                ASSERT_EQ(serverDoes(FRAME_CMD_TRIGGER_ADD,
+                                     std::string(R"({"isActivated":true,"name":")") + trigger +
+                                         R"(","objectId":7007,"parameters":"{\"deviceId\":7007}","sceneId":)" +
+                                         std::to_string(evening) + R"(,"type":2})")["status"],
+                          1);
+            }
+            ASSERT_NO_FATAL_FAILURE(loseTheAnswer(
+                server, c.lost, c.carriedOut, [&] { c.change(server); }, pastOverlay));
+            c.settled(server);
+            screenshot(std::string("zwave-readback-delete-") + (pastOverlay ? "late-" : "") + c.name);
+            if (box() != nullptr) {
+                closeBox();
+            }
+            settle();
+            EXPECT_EQ(overlays(), 0);
+            session.replyWith(nullptr); // the server goes with the case
+            session.clear();
+            signIn(); // the script's installation again
         }
     }
 }

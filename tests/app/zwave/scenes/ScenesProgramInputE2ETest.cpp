@@ -7,9 +7,10 @@
 // using it; a trigger is built, edited and deleted from its list; scenes
 // and triggers that can no longer run are deleted on the back end's side
 // once both lists are known, and kept while the device list has not
-// arrived (a control-file line then sends it). A scene saved while the back
-// end is stopped, its answer lost with the connection the link gives up,
-// is made once and found once signed in again.
+// arrived (a control-file line then sends it). A scene saved, and a scene
+// a trigger uses deleted, while the back end is stopped, the answer lost
+// with the connection the link gives up, are made once and found so once
+// signed in again.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeWire.h"
@@ -187,6 +188,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(step(at, programLine));
         ASSERT_TRUE(session.backend().waitFor(backendLine, from)) << session.backend().output();
     }
+    // A click while the back end is stopped (SIGSTOP) for longer than the
+    // link waits: the link gives the silent connection up, the ask of `cmd`
+    // ending as it leaves, and signs in again once the back end is let go on
+    // (SIGCONT). The program's output from the click on, at `clicked`.
+    void clickWhileTheBackEndStalls(Vec2 at, int cmd, size_t* clicked) {
+        *clicked = programAt();
+        ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+        session.click(at);
+        const bool relogin = session.program().waitFor(logged::kReloginSent, *clicked, 60s);
+        const bool ended = session.program().output().find(logged::askLeft(cmd), *clicked) != std::string::npos;
+        ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+        ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
+        EXPECT_TRUE(ended) << "the wait of " << cmd << " ended as the link left";
+        ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, *clicked, 60s)) << session.program().output();
+    }
     bool backendHas(const std::string& line, size_t from = 0) {
         return session.backend().output().find(line, from) != std::string::npos;
     }
@@ -260,16 +276,9 @@ TEST_F(ScenesProgramE2ETest, ASceneSavedWhileTheBackEndStallsIsMadeOnceAndFoundO
     ASSERT_NO_FATAL_FAILURE(pick(design::plusRow(0), "Security", logged::kPickList));
     ASSERT_NO_FATAL_FAILURE(step(design::pickRow(3, 2), "SceneEditLayout: security operation Arm away added"));
 
-    const size_t saved = programAt();
     const size_t received = backendAt();
-    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
-    session.click(kDoneButton);
-    const bool relogin = session.program().waitFor(logged::kReloginSent, saved, 60s);
-    const bool ended = session.program().output().find(logged::askLeft(101), saved) != std::string::npos;
-    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
-    ASSERT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
-    EXPECT_TRUE(ended) << "the save's wait ended as the link left";
-    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, saved, 60s)) << session.program().output();
+    size_t saved = 0;
+    ASSERT_NO_FATAL_FAILURE(clickWhileTheBackEndStalls(kDoneButton, 101, &saved));
     ASSERT_TRUE(session.program().waitFor("SceneEditLayout: saved, though the answer was lost", saved, 30s))
         << session.program().output();
     ASSERT_TRUE(session.program().waitFor(marks::messageBox("Add Success"), saved)) << session.program().output();
@@ -378,6 +387,40 @@ TEST_F(ScenesProgramE2ETest, ATriggerIsBuiltEditedAndDeletedFromItsList) {
     ASSERT_NO_FATAL_FAILURE(sendAndSee(design::deleteButton(0), "TriggerListLayout: the trigger was deleted",
                                        "scenes: deleted trigger 8001"));
     ASSERT_TRUE(session.program().waitFor(logged::triggers(0))) << session.program().output();
+}
+
+// The question's OK on a scene the trigger uses while the back end is
+// stopped (SIGSTOP) for longer than the link waits: the link gives the
+// silent connection up, and the back end, let go on (SIGCONT), deletes the
+// scene, whose answer goes with that connection. Once signed in again the
+// list read back shows the scene gone, with no word of failure; it was
+// deleted once, and the scene left is deleted at the next press.
+TEST_F(ScenesProgramE2ETest, AUsedSceneDeletedWhileTheBackEndStallsIsDeletedOnceAndShownGoneOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(start(storedScript(), logged::kHomeWithTiles));
+    ASSERT_NO_FATAL_FAILURE(openFromMenu(design::kSceneRow, logged::scenes(2, 0)));
+    ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, logged::scenes(2, 1)));
+    ASSERT_NO_FATAL_FAILURE(step(design::deleteButton(0), "delete==>[5001]")); // the question, at rest
+
+    const size_t received = backendAt();
+    size_t deleted = 0;
+    ASSERT_NO_FATAL_FAILURE(clickWhileTheBackEndStalls(design::kQuestionOk, 104, &deleted));
+    ASSERT_TRUE(session.program().waitFor("SceneListLayout: scene 5001 was deleted, though the answer was lost", deleted,
+                                          30s))
+        << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::scenes(1, 1), deleted)) << session.program().output();
+    EXPECT_EQ(session.program().output().find(marks::messageBox("Cannot connect to server. Please try again Later!"),
+                                              deleted),
+              std::string::npos);
+    waitForRest();
+    session.screenshot("scenes-program-stall-03-deleted");
+    EXPECT_EQ(session.backend().count("scenes: deleted scene 5001", received), 1u) << session.backend().output();
+    EXPECT_EQ(session.backend().count("received 104 request", received), 1u) << "sent once";
+
+    // The row left is the other scene's: deleted at once, as the server has it.
+    ASSERT_NO_FATAL_FAILURE(sendAndSee(design::deleteButton(0), "SceneListLayout: the scene was deleted",
+                                       "scenes: deleted scene 5002"));
+    EXPECT_EQ(session.program().output().find(marks::messageBox("Oops! Something went wrong. Try again!"), deleted),
+              std::string::npos);
 }
 
 // A scene on a device the account no longer has, used by a trigger on a
