@@ -66,30 +66,55 @@ bool parametersHeld(const MYJson::Value& sent, const MYJson::Value& listed) {
     return true;
 }
 
-} // namespace
-
-bool listHoldsCameraEdit(const MYJson::Value& cameras, const std::string& sentEdit) {
-    const MYJson::Value edit = QelUtils::getJsonFromWire(sentEdit);
-    if (!edit.isObject() || !edit[kCameraIdKey].isIntegral() || edit[kCameraIdKey].asUInt64() == 0 ||
-        !cameras.isArray()) {
+// The record bears every field of the edit (its camera id aside).
+bool bearsEdit(const MYJson::Value& camera, const MYJson::Value& edit) {
+    if (!camera.isObject()) {
         return false;
     }
-    for (MYJson::ArrayIndex i = 0; i < cameras.size(); ++i) {
-        const MYJson::Value& camera = cameras[i];
-        if (!camera.isObject() || !camera["id"].isIntegral() || !sameValue(edit[kCameraIdKey], camera["id"])) {
+    for (const std::string& key : edit.getMemberNames()) {
+        if (key == kCameraIdKey || !camera.isMember(key)) {
             continue;
         }
-        for (const std::string& key : edit.getMemberNames()) {
-            if (key == kCameraIdKey || !camera.isMember(key)) {
-                continue;
-            }
-            const bool held = key == kParametersKey ? parametersHeld(edit[key], camera[key])
-                                                    : sameValue(edit[key], camera[key]);
-            if (!held) {
-                return false;
-            }
+        const bool held =
+            key == kParametersKey ? parametersHeld(edit[key], camera[key]) : sameValue(edit[key], camera[key]);
+        if (!held) {
+            return false;
         }
-        return parametersHeld(edit[kParametersKey], camera[kParametersKey]);
+    }
+    return parametersHeld(edit[kParametersKey], camera[kParametersKey]);
+}
+
+bool sameId(const MYJson::Value& camera, const MYJson::Value& id) {
+    return camera.isObject() && camera["id"].isIntegral() && sameValue(id, camera["id"]);
+}
+
+} // namespace
+
+bool listHoldsCameraEdit(const MYJson::Value& cameras, const std::string& sentEdit, const MYJson::Value& before) {
+    const MYJson::Value edit = QelUtils::getJsonFromWire(sentEdit);
+    if (!edit.isObject() || !cameras.isArray()) {
+        return false;
+    }
+    const MYJson::Value& id = edit[kCameraIdKey];
+    const bool adds = !id.isIntegral() || id.asUInt64() == 0;
+    for (MYJson::ArrayIndex i = 0; i < cameras.size(); ++i) {
+        const MYJson::Value& camera = cameras[i];
+        if (!adds) {
+            if (sameId(camera, id)) {
+                return bearsEdit(camera, edit);
+            }
+            continue;
+        }
+        if (!camera.isObject() || !camera["id"].isIntegral() || !bearsEdit(camera, edit)) {
+            continue;
+        }
+        bool shownSoBefore = false;
+        for (MYJson::ArrayIndex j = 0; before.isArray() && j < before.size(); ++j) {
+            shownSoBefore = shownSoBefore || (sameId(before[j], camera["id"]) && bearsEdit(before[j], edit));
+        }
+        if (!shownSoBefore) {
+            return true;
+        }
     }
     return false;
 }

@@ -15,9 +15,14 @@ namespace account {
 // in the listed camera's parameters with the same value, and each other
 // member the listed record carries has the value sent (a member the list
 // does not carry, such as a password, is not counted against it). Numbers
-// compare by value whatever their JSON kind. False for an edit without a
-// camera id, a camera not listed, or a listed record without parameters
-// when the edit sent some.
-[[nodiscard]] bool listHoldsCameraEdit(const MYJson::Value& cameras, const std::string& sentEdit);
+// compare by value whatever their JSON kind. False for a camera not listed,
+// or a listed record without parameters when the edit sent some.
+//
+// An edit without a camera id (0 or none) adds a camera: it is held by a
+// listed camera bearing every field sent that `before` (the account's
+// cameras when the edit went, as records) did not show so, under its id or
+// at all, so a new camera given a deleted one's id counts.
+[[nodiscard]] bool listHoldsCameraEdit(const MYJson::Value& cameras, const std::string& sentEdit,
+                                       const MYJson::Value& before = MYJson::Value());
 
 } // namespace account

@@ -315,27 +315,31 @@ void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
     }
     const MYJson::Value request = camerainfo::buildSaveRequest(m_cameraInfo, m_mobileCamera, form);
     const std::string payload = QelUtils::getFastString(request);
-    (void)askFor(FRAME_CMD_CAMERA_EDIT, payload, savingStyle(payload));
+    MYJson::Value before(MYJson::arrayValue);
+    for (const strTag_Camera_Info& camera : AccountData::getInstance()->getCameraList()) {
+        before.append(QelUtils::getJsonFromWire(camera.json));
+    }
+    (void)askFor(FRAME_CMD_CAMERA_EDIT, payload, savingStyle(payload, before));
 }
 
-AskStyle UpdateCameraInfo::savingStyle(const std::string& sent) {
-    AskStyle style = AskStyle::changing([this, sent] { readBackSave(sent); });
+AskStyle UpdateCameraInfo::savingStyle(const std::string& sent, const MYJson::Value& before) {
+    AskStyle style = AskStyle::changing([this, sent, before] { readBackSave(sent, before); });
     style.seconds = kLoadingSeconds;
     return style;
 }
 
-void UpdateCameraInfo::readBackSave(const std::string& sent) {
+void UpdateCameraInfo::readBackSave(const std::string& sent, const MYJson::Value& before) {
     netlink::Request list;
     list.cmd = FRAME_CMD_CAMERA_LIST;
     list.payload = kEmptyRequest;
     list.road = netlink::Request::Road::Queue;
     (void)ask(
         list,
-        [this, sent](const netlink::Reply& reply) {
+        [this, sent, before](const netlink::Reply& reply) {
             const MYJson::Value& cameras = reply.json["list"];
             if (reply.ok() && cameras.isArray()) {
                 AccountData::getInstance()->setCameraList(reply.payload);
-                if (account::listHoldsCameraEdit(cameras, sent)) {
+                if (account::listHoldsCameraEdit(cameras, sent, before)) {
                     tess::log("UpdateCameraInfo: the server holds the save whose answer was lost");
                     leaveAfterChange();
                     return;
@@ -344,7 +348,7 @@ void UpdateCameraInfo::readBackSave(const std::string& sent) {
             // Not made (or not known): the editor stays as it was.
             showMessageBox(text(kTextCannotConnect), "", nullptr);
         },
-        savingStyle(sent));
+        savingStyle(sent, before));
 }
 
 void UpdateCameraInfo::buttonCallback(tess::Ref* sender) {

@@ -48,12 +48,33 @@ TEST(CameraEditHeldTest, AListedCameraBearingEveryFieldSentHoldsTheEdit) {
     }
 }
 
-TEST(CameraEditHeldTest, AnEditWithoutACameraIdIsNeverHeld) {
-    const MYJson::Value cameras = QelUtils::getJsonFromString(R"([{"id":0,"name":"New","parameters":"{}"}])");
-    for (const char* edit : {R"({"name":"New","parameters":"{}"})", R"({"cameraId":0,"name":"New","parameters":"{}"})",
-                             "not json"}) {
-        EXPECT_FALSE(account::listHoldsCameraEdit(cameras, edit)) << edit;
+// An add (no camera id) is held by a listed camera bearing its fields that
+// the account did not show so when the add went.
+TEST(CameraEditHeldTest, AnAddIsHeldByANewlyListedCameraBearingItsFields) {
+    const MYJson::Value before = QelUtils::getJsonFromString(
+        R"([{"id":106,"name":"Garage","parameters":"{\"cameraIP\":\"10.0.0.6\"}"},
+            {"id":5000,"name":"Old shed","parameters":"{\"cameraIP\":\"10.0.0.8\"}"}])");
+    const char* const add = R"({"cameraId":0,"name":"Gate","parameters":"{\"cameraIP\":\"10.0.0.9\"}"})";
+    struct Case {
+        const char* name;
+        const char* cameras;
+        bool held;
+    } cases[] = {
+        {"a new camera", R"([{"id":106,"name":"Garage","parameters":"{\"cameraIP\":\"10.0.0.6\"}"},
+                              {"id":5001,"name":"Gate","parameters":"{\"cameraIP\":\"10.0.0.9\"}"}])", true},
+        {"a deleted camera's id given to it", R"([{"id":5000,"name":"Gate","parameters":"{\"cameraIP\":\"10.0.0.9\"}"}])",
+         true},
+        {"the cameras as they were", R"([{"id":106,"name":"Garage","parameters":"{\"cameraIP\":\"10.0.0.6\"}"}])", false},
+        {"a new camera with other fields", R"([{"id":5001,"name":"Gate","parameters":"{\"cameraIP\":\"10.0.0.1\"}"}])",
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(account::listHoldsCameraEdit(QelUtils::getJsonFromString(c.cameras), add, before), c.held) << c.name;
     }
+    // A camera bearing the fields already before: not the add.
+    const MYJson::Value same = QelUtils::getJsonFromString(R"([{"id":7,"name":"Gate","parameters":"{\"cameraIP\":\"10.0.0.9\"}"}])");
+    EXPECT_FALSE(account::listHoldsCameraEdit(same, add, same));
+    EXPECT_FALSE(account::listHoldsCameraEdit(same, "not json", before));
 }
 
 } // namespace camera_edit_held_test

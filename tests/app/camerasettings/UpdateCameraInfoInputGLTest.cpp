@@ -724,7 +724,8 @@ protected:
 
     struct Change {
         uint8_t cmd;
-        std::string record;                                         // the camera's record (35)
+        uint32_t cameraId;                                          // the camera edited, 0 for a new one
+        std::string record;                                         // the answer to its record's request (35)
         std::string listed;                                         // the server's camera list at first
         std::function<void()> press;                                // on the filled form, up to the change sent
         std::function<void(const MYJson::Value& request)> carryOut; // on the server's list
@@ -733,6 +734,7 @@ protected:
         for (const lostanswer::Case& c : lostanswer::kCases) {
             SCOPED_TRACE(c.name);
             cameras = QelUtils::getJsonFromString(change.listed);
+            AccountData::getInstance()->setCameraList(cameras); // the account's cameras as the editor opens
             asked.clear();
             session.replyWith([this, c, change](const RecordingSession::Frame& frame) -> std::optional<std::string> {
                 asked.push_back(frame.cmd);
@@ -757,7 +759,8 @@ protected:
                 }
             });
             lostanswer::enterNewConnection(session);
-            open(kCameraId, UpdateCameraInfo::kOpenedFromCameraView);
+            open(change.cameraId, change.cameraId != 0 ? UpdateCameraInfo::kOpenedFromCameraView
+                                                       : UpdateCameraInfo::kOpenedFromHome);
             for (int round = 0; round < 3; ++round) {
                 session.drain();
                 frame();
@@ -795,7 +798,7 @@ protected:
 };
 
 TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFromTheCameraList) {
-    runTable({FRAME_CMD_CAMERA_DELETE, cameraReply(kCameraId, 2, 12, "{}"),
+    runTable({FRAME_CMD_CAMERA_DELETE, kCameraId, cameraReply(kCameraId, 2, 12, "{}"),
               R"([{"id":107,"name":"Porch","addr_id":2003,"type":2},{"id":108,"name":"Garage","addr_id":2004,"type":2}])",
               [this] {
                   Node* remove = nullptr;
@@ -825,7 +828,7 @@ TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsReadBackF
     const std::string record = cameraReply(kCameraId, 0, -1, kTypeZeroParameters);
     MYJson::Value listed(MYJson::arrayValue);
     listed.append(QelUtils::getJsonFromString(record)["info"]);
-    runTable({FRAME_CMD_CAMERA_EDIT, record, QelUtils::getFastString(listed),
+    runTable({FRAME_CMD_CAMERA_EDIT, kCameraId, record, QelUtils::getFastString(listed),
               [this] {
                   ASSERT_NE(editor()->getCameraIPRow(), nullptr);
                   editor()->getCameraIPRow()->setText("127.0.0.41");
@@ -837,6 +840,27 @@ TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsReadBackF
                           cameras[0][key] = request[key];
                       }
                   }
+              }});
+}
+
+// A new camera's save adds it: held by a camera the account did not list
+// before, bearing the fields sent.
+TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ANewCamerasSaveWhoseAnswerWasLostIsReadBackFromTheCameraList) {
+    runTable({FRAME_CMD_CAMERA_EDIT, 0, R"({"status":0,"message":"No camera 0"})",
+              R"([{"id":107,"name":"Porch","addr_id":2003,"type":2,"parameters":"{}"}])",
+              [this] {
+                  hideMessageBox(); // the new camera has no record
+                  frame();
+                  editor()->getCameraNameRow()->setText("Gate");
+                  editor()->getCameraIPRow()->setText("10.0.0.9");
+                  editor()->getCameraPortRow()->setText("554");
+                  clickOn(bar()->getRightButton()); // Done
+              },
+              [this](const MYJson::Value& request) { // added under the next free id
+                  MYJson::Value added = request;
+                  added.removeMember("cameraId");
+                  added["id"] = 5000;
+                  cameras.append(added);
               }});
 }
 
