@@ -16,6 +16,7 @@
 #include "engine/ui/UIListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
@@ -434,20 +435,18 @@ TEST_F(DayListScreensTest, ADayListGoneWithTheConnectionIsAskedAgainOnceSignedIn
         {"the account's events", [] { return EventListScene::createLayout(WINSIZE); }, FRAME_CMD_EVENT_GET_LIST,
          events},
     };
-    qel::EventCustonListenerManager& bus = session.bus();
-    uint64_t connection = 700;
     const auto signIn = [this] {
         session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
         session.drain();
         frame();
     };
-    const auto openAndLose = [&](const std::function<DayListFrame*()>& open) {
-        bus.enterConnection(++connection);
+    const auto openAndLose = [this](const std::function<DayListFrame*()>& open) {
+        lostanswer::enterNewConnection(session);
         DayListFrame* screen = open();
         scene->addChild(screen);
         frame();
-        bus.leaveConnection(connection);
-        bus.enterConnection(++connection);
+        session.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(session);
         session.drain();
         frame();
         EXPECT_EQ(boxes(), 1u) << "Cannot connect";

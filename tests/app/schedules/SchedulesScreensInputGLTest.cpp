@@ -23,6 +23,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 
 #include <functional>
@@ -758,8 +759,6 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
 // shows them, asked once.
 TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAskedAgainOnceSignedIn) {
     AccountData::getInstance()->setCurMode(2);
-    qel::EventCustonListenerManager& bus = session.bus();
-    uint64_t connection = 1000; // past the numbers the tests above leave
     const auto signIn = [this] {
         session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
         session.drain();
@@ -767,14 +766,14 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAske
     };
     for (const bool linkDown : {false, true}) {
         SCOPED_TRACE(linkDown ? "the link down on entry" : "gone with the connection");
-        bus.enterConnection(++connection);
+        lostanswer::enterNewConnection(session);
         session.setLinked(!linkDown);
         ASSERT_NO_FATAL_FAILURE(openListAlone(kOwnCamera, nullptr));
         if (!linkDown) {
             ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u);
             EXPECT_TRUE(busy());
-            bus.leaveConnection(connection);
-            bus.enterConnection(++connection);
+            session.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(session);
             session.drain();
         }
         runFor(0.5f);

@@ -15,6 +15,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 
 namespace tess::test {
 namespace {
@@ -257,24 +258,23 @@ TEST_F(ContactsSceneInputGLTest, SignOutClearsTheAccountLetsTheFrameGoAndOpensSi
 TEST_F(ContactsSceneInputGLTest, ATimezoneGoneWithTheConnectionIsAskedAgainOnceSignedInAndAModeChangeIsNot) {
     HideLoading();
     RecordingSession seam;
-    qel::EventCustonListenerManager& bus = seam.bus();
     const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
     const auto signIn = [&] {
         seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
         seam.drain();
         frames(2);
     };
-    const auto dropConnection = [&](uint64_t connection) {
-        bus.leaveConnection(connection);
-        bus.enterConnection(connection + 1);
+    const auto dropConnection = [&] {
+        seam.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(seam);
         seam.drain();
         frames(2);
     };
-    bus.enterConnection(900);
+    lostanswer::enterNewConnection(seam);
     openSettings();
     ASSERT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 1u);
     EXPECT_NE(sceneChild("loading"), nullptr);
-    dropConnection(900);
+    dropConnection();
     EXPECT_TRUE(boxShows(cannotConnect));
     EXPECT_EQ(sceneChild("loading"), nullptr) << "the overlay went with its ask";
     hideMessageBox();
@@ -300,7 +300,7 @@ TEST_F(ContactsSceneInputGLTest, ATimezoneGoneWithTheConnectionIsAskedAgainOnceS
     ASSERT_NE(question, nullptr);
     clickOn(question->getRightButton()); // OK: switch to camera mode
     ASSERT_EQ(seam.count(FRAME_CMD_USER_SET_MODE), 1u);
-    dropConnection(901);
+    dropConnection();
     hideMessageBox();
     HideLoading();
     frame();

@@ -253,6 +253,15 @@ protected:
             director->getScheduler()->update(static_cast<float>(kFrameMicros) / 1e6f);
         }
     }
+    // The link's sign-in again, as that server gives it, and what follows it.
+    void signInAgainTo(fakeserver::FakeBackend& server) {
+        Json::Value signedIn(Json::objectValue);
+        signedIn["status"] = 1;
+        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
+        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
+        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
+        settle();
+    }
     // A change whose answer goes with the connection: `change` sends `lost`,
     // which the server carries out or never gets; the connection is left,
     // and the sign-in on the next one, as the server gives it, comes 30 s
@@ -285,12 +294,7 @@ protected:
         EXPECT_EQ(overlays(), pastOverlay ? 0 : 1) << "the overlay goes at its time, not before";
         EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
         session.replyWith(answer);
-        Json::Value signedIn(Json::objectValue);
-        signedIn["status"] = 1;
-        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
-        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
-        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
-        settle();
+        signInAgainTo(server);
         EXPECT_EQ(overlays(), 0);
         EXPECT_EQ(session.count(lost), 1u) << "nothing sent twice";
     }
@@ -1556,14 +1560,6 @@ TEST_F(ScenesGLTest, AScreenWhoseLoadWentWithTheConnectionLoadsOnceSignedInAgain
         }
         return asked;
     };
-    const auto signInAgain = [this, &server] {
-        Json::Value signedIn(Json::objectValue);
-        signedIn["status"] = 1;
-        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
-        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
-        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
-        settle();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session.replyWith(nullptr); // the loads go with the connection
@@ -1579,12 +1575,12 @@ TEST_F(ScenesGLTest, AScreenWhoseLoadWentWithTheConnectionLoadsOnceSignedInAgain
         }
         EXPECT_EQ(overlays(), 0);
         session.replyWith([&server](const RecordingSession::Frame& frame) { return answerBy(server, frame); });
-        signInAgain();
+        signInAgainTo(server);
         EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 2u)) << "asked again";
         EXPECT_EQ(overlays(), 0);
         EXPECT_EQ(box(), nullptr);
         c.shows();
-        signInAgain();
+        signInAgainTo(server);
         EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 2u)) << "once";
     }
     session.replyWith(nullptr); // the server above goes with this test
