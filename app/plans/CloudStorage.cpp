@@ -136,9 +136,13 @@ bool CloudStorage::send(uint8_t cmd, const std::string& payload, bool refusalBox
 }
 
 void CloudStorage::sendWithBusy(uint8_t cmd, const std::string& payload) {
-    if (send(cmd, payload, true)) {
-        ShowLoading(false, true, kBusySeconds);
-    }
+    // The ask's own overlay, so that a load gone with the connection takes
+    // it down with it and is asked again, under it, once signed in.
+    AskStyle style = AskStyle::loading();
+    style.seconds = kBusySeconds;
+    style.hideOnAnswer = false; // the answer's handling takes the overlay down
+    const bool queued = ask(cmd, payload, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
+    tess::log("CloudStorage: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
 }
 
 bool CloudStorage::sendChange(uint8_t cmd, const std::string& payload, const Change& change) {

@@ -118,7 +118,10 @@ private:
     // subscriptions); false when the link refuses it, with the "Cannot
     // connect" box when asked for.
     bool send(uint8_t cmd, const std::string& payload, bool refusalBox = false);
-    // A request under the 120-second busy overlay, or the "cannot connect" box.
+    // The screen's load (the storage list) under the 120-second busy
+    // overlay, or the "cannot connect" box. One that cannot go, or goes with
+    // the connection, is asked again the same way at the next accepted
+    // sign-in while the screen is on the stage.
     void sendWithBusy(uint8_t cmd, const std::string& payload);
 
     // A request that changes what the server keeps (a space's camera, a

@@ -215,6 +215,59 @@ TEST_F(CloudStorageInputGLTest, AFailedFirstListLeavesTheListEmptyAndAnErrorBox)
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kNoPage);
 }
 
+// The storage list, the screen's load, gone with the connection or refused
+// by a link that is down: the "Cannot connect" box and no overlay left
+// behind it; once signed in again the screen asks for it again, the same
+// request under its overlay, and builds its rows. Asked once.
+TEST_F(CloudStorageInputGLTest, AStorageListGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
+    struct Case {
+        const char* name;
+        bool linkDown; // refused at once; else sent, then the connection left
+    };
+    const Case cases[] = {{"gone with the connection", false}, {"the link down", true}};
+    const auto signIn = [this] {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        session.drain();
+        frames(2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        lostanswer::enterNewConnection(session);
+        session.setLinked(!c.linkDown);
+        LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
+        frames(3);
+        ASSERT_NE(screen(), nullptr);
+        if (!c.linkDown) {
+            ASSERT_EQ(session.count(FRAME_CMD_STORAGE_SPACES), 1u);
+            EXPECT_TRUE(busy());
+            session.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(session);
+            session.drain();
+            frames(2);
+        }
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextCannotConnect)));
+        EXPECT_FALSE(busy()) << "no overlay left behind the box";
+        clickBoxButton("OK");
+        EXPECT_TRUE(rows().empty());
+        session.setLinked(true);
+        const size_t before = session.count(FRAME_CMD_STORAGE_SPACES);
+
+        signIn();
+        ASSERT_EQ(session.count(FRAME_CMD_STORAGE_SPACES), before + 1) << "asked again";
+        EXPECT_EQ(session.last().payload, "{}");
+        EXPECT_EQ(session.last().crypto, kCryptoAES);
+        EXPECT_EQ(session.last().destination, 0xFFFFFFFFu);
+        EXPECT_TRUE(busy()) << "under its overlay";
+        deliver(FRAME_CMD_STORAGE_SPACES, kSpaces);
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(box(), nullptr);
+        EXPECT_EQ(rows().size(), 4u);
+        signIn();
+        EXPECT_EQ(session.count(FRAME_CMD_STORAGE_SPACES), before + 1) << "once";
+    }
+}
+
 TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndRefreshesTheList) {
     ASSERT_NO_FATAL_FAILURE(openScreen());
     clickRow(1);
