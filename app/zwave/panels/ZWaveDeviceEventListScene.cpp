@@ -52,16 +52,19 @@ void ZWaveDeviceEventListScene::getEventsByDay(const std::string& date, int64_t 
         tess::log("getEventsByDay: the date must not be empty");
         return;
     }
-    const bool sent = netlink::session().sendFrame(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ,
-                                                   dayRequest(date, m_deviceId, eventId), kCryptoAES,
-                                                   netlink::kServerAddress);
-    // Each request has its own 22 s before scrolling may ask again.
-    if (sent) {
-        unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
-    }
     tess::log("ZWaveDeviceEventListScene: device %u asks for %s after %lld", m_deviceId, date.c_str(),
               static_cast<long long>(eventId));
-    afterSend(sent);
+    // Written on the link now, or refused while it is down; asked again once
+    // signed in when it could not go or went with the connection.
+    const netlink::Request request =
+        netlink::requestOn(netlink::Request::Road::Send, FRAME_CMD_EVENT_GET_LIST,
+                           dayRequest(date, m_deviceId, eventId), kCryptoAES, netlink::kServerAddress);
+    if (query(request)) {
+        // Each request has its own 22 s before scrolling may ask again: an
+        // earlier request's end is set again from now.
+        unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
+        scheduleOnce(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading), kLoadingSeconds);
+    }
 }
 
 void ZWaveDeviceEventListScene::queryNextPage() {

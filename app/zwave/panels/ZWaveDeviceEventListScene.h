@@ -10,8 +10,11 @@
 //
 // A day change starts the new day's list afresh, so the paging request
 // names the last event of the day shown (its 64-bit id). The 22 s loading
-// time-out restarts with each request. An arm event whose name holds none
-// of "arm stay", "arm away" and "disarm" shows "events-arm-icon.png".
+// time-out restarts with each request. A request that cannot go, or goes
+// with the connection, is sent again at the next accepted sign-in while the
+// screen is shown and its day is still the one shown. An arm event whose
+// name holds none of "arm stay", "arm away" and "disarm" shows
+// "events-arm-icon.png".
 //
 // Main thread only.
 #pragma once

@@ -9,12 +9,14 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/zwave/panels/ZWaveDeviceEventListScene.h"
 #include "app/zwave/panels/ZWaveDeviceModel.h"
+#include "app/widgets/PopListView.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
@@ -174,6 +176,78 @@ TEST_F(ZWaveDeviceHistoryGLTest, EachRequestHasItsOwnLoadingTimeOut) {
     idle(13);
     EXPECT_TRUE(history->getIsLoading()) << "23 s after the first request, 13 s after the second";
     idle(10);
+    EXPECT_FALSE(history->getIsLoading());
+}
+
+// A day's list gone with the connection, or refused by a link that is
+// down: the "Cannot connect" box; once signed in again while the screen is
+// shown the same request goes out again, byte for byte to the same
+// address, under the overlay with its own 22 s, and its rows come; asked
+// once. A day no longer shown is not asked again.
+TEST_F(ZWaveDeviceHistoryGLTest, ADayListGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
+    const auto signIn = [this] {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        session.drain();
+        frame();
+    };
+    const auto boxes = [this] { return scene->getChildByName("PopListView") != nullptr; };
+    // The day before the one shown asked, and its answer lost as the case says.
+    const auto askAndLose = [&](bool linkDown) {
+        lostanswer::enterNewConnection(session);
+        session.setLinked(!linkDown);
+        history->lastDayEvents(nullptr);
+        frame();
+        if (!linkDown) {
+            session.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(session);
+            session.drain();
+            frame();
+        }
+        session.setLinked(true);
+        EXPECT_TRUE(boxes()) << "Cannot connect";
+        hideMessageBox();
+        frame();
+    };
+    deliver(dayReply("2026-01-01", {}));
+    for (const bool linkDown : {false, true}) {
+        SCOPED_TRACE(linkDown ? "the link down" : "gone with the connection");
+        session.clear();
+        askAndLose(linkDown);
+        const std::string day = history->getDayText()->getString();
+        const std::string date = linkDown ? "2025-12-30" : "2025-12-31";
+        ASSERT_EQ(asked().size(), linkDown ? 0u : 1u);
+        idle(30);
+        EXPECT_FALSE(history->getIsLoading());
+
+        signIn();
+        ASSERT_EQ(asked().size(), linkDown ? 1u : 2u) << "asked again";
+        const RecordingSession::Frame again = asked().back();
+        EXPECT_EQ(again.road, RecordingSession::Road::Sent);
+        EXPECT_EQ(again.type, FRAME_CMD_REQ);
+        EXPECT_EQ(again.payload, ZWaveDeviceEventListScene::dayRequest(date, kDevice, 0));
+        EXPECT_EQ(again.crypto, kCryptoAES);
+        EXPECT_EQ(again.destination, netlink::kServerAddress);
+        EXPECT_TRUE(history->getIsLoading());
+        EXPECT_NE(scene->getChildByName("loading"), nullptr) << "under its overlay";
+        deliver(dayReply(date, {{21, "zwave", "Hallway motion detected", kNewYear - 86400 + 60, ""}}));
+        frame();
+        EXPECT_FALSE(history->getIsLoading());
+        EXPECT_EQ(history->getListView()->getItems().size(), 1u);
+        EXPECT_EQ(history->getDayText()->getString(), day);
+        signIn();
+        EXPECT_EQ(asked().size(), linkDown ? 1u : 2u) << "once";
+    }
+
+    // Stepped forward a day meanwhile: the day shown is asked, the one left
+    // is not asked again under it.
+    session.clear();
+    askAndLose(false);
+    history->nextDayEvents(nullptr);
+    ASSERT_EQ(asked().size(), 2u);
+    deliver(dayReply("2025-12-30", {}));
+    EXPECT_FALSE(history->getIsLoading());
+    signIn();
+    EXPECT_EQ(asked().size(), 2u);
     EXPECT_FALSE(history->getIsLoading());
 }
 
