@@ -104,6 +104,10 @@ bool Speed::isConfinedToTarget() const {
     return _innerAction != nullptr && _innerAction->isConfinedToTarget();
 }
 
+bool Speed::isEndless() const {
+    return _innerAction != nullptr && _innerAction->isEndless();
+}
+
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     if (_innerAction != nullptr) {

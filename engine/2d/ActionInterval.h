@@ -144,12 +144,17 @@ protected:
     FiniteTimeAction* _two = nullptr; // one reference
 };
 
+// A Repeat lasting this long or longer (a huge count) counts as endless
+// (Action::isEndless): no one watches it to its end.
+constexpr float kEndlessRepeatSeconds = 3600.0f;
+
 // One action a number of times. Over an instant action the count is run one
 // time fewer (the final update of the last repetition runs nothing); a count
 // of 0 runs nothing at all.
 class Repeat : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
+    bool isEndless() const override { return getDuration() >= kEndlessRepeatSeconds; }
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
 
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
@@ -183,6 +188,7 @@ protected:
 class RepeatForever : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
+    bool isEndless() const override { return true; }
     static RepeatForever* create(ActionInterval* action);
 
     ActionInterval* getInnerAction() const { return _innerAction; }

@@ -6,6 +6,7 @@
 // error, which the test matches.
 #include "engine/platform/Application.h"
 
+#include "engine/2d/ActionInterval.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
@@ -116,6 +117,62 @@ void failToLaunch() {
     std::exit(0);
 }
 
+// A page waiting under a busy sign: a square turning for ever, a 0.1 s
+// timer of the page's, and a per-frame count of the loop's ticks that asks
+// for no frame. The loop wakes for the timer (and what it draws, the sign's
+// turn, at those ticks), not at the frame interval for the turn.
+constexpr int kSignTimerFires = 10;
+constexpr float kSignTimerSeconds = 0.1f;
+
+void runUnderABusySign() {
+    struct SignApp : Application {
+        bool applicationDidFinishLaunching() override {
+            Director* director = Director::getInstance();
+            GLViewImpl* view = GLViewImpl::createWithRect("tess-busy-sign", Rect(0, 0, 160, 120));
+            if (!view) {
+                return false;
+            }
+            director->setOpenGLView(view);
+            director->setAnimationInterval(1.0f / 60.0f);
+            Scene* scene = Scene::create();
+            scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
+            LayerColor* sign = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+            sign->setPosition(Vec2(70, 50));
+            scene->addChild(sign);
+            sign->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
+            director->runWithScene(scene);
+            Scheduler* scheduler = director->getScheduler();
+            scheduler->schedulePerFrame([this](float) { ++ticks; }, this, 0, false);
+            scheduler->setUpdateIdleWhen(this, [] { return true; });
+            scheduler->schedule(
+                [this](float) {
+                    if (++fires == kSignTimerFires) {
+                        Director::getInstance()->end();
+                    }
+                },
+                this, kSignTimerSeconds, false, "page");
+            return true;
+        }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+        int ticks = 0;
+        int fires = 0;
+    };
+    int status = -1;
+    int ticks = 0;
+    int fires = 0;
+    {
+        SignApp app;
+        status = app.run();
+        ticks = app.ticks;
+        fires = app.fires;
+    }
+    // At the frame interval the loop would tick about six times a timer.
+    const bool quiet = ticks <= 2 * fires + 5;
+    std::fprintf(stderr, "status=%d fires=%d quiet=%d (ticks=%d)\n", status, fires, quiet ? 1 : 0, ticks);
+    std::exit(0);
+}
+
 const char* const kCleanRun =
     "status=0 frames=10 paced=1 journal=\\[S.onEnter S.onEnterTransitionDidFinish S.onExit "
     "S.cleanup S.destroyed\\]";
@@ -136,6 +193,11 @@ TEST(ApplicationRunGLTest, DirectorEndEndsTheLoopWithoutASecondPurge) {
 TEST(ApplicationRunGLTest, AnEndRequestEndsTheLoopAsClosingTheWindowDoes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runAndReport(Ending::EndRequested), ::testing::ExitedWithCode(0), kCleanRun);
+}
+
+TEST(ApplicationRunGLTest, AnEndlessTurnOfABusySignWakesTheLoopForNothingButThePagesTimer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runUnderABusySign(), ::testing::ExitedWithCode(0), "status=0 fires=10 quiet=1");
 }
 
 TEST(ApplicationRunGLTest, AFailedLaunchReturnsOne) {
