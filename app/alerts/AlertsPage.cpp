@@ -38,8 +38,10 @@ bool AlertsPage::request(uint8_t cmd, const std::string& body, int crypto) {
     request.crypto = crypto;
     // The answer goes to the page's subscription, which hears the later
     // answers too; the ask only sends and refuses. The page's own handler
-    // takes the overlay down (or leaves it to its time-out).
-    AskStyle style;
+    // takes the overlay down (or leaves it to its time-out). Both pages'
+    // requests are their loads: one gone with the connection is asked again
+    // once signed in.
+    AskStyle style = AskStyle::loading();
     style.overlay = false;
     const bool sent = ask(request, [](const netlink::Reply&) {}, style);
     if (sent) {

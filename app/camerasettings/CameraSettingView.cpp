@@ -169,16 +169,21 @@ void CameraSettingView::update(float) {}
 
 void CameraSettingView::sendOpeningRequests(float) {
     m_nPendingReplies = kOpeningReplies;
+    // Each of the page's loads that goes with the connection is asked
+    // again once signed in; the rows come when both answers are in.
     if (m_bFromCameraMode) {
-        (void)askFor(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress, AskStyle::quiet());
+        AskStyle cameras = AskStyle::quiet();
+        cameras.load = true;
+        (void)askFor(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress, cameras);
     }
     const std::string payload = cameraIdPayload(m_cameraInfo.id);
     // The overlay waits for both answers (openingReplyCounted), so it is
     // not the ask's; either ask ending without its answer ends the wait.
     AskStyle plans = AskStyle::quiet();
     plans.onUnanswered = [this](netlink::Unanswered why) { openingUnanswered(why); };
+    plans.load = true;
     (void)askFor(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES, netlink::kServerAddress, plans);
-    AskStyle record;
+    AskStyle record = AskStyle::loading();
     record.overlay = false;
     record.onUnanswered = plans.onUnanswered;
     if (askFor(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, netlink::kServerAddress, record)) {

@@ -101,17 +101,22 @@ bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFr
 void UpdateCameraInfo::onEnter() {
     BaseLayout::onEnter();
     m_pendingReplies = kOpeningReplies;
-    (void)askFor(FRAME_CMD_STORAGE_SPACES, kEmptyRequest, AskStyle::quiet());
+    // Each of the three loads that goes with the connection is asked again
+    // once signed in.
+    AskStyle quietLoad = AskStyle::quiet();
+    quietLoad.load = true;
+    (void)askFor(FRAME_CMD_STORAGE_SPACES, kEmptyRequest, quietLoad);
     MYJson::Value request(MYJson::objectValue);
     request["cameraId"] = m_cameraId;
     // The overlay waits for all three answers (onOpeningReply), so it is
     // not the ask's.
     AskStyle record = waitStyle();
     record.overlay = false;
+    record.load = true;
     if (askFor(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(request), record)) {
         ShowLoading(false, true, kLoadingSeconds);
     }
-    (void)askFor(FRAME_CMD_HUB_LIST, kEmptyRequest, AskStyle::quiet());
+    (void)askFor(FRAME_CMD_HUB_LIST, kEmptyRequest, quietLoad);
 }
 
 void UpdateCameraInfo::onExit() { BaseLayout::onExit(); }

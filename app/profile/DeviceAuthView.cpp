@@ -127,7 +127,7 @@ bool UpdateDeviceAuthView::init(tess::Size size, int user) {
 void UpdateDeviceAuthView::onEnter() {
     ProfilePage::onEnter();
     ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId),
-        toPage());
+        toPage(), AskStyle::loading());
 }
 
 void UpdateDeviceAuthView::backCallback(tess::Ref*) {

@@ -66,7 +66,7 @@ protected:
     // Reads the user's record (26 with that body): made() when the server
     // holds the change (holds), else notMade() (may be null) and the
     // "Cannot connect" box, the page as it was for a retry. A read whose
-    // answer is lost too is read again the same way.
+    // answer is lost too is read again at the next sign-in.
     void readBackUser(const std::string& infoBody, std::function<bool(const UserInfo&)> holds,
                       std::function<void()> made, std::function<void()> notMade = nullptr);
 

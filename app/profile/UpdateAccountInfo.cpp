@@ -50,7 +50,7 @@ bool UpdateAccountInfo::init(tess::Size size) {
 
 void UpdateAccountInfo::onEnter() {
     ProfilePage::onEnter();
-    ask(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody, toPage());
+    ask(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody, toPage(), AskStyle::loading());
 }
 
 void UpdateAccountInfo::loadLayout() {

@@ -57,7 +57,7 @@ void UserInfoList::onEnter() {
     ProfilePage::onEnter();
     // Before the ask: a frame is logged before the page acts on it.
     m_hearing = netlink::session().bus().listen(this);
-    ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage());
+    ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage(), AskStyle::loading());
 }
 
 void UserInfoList::onExit() {

@@ -97,7 +97,7 @@ void UpdateContactInfo::loadLayout() {
 
 void UpdateContactInfo::onEnter() {
     ProfilePage::onEnter();
-    ask(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(m_userId), toPage());
+    ask(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(m_userId), toPage(), AskStyle::loading());
 }
 
 void UpdateContactInfo::backCallback(tess::Ref*) {

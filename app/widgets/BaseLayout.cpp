@@ -12,6 +12,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SearchListView.h"
 #include "app/widgets/SelectTimeView.h"
+#include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
@@ -31,6 +32,7 @@ const char* const kBusyName = "loading";
 const char* const kBoxName = "PopListView";
 const char* const kPickListName = "UIEditCellButton::showCallback";
 const char* const kAlarmName = "alarm";
+const char* const kCheckingName = "checking";
 constexpr int kKeyPriority = 1;
 // An ask whose overlay ends itself waits this much longer, so the overlay's
 // own time-out (and its box) comes first.
@@ -51,6 +53,19 @@ tess::Node* topmostChild(tess::Node* parent, const std::function<bool(tess::Node
         }
     }
     return top;
+}
+
+// Whether a busy overlay covers the window.
+bool busyOverlayUp() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    return scene != nullptr && scene->getChildByName(kBusyName) != nullptr;
+}
+
+// The overlay an ask put up, taken down if it is still up.
+void takeDown(const std::shared_ptr<tess::RefPtr<tess::Node>>& shown) {
+    if (shown && *shown && (*shown)->getParent() != nullptr) {
+        (*shown)->removeFromParentAndCleanup(true);
+    }
 }
 
 // The text field under node that is being edited, or null (one at most
@@ -139,57 +154,206 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     };
 }
 
-netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const ShownOverlay& shown) {
+BaseLayout::Check BaseLayout::readBackUnderway() const { return m_check && m_check->reading > 0 ? m_check : nullptr; }
+
+netlink::ReplyHandler BaseLayout::answeredFor(const Check& check, netlink::ReplyHandler handler) {
+    if (!check) {
+        return handler;
+    }
+    return [this, check, handler = std::move(handler)](const netlink::Reply& reply) {
+        --check->out;
+        ++check->reading; // what the handler asks is part of the read-back
+        handler(reply);
+        --check->reading;
+        settleCheck(check);
+    };
+}
+
+netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const ShownOverlay& shown, LostLoad load,
+                                                    const Check& readBack) {
     netlink::UnansweredHandler ends = whenUnanswered(style);
-    if (style.recheck) {
+    if (readBack) {
+        ends = [this, ends = std::move(ends), readBack, changing = static_cast<bool>(style.recheck),
+                shown](netlink::Unanswered why) {
+            --readBack->out;
+            if (!changing) {
+                ends(why);
+            } else if (why != netlink::Unanswered::ConnectionLeft) {
+                takeDown(shown); // at the time-out an overlay that ends itself has gone already
+            }
+            if (m_check != readBack) {
+                return;
+            }
+            // Not asked again now: a read-back that goes unanswered while
+            // the connection holds would be asked again at every time-out,
+            // its overlay keeping the page covered.
+            tess::log("BaseLayout: the read-back went unanswered; it is asked again at the next sign-in");
+            recheckWhenSignedIn(readBack, why == netlink::Unanswered::ConnectionLeft ? shown : nullptr);
+        };
+    } else if (style.recheck) {
         ends = [this, ends = std::move(ends), recheck = style.recheck, shown](netlink::Unanswered why) {
             if (why != netlink::Unanswered::ConnectionLeft && why != netlink::Unanswered::TimedOut) {
                 ends(why); // never sent on: the server has not got it
                 return;
             }
+            const Check check = beginCheck(recheck);
             netlink::Session& session = netlink::session();
             if (why == netlink::Unanswered::TimedOut && session.isLinked() && session.isLoginSuccess()) {
                 tess::log("BaseLayout: no answer in time; what the server holds is read now");
-                recheckNow(recheck, shown);
+                recheckNow(check, shown);
                 return;
             }
             tess::log("BaseLayout: the answer went with the connection; what the server holds is read once signed "
                       "in again");
-            recheckWhenSignedIn(recheck, shown);
+            recheckWhenSignedIn(check, shown);
+        };
+    } else if (load.askAgain) {
+        ends = [this, ends = std::move(ends), load = std::move(load)](netlink::Unanswered why) {
+            ends(why);
+            if (why == netlink::Unanswered::ConnectionLeft || why == netlink::Unanswered::Dropped) {
+                tess::log("BaseLayout: the page's load went with the connection; it is asked again once signed in");
+                askAgainWhenSignedIn(load);
+            }
         };
     }
     return whileOnStage(std::move(ends));
 }
 
-void BaseLayout::recheckNow(const std::function<void()>& recheck, const ShownOverlay& shown) {
-    if (shown && *shown && (*shown)->getParent() != nullptr) {
-        (*shown)->removeFromParentAndCleanup(true);
+BaseLayout::Check BaseLayout::beginCheck(std::function<void()> readBack) {
+    if (m_check) {
+        // Two changes lost together: both are read back.
+        std::function<void()> first = std::move(m_check->readBack);
+        m_check->readBack = [first = std::move(first), readBack = std::move(readBack)] {
+            first();
+            readBack();
+        };
+        return m_check;
     }
-    recheck();
+    m_check = std::make_shared<ChangeCheck>();
+    m_check->readBack = std::move(readBack);
+    showCheckingSign();
+    return m_check;
 }
 
-void BaseLayout::recheckWhenSignedIn(std::function<void()> recheck, ShownOverlay shown) {
+void BaseLayout::recheckNow(const Check& check, const ShownOverlay& shown) {
+    takeDown(shown);
+    ++check->reading;
+    const std::function<void()> read = check->readBack; // held for the call
+    read();
+    --check->reading;
+    settleCheck(check);
+}
+
+void BaseLayout::recheckWhenSignedIn(const Check& check, ShownOverlay shown) {
     m_recheck = netlink::session().bus().subscribe(
         FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES,
-        whileOnStage([this, recheck = std::move(recheck), shown = std::move(shown)](const netlink::Reply& reply) {
+        whileOnStage([this, check, shown = std::move(shown)](const netlink::Reply& reply) {
             if (!reply.ok()) {
                 return;
             }
-            // Held for the call: the wait ends here, whatever recheck does.
-            const std::function<void()> read = recheck;
+            // Held for the call: the wait ends here, whatever the read does.
+            BaseLayout* const page = this;
+            const Check waiting = check;
             const ShownOverlay overlay = shown;
-            m_recheck.reset();
-            recheckNow(read, overlay);
+            page->m_recheck.reset();
+            if (page->m_check == waiting) {
+                page->recheckNow(waiting, overlay);
+            }
+        }));
+}
+
+void BaseLayout::settleCheck(const Check& check) {
+    if (m_check == check && check->out <= 0 && check->reading == 0 && !m_recheck.active()) {
+        endCheck();
+    }
+}
+
+void BaseLayout::endCheck() {
+    m_check.reset();
+    m_recheck.reset();
+    removeChildByName(kCheckingName, true);
+}
+
+void BaseLayout::showCheckingSign() {
+    if (getChildByName(kCheckingName) != nullptr) {
+        return;
+    }
+    LoadingLayer* sign = LoadingLayer::create();
+    if (sign == nullptr) {
+        return;
+    }
+    // The camera view's kind of spinner: touches pass, no time-out.
+    sign->setDisable(false);
+    sign->setNoPopView();
+    sign->setTimeout(false);
+    sign->setName(kCheckingName);
+    const tess::Size size = getContentSize();
+    sign->setContentSize(size.width > 0 && size.height > 0 ? size : WINSIZE);
+    // One spinner at a time: the busy overlay's, while one covers the window.
+    const auto follow = [sign](float) { sign->setVisible(!busyOverlayUp()); };
+    follow(0);
+    sign->schedule(follow, kCheckingName);
+    addChild(sign, LoadingLayer::kLocalZOrder);
+}
+
+bool BaseLayout::isBackButton(const tess::ui::Widget* widget) const {
+    const tess::Node* back = m_topBar != nullptr ? m_topBar->getLeftButton() : nullptr;
+    for (const tess::Node* node = widget; back != nullptr && node != nullptr; node = node->getParent()) {
+        if (node == back) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BaseLayout::pressReaches(tess::ui::Widget* widget) {
+    for (tess::Node* node = widget; node != nullptr; node = node->getParent()) {
+        auto* page = dynamic_cast<BaseLayout*>(node);
+        if (page == nullptr || !page->m_check || !page->isRunning()) {
+            continue;
+        }
+        if (page->isBackButton(widget)) {
+            return true;
+        }
+        tess::log("BaseLayout: the page waits to read whether its change was made; the press is refused");
+        showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        return false;
+    }
+    return true;
+}
+
+void BaseLayout::askAgainWhenSignedIn(LostLoad load) {
+    const auto same = [&load](const LostLoad& lost) {
+        return lost.request.cmd == load.request.cmd && lost.request.payload == load.request.payload &&
+               lost.request.destination == load.request.destination;
+    };
+    m_lostLoads.erase(std::remove_if(m_lostLoads.begin(), m_lostLoads.end(), same), m_lostLoads.end());
+    m_lostLoads.push_back(std::move(load));
+    if (m_loadsAtSignIn.active()) {
+        return;
+    }
+    m_loadsAtSignIn = netlink::session().bus().subscribe(
+        FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, whileOnStage([this](const netlink::Reply& reply) {
+            if (!reply.ok()) {
+                return;
+            }
+            BaseLayout* const page = this; // the wait ends here
+            std::vector<LostLoad> loads;
+            loads.swap(page->m_lostLoads);
+            page->m_loadsAtSignIn.reset();
+            for (const LostLoad& lost : loads) {
+                lost.askAgain();
+            }
         }));
 }
 
 bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style,
-                         netlink::UnansweredHandler unanswered, const ShownOverlay& shown) {
+                         netlink::UnansweredHandler unanswered, const ShownOverlay& shown, const Check& readBack) {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
     netlink::Subscription token;
-    if (style.recheck && m_recheck.active()) {
-        tess::log("BaseLayout: a change waits for the sign-in that tells whether the last one was made; not sent");
+    if (style.recheck && m_check && !readBack) {
+        tess::log("BaseLayout: a change waits to be told whether the last one was made; not sent");
     } else {
         netlink::Request timed = request;
         timed.answerWithin = answerWithin(style);
@@ -199,7 +363,14 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
         }
+        if (readBack && m_check == readBack) {
+            tess::log("BaseLayout: the read-back cannot go; it is asked at the next sign-in");
+            recheckWhenSignedIn(readBack, nullptr);
+        }
         return false;
+    }
+    if (readBack) {
+        ++readBack->out;
     }
     m_asks.push_back(Waiting{request.cmd, std::move(token)});
     if (style.overlay) {
@@ -217,7 +388,12 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
 }
 
 bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
-    netlink::ReplyHandler handler = std::move(onReply);
+    const Check readBack = readBackUnderway();
+    LostLoad load{request, nullptr};
+    if (style.load && !readBack) {
+        load.askAgain = [this, request, onReply, style] { (void)ask(request, onReply, style); };
+    }
+    netlink::ReplyHandler handler = answeredFor(readBack, std::move(onReply));
     if (style.overlay && style.hideOnAnswer) {
         handler = [handler = std::move(handler)](const netlink::Reply& reply) {
             HideLoading();
@@ -225,7 +401,17 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
         };
     }
     const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();
-    return sendAsk(request, std::move(handler), style, unansweredOf(style, shown), shown);
+    return sentOrLater(sendAsk(request, std::move(handler), style, unansweredOf(style, shown, load, readBack), shown,
+                               readBack),
+                       load);
+}
+
+bool BaseLayout::sentOrLater(bool sent, const LostLoad& load) {
+    if (!sent && load.askAgain) {
+        tess::log("BaseLayout: the page's load cannot go; it is asked once signed in");
+        askAgainWhenSignedIn(load);
+    }
+    return sent;
 }
 
 bool BaseLayout::ask(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply, const AskStyle& style) {
@@ -245,8 +431,14 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
     // The answer first seen goes through fits here, not in the handler
     // given to ask: one turned down must leave the overlay up.
     const uint8_t cmd = request.cmd;
+    const Check readBack = readBackUnderway();
+    LostLoad load{request, nullptr};
+    if (style.load && !readBack) {
+        load.askAgain = [this, request, fits, onReply, style] { (void)askFor(request, fits, onReply, style); };
+    }
+    onReply = answeredFor(readBack, std::move(onReply));
     const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();
-    const netlink::UnansweredHandler unanswered = unansweredOf(style, shown);
+    const netlink::UnansweredHandler unanswered = unansweredOf(style, shown, load, readBack);
     const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
     auto take = std::make_shared<netlink::ReplyHandler>();
     *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay, unanswered,
@@ -262,7 +454,9 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
         }
         onReply(reply);
     };
-    return sendAsk(request, [take](const netlink::Reply& reply) { (*take)(reply); }, style, unanswered, shown);
+    return sentOrLater(
+        sendAsk(request, [take](const netlink::Reply& reply) { (*take)(reply); }, style, unanswered, shown, readBack),
+        load);
 }
 
 void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take,
@@ -309,6 +503,7 @@ void BaseLayout::onEnter() {
                 screen->onKeyReleased(key, event);
             }
         };
+        tess::ui::Widget::setPressRule(&BaseLayout::pressReaches);
         s_keyListener->retain();
         tess::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(s_keyListener,
                                                                                               kKeyPriority);
@@ -317,7 +512,10 @@ void BaseLayout::onEnter() {
 }
 
 void BaseLayout::onExit() {
-    m_recheck.reset(); // a page that left reads nothing back
+    // A page that left reads nothing back and asks nothing again.
+    endCheck();
+    m_lostLoads.clear();
+    m_loadsAtSignIn.reset();
     PopListView::pageLeftStage(this); // nor is it reached by a box opened for it
     s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
                            s_screensOnStage.end());

@@ -37,7 +37,10 @@
 // answer to the handler, subscribe hears a command's frames; both are held
 // by the screen and end with it, and both are heard only while the screen
 // is on the stage (onEnter to onExit): an answer that comes while it is off
-// the stage is dropped, as a page off the stage hears nothing.
+// the stage is dropped, as a page off the stage hears nothing. A change
+// whose answer is lost is read back (AskStyle::recheck), and while the page
+// waits for that its controls take no press; a load that went with the
+// connection is asked again once signed in (AskStyle::load).
 //
 // Main thread only.
 #pragma once
@@ -88,17 +91,40 @@ struct AskStyle {
     // word at its time-out (no "Oops! Please Try Again.": the change may
     // have been made), the page staying as it was. When the link leaves
     // the connection the request went out on, or the ask times out, the
-    // ask does not end as above: once the link is signed in (at once when
-    // it is at the time-out, else at the next accepted sign-in), the
-    // overlay is taken down if it is still up and this is called to read
-    // what the server holds now (an ask of its own), and the page shows
-    // that, or says the change failed when the server does not hold it.
-    // The wait has no deadline; it ends when the page leaves the stage.
-    // While it lasts, another ask with a recheck is refused as the link
-    // refuses one (the "Cannot connect" box), so a change is never sent
-    // twice before the page knows whether the first was made.
+    // ask does not end as above: the page waits for the change's outcome.
+    // Once the link is signed in (at once when it is at the time-out, else
+    // at the next accepted sign-in) the ask's overlay is taken down if it
+    // is still up and this is called to read what the server holds now
+    // (the read-back), and the page shows that, or says the change failed
+    // when the server does not hold it.
+    //
+    // The read-back is asked once for each sign-in: every ask the page
+    // makes in this call, or in the handler of a read-back's answer, is
+    // part of it. One that ends without its answer ends as the change's
+    // ask would at its time-out (with a recheck in its style: without a
+    // word, its overlay kept until its own time-out when the connection
+    // left) or as its style says otherwise, and is not asked again then:
+    // the next accepted sign-in reads back again.
+    //
+    // The wait lasts from the loss until a read-back's answer has been
+    // handled with no other read-back still out; it has no deadline and
+    // ends when the page leaves the stage. While it lasts the page shows
+    // the busy sign on itself (the spinner, letting touches through,
+    // hidden while a busy overlay covers the window), a press let go on
+    // any control of the page but its back button is refused as the link
+    // refuses a request (the "Cannot connect" box, before the control
+    // acts), and so is another ask with a recheck: a change is never sent
+    // twice, nor a step toward one opened, before the page knows whether
+    // the first was made. Escape and scrolling work as ever.
     // Null: the ask ends as above.
     std::function<void()> recheck;
+    // For the page's own load (what it shows once opened): when its request
+    // cannot go (the link is down) or went with the connection (the link
+    // left the connection it went out on, or its queued frame was dropped)
+    // the ask ends as above and is made again, the same way, at the next
+    // accepted sign-in while the page is on the stage. Not for a read-back
+    // (which is read again itself).
+    bool load = false;
 
     // Whether the overlay ends itself at its time-out (removed, with or
     // without its box).
@@ -122,6 +148,13 @@ struct AskStyle {
     static AskStyle changing(std::function<void()> recheck) {
         AskStyle style;
         style.recheck = std::move(recheck);
+        return style;
+    }
+    // The default style for a page's load, asked again once signed in when
+    // it went with the connection (above).
+    static AskStyle loading() {
+        AskStyle style;
+        style.load = true;
         return style;
     }
 };
@@ -224,14 +257,51 @@ private:
     // The busy overlay an ask put up (null until it is up, and without one),
     // so its end takes down that overlay and no other.
     using ShownOverlay = std::shared_ptr<tess::RefPtr<tess::Node>>;
-    // What an ask of the style does when it ends unanswered (whenUnanswered,
-    // or the recheck of a change whose answer was lost), held to the stage.
-    netlink::UnansweredHandler unansweredOf(const AskStyle& style, const ShownOverlay& shown);
-    // Calls recheck at the next accepted sign-in while the screen is on the
-    // stage, the ask's overlay taken down first if it is still up.
-    void recheckWhenSignedIn(std::function<void()> recheck, ShownOverlay shown);
-    // The recheck now: the overlay down if still up, then recheck.
-    static void recheckNow(const std::function<void()>& recheck, const ShownOverlay& shown);
+    // A change whose answer was lost, while the page waits for its outcome
+    // (see AskStyle::recheck).
+    struct ChangeCheck {
+        std::function<void()> readBack; // the style's recheck
+        int out = 0;     // read-back asks waiting for their answers
+        int reading = 0; // readBack, or a read-back answer's handler, running
+    };
+    using Check = std::shared_ptr<ChangeCheck>;
+    // A load's request and the same ask made again (null: not a load).
+    struct LostLoad {
+        netlink::Request request;
+        std::function<void()> askAgain;
+    };
+    // The check whose read-back is being asked now (an ask made now is part
+    // of it), or null.
+    [[nodiscard]] Check readBackUnderway() const;
+    // The handler of a read-back ask's answer: counted, and the wait ends
+    // after it when nothing more is out.
+    netlink::ReplyHandler answeredFor(const Check& check, netlink::ReplyHandler handler);
+    // What an ask of the style does when it ends unanswered (whenUnanswered;
+    // the wait for a change's outcome; a read-back to be read again; a load
+    // asked again), held to the stage.
+    netlink::UnansweredHandler unansweredOf(const AskStyle& style, const ShownOverlay& shown, LostLoad load,
+                                            const Check& readBack);
+    // The wait for a lost change's outcome begins (or takes in one more
+    // change's read-back, when one is under way already).
+    Check beginCheck(std::function<void()> readBack);
+    // Reads back at the next accepted sign-in while the screen is on the
+    // stage, the overlay taken down first if it is still up.
+    void recheckWhenSignedIn(const Check& check, ShownOverlay shown);
+    // The read-back now: the overlay down if still up, then readBack.
+    void recheckNow(const Check& check, const ShownOverlay& shown);
+    // Ends the wait when the read-back has been answered and nothing is out.
+    void settleCheck(const Check& check);
+    void endCheck();
+    // The busy sign on the page while the wait lasts.
+    void showCheckingSign();
+    // Whether a press let go on the widget acts: not on a control of a page
+    // waiting for its change's outcome, its back button aside.
+    static bool pressReaches(tess::ui::Widget* widget);
+    [[nodiscard]] bool isBackButton(const tess::ui::Widget* widget) const;
+    // The same load asked again at the next accepted sign-in (one of each).
+    void askAgainWhenSignedIn(LostLoad load);
+    // What an ask returns; a load that could not go is asked again too.
+    bool sentOrLater(bool sent, const LostLoad& load);
 
     struct Waiting {
         uint8_t cmd;
@@ -241,12 +311,18 @@ private:
     // Sends an ask with the style's wait and its end when unanswered, keeps
     // its wait (dropping those that are over) and shows the style's overlay;
     // false, with the refusal box where the style has it, when nothing went.
+    // A read-back ask that cannot go is read again at the next sign-in.
     bool sendAsk(const netlink::Request& request, netlink::ReplyHandler handler, const AskStyle& style,
-                 netlink::UnansweredHandler unanswered, const ShownOverlay& shown);
+                 netlink::UnansweredHandler unanswered, const ShownOverlay& shown, const Check& readBack);
     netlink::Subscriptions m_subscriptions;
-    // The wait for the sign-in after which a change's outcome is read again
-    // (one at a time: no second change goes while it lasts).
+    // The wait for a lost change's outcome (null: none), and for the
+    // sign-in after which it is read back.
+    Check m_check;
     netlink::Subscription m_recheck;
+    // Loads that went with the connection, asked again at the next
+    // accepted sign-in.
+    std::vector<LostLoad> m_lostLoads;
+    netlink::Subscription m_loadsAtSignIn;
 
     // Whether this screen and every ancestor is visible and part of it lies
     // inside the window.

@@ -124,7 +124,11 @@ void SwitchButton::onTouchMoved(tess::Touch* touch, tess::Event* /*event*/) {
     }
 }
 
-void SwitchButton::onTouchEnded(tess::Touch* /*touch*/, tess::Event* /*event*/) {
+void SwitchButton::onTouchEnded(tess::Touch* touch, tess::Event* event) {
+    if (!pressActs()) { // turned down: as a cancelled touch
+        onTouchCancelled(touch, event);
+        return;
+    }
     retain();
     bool report = false;
     if (m_isMoved) {

@@ -4,8 +4,8 @@
 // the knob with each move step longer than 10 units, and on release the
 // direction of the last such step decides (right: off, left: on). Every
 // release after a drag or a tap runs the owner's callback with the switch,
-// before the knob snaps to its end; a cancelled touch snaps back and calls
-// nothing. setState never calls back. The click listener of the button base
+// before the knob snaps to its end; a cancelled touch, or a release the
+// widgets' press rule turns down, snaps back and calls nothing. setState never calls back. The click listener of the button base
 // never fires: owners use the callback.
 //
 // The knob and label pointers are non-owning (children of the switch).

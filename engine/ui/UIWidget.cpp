@@ -18,6 +18,7 @@
 #include "engine/ui/UILayoutComponent.h"
 
 #include <new>
+#include <utility>
 
 namespace tess {
 namespace ui {
@@ -44,6 +45,7 @@ Widget* Widget::create() {
 
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
+Widget::PressRule Widget::_pressRule;
 
 // Defined here rather than in the header, like the one-line virtuals below:
 // the header's versions were compiled again into every file defining a
@@ -367,7 +369,8 @@ void Widget::onTouchEnded(Touch* touch, Event* /*unusedEvent*/) {
     }
     bool highlighted = _highlighted;
     setHighlighted(false);
-    if (highlighted) {
+    const bool releaseCalls = _touchEventCallback || (_touchEventTarget && _touchEventSelector) || _clickEventCallback;
+    if (highlighted && (!releaseCalls || pressActs())) {
         releaseUpEvent();
     } else {
         cancelUpEvent();
@@ -377,6 +380,16 @@ void Widget::onTouchEnded(Touch* touch, Event* /*unusedEvent*/) {
 void Widget::onTouchCancelled(Touch* /*touch*/, Event* /*unusedEvent*/) {
     setHighlighted(false);
     cancelUpEvent();
+}
+
+void Widget::setPressRule(PressRule rule) { _pressRule = std::move(rule); }
+
+bool Widget::pressActs() {
+    if (!_pressRule) {
+        return true;
+    }
+    const RefPtr<Widget> hold(this); // the rule may show a box or move things
+    return _pressRule(this);
 }
 
 void Widget::pushDownEvent() {

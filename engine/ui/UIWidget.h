@@ -199,6 +199,15 @@ public:
     void addTouchEventListener(const ccWidgetTouchCallback& callback);
     void addTouchEventListener(Ref* target, SEL_TouchEvent selector);
     void addClickEventListener(const ccWidgetClickCallback& callback);
+    // The application's one rule for whether a press let go on a widget
+    // acts: a press it turns down ends as a cancelled one (the release
+    // callbacks do not run). Asked only of a widget with a release callback
+    // to run; none set (the default), every press acts.
+    using PressRule = std::function<bool(Widget*)>;
+    static void setPressRule(PressRule rule);
+    // Whether a press let go on this widget acts by that rule; for a
+    // control that runs its own release.
+    [[nodiscard]] bool pressActs();
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
@@ -292,6 +301,7 @@ protected:
 
     static Widget* _focusedWidget;
     static FocusNavigationController* _focusNavigationController;
+    static PressRule _pressRule;
 };
 
 // Moves the focus from its first focused widget when a d-pad key is

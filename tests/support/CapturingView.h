@@ -10,6 +10,7 @@
 
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -68,9 +69,11 @@ private:
 
 // One pass of the Director's loop over a view, run as the program's own
 // loop runs it: a frame nothing changed is not drawn (the window keeps the
-// last), unless a capture waits for it.
+// last), unless a capture waits for it; that frame is drawn whole (a frame
+// drawn in part, a turning busy sign's box, reaches no swapBuffers).
 inline void loopOnce(Director& director, const CapturingView& view) {
     if (view.captureWanted()) {
+        FrameDirty::mark();
         director.mainLoop();
     } else {
         director.mainLoopIfChanged();

@@ -27,6 +27,7 @@
 #include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -322,8 +323,9 @@ TEST_F(CameraSettingViewInputGLTest, TheMonthlyDataNoteStandsInItsOwnRowClearOfT
 
 // Opened just as the link leaves the connection its two opening asks went
 // out on: both end at once, and the overlay that waited for them comes down
-// with one "Cannot connect" box instead of spinning out its 120 s.
-TEST_F(CameraSettingViewInputGLTest, OpeningAsTheLinkLeavesItsConnectionTakesTheOverlayDownWithTheAsks) {
+// with one "Cannot connect" box instead of spinning out its 120 s. Once
+// signed in again the page asks for both again and shows its rows.
+TEST_F(CameraSettingViewInputGLTest, OpeningAsTheLinkLeavesItsConnectionTakesTheOverlayDownAndAsksAgainOnceSignedIn) {
     const strTag_Camera_Info camera = settingsCamera(true);
     qel::EventCustonListenerManager& bus = session.bus();
     bus.enterConnection(201);
@@ -348,6 +350,27 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsTheLinkLeavesItsConnectionTakesThe
     clickBoxButton("OK");
     EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutNone);
     EXPECT_EQ(sent.size(), 2u) << "nothing asked again";
+
+    const auto signIn = [this](int status) {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
+        session.drain();
+        frames(2);
+    };
+    signIn(0);
+    EXPECT_EQ(sent.size(), 2u) << "a refused sign-in asks nothing";
+    signIn(1);
+    ASSERT_EQ(sent.size(), 4u);
+    std::vector<int> again{sent[2].cmd, sent[3].cmd};
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, (std::vector<int>{35, 131}));
+    EXPECT_EQ(sent[2].payload, sent[0].payload);
+    deliver(131, R"({"status":1,"list":[]})");
+    deliver(35, cameraRecordReply(camera));
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_TRUE(nodeShows(page()->getListView(), "Porch"));
+    EXPECT_EQ(box(), nullptr);
+    signIn(1);
+    EXPECT_EQ(sent.size(), 4u) << "asked again once";
 }
 
 TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTheCamera) {

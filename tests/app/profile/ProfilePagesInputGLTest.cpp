@@ -55,6 +55,16 @@ protected:
         return nullptr;
     }
     PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
+    // The link's accepted sign-in, its answer gone round the bus and the
+    // pages' read-backs and loads answered.
+    void signInAgain() {
+        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        settle();
+        settle();
+    }
+    void answerEverything() {
+        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+    }
     // Every request answered but those of cmd, whose answer is to go with
     // the connection about to be left; the server carries them out or not.
     void loseTheAnswerOf(uint8_t cmd, bool carriedOut) {
@@ -847,6 +857,163 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
             closeBox();
         }
     }
+}
+
+// A page whose own load went with the connection: the "Cannot connect"
+// box at the drop, and once signed in again while the page is shown its
+// load is asked again and the page shows what the server holds.
+TEST_F(ProfilePagesInputGLTest, APageWhoseLoadWentWithTheConnectionLoadsOnceSignedInAgain) {
+    struct Case {
+        const char* name;
+        uint8_t load;
+        std::function<void()> open;
+        std::function<void()> shows;
+    };
+    const auto openUserList = [this] {
+        LoadMiddlePart(shell::registry().userListPage(WINSIZE), "UserInfoList", "Contacts", true);
+    };
+    const Case cases[] = {
+        {"the user list", FRAME_CMD_USER_GET_LIST, openUserList,
+         [this] {
+             ASSERT_NE(page<UserInfoList>(), nullptr);
+             EXPECT_EQ(page<UserInfoList>()->getUserDataList().size(), 4u);
+             EXPECT_TRUE(nodeShows(page<UserInfoList>()->getListView(), "Ann Able"));
+         }},
+        {"a contact's page", FRAME_CMD_USER_GET_INFO, [] { profile::openContactInfo(50); },
+         [this] {
+             ASSERT_NE(page<UpdateContactInfo>(), nullptr);
+             EXPECT_EQ(rowNamed(page<UpdateContactInfo>()->getListView(), kTextPhone)->getEditBoxText(), "0800");
+         }},
+        {"the devices page", FRAME_CMD_USER_DEVICE_LIST, [] { profile::openDevices(kSignedInUser); },
+         [this] {
+             ASSERT_NE(page<UpdateDeviceAuthView>(), nullptr);
+             EXPECT_EQ(page<UpdateDeviceAuthView>()->getDeviceList().size(), 2u);
+         }},
+    };
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loseTheAnswerOf(c.load, false);
+        bus.enterConnection(++connection);
+        c.open();
+        settle();
+        ASSERT_EQ(seam.count(c.load), 1u);
+        bus.leaveConnection(connection);
+        bus.enterConnection(++connection);
+        settle();
+        EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+        closeBox();
+        answerEverything();
+        signInAgain();
+        EXPECT_EQ(seam.count(c.load), 2u) << "asked again";
+        EXPECT_EQ(sceneChild("loading"), nullptr);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr);
+        c.shows();
+        signInAgain();
+        EXPECT_EQ(seam.count(c.load), 2u) << "once";
+        seam.take();
+    }
+}
+
+// An added user whose answer went with the connection, and after the
+// sign-in a read-back (the list) that is never answered, the connection
+// kept: the list is asked once for the sign-in, the overlay ends at its
+// time-out, the form takes no second add and its back arrow works; the
+// next sign-in reads back again and finds her added.
+TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndTheFormStaysUsable) {
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 950;
+    const auto runFor = [this](int seconds) {
+        for (int i = 0; i < seconds * 2; ++i) {
+            frame(500000);
+        }
+    };
+    for (const bool backArrow : {false, true}) {
+        SCOPED_TRACE(backArrow ? "left by the back arrow" : "read back at the next sign-in");
+        const std::string username = backArrow ? "gil" : "hal";
+        openList();
+        profile::openAddUser();
+        frames(2);
+        auto* form = page<AddUsers>();
+        ASSERT_NE(form, nullptr);
+        type(form->getUsernameCell(), username);
+        type(form->getPasswordCell(), "halpass1");
+        loseTheAnswerOf(FRAME_CMD_USER_ADD, true);
+        bus.enterConnection(++connection);
+        form->addContactInfoCallback(nullptr);
+        settle();
+        bus.leaveConnection(connection);
+        bus.enterConnection(++connection);
+        settle();
+        loseTheAnswerOf(FRAME_CMD_USER_GET_LIST, false);
+        const size_t listsBefore = seam.count(FRAME_CMD_USER_GET_LIST);
+        signInAgain();
+        EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1);
+        EXPECT_NE(sceneChild("loading"), nullptr);
+        runFor(430);
+        EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1) << "asked once for the sign-in";
+        EXPECT_EQ(sceneChild("loading"), nullptr) << "the overlay ended at its time-out";
+        EXPECT_EQ(sceneChild("PopListView"), nullptr);
+        ASSERT_EQ(page<AddUsers>(), form);
+        EXPECT_NE(form->getChildByName("checking"), nullptr) << "the page shows the change is being checked";
+
+        clickOn(form->getTopBar()->getRightButton()); // Done again
+        EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+        EXPECT_EQ(seam.count(FRAME_CMD_USER_ADD), 1u) << "no second add";
+        closeBox();
+        if (backArrow) {
+            clickOn(form->getTopBar()->getLeftButton());
+            settle();
+            EXPECT_NE(page<UserInfoList>(), nullptr) << "the back arrow works";
+        } else {
+            answerEverything();
+            signInAgain();
+            EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 3) << "read back again, then the list";
+            EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
+            EXPECT_EQ(sceneChild("PopListView"), nullptr);
+        }
+        answerEverything();
+        closeBox();
+        seam.take();
+    }
+}
+
+// The account page saved as the back end stops: past the overlay's time a
+// press on "Security code" opens no password prompt (it would be taken
+// away, half typed, when the read-back goes on to the user list); once
+// signed in again the save is read back and the page goes on.
+TEST_F(ProfilePagesInputGLTest, WhileASaveIsCheckedTheAccountPageOpensNoStep) {
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    profile::openAccountInfo();
+    settle();
+    auto* own = page<UpdateAccountInfo>();
+    ASSERT_NE(own, nullptr);
+    type(rowNamed(own->getListView(), kTextMobile), "0611");
+    loseTheAnswerOf(FRAME_CMD_USER_SET_INFO, true);
+    bus.enterConnection(980);
+    ASSERT_TRUE(own->checkInfo());
+    settle();
+    bus.leaveConnection(980);
+    bus.enterConnection(981);
+    for (int i = 0; i < 122 * 5; ++i) {
+        frame(200000);
+    }
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+    own->getListView()->jumpToBottom();
+    frame();
+    Node* codeRow = own->getListView()->getChildByName(text(kTextSecurityCode));
+    ASSERT_NE(codeRow, nullptr);
+    clickOn(codeRow);
+    EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+    EXPECT_EQ(own->getViewState(), UpdateAccountInfo::kInfoList) << "no password prompt";
+    closeBox();
+    answerEverything();
+    signInAgain();
+    EXPECT_EQ(fakeUser(kSignedInUser)["mobile"].asString(), "0611");
+    EXPECT_NE(page<UserInfoList>(), nullptr) << "the list, as on the answer";
+    EXPECT_EQ(sceneChild("PopListView"), nullptr);
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_SET_INFO), 1u);
 }
 
 TEST(ProfileSecretsTest, AnOldPlainCodeMovesToTheSecretStore) {

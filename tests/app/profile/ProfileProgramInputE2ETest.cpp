@@ -198,6 +198,26 @@ TEST_F(ProfileProgramE2ETest, AUserAddedWhoseAnswerWentWithTheConnectionIsFoundW
     EXPECT_EQ(session.program().output().find("evepass1"), std::string::npos) << "no password in the log";
 }
 
+// The administrator opens the user list while the server is silent for
+// longer than the link waits: the list's request (27) goes with the
+// connection and the page says it cannot connect. Once the link has signed
+// in again the page asks for its list again and shows the users, without
+// being opened again.
+TEST_F(ProfileProgramE2ETest, AUserListAskedWhileTheBackEndStallsIsListedOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    const size_t opened = session.program().mark();
+    const size_t received = session.backend().mark();
+    EXPECT_TRUE(sentWhileTheBackEndStalls(design::kPeopleRow, 27)) << "the list's ask ended as the link left";
+    EXPECT_TRUE(session.program().waitFor(logged::kMessageBox, opened)) << "the page says it cannot connect";
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, opened, 60s)) << session.program().output();
+    const size_t signedIn = session.program().output().find(logged::kSignedInAgain, opened);
+    EXPECT_TRUE(session.program().waitFor(logged::kListReply, signedIn, 30s)) << "listed once signed in again";
+    EXPECT_GE(session.backend().count("application server received 27 request", received), 2u)
+        << session.backend().output();
+    session.screenshot("profile-stall-31-user-list-listed");
+}
+
 // The administrator saves Ann's phone and mobile while the server is silent
 // for longer than the link waits: the server stores them, but the answer
 // is lost with the connection. Once signed in again the page reads Ann's

@@ -6,7 +6,9 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/SwitchButton.h"
 #include "engine/base/Clock.h"
+#include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/NodeTexts.h"
@@ -46,6 +48,19 @@ protected:
         scene->addChild(screen);
     }
     size_t count(const std::string& name) const { return childrenNamed(name).size(); }
+    // The clock in frames, the bus drained as the program's loop does.
+    void runAndDrain(double seconds) {
+        for (double left = seconds; left > 0; left -= 0.125) {
+            frame();
+            session.drain();
+        }
+    }
+    // The link's answer to its sign-in, as it reaches the pages.
+    void signIn(int status) {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
+        session.drain();
+        frame();
+    }
 
     RecordingSession session; // the process-wide bus, drained by hand here
     AskingScreen* screen = nullptr;
@@ -319,11 +334,6 @@ TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThe
     };
     qel::EventCustonListenerManager& bus = session.bus();
     uint64_t connection = 500;
-    const auto signIn = [&](int status) {
-        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":" + std::to_string(status) + "}", FRAME_CMD_RES);
-        session.drain();
-        frame();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int readBacks = 0;
@@ -341,11 +351,7 @@ TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThe
             EXPECT_EQ(count("loading"), 1u) << "the overlay stays while the outcome is unknown";
         }
         session.setLoginSuccess(c.signedInAtTheLoss);
-        // The clock in frames, the bus drained as the program's loop does.
-        for (double left = c.secondsBeforeSignIn; left > 0; left -= 0.125) {
-            frame();
-            session.drain();
-        }
+        runAndDrain(c.secondsBeforeSignIn);
         EXPECT_EQ(count("PopListView"), 0u) << "no word of failure, within or past the overlay's time";
         if (c.secondsBeforeSignIn > 120) {
             EXPECT_EQ(count("loading"), 0u) << "the overlay went at its time-out";
@@ -384,6 +390,297 @@ TEST_F(BaseLayoutAskTest, AChangeWhoseAnswerIsLostIsReadBackOnceSignedInWhileThe
         EXPECT_TRUE(journal.empty());
         HideLoading();
         hideMessageBox();
+    }
+}
+
+// A page that changes what the server keeps as the pages do: "Done" sends
+// the change, whose lost answer is read back; "Delete" first asks whether
+// to; more rows than the page shows, so that its list scrolls.
+class ChangingScreen : public BaseLayout {
+public:
+    static constexpr uint8_t kChange = 29;
+    static constexpr uint8_t kRead = 27;
+    static constexpr float kRowHeight = 100;
+
+    static ChangingScreen* create() {
+        auto* screen = new ChangingScreen();
+        if (!screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        screen->setContentSize(WINSIZE);
+        widgets::PageFrame frame("Contact", screen->backToCallback());
+        frame.right = widgets::barTextButton("Done", 120, [screen](Ref*) { screen->save(); }, "Done");
+        frame.list = true;
+        screen->list = screen->addPageFrame(frame).list;
+        for (int i = 0; i < 14; ++i) {
+            auto* row = ui::Layout::create();
+            row->setContentSize(Size(WINSIZE.width, kRowHeight));
+            row->setTouchEnabled(true);
+            row->setName(i == 0 ? "Delete" : "Row " + std::to_string(i));
+            row->addClickEventListener([screen, i](Ref*) { screen->pressed(i); });
+            if (i == 1) {
+                // A switch that sends as it is flipped.
+                screen->active = SwitchButton::create([screen](Ref*) { screen->save(); }, false, "ON", "OFF",
+                                                      "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
+                screen->active->setPosition(Vec2(0.7f * WINSIZE.width, kRowHeight / 2));
+                row->addChild(screen->active);
+            }
+            screen->list->pushBackCustomItem(row);
+        }
+        return screen;
+    }
+    void backCallback(Ref*) override { calls.push_back("back"); }
+    void save() {
+        (void)ask(kChange, "{}", [this](const netlink::Reply&) { calls.push_back("saved"); },
+                  AskStyle::changing([this] { readBack(); }));
+    }
+    // As the pages read back: an ask of the same style.
+    void readBack() {
+        (void)ask(kRead, "{}", [this](const netlink::Reply& reply) { calls.push_back("read " + reply.message); },
+                  AskStyle::changing([this] { readBack(); }));
+    }
+    void pressed(int row) {
+        if (row != 0) {
+            calls.push_back("row " + std::to_string(row));
+            return;
+        }
+        showOKCancelBox("Are you sure to delete this contact?", "", nullptr,
+                        [this](Ref*, PopListView::ButtonType) { save(); }, nullptr);
+    }
+    Node* sign() const { return getChildByName("checking"); }
+    TopBar* topBar() const { return m_topBar; }
+
+    ui::ListView* list = nullptr;
+    SwitchButton* active = nullptr; // on row 1
+    std::vector<std::string> calls;
+};
+
+class BaseLayoutReadBackTest : public BaseLayoutAskTest {
+protected:
+    void fillScene() override {
+        page = ChangingScreen::create();
+        scene->addChild(page);
+    }
+    bool boxSays(const std::string& text) const {
+        const std::vector<Node*> boxes = childrenNamed("PopListView");
+        return boxes.size() == 1 && textsIn(boxes.front()).find(text) != std::string::npos;
+    }
+    void leaveTheConnection() {
+        bus().leaveConnection(connection);
+        bus().enterConnection(++connection);
+        session.drain();
+        frame();
+    }
+    // "Done" pressed, its answer gone with the connection, and the overlay
+    // gone at its time-out: the page waits for the sign-in to read back.
+    void loseASave() {
+        bus().enterConnection(++connection);
+        clickOn(page->topBar()->getChildByName("Done"));
+        ASSERT_EQ(session.count(ChangingScreen::kChange), 1u);
+        leaveTheConnection();
+        runAndDrain(121);
+        ASSERT_EQ(count("loading"), 0u);
+        ASSERT_EQ(count("PopListView"), 0u);
+    }
+    qel::EventCustonListenerManager& bus() { return session.bus(); }
+    bool signShows() const { return page->sign() != nullptr && page->sign()->isVisible(); }
+    Node* row(const std::string& name) const { return page->list->getChildByName(name); }
+
+    ChangingScreen* page = nullptr;
+    // The process-wide bus takes a connection once left for good: every
+    // test of the program goes on from the last one's number.
+    static inline uint64_t connection = 10000;
+};
+
+// A read-back that is never answered is asked once for each sign-in: its
+// overlay ends at its own time-out, the page stays usable (the back arrow
+// and Escape reach it) and waits on, and the next accepted sign-in reads
+// back again.
+TEST_F(BaseLayoutReadBackTest, AReadBackNeverAnsweredIsAskedOnceForEachSignInAndLeavesThePageUsable) {
+    struct Case {
+        const char* name;
+        bool connectionLeaves; // the read-back's answer goes with the connection too
+    };
+    const Case cases[] = {
+        {"no answer while the connection holds", false},
+        {"its answer gone with the connection", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        page->calls.clear();
+        loseASave();
+        EXPECT_TRUE(signShows()) << "the page shows it is being checked";
+        signIn(1);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 1u);
+        EXPECT_EQ(count("loading"), 1u);
+        frame();
+        EXPECT_FALSE(signShows()) << "one spinner at a time";
+        if (c.connectionLeaves) {
+            leaveTheConnection();
+            EXPECT_EQ(count("loading"), 1u) << "the overlay stays until its time-out";
+        }
+        runAndDrain(121);
+        EXPECT_EQ(count("loading"), 0u) << "the overlay ended at its time-out";
+        EXPECT_EQ(count("PopListView"), 0u);
+        runAndDrain(300);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 1u) << "asked once for the sign-in";
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_TRUE(signShows()) << "still being checked";
+
+        clickOn(page->topBar()->getLeftButton());
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(page->calls, (std::vector<std::string>{"back", "back"}));
+
+        signIn(0);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 1u) << "a refused sign-in reads nothing";
+        signIn(1);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "the next sign-in reads back again";
+        session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_EQ(page->calls.back(), "read held");
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_EQ(page->sign(), nullptr) << "checked";
+        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u) << "the change went once";
+        signIn(1);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "nothing more to read";
+    }
+}
+
+// While a change waits for its read-back, a press let go on any control of
+// the page but its back button is refused with the "Cannot connect" box
+// before the control acts: no question opens, nothing is sent. The back
+// arrow and scrolling work; once the read-back is answered the page takes
+// presses again.
+TEST_F(BaseLayoutReadBackTest, WhileAChangeWaitsForItsReadBackThePagesControlsTakeNoPress) {
+    loseASave();
+    struct Press {
+        const char* name;
+        std::function<Node*()> control;
+    };
+    const Press presses[] = {
+        {"Delete, which asks first", [&] { return row("Delete"); }},
+        {"Done, which sends", [&] { return page->topBar()->getChildByName("Done"); }},
+        {"another row", [&] { return row("Row 2"); }},
+        {"a switch, which sends as it flips", [&] { return page->active; }},
+    };
+    const size_t sent = session.size();
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        clickOn(p.control());
+        EXPECT_TRUE(boxSays("Cannot connect to server")) << "refused, and no question opened";
+        EXPECT_EQ(count("PopListView"), 1u);
+        EXPECT_EQ(session.size(), sent) << "nothing sent";
+        EXPECT_TRUE(page->calls.empty());
+        hideMessageBox();
+        frame();
+    }
+    EXPECT_FALSE(page->active->getState()) << "the switch did not flip";
+    EXPECT_TRUE(signShows());
+    screenshot("read-back-waiting");
+
+    // Scrolling the list from a row is no press of it.
+    const Vec2 before = page->list->getInnerContainerPosition();
+    const Vec2 from = centreOf(row("Row 3"));
+    press(from);
+    for (int step = 1; step <= 8; ++step) {
+        moveTo(from + Vec2(0, 40.0f * step));
+    }
+    release(from + Vec2(0, 320));
+    runAndDrain(1);
+    EXPECT_GT(page->list->getInnerContainerPosition().y, before.y) << "the list scrolled";
+    EXPECT_EQ(count("PopListView"), 0u);
+    EXPECT_TRUE(page->calls.empty());
+    page->list->jumpToTop();
+    frame();
+
+    clickOn(page->topBar()->getLeftButton());
+    EXPECT_EQ(page->calls, std::vector<std::string>{"back"});
+    page->calls.clear();
+
+    // Read back: the server does not hold it, and the page is as before.
+    signIn(1);
+    session.push(ChangingScreen::kRead, R"({"status":1,"message":"not held"})", FRAME_CMD_RES);
+    session.drain();
+    frame();
+    EXPECT_EQ(page->calls, std::vector<std::string>{"read not held"});
+    clickOn(row("Delete"));
+    EXPECT_TRUE(boxSays("Are you sure to delete this contact?"));
+    hideMessageBox();
+    frame();
+}
+
+// A page's load whose request went with the connection, or could not go
+// at all, is asked again once signed in while the page is on the stage;
+// one that only timed out, or a page off the stage, asks nothing again.
+TEST_F(BaseLayoutAskTest, APageLoadThatWentWithTheConnectionIsAskedAgainOnceSignedIn) {
+    enum class Loss { ConnectionLeft, LinkDown, NoAnswerInTime };
+    struct Case {
+        const char* name;
+        Loss loss;
+        bool offTheStageAtTheSignIn;
+        size_t askedAgain;
+    };
+    const Case cases[] = {
+        {"connection left", Loss::ConnectionLeft, false, 1},
+        {"the link down when asked", Loss::LinkDown, false, 1},
+        {"no answer in time", Loss::NoAnswerInTime, false, 0},
+        {"connection left, the page off the stage", Loss::ConnectionLeft, true, 0},
+    };
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        session.clear();
+        bus.enterConnection(++connection);
+        session.setLinked(c.loss != Loss::LinkDown);
+        AskStyle load = AskStyle::loading();
+        load.seconds = 5;
+        const bool sent =
+            screen->ask(kCmd, "{\"page\":1}", [&](const netlink::Reply& reply) { journal.push_back(reply.message); },
+                        load);
+        EXPECT_EQ(sent, c.loss != Loss::LinkDown);
+        if (c.loss == Loss::ConnectionLeft) {
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+        } else if (c.loss == Loss::NoAnswerInTime) {
+            runAndDrain(7);
+        }
+        session.drain();
+        frame();
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_EQ(count("PopListView"), 1u) << "the page says so as ever";
+        hideMessageBox();
+        session.setLinked(true);
+        RefPtr<AskingScreen> held(screen);
+        if (c.offTheStageAtTheSignIn) {
+            screen->removeFromParent();
+        }
+        signIn(0);
+        const size_t before = session.count(kCmd);
+        EXPECT_EQ(before, c.loss == Loss::LinkDown ? 0u : 1u);
+        signIn(1);
+        if (c.offTheStageAtTheSignIn) {
+            scene->addChild(screen);
+            signIn(1);
+        }
+        EXPECT_EQ(session.count(kCmd), before + c.askedAgain);
+        if (c.askedAgain > 0) {
+            EXPECT_EQ(session.last().payload, "{\"page\":1}");
+            EXPECT_EQ(count("loading"), 1u) << "the same way";
+            session.push(kCmd, R"({"status":1,"message":"rows"})", FRAME_CMD_RES);
+            session.drain();
+            EXPECT_EQ(journal, std::vector<std::string>{"rows"});
+        }
+        signIn(1);
+        EXPECT_EQ(session.count(kCmd), before + c.askedAgain) << "asked again once";
+        HideLoading();
+        hideMessageBox();
+        frame();
     }
 }
 

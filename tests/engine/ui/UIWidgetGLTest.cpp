@@ -76,6 +76,7 @@ protected:
         director->runWithScene(scene);
     }
     void TearDown() override {
+        Widget::setPressRule(nullptr);
         DirectorGLTest::TearDown();
         Clock::useSystem();
     }
@@ -161,6 +162,36 @@ TEST_F(WidgetTouchTest, LeavingAndReturningFollowsTheHighlightAndEndingOutsideCa
     end(50, 50);
     const Journal outside = {"b: pressed", "b: touch began", "b: normal", "b: touch moved", "b: touch cancelled"};
     EXPECT_EQ(outside, journal);
+}
+
+// A press the press rule turns down ends as a cancelled one; a widget with
+// nothing to call on release is not asked, and without a rule every press
+// acts.
+TEST_F(WidgetTouchTest, APressThePressRuleTurnsDownEndsAsACancelledOne) {
+    NotedWidget* b = button("b", root, 16, 16);
+    b->setPropagateTouchEvents(false);
+    NotedWidget* quiet = button("quiet", root, 60, 16);
+    quiet->setPropagateTouchEvents(false);
+    quiet->addTouchEventListener(nullptr);
+    quiet->addClickEventListener(nullptr);
+    std::vector<std::string> asked;
+    Widget::setPressRule([&](Widget* widget) {
+        asked.push_back(widget->getName());
+        return widget->getName() != "b";
+    });
+    frame();
+    journal.clear();
+    tap(16, 16);
+    const Journal refused = {"b: pressed", "b: touch began", "b: normal", "b: touch cancelled"};
+    EXPECT_EQ(refused, journal);
+    tap(60, 16);
+    EXPECT_EQ(asked, std::vector<std::string>{"b"}) << "nothing to call: not asked";
+    EXPECT_FALSE(b->pressActs());
+
+    Widget::setPressRule(nullptr);
+    journal.clear();
+    tap(16, 16);
+    EXPECT_EQ(journal.back(), "b: click");
 }
 
 TEST_F(WidgetTouchTest, ACancelledTouchReachesNoAncestor) {
