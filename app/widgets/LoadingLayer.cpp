@@ -46,12 +46,12 @@ bool LoadingLayer::init() {
 
 void LoadingLayer::onEnter() {
     Layout::onEnter();
-    scheduleUpdate();
+    schedule(TESS_SCHEDULE_SELECTOR(LoadingLayer::update));
     // Till its time-out the update only counts, so it lets the window
     // sleep between ticks; the time-out is taken at the first tick past its
     // seconds (the loop ticks at least every Application::kLongestIdleWait).
     if (tess::Scheduler* scheduler = getScheduler()) {
-        scheduler->setUpdateIdleWhen(this, [] { return true; });
+        scheduler->setTimersIdleWhen(this, [] { return true; });
     }
     registerEvent();
     loadLayout();
@@ -59,7 +59,7 @@ void LoadingLayer::onEnter() {
 
 void LoadingLayer::onExit() {
     Layout::onExit();
-    unscheduleUpdate();
+    unschedule(TESS_SCHEDULE_SELECTOR(LoadingLayer::update));
     removeEvent();
     stoploadingAction();
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -513,6 +514,86 @@ TEST_F(SchedulerTimers, MemberFunctionPreconditions) {
     counter->release();
 }
 
+
+// Every-pass timers whose target's timers are idle keep no wait short;
+// they still run at each pass, and the target's timers with an interval,
+// a pending delay or a count keep their own waits. The wait with a limit
+// of 5 s after the pass that starts them.
+struct IdleTimersCase {
+    const char* name;
+    std::function<void(SchedulerHarness&)> schedule;
+    float wait;
+};
+
+void PrintTo(const IdleTimersCase& c, std::ostream* out) { *out << c.name; }
+
+class SchedulerIdleTimers : public SchedulerFixture, public ::testing::WithParamInterface<IdleTimersCase> {};
+
+TEST_P(SchedulerIdleTimers, KeepTheWaitShortOnlyWhileTheyHaveWork) {
+    GetParam().schedule(*this);
+    frame(0.125f); // starts them
+    EXPECT_FLOAT_EQ(GetParam().wait, scheduler->secondsUntilDue(5.0f, nullptr));
+    const Calls ran = frame(0.125f);
+    EXPECT_NE(std::find(ran.begin(), ran.end(), record("pass", 0.125f)), ran.end()) << "an idle one still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SchedulerTimers, SchedulerIdleTimers,
+    ::testing::Values(
+        IdleTimersCase{"every pass", [](SchedulerHarness& h) { h.every(&h.targetA, "pass", 0.0f); }, 0.0f},
+        IdleTimersCase{"every pass idle",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                       },
+                       5.0f},
+        IdleTimersCase{"every pass not idle now",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return false; });
+                       },
+                       0.0f},
+        IdleTimersCase{"every pass idle beside a half second timer of its target",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.every(&h.targetA, "half", 0.5f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                       },
+                       0.5f},
+        IdleTimersCase{"every pass idle beside another target's",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                           h.every(&h.targetB, "other", 0.0f);
+                       },
+                       0.0f},
+        IdleTimersCase{"every pass idle beside one after a delay",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.every(&h.targetA, "later", 0.0f, nullptr, kRepeatForever, 0.75f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                       },
+                       0.75f},
+        IdleTimersCase{"every pass idle beside one counted at every pass",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "pass", 0.0f);
+                           h.every(&h.targetA, "thrice", 0.0f, nullptr, 2);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                       },
+                       0.0f},
+        IdleTimersCase{"idle set before the target's last timer went",
+                       [](SchedulerHarness& h) {
+                           h.every(&h.targetA, "gone", 0.0f);
+                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
+                           h.scheduler->unschedule("gone", &h.targetA);
+                           h.every(&h.targetA, "pass", 0.0f);
+                       },
+                       0.0f}),
+    [](const ::testing::TestParamInfo<IdleTimersCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
+        return name;
+    });
 
 // ========================= per-frame updates =========================
 
