@@ -517,11 +517,14 @@ TEST_F(SchedulerTimers, MemberFunctionPreconditions) {
 
 // Every-pass timers whose target's timers are idle keep no wait short;
 // they still run at each pass, and the target's timers with an interval,
-// a pending delay or a count keep their own waits. The wait with a limit
-// of 5 s after the pass that starts them.
+// a pending delay or a count keep their own waits. An every-pass timer
+// "pass" on target A, its timers' idle check (none when null), then what
+// the case adds; the wait with a limit of 5 s after the pass that starts
+// them.
 struct IdleTimersCase {
     const char* name;
-    std::function<void(SchedulerHarness&)> schedule;
+    std::function<bool()> idle;
+    std::function<void(SchedulerHarness&)> then;
     float wait;
 };
 
@@ -530,62 +533,39 @@ void PrintTo(const IdleTimersCase& c, std::ostream* out) { *out << c.name; }
 class SchedulerIdleTimers : public SchedulerFixture, public ::testing::WithParamInterface<IdleTimersCase> {};
 
 TEST_P(SchedulerIdleTimers, KeepTheWaitShortOnlyWhileTheyHaveWork) {
-    GetParam().schedule(*this);
+    every(&targetA, "pass", 0.0f);
+    if (GetParam().idle) {
+        scheduler->setTimersIdleWhen(&targetA, GetParam().idle);
+    }
+    if (GetParam().then) {
+        GetParam().then(*this);
+    }
     frame(0.125f); // starts them
     EXPECT_FLOAT_EQ(GetParam().wait, scheduler->secondsUntilDue(5.0f, nullptr));
     const Calls ran = frame(0.125f);
     EXPECT_NE(std::find(ran.begin(), ran.end(), record("pass", 0.125f)), ran.end()) << "an idle one still runs";
 }
 
+const auto kIdle = [] { return true; };
+
 INSTANTIATE_TEST_SUITE_P(
     SchedulerTimers, SchedulerIdleTimers,
     ::testing::Values(
-        IdleTimersCase{"every pass", [](SchedulerHarness& h) { h.every(&h.targetA, "pass", 0.0f); }, 0.0f},
-        IdleTimersCase{"every pass idle",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                       },
-                       5.0f},
-        IdleTimersCase{"every pass not idle now",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return false; });
-                       },
-                       0.0f},
-        IdleTimersCase{"every pass idle beside a half second timer of its target",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.every(&h.targetA, "half", 0.5f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                       },
-                       0.5f},
-        IdleTimersCase{"every pass idle beside another target's",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                           h.every(&h.targetB, "other", 0.0f);
-                       },
-                       0.0f},
-        IdleTimersCase{"every pass idle beside one after a delay",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.every(&h.targetA, "later", 0.0f, nullptr, kRepeatForever, 0.75f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                       },
+        IdleTimersCase{"every pass", nullptr, nullptr, 0.0f},
+        IdleTimersCase{"every pass idle", kIdle, nullptr, 5.0f},
+        IdleTimersCase{"every pass not idle now", [] { return false; }, nullptr, 0.0f},
+        IdleTimersCase{"beside a half second timer of its target", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "half", 0.5f); }, 0.5f},
+        IdleTimersCase{"beside another target's", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetB, "other", 0.0f); }, 0.0f},
+        IdleTimersCase{"beside one after a delay", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "later", 0.0f, nullptr, kRepeatForever, 0.75f); },
                        0.75f},
-        IdleTimersCase{"every pass idle beside one counted at every pass",
+        IdleTimersCase{"beside one counted at every pass", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "thrice", 0.0f, nullptr, 2); }, 0.0f},
+        IdleTimersCase{"scheduled anew after the target's last timer went", kIdle,
                        [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "pass", 0.0f);
-                           h.every(&h.targetA, "thrice", 0.0f, nullptr, 2);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                       },
-                       0.0f},
-        IdleTimersCase{"idle set before the target's last timer went",
-                       [](SchedulerHarness& h) {
-                           h.every(&h.targetA, "gone", 0.0f);
-                           h.scheduler->setTimersIdleWhen(&h.targetA, [] { return true; });
-                           h.scheduler->unschedule("gone", &h.targetA);
+                           h.scheduler->unschedule("pass", &h.targetA);
                            h.every(&h.targetA, "pass", 0.0f);
                        },
                        0.0f}),

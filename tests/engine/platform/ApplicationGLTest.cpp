@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,21 +33,33 @@ enum class Ending { UserClosesWindow, DirectorEnds, EndRequested };
 constexpr int kFramesBeforeEnding = 10;
 constexpr float kInterval = 0.05f;
 
+// A small window given to the Director, which then runs the scene `make`
+// makes (with a colour behind it) at the frame interval; null when no
+// window opens.
+GLViewImpl* runInAWindow(const char* name, float interval, const std::function<Scene*()>& make) {
+    GLViewImpl* view = GLViewImpl::createWithRect(name, Rect(0, 0, 160, 120));
+    if (view) {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(interval);
+        Scene* scene = make();
+        scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
+        director->runWithScene(scene);
+    }
+    return view;
+}
+
 class WindowApp : public Application {
 public:
     explicit WindowApp(Ending ending) : _ending(ending) {}
 
     bool applicationDidFinishLaunching() override {
         Director* director = Director::getInstance();
-        GLViewImpl* view = GLViewImpl::createWithRect("tess-run-loop", Rect(0, 0, 160, 120));
+        GLViewImpl* view =
+            runInAWindow("tess-run-loop", kInterval, [this] { return RecordingScene::create("S", &journal); });
         if (!view) {
             return false;
         }
-        director->setOpenGLView(view);
-        director->setAnimationInterval(kInterval);
-        Scene* scene = RecordingScene::create("S", &journal);
-        scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
-        director->runWithScene(scene);
         director->getScheduler()->schedule(
             [this, view](float) {
                 if (++frames == kFramesBeforeEnding) {
@@ -127,21 +140,18 @@ constexpr float kSignTimerSeconds = 0.1f;
 void runUnderABusySign() {
     struct SignApp : Application {
         bool applicationDidFinishLaunching() override {
-            Director* director = Director::getInstance();
-            GLViewImpl* view = GLViewImpl::createWithRect("tess-busy-sign", Rect(0, 0, 160, 120));
-            if (!view) {
+            const auto withASign = [] {
+                Scene* scene = Scene::create();
+                LayerColor* sign = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+                sign->setPosition(Vec2(70, 50));
+                scene->addChild(sign, 1);
+                sign->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
+                return scene;
+            };
+            if (!runInAWindow("tess-busy-sign", 1.0f / 60.0f, withASign)) {
                 return false;
             }
-            director->setOpenGLView(view);
-            director->setAnimationInterval(1.0f / 60.0f);
-            Scene* scene = Scene::create();
-            scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
-            LayerColor* sign = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
-            sign->setPosition(Vec2(70, 50));
-            scene->addChild(sign);
-            sign->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
-            director->runWithScene(scene);
-            Scheduler* scheduler = director->getScheduler();
+            Scheduler* scheduler = Director::getInstance()->getScheduler();
             scheduler->schedulePerFrame([this](float) { ++ticks; }, this, 0, false);
             scheduler->setUpdateIdleWhen(this, [] { return true; });
             scheduler->schedule(
