@@ -42,6 +42,8 @@ set(TESS_HALF_BUSY_SUITES
 # and ends the run alone while the other cores wait.
 set(TESS_LONG_TEST_SECONDS
   HubModeProgramE2ETest.TheComputerRelaysAndRecordsItsLanCameraMinimisedOrNot 134
+  ProfileProgramE2ETest.ADeleteWhileALostContactEditIsCheckedIsRefusedAndHomeTakesItsPlace 134
+  StoredScheduleE2ETest.ASecondDeleteWhileTheFirstIsCheckedIsRefusedAndTheListTakesItsPlace 131
   OwnCameraTest.* 111
   VideoPlayViewGLTest.* 105
   ServerSilenceProgramE2ETest.CameraModeSignsInAgainAfterMinutesOfSilence 96

@@ -836,15 +836,65 @@ void CameraSettingView::confirmDelete() {
         text(kTextSureToDeleteCamera), "", nullptr,
         [this](tess::Ref*, PopListView::ButtonType) {
             const strTag_Hub_Info hub = AccountData::getInstance()->getHubInfoByID(m_cameraInfo.hubId);
+            const RemovedDevice removed =
+                hub.id == -1 ? RemovedDevice{FRAME_CMD_CAMERA_DELETE, "cameraId", m_cameraInfo.id, m_cameraInfo.addrId}
+                             : RemovedDevice{FRAME_CMD_HUB_DELETE, "hubId", static_cast<uint32_t>(hub.id), hub.addrId};
             MYJson::Value payload(MYJson::objectValue);
-            uint8_t cmd = FRAME_CMD_CAMERA_DELETE;
-            if (hub.id == -1) {
-                payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
-            } else {
-                cmd = FRAME_CMD_HUB_DELETE;
-                payload["hubId"] = MYJson::Value(static_cast<MYJson::UInt>(hub.id));
-            }
-            (void)askFor(cmd, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress, waitStyle());
+            payload[removed.key] = MYJson::Value(static_cast<MYJson::UInt>(removed.id));
+            (void)askFor(removed.cmd, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress,
+                         removingStyle(removed));
         },
         nullptr);
+}
+
+// A delete whose answer was lost may have been carried out: sent again it
+// would be refused for a device that is gone. Once signed in again the
+// account's list tells.
+AskStyle CameraSettingView::removingStyle(const RemovedDevice& removed) {
+    AskStyle style = AskStyle::changing([this, removed] { readBackRemoval(removed); });
+    style.seconds = kBusySeconds;
+    return style;
+}
+
+void CameraSettingView::readBackRemoval(const RemovedDevice& removed) {
+    const bool hub = removed.cmd == FRAME_CMD_HUB_DELETE;
+    netlink::Request list;
+    list.cmd = hub ? FRAME_CMD_HUB_LIST : FRAME_CMD_CAMERA_LIST;
+    list.payload = "{}";
+    list.crypto = kCryptoAES;
+    list.destination = netlink::kServerAddress;
+    (void)ask(
+        list,
+        [this, removed, hub](const netlink::Reply& reply) {
+            const MYJson::Value& devices = reply.json["list"];
+            if (reply.ok() && devices.isArray()) {
+                AccountData* account = AccountData::getInstance();
+                if (hub) {
+                    account->setHubList(reply.payload);
+                } else {
+                    account->setCameraList(reply.payload);
+                }
+                bool listed = false;
+                for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+                    const MYJson::Value& device = devices[i];
+                    // A hub listed under the id with another address is another hub.
+                    const MYJson::Value& address = device["addr_id"];
+                    listed = listed || (device.isObject() && device["id"].isIntegral() &&
+                                        device["id"].asUInt() == removed.id &&
+                                        (!hub || !address.isIntegral() || address.asUInt() == removed.addrId));
+                }
+                if (!listed) {
+                    tess::log("CameraSettingView: the server holds the delete whose answer was lost");
+                    netlink::Reply made; // the page goes on as the delete's acceptance would have it
+                    made.cmd = removed.cmd;
+                    made.type = FRAME_CMD_RES;
+                    made.status = 1;
+                    onRemoved(made);
+                    return;
+                }
+            }
+            // Not made (or not known): the page stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        removingStyle(removed));
 }

@@ -142,6 +142,17 @@ private:
     void openSdCard();
     void confirmReboot();
     void confirmDelete();
+    // The device a delete goes for: the camera (33) or its hub (113).
+    struct RemovedDevice {
+        uint8_t cmd;
+        const char* key; // of the request: "cameraId" or "hubId"
+        uint32_t id;
+        uint32_t addrId; // the hub's, matched in the hub list beside its id
+    };
+    // The delete's wait: its outcome read back from the account's camera or
+    // hub list when its answer is lost (CameraSettingRows.cpp).
+    AskStyle removingStyle(const RemovedDevice& removed);
+    void readBackRemoval(const RemovedDevice& removed);
     void confirmFormat();
     void onResolutionPicked(tess::Ref* sender);
     void updateManualEstimate();

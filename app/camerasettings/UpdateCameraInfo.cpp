@@ -3,6 +3,7 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraEditHeld.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -313,7 +314,41 @@ void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
         return;
     }
     const MYJson::Value request = camerainfo::buildSaveRequest(m_cameraInfo, m_mobileCamera, form);
-    (void)askFor(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request), waitStyle());
+    const std::string payload = QelUtils::getFastString(request);
+    MYJson::Value before(MYJson::arrayValue);
+    for (const strTag_Camera_Info& camera : AccountData::getInstance()->getCameraList()) {
+        before.append(QelUtils::getJsonFromWire(camera.json));
+    }
+    (void)askFor(FRAME_CMD_CAMERA_EDIT, payload, savingStyle(payload, before));
+}
+
+AskStyle UpdateCameraInfo::savingStyle(const std::string& sent, const MYJson::Value& before) {
+    AskStyle style = AskStyle::changing([this, sent, before] { readBackSave(sent, before); });
+    style.seconds = kLoadingSeconds;
+    return style;
+}
+
+void UpdateCameraInfo::readBackSave(const std::string& sent, const MYJson::Value& before) {
+    netlink::Request list;
+    list.cmd = FRAME_CMD_CAMERA_LIST;
+    list.payload = kEmptyRequest;
+    list.road = netlink::Request::Road::Queue;
+    (void)ask(
+        list,
+        [this, sent, before](const netlink::Reply& reply) {
+            const MYJson::Value& cameras = reply.json["list"];
+            if (reply.ok() && cameras.isArray()) {
+                AccountData::getInstance()->setCameraList(reply.payload);
+                if (account::listHoldsCameraEdit(cameras, sent, before)) {
+                    tess::log("UpdateCameraInfo: the server holds the save whose answer was lost");
+                    leaveAfterChange();
+                    return;
+                }
+            }
+            // Not made (or not known): the editor stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        savingStyle(sent, before));
 }
 
 void UpdateCameraInfo::buttonCallback(tess::Ref* sender) {

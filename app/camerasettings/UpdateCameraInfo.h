@@ -140,6 +140,13 @@ private:
     // staying.
     [[nodiscard]] AskStyle deletingStyle();
     void readBackDelete();
+    // The same for a save (34): the camera list is read, and the camera
+    // listed bearing every field sent (for a new camera, one the account did
+    // not list so when the save went: `before`, its camera records) leaves
+    // the editor as the save's acceptance would; otherwise the "Cannot
+    // connect" box, the editor staying. `sent` is the save's payload.
+    [[nodiscard]] AskStyle savingStyle(const std::string& sent, const MYJson::Value& before);
+    void readBackSave(const std::string& sent, const MYJson::Value& before);
     void leaveAfterChange();
     void showMappingOutcome(const camerainfo::MappingOutcome& outcome);
     bool recordMatches() const { return m_cameraInfo.id == m_cameraId; }

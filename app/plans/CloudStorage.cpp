@@ -92,7 +92,12 @@ bool CloudStorage::init(tess::Size size) {
     frame.list = true;
     m_listView = addPageFrame(frame).list;
     for (const uint8_t cmd : kAnsweredCommands) {
-        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+            // An answer one of the screen's asks waits for comes through the ask.
+            if (!awaits(reply.cmd)) {
+                onServerFrameEvent(reply);
+            }
+        });
     }
     return true;
 }
@@ -125,7 +130,7 @@ bool CloudStorage::send(uint8_t cmd, const std::string& payload, bool refusalBox
     AskStyle style;
     style.overlay = false; // each sender puts up its own, which the answer's handling takes down
     style.refusalBox = refusalBox;
-    const bool queued = ask(cmd, payload, [](const netlink::Reply&) {}, style);
+    const bool queued = ask(cmd, payload, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
     tess::log("CloudStorage: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
     return queued;
 }
@@ -136,12 +141,107 @@ void CloudStorage::sendWithBusy(uint8_t cmd, const std::string& payload) {
     }
 }
 
+bool CloudStorage::sendChange(uint8_t cmd, const std::string& payload, const Change& change) {
+    const bool queued =
+        ask(cmd, payload, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, changingStyle(change));
+    tess::log("CloudStorage: change %d %s", cmd, queued ? "sent" : "not sent");
+    return queued;
+}
+
+AskStyle CloudStorage::changingStyle(const Change& change) {
+    AskStyle style = AskStyle::changing([this, change] { readBack(change); });
+    style.seconds = kBusySeconds;
+    style.hideOnAnswer = false; // the answer's handling takes the overlay down (or keeps it)
+    // Not sent on (its queued frame dropped): the server never got it.
+    style.onUnanswered = [settled = change.settled](netlink::Unanswered) {
+        if (settled) {
+            settled();
+        }
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    };
+    return style;
+}
+
+void CloudStorage::readBack(const Change& change) {
+    AskStyle reading = changingStyle(change);
+    reading.hideOnAnswer = true;
+    (void)ask(
+        change.list, "{}",
+        [change](const netlink::Reply& reply) {
+            if (change.settled) {
+                change.settled();
+            }
+            const MYJson::Value& list = reply.json["list"];
+            if (reply.ok() && list.isArray()) {
+                AccountData* account = AccountData::getInstance();
+                if (change.list == FRAME_CMD_STORAGE_SPACES) {
+                    account->setStorageSpaceData(reply.payload);
+                } else {
+                    account->setCameraList(reply.payload);
+                }
+                if (change.held(list)) {
+                    tess::log("CloudStorage: the server holds the change whose answer was lost");
+                    change.made();
+                    return;
+                }
+            }
+            // Not made (or not known): the page stays as it was.
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        },
+        reading);
+}
+
+bool CloudStorage::sendBind(int billingId, uint32_t cameraId) {
+    MYJson::Value request(MYJson::objectValue);
+    request["billingId"] = billingId;
+    request["cameraId"] = static_cast<MYJson::UInt>(cameraId);
+    Change change;
+    change.list = FRAME_CMD_STORAGE_SPACES;
+    change.held = [billingId, cameraId](const MYJson::Value& spaces) {
+        return plans::spaceHoldsCamera(spaces, billingId, cameraId);
+    };
+    change.made = [this] { loadLayout(); };
+    return sendChange(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request), change);
+}
+
+bool CloudStorage::sendPurchase(uint8_t cmd, const std::string& payload, const std::string& planId) {
+    // What the store lists when the purchase goes, to tell a new space from
+    // one held before.
+    const std::vector<StorageSpaceData> before = AccountData::getInstance()->getStorageSpaceData();
+    Change change;
+    change.list = FRAME_CMD_STORAGE_SPACES;
+    change.held = [before, planId](const MYJson::Value& spaces) {
+        return plans::listHoldsNewSpaceOf(before, spaces, planId);
+    };
+    change.made = [this, cmd] {
+        if (cmd == FRAME_CMD_PLAN_PAY) {
+            showPaid(true);
+        } else {
+            loadLayout();
+        }
+    };
+    change.settled = [this] { m_purchaseUnsettled = false; };
+    const bool sent = sendChange(cmd, payload, change);
+    m_purchaseUnsettled = m_purchaseUnsettled || sent;
+    return sent;
+}
+
+void CloudStorage::showPaid(bool listRead) {
+    if (m_selectedSpace.plan == kGoogleStoragePlan) {
+        showOKCancelBox(text(kTextPaymentSuccess), "", nullptr, nullptr,
+                        [this](tess::Ref*, PopListView::ButtonType) { showStorageList(); });
+    } else if (listRead) {
+        loadLayout();
+    } else {
+        showStorageList();
+    }
+}
+
 void CloudStorage::updateState() {
     const std::string nonce = AccountData::getInstance()->getPaymentNonce();
     const std::string type = AccountData::getInstance()->getPaymentType();
     if (!nonce.empty() && !type.empty()) {
-        ShowLoading(false, true, kBusySeconds);
-        payputNoce(0);
+        payputNoce(0); // under its request's overlay
     }
 }
 
@@ -301,6 +401,9 @@ void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
         [[fallthrough]];
     case FRAME_CMD_STORAGE_CANCEL:
     case FRAME_CMD_PAY_NONCE:
+        if (answer.cmd == FRAME_CMD_PAY_NONCE) {
+            m_purchaseUnsettled = false;
+        }
         HideLoading();
         if (ok) {
             showStorageList();
@@ -318,14 +421,10 @@ void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
         }
         return;
     case FRAME_CMD_PLAN_PAY:
+        m_purchaseUnsettled = false;
         HideLoading();
         if (ok) {
-            if (m_selectedSpace.plan == kGoogleStoragePlan) {
-                showOKCancelBox(text(kTextPaymentSuccess), "", nullptr, nullptr,
-                                [this](tess::Ref*, PopListView::ButtonType) { showStorageList(); });
-            } else {
-                showStorageList();
-            }
+            showPaid(false);
         } else {
             startCardPayment();
         }
@@ -368,10 +467,7 @@ void CloudStorage::releaseEditedCamerasSpace() {
         showStorageList();
         return;
     }
-    MYJson::Value request(MYJson::objectValue);
-    request["billingId"] = space.id;
-    request["cameraId"] = 0;
-    sendWithBusy(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request));
+    (void)sendBind(space.id, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,7 +491,10 @@ void CloudStorage::startCardPayment() {
 void CloudStorage::payputNoce(float) {
     if (m_chosenPlanId.empty()) {
         tess::log("CloudStorage: no plan was chosen, the payment nonce is not sent");
-        HideLoading();
+        return;
+    }
+    if (m_purchaseUnsettled) {
+        tess::log("CloudStorage: a purchase waits to be told whether it was made; the nonce is not sent");
         return;
     }
     AccountData* account = AccountData::getInstance();
@@ -403,5 +502,5 @@ void CloudStorage::payputNoce(float) {
     request["type_payment"] = account->getPaymentType();
     request["planId"] = m_chosenPlanId;
     request["payment_method_nonce"] = account->getPaymentNonce();
-    (void)send(FRAME_CMD_PAY_NONCE, QelUtils::getFastString(request));
+    (void)sendPurchase(FRAME_CMD_PAY_NONCE, QelUtils::getFastString(request), m_chosenPlanId);
 }

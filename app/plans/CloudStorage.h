@@ -120,6 +120,37 @@ private:
     bool send(uint8_t cmd, const std::string& payload, bool refusalBox = false);
     // A request under the 120-second busy overlay, or the "cannot connect" box.
     void sendWithBusy(uint8_t cmd, const std::string& payload);
+
+    // A request that changes what the server keeps (a space's camera, a
+    // subscription, a purchase, a camera's encrypted storage), under its
+    // ask's 120-second overlay, which its answer's handling takes down; the
+    // "Cannot connect" box when the link refuses it. Its answer may be lost
+    // though the server carried it out: once signed in again the list named
+    // is read (the storage list, or the camera list), stored, and when
+    // `held` finds the change in it `made` goes on as the answer's success
+    // would; otherwise the "Cannot connect" box, the page staying. The change
+    // is not sent again meanwhile.
+    struct Change {
+        uint8_t list = 0; // the list that tells: 131 or 36
+        std::function<bool(const MYJson::Value& list)> held;
+        std::function<void()> made;
+        // Called once the outcome is known, or the request never went on
+        // (may be null).
+        std::function<void()> settled;
+    };
+    bool sendChange(uint8_t cmd, const std::string& payload, const Change& change);
+    [[nodiscard]] AskStyle changingStyle(const Change& change);
+    void readBack(const Change& change);
+    // The change of a space's camera (133), read back from the storage list.
+    bool sendBind(int billingId, uint32_t cameraId);
+    // A purchase of the plan (134, or the card payment's 129): held when the
+    // storage list shows a space of the plan the store did not list before.
+    // Until its outcome is known "Pay Now" is refused (m_purchaseUnsettled).
+    bool sendPurchase(uint8_t cmd, const std::string& payload, const std::string& planId);
+    // A paid plan's success: the "Payment success," box for a Google storage
+    // space (Cancel asks for the list again), else the list page from `list`
+    // (null: asked for again).
+    void showPaid(bool listRead);
     void addRow(tess::Node* row);
     void addSpacer(float height);
     // The camera pick row of an editor, kept in m_cameraCell.
@@ -159,6 +190,8 @@ private:
     // The plan of the last "Pay Now", kept past its page so a late reply
     // still knows what was bought; empty until one is chosen.
     std::string m_chosenPlanId;
+    // A purchase went and its outcome is not known yet: never pay twice.
+    bool m_purchaseUnsettled = false;
     // Hears the browser's hand-back while the Drive wait is armed.
     signin::OauthHandBack m_handBack;
 };

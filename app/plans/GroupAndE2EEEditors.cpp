@@ -6,6 +6,7 @@
 // changed, and the encrypted-storage switch behind it sends the camera
 // edit 34). The replies are the screen's.
 #include "app/account/AccountData.h"
+#include "app/account/CameraEditHeld.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
@@ -66,22 +67,12 @@ void CloudStorage::showIosEditStorageSpaceLayout(std::string plan) {
 }
 
 void CloudStorage::attachIOSCallback(tess::Ref*) {
-    bool sent = false;
     if (m_cameraCell != nullptr && m_cameraCell->getPopItemData().key != plans::kNothingPicked) {
         const uint32_t picked = keyNumber(m_cameraCell->getPopItemData().key);
         if (picked != m_selectedSpace.camera_id) {
-            MYJson::Value request(MYJson::objectValue);
-            request["billingId"] = m_selectedSpace.id;
-            request["cameraId"] = static_cast<MYJson::UInt>(picked);
-            sent = send(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request), true);
-            if (!sent) {
-                return;
-            }
+            // Its overlay goes without a message when no reply comes.
+            (void)sendBind(m_selectedSpace.id, picked);
         }
-    }
-    if (sent) {
-        // Removes itself when no reply comes, without a message.
-        ShowLoading(true, true, kBusySeconds);
     }
 }
 
@@ -180,5 +171,10 @@ void CloudStorage::attachE2EECallback(tess::Ref* sender) {
         return;
     }
     request["parameters"] = QelUtils::getFastString(parameters);
-    sendWithBusy(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request));
+    const std::string edit = QelUtils::getFastString(request);
+    Change change;
+    change.list = FRAME_CMD_CAMERA_LIST;
+    change.held = [edit](const MYJson::Value& cameras) { return account::listHoldsCameraEdit(cameras, edit); };
+    change.made = [this] { releaseEditedCamerasSpace(); };
+    (void)sendChange(FRAME_CMD_CAMERA_EDIT, edit, change);
 }

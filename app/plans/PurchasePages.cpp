@@ -123,6 +123,11 @@ void CloudStorage::payNowCallback(tess::Ref*) {
     if (m_planCell == nullptr || m_planCell->getPopItemData().key == plans::kNothingPicked) {
         return;
     }
+    if (m_purchaseUnsettled) {
+        // A purchase waits to be told whether it was made: never pay twice.
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        return;
+    }
     const PopItemData chosen = m_planCell->getPopItemData();
     if (AccountData::getInstance()->getPlanInfoById(chosen.key).planId.empty()) {
         // The plan is gone from the account's plan list since it was offered.
@@ -137,9 +142,7 @@ void CloudStorage::payNowCallback(tess::Ref*) {
                         m_chosenPlanId = chosen.key;
                         MYJson::Value request(MYJson::objectValue);
                         request["planId"] = chosen.key;
-                        if (send(FRAME_CMD_PLAN_PAY, QelUtils::getFastString(request), true)) {
-                            ShowLoading(true, true, kBusySeconds);
-                        }
+                        (void)sendPurchase(FRAME_CMD_PLAN_PAY, QelUtils::getFastString(request), chosen.key);
                     },
                     nullptr);
 }

@@ -142,4 +142,62 @@ std::string e2eePlanInForce(const E2EEStorageSpaceData& record, uint64_t now) {
     return "";
 }
 
+namespace {
+
+// Each space object of the list, with its id read (0 when it has none).
+template <typename Visit>
+void forEachSpace(const MYJson::Value& spaces, Visit visit) {
+    if (!spaces.isArray()) {
+        return;
+    }
+    for (MYJson::ArrayIndex i = 0; i < spaces.size(); ++i) {
+        const MYJson::Value& space = spaces[i];
+        if (space.isObject()) {
+            visit(space, space["id"].isIntegral() ? space["id"].asInt() : 0);
+        }
+    }
+}
+
+} // namespace
+
+bool spaceHoldsCamera(const MYJson::Value& spaces, int billingId, uint32_t cameraId) {
+    bool held = false;
+    forEachSpace(spaces, [&](const MYJson::Value& space, int id) {
+        const MYJson::Value& camera = space["camera_id"];
+        held = held || (id == billingId && (camera.isIntegral() || camera.isNull()) && camera.asUInt() == cameraId);
+    });
+    return held;
+}
+
+bool subscriptionEnded(const MYJson::Value& spaces, const std::string& subscriptionId) {
+    bool renews = false;
+    forEachSpace(spaces, [&](const MYJson::Value& space, int) {
+        renews = renews || (space["subscription_id"].isString() &&
+                            space["subscription_id"].asString() == subscriptionId && space["active"].asInt() != 0);
+    });
+    return !renews;
+}
+
+bool listHoldsNewSpaceOf(const std::vector<StorageSpaceData>& before, const MYJson::Value& spaces,
+                         const std::string& planId) {
+    size_t heldBefore = 0;
+    for (const StorageSpaceData& space : before) {
+        heldBefore += space.plan == planId ? 1 : 0;
+    }
+    size_t listed = 0;
+    bool newId = false;
+    forEachSpace(spaces, [&](const MYJson::Value& space, int id) {
+        if (!space["plan"].isString() || space["plan"].asString() != planId) {
+            return;
+        }
+        ++listed;
+        bool knownThen = false;
+        for (const StorageSpaceData& old : before) {
+            knownThen = knownThen || (old.id == id && old.plan == planId);
+        }
+        newId = newId || !knownThen;
+    });
+    return !planId.empty() && (newId || listed > heldBefore);
+}
+
 } // namespace plans

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "app/account/StorageRecords.h"
+#include "app/common/MYJson.h"
 #include "app/common/SGTime.h"
 #include "app/net/NetRecords.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plans {
 
@@ -64,5 +66,19 @@ constexpr const char* kNoCamera = "0";
 // after constStart and before motionStart, the motion plan from
 // motionStart until before end, otherwise none ("").
 [[nodiscard]] std::string e2eePlanInForce(const E2EEStorageSpaceData& record, uint64_t now);
+
+// ----- Whether the storage list (131's "list") holds a change ------------
+// Read when the change's answer was lost; a space is a JSON object of the
+// list, matched by its "id".
+// The space of that id bears that camera ("camera_id"; 0: none).
+[[nodiscard]] bool spaceHoldsCamera(const MYJson::Value& spaces, int billingId, uint32_t cameraId);
+// No space of the list carries the subscription ("subscription_id") as one
+// that renews: it runs to its end ("active" 0) or is gone.
+[[nodiscard]] bool subscriptionEnded(const MYJson::Value& spaces, const std::string& subscriptionId);
+// The list holds a space of the plan that `before` (the store's spaces when
+// the purchase went) did not: one under an id that held no space of the
+// plan then, or more spaces of the plan than then.
+[[nodiscard]] bool listHoldsNewSpaceOf(const std::vector<StorageSpaceData>& before, const MYJson::Value& spaces,
+                                       const std::string& planId);
 
 } // namespace plans

@@ -139,11 +139,8 @@ void CloudStorage::attachCallback(tess::Ref*) {
         showMessageBox(text(kTextCameraInfoUnchanged), "", nullptr);
         return;
     }
-    MYJson::Value request(MYJson::objectValue);
-    request["billingId"] = m_selectedSpace.id;
-    request["cameraId"] =
-        static_cast<MYJson::UInt>(std::strtoul(m_cameraCell->getPopItemData().key.c_str(), nullptr, 10));
-    sendWithBusy(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request));
+    (void)sendBind(m_selectedSpace.id,
+                   static_cast<uint32_t>(std::strtoul(m_cameraCell->getPopItemData().key.c_str(), nullptr, 10)));
 }
 
 void CloudStorage::unsubscribeCallback(tess::Ref*) {
@@ -155,7 +152,13 @@ void CloudStorage::unsubscribeCallback(tess::Ref*) {
                     [this, subscription](tess::Ref*, PopListView::ButtonType) {
                         MYJson::Value request(MYJson::objectValue);
                         request["subscriptionId"] = subscription;
-                        sendWithBusy(FRAME_CMD_STORAGE_CANCEL, QelUtils::getFastString(request));
+                        Change change;
+                        change.list = FRAME_CMD_STORAGE_SPACES;
+                        change.held = [subscription](const MYJson::Value& spaces) {
+                            return plans::subscriptionEnded(spaces, subscription);
+                        };
+                        change.made = [this] { loadLayout(); };
+                        (void)sendChange(FRAME_CMD_STORAGE_CANCEL, QelUtils::getFastString(request), change);
                     },
                     nullptr);
 }

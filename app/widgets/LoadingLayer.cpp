@@ -115,6 +115,9 @@ void LoadingLayer::update(float dt) {
     if (m_elapsed <= m_timeout) {
         return;
     }
+    if (!m_noPopView || m_removeOnTimeout) {
+        tess::log("LoadingLayer: the overlay ends at its time-out of %g s", m_timeout);
+    }
     if (!m_noPopView) {
         retain();
         removeFromParent();

@@ -112,6 +112,15 @@ ProgramSession::ProgramSession(TempHome& testHome) : home(testHome) {}
 ProgramSession::~ProgramSession() {
     client.stop();
     server.stop();
+    // A sanitizer's report in the program's log fails the test that ran it,
+    // also one written at exit or after the last line the test waited for.
+    const std::string log = client.output();
+    for (const char* report : {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"}) {
+        if (log.find(report) != std::string::npos) {
+            ADD_FAILURE() << "the program's log holds a sanitizer report (\"" << report << "\")";
+            break;
+        }
+    }
     // A failed program test says what the program and the back end logged:
     // the failure's cause is rarely in the line the test waited for.
     if (::testing::Test::HasFailure()) {

@@ -24,6 +24,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
 
@@ -175,6 +176,16 @@ protected:
         ASSERT_NE(cell, nullptr) << title;
         scrollTo(cell);
         clickOn(cell);
+        frames(2);
+    }
+
+    // Clicks "Delete this camera", scrolled into view.
+    void clickDelete() {
+        auto* remove = findInTree<ui::Button>(page()->getListView(),
+                                            [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
+        ASSERT_NE(remove, nullptr);
+        scrollTo(remove);
+        clickOn(remove);
         frames(2);
     }
 
@@ -617,12 +628,7 @@ TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
         camera.hubId = c.hubId;
         ASSERT_NO_FATAL_FAILURE(openSettings(camera));
         sent.clear();
-        auto* remove = findInTree<ui::Button>(page()->getListView(),
-                                            [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
-        ASSERT_NE(remove, nullptr);
-        scrollTo(remove);
-        clickOn(remove);
-        frames(2);
+        ASSERT_NO_FATAL_FAILURE(clickDelete());
         EXPECT_TRUE(boxShows("Are you sure to delete this camera?"));
         EXPECT_TRUE(sent.empty());
         clickBoxButton("OK");
@@ -876,6 +882,97 @@ TEST_F(CameraSettingViewInputGLTest, WifiPageChecksItsRowsSendsTheNetworkAndGoes
     ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
     deliver(88, R"({"status":1,"command":1})", kCameraAddr);
     EXPECT_EQ(middleType(), "Main");
+}
+
+// A delete whose answer was lost is read back from the account's list, the
+// camera list for a camera and the hub list for its hub: a device no longer
+// listed leaves the page as the delete's acceptance would; only otherwise is
+// the delete told failed, the page staying. The delete goes once. (A suite
+// of its own: its waits on the stepped clock take a while.)
+class CameraSettingViewLostAnswerInputGLTest : public CameraSettingViewInputGLTest {
+protected:
+    void TearDown() override {
+        session.replyWith(nullptr); // the server below goes with the test
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        CameraSettingViewInputGLTest::TearDown();
+    }
+    MYJson::Value cameras; // the server's lists
+    MYJson::Value hubs;
+    std::vector<uint8_t> asked; // the commands sent after the page opened, in order
+};
+
+TEST_F(CameraSettingViewLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFromTheCameraOrHubList) {
+    struct Device {
+        const char* name;
+        int hubId;
+        uint8_t remove;
+        uint8_t list;
+    } devices[] = {{"a camera", 0, FRAME_CMD_CAMERA_DELETE, FRAME_CMD_CAMERA_LIST},
+                   {"its hub", 5, FRAME_CMD_HUB_DELETE, FRAME_CMD_HUB_LIST}};
+    const auto listed = [](uint32_t id, uint32_t addrId) {
+        MYJson::Value device(MYJson::objectValue);
+        device["id"] = id;
+        device["addr_id"] = addrId;
+        return device;
+    };
+    for (const Device& d : devices) {
+        for (const lostanswer::Case& c : lostanswer::kCases) {
+            SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+            // The server's lists: the camera and another, the hub and another.
+            cameras = MYJson::Value(MYJson::arrayValue);
+            cameras.append(listed(2001, kCameraAddr));
+            cameras.append(listed(2002, 2002));
+            hubs = MYJson::Value(MYJson::arrayValue);
+            hubs.append(listed(5, 7005));
+            hubs.append(listed(6, 7006));
+            MYJson::Value known(MYJson::arrayValue);
+            known.append(hubs[0]);
+            AccountData::getInstance()->setHubList(known);
+            strTag_Camera_Info camera = settingsCamera(true);
+            camera.hubId = d.hubId;
+            ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+            if (c.carriedOut) { // gone: a new hub may take the deleted one's id, under its own address
+                MYJson::Value& list = d.remove == FRAME_CMD_HUB_DELETE ? hubs : cameras;
+                MYJson::Value kept(MYJson::arrayValue);
+                kept.append(d.remove == FRAME_CMD_HUB_DELETE ? listed(5, 7105) : list[1]);
+                list = kept;
+            }
+            asked.clear();
+            const Device device = d;
+            session.replyWith([this, device](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                asked.push_back(frame.cmd);
+                if (frame.cmd != device.list) {
+                    return std::nullopt; // the delete's answer goes with the connection, or never comes
+                }
+                MYJson::Value answer(MYJson::objectValue);
+                answer["status"] = 1;
+                answer["list"] = device.list == FRAME_CMD_HUB_LIST ? hubs : cameras;
+                return QelUtils::getFastString(answer);
+            });
+            lostanswer::enterNewConnection(session);
+            ASSERT_NO_FATAL_FAILURE(clickDelete());
+            clickBoxButton("OK");
+            ASSERT_EQ(asked, std::vector<uint8_t>{d.remove});
+            ASSERT_TRUE(busy());
+
+            lostanswer::loseTheAnswer(c, session,
+                                      lostanswer::onTheRunningScene(
+                                          session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
+
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[1], d.list) << "the list read back";
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), d.remove), 1) << "nothing sent again";
+            if (c.carriedOut) {
+                EXPECT_EQ(middleType(), "Main") << "as the delete's acceptance";
+                EXPECT_EQ(box(), nullptr);
+            } else {
+                EXPECT_NE(page(), nullptr) << "the page stays";
+                EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextCannotConnect)));
+                clickBoxButton("OK");
+            }
+            session.replyWith(nullptr);
+        }
+    }
 }
 
 } // namespace

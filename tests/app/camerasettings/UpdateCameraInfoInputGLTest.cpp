@@ -708,96 +708,160 @@ TEST_F(UpdateCameraInfoInputGLTest, BackViewIsHeldOnceAndOutsideViewerModeLeadsB
     back->release();
 }
 
-// A delete whose answer is lost may have been carried out: once signed in
-// again (or still signed in, when the ask gives up) the editor reads the
-// camera list and leaves home as the confirmation would when the camera is
-// no longer listed; only otherwise does it say the delete failed, the
-// editor staying. The delete goes once. (A suite of its own: its waits on
-// the stepped clock take a while.)
+// A delete or a save whose answer is lost may have been carried out: once
+// signed in again the editor reads the camera list and leaves as the
+// confirmation would when the list shows the change (the camera no longer
+// listed, or listed bearing every field sent); only otherwise does it say
+// the change failed, the editor staying. The change goes once. (A suite of
+// its own: its waits on the stepped clock take a while.)
 class UpdateCameraInfoLostAnswerInputGLTest : public UpdateCameraInfoInputGLTest {
 protected:
+    void TearDown() override {
+        session.replyWith(nullptr); // the server below goes with the test
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        UpdateCameraInfoInputGLTest::TearDown();
+    }
+
+    struct Change {
+        uint8_t cmd;
+        uint32_t cameraId;                                          // the camera edited, 0 for a new one
+        std::string record;                                         // the answer to its record's request (35)
+        std::string listed;                                         // the server's camera list at first
+        std::function<void()> press;                                // on the filled form, up to the change sent
+        std::function<void(const MYJson::Value& request)> carryOut; // on the server's list
+    };
+    void runTable(const Change& change) {
+        for (const lostanswer::Case& c : lostanswer::kCases) {
+            SCOPED_TRACE(c.name);
+            cameras = QelUtils::getJsonFromString(change.listed);
+            AccountData::getInstance()->setCameraList(cameras); // the account's cameras as the editor opens
+            asked.clear();
+            session.replyWith([this, c, change](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                asked.push_back(frame.cmd);
+                switch (frame.cmd) {
+                case FRAME_CMD_STORAGE_SPACES:
+                    return kPlans;
+                case FRAME_CMD_CAMERA_GET:
+                    return change.record;
+                case FRAME_CMD_HUB_LIST:
+                    return kDevices;
+                case FRAME_CMD_CAMERA_LIST: {
+                    MYJson::Value answer(MYJson::objectValue);
+                    answer["status"] = 1;
+                    answer["list"] = cameras;
+                    return QelUtils::getFastString(answer);
+                }
+                default:
+                    if (frame.cmd == change.cmd && c.carriedOut) {
+                        change.carryOut(QelUtils::getJsonFromString(frame.payload));
+                    }
+                    return std::nullopt; // the change's answer goes with the connection, or never comes
+                }
+            });
+            lostanswer::enterNewConnection(session);
+            open(change.cameraId, change.cameraId != 0 ? UpdateCameraInfo::kOpenedFromCameraView
+                                                       : UpdateCameraInfo::kOpenedFromHome);
+            for (int round = 0; round < 3; ++round) {
+                session.drain();
+                frame();
+            }
+            ASSERT_NE(editor(), nullptr);
+            ASSERT_NE(editor()->getLayout1(), nullptr) << "the form is built";
+            asked.clear();
+            ASSERT_NO_FATAL_FAILURE(change.press());
+            frame();
+            ASSERT_EQ(asked, std::vector<uint8_t>{change.cmd});
+            ASSERT_NE(sceneChild("loading"), nullptr);
+
+            lostanswer::loseTheAnswer(c, session,
+                                      lostanswer::onTheRunningScene(
+                                          session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
+
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[1], FRAME_CMD_CAMERA_LIST) << "the camera list read back";
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), change.cmd), 1) << "nothing sent again";
+            if (c.carriedOut) {
+                EXPECT_NE(dynamic_cast<Main*>(page()), nullptr) << "as a confirmation";
+                EXPECT_EQ(sceneChild("PopListView"), nullptr);
+            } else {
+                EXPECT_NE(editor(), nullptr) << "the editor stays";
+                EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+                hideMessageBox();
+                frame();
+            }
+        }
+    }
+
     RecordingSession session;
     MYJson::Value cameras;      // the server's camera list
-    std::vector<uint8_t> asked; // the commands sent after the delete, in order
+    std::vector<uint8_t> asked; // the commands sent after the change, in order
 };
 
 TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFromTheCameraList) {
-    for (const lostanswer::Case& c : lostanswer::kCases) {
-        SCOPED_TRACE(c.name);
-        cameras = QelUtils::getJsonFromString(R"([{"id":107,"name":"Porch","addr_id":2003,"type":2},
-                                                  {"id":108,"name":"Garage","addr_id":2004,"type":2}])");
-        asked.clear();
-        session.replyWith([this, c](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            asked.push_back(frame.cmd);
-            switch (frame.cmd) {
-            case FRAME_CMD_STORAGE_SPACES:
-                return kPlans;
-            case FRAME_CMD_CAMERA_GET:
-                return cameraReply(kCameraId, 2, 12, "{}");
-            case FRAME_CMD_HUB_LIST:
-                return kDevices;
-            case FRAME_CMD_CAMERA_LIST: {
-                MYJson::Value answer(MYJson::objectValue);
-                answer["status"] = 1;
-                answer["list"] = cameras;
-                return QelUtils::getFastString(answer);
-            }
-            case FRAME_CMD_CAMERA_DELETE:
-                if (c.carriedOut) {
-                    MYJson::Value kept(MYJson::arrayValue);
-                    for (const MYJson::Value& camera : cameras) {
-                        if (camera["id"].asInt() != QelUtils::getJsonFromString(frame.payload)["cameraId"].asInt()) {
-                            kept.append(camera);
-                        }
-                    }
-                    cameras = kept;
-                }
-                return std::nullopt; // the delete's answer goes with the connection, or never comes
-            default:
-                return std::nullopt;
-            }
-        });
-        lostanswer::enterNewConnection(session);
-        open(kCameraId, UpdateCameraInfo::kOpenedFromCameraView);
-        for (int round = 0; round < 3; ++round) {
-            session.drain();
-            frame();
-        }
-        ASSERT_NE(editor(), nullptr);
-        Node* remove = nullptr;
-        for (Node* row : editor()->getLayout1()->getChildren()) {
-            if (Node* found = row->getChildByName("DeleteCamera")) {
-                remove = found;
-            }
-        }
-        ASSERT_NE(remove, nullptr);
-        clickAtTheEnd(remove);
-        auto* question = dynamic_cast<PopListView*>(sceneChild("PopListView"));
-        ASSERT_NE(question, nullptr);
-        asked.clear();
-        clickOn(question->getLeftButton()); // OK
-        frame();
-        ASSERT_EQ(asked, std::vector<uint8_t>{FRAME_CMD_CAMERA_DELETE});
-        ASSERT_NE(sceneChild("loading"), nullptr);
+    runTable({FRAME_CMD_CAMERA_DELETE, kCameraId, cameraReply(kCameraId, 2, 12, "{}"),
+              R"([{"id":107,"name":"Porch","addr_id":2003,"type":2},{"id":108,"name":"Garage","addr_id":2004,"type":2}])",
+              [this] {
+                  Node* remove = nullptr;
+                  for (Node* row : editor()->getLayout1()->getChildren()) {
+                      if (Node* found = row->getChildByName("DeleteCamera")) {
+                          remove = found;
+                      }
+                  }
+                  ASSERT_NE(remove, nullptr);
+                  clickAtTheEnd(remove);
+                  auto* question = dynamic_cast<PopListView*>(sceneChild("PopListView"));
+                  ASSERT_NE(question, nullptr);
+                  clickOn(question->getLeftButton()); // OK
+              },
+              [this](const MYJson::Value& request) {
+                  MYJson::Value kept(MYJson::arrayValue);
+                  for (const MYJson::Value& camera : cameras) {
+                      if (camera["id"].asUInt() != request["cameraId"].asUInt()) {
+                          kept.append(camera);
+                      }
+                  }
+                  cameras = kept;
+              }});
+}
 
-        lostanswer::loseTheAnswer(c, session,
-                                  lostanswer::onTheRunningScene(
-                                      session, [this](double seconds) { idle(seconds); }, [this] { frame(); }));
+TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheCameraList) {
+    const std::string record = cameraReply(kCameraId, 0, -1, kTypeZeroParameters);
+    MYJson::Value listed(MYJson::arrayValue);
+    listed.append(QelUtils::getJsonFromString(record)["info"]);
+    runTable({FRAME_CMD_CAMERA_EDIT, kCameraId, record, QelUtils::getFastString(listed),
+              [this] {
+                  ASSERT_NE(editor()->getCameraIPRow(), nullptr);
+                  editor()->getCameraIPRow()->setText("127.0.0.41");
+                  clickOn(bar()->getRightButton()); // Done
+              },
+              [this](const MYJson::Value& request) { // the record takes the fields sent, as the server keeps them
+                  for (const std::string& key : request.getMemberNames()) {
+                      if (key != "cameraId" && key != "mac_address") {
+                          cameras[0][key] = request[key];
+                      }
+                  }
+              }});
+}
 
-        ASSERT_GE(asked.size(), 2u);
-        EXPECT_EQ(asked[1], FRAME_CMD_CAMERA_LIST) << "the camera list read back";
-        EXPECT_EQ(std::count(asked.begin(), asked.end(), FRAME_CMD_CAMERA_DELETE), 1) << "nothing sent again";
-        if (c.carriedOut) {
-            EXPECT_NE(dynamic_cast<Main*>(page()), nullptr) << "as a confirmation";
-            EXPECT_EQ(sceneChild("PopListView"), nullptr);
-        } else {
-            EXPECT_NE(editor(), nullptr) << "the editor stays";
-            EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
-            hideMessageBox();
-            frame();
-        }
-    }
-    session.replyWith(nullptr); // the server above goes with this test
+// A new camera's save adds it: held by a camera the account did not list
+// before, bearing the fields sent.
+TEST_F(UpdateCameraInfoLostAnswerInputGLTest, ANewCamerasSaveWhoseAnswerWasLostIsReadBackFromTheCameraList) {
+    runTable({FRAME_CMD_CAMERA_EDIT, 0, R"({"status":0,"message":"No camera 0"})",
+              R"([{"id":107,"name":"Porch","addr_id":2003,"type":2,"parameters":"{}"}])",
+              [this] {
+                  hideMessageBox(); // the new camera has no record
+                  frame();
+                  editor()->getCameraNameRow()->setText("Gate");
+                  editor()->getCameraIPRow()->setText("10.0.0.9");
+                  editor()->getCameraPortRow()->setText("554");
+                  clickOn(bar()->getRightButton()); // Done
+              },
+              [this](const MYJson::Value& request) { // added under the next free id
+                  MYJson::Value added = request;
+                  added.removeMember("cameraId");
+                  added["id"] = 5000;
+                  cameras.append(added);
+              }});
 }
 
 } // namespace

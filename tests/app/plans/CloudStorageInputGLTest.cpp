@@ -6,6 +6,8 @@
 // through the server-frame bus as the link delivers them.
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/plans/CloudStorage.h"
 #include "app/plans/GoogleDriveOauth.h"
@@ -24,12 +26,14 @@
 #include "app/signin/OauthLogin.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/RunProgram.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -887,6 +891,231 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     EXPECT_EQ(backend().currentAccount().storageSpaces.size(), 3u);
     EXPECT_FALSE(busy());
     screenshot("cloud-storage-bought");
+}
+
+// The screen's changes with their answers lost (tests/support/LostAnswer.h):
+// once signed in again the screen reads the storage list (or, for the
+// encrypted-storage switch, the camera list) and shows what the server
+// holds, saying the change failed only when it was not made; nothing is sent
+// twice. The server here keeps both lists and carries the change out or not.
+class CloudStorageLostAnswerInputGLTest : public CloudStorageInputGLTest {
+protected:
+    void SetUp() override {
+        CloudStorageInputGLTest::SetUp();
+        spaces = QelUtils::getJsonFromString(kSpaces)["list"];
+        for (const strTag_Camera_Info& camera : AccountData::getInstance()->getCameraList()) {
+            cameras.append(QelUtils::getJsonFromString(camera.json));
+        }
+    }
+    void TearDown() override {
+        session.replyWith(nullptr);
+        CloudStorageInputGLTest::TearDown();
+    }
+
+    struct Change {
+        uint8_t cmd;
+        std::function<void()> press;                              // from the list page to the change sent
+        std::function<void(const MYJson::Value& request)> carryOut; // on the server's lists
+        std::function<void()> expectShown;                        // the page once the change is read as made
+    };
+
+    lostanswer::Page page() {
+        return lostanswer::onTheRunningScene(
+            session, [this](double seconds) { idle(seconds); }, [this] { frame(); });
+    }
+    void answerAsTheServer(bool carriedOut, const Change& change) {
+        session.replyWith([this, carriedOut, change](const RecordingSession::Frame& sent) -> std::optional<std::string> {
+            asked.push_back(sent.cmd);
+            MYJson::Value answer(MYJson::objectValue);
+            answer["status"] = 1;
+            if (sent.cmd == FRAME_CMD_STORAGE_SPACES) {
+                answer["list"] = spaces;
+                return QelUtils::getFastString(answer);
+            }
+            if (sent.cmd == FRAME_CMD_CAMERA_LIST) {
+                answer["list"] = cameras;
+                return QelUtils::getFastString(answer);
+            }
+            if (sent.cmd == change.cmd && carriedOut) {
+                change.carryOut(QelUtils::getJsonFromString(sent.payload));
+            }
+            return std::nullopt; // the change's answer goes with the connection, or never comes
+        });
+    }
+    void openOnTheList() {
+        LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
+        for (int round = 0; round < 3; ++round) {
+            session.drain();
+            frames(2);
+        }
+        ASSERT_NE(screen(), nullptr);
+        ASSERT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    }
+    void runTable(const Change& change) {
+        const MYJson::Value spacesAtFirst = spaces;
+        const MYJson::Value camerasAtFirst = cameras;
+        for (const lostanswer::Case& c : lostanswer::kCases) {
+            SCOPED_TRACE(c.name);
+            spaces = spacesAtFirst;
+            cameras = camerasAtFirst;
+            AccountData::getInstance()->setCameraList(camerasAtFirst); // as a read-back before left it
+            answerAsTheServer(c.carriedOut, change);
+            lostanswer::enterNewConnection(session);
+            ASSERT_NO_FATAL_FAILURE(openOnTheList());
+            asked.clear();
+            ASSERT_NO_FATAL_FAILURE(change.press());
+            ASSERT_EQ(asked, std::vector<uint8_t>{change.cmd});
+            ASSERT_TRUE(busy());
+            const int pageState = screen()->getPageState();
+
+            lostanswer::loseTheAnswer(c, session, page());
+
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[1], change.cmd == FRAME_CMD_CAMERA_EDIT ? FRAME_CMD_CAMERA_LIST : FRAME_CMD_STORAGE_SPACES)
+                << "the list read back";
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), change.cmd), 1) << "nothing sent again";
+            if (c.carriedOut) {
+                EXPECT_EQ(box(), nullptr) << "no word of failure";
+                EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage) << "as after its success";
+                change.expectShown();
+            } else {
+                EXPECT_EQ(screen()->getPageState(), pageState) << "the page stays";
+                EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+                clickBoxButton("OK");
+            }
+        }
+    }
+    // Pay Now on the plan page for 7 Days, confirmed.
+    void payForSevenDays() {
+        screen()->showPayLayout();
+        frames(2);
+        screen()->getPlanCell()->setSelectPopItem("norvale_7d");
+        screen()->selectStorageSpace(screen()->getPlanCell());
+        clickPayNow();
+        clickBoxButton("OK");
+    }
+    void clickPayNow() {
+        screen()->getListView()->jumpToBottom();
+        frames(2);
+        clickOn(findInTree<BottomButton>(screen()->getListView())->getRightButton());
+        frames(2);
+    }
+    static std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+    MYJson::Value spaces;                   // the server's storage list
+    MYJson::Value cameras{MYJson::arrayValue}; // and its camera list
+    std::vector<uint8_t> asked;             // the commands sent, in order
+};
+
+TEST_F(CloudStorageLostAnswerInputGLTest, ASpacesCameraChangedWithItsAnswerLostIsReadBackFromTheStorageList) {
+    runTable({FRAME_CMD_STORAGE_BIND,
+              [this] {
+                  clickRow(1);
+                  screen()->getCameraCell()->setSelectPopItem("502");
+                  clickSave();
+              },
+              [this](const MYJson::Value& request) { spaces[0]["camera_id"] = request["cameraId"]; },
+              [this] { EXPECT_EQ(rowTexts()[0], "7 Days Video History|Garage"); }});
+}
+
+TEST_F(CloudStorageLostAnswerInputGLTest, APurchaseGroupsCameraChangedWithItsAnswerLostIsReadBack) {
+    runTable({FRAME_CMD_STORAGE_BIND,
+              [this] {
+                  clickRow(3);
+                  screen()->getCameraCell()->setSelectPopItem("503");
+                  clickSave();
+              },
+              [this](const MYJson::Value& request) { spaces[2]["camera_id"] = request["cameraId"]; },
+              [this] { EXPECT_EQ(rowTexts()[2], "7 Days Video History|Porch"); }});
+}
+
+TEST_F(CloudStorageLostAnswerInputGLTest, AnUnsubscribeWithItsAnswerLostIsReadBackFromTheStorageList) {
+    runTable({FRAME_CMD_STORAGE_CANCEL,
+              [this] {
+                  clickRow(1);
+                  clickOn(screen()->getTopBar()->getRightButton());
+                  frames(2);
+                  clickBoxButton("OK");
+              },
+              [this](const MYJson::Value&) { spaces[0]["active"] = 0; },
+              [this] {
+                  clickRow(1);
+                  EXPECT_FALSE(unsubscribeShown()) << "the subscription runs to its end";
+              }});
+}
+
+TEST_F(CloudStorageLostAnswerInputGLTest, APaymentWithItsAnswerLostIsReadBackFromTheStorageList) {
+    runTable({FRAME_CMD_PLAN_PAY, [this] { payForSevenDays(); },
+              [this](const MYJson::Value& request) {
+                  MYJson::Value bought(MYJson::objectValue);
+                  bought["id"] = 4;
+                  bought["camera_id"] = 0;
+                  bought["plan"] = request["planId"];
+                  bought["active"] = 1;
+                  bought["subscription_id"] = "sub-4";
+                  spaces.append(bought);
+              },
+              [this] { EXPECT_EQ(rows().size(), 5u) << "the bought space joins the list"; }});
+}
+
+TEST_F(CloudStorageLostAnswerInputGLTest, AnEncryptedStorageSwitchWithItsAnswerLostIsReadBackFromTheCameraList) {
+    runTable({FRAME_CMD_CAMERA_EDIT,
+              [this] {
+                  screen()->showE2EEEditStorageSpaceLayout("", "E2E-2");
+                  frames(2);
+                  screen()->getCameraCell()->setSelectPopItem("505");
+                  clickSave();
+              },
+              [this](const MYJson::Value& request) {
+                  for (MYJson::Value& camera : cameras) {
+                      if (camera["id"].asUInt() == request["cameraId"].asUInt()) {
+                          camera["parameters"] = request["parameters"];
+                      }
+                  }
+              },
+              [this] {
+                  EXPECT_EQ(rowTexts().back(), "Encrypted 30 Days ...(Const.)|Shed") << "its encrypted storage is on";
+              }});
+}
+
+// A second Pay Now while the first payment's outcome is unknown pays
+// nothing: refused with the "Cannot connect" box before any question, both
+// past the overlay's time before the next sign-in and in the second between
+// the overlay's end and the ask's own.
+TEST_F(CloudStorageLostAnswerInputGLTest, ASecondPayNowWhileTheFirstIsUnknownSendsNothing) {
+    const Change pay{FRAME_CMD_PLAN_PAY, nullptr, [](const MYJson::Value&) {}, nullptr};
+    for (const bool connectionLeft : {true, false}) {
+        SCOPED_TRACE(connectionLeft ? "the connection left" : "never answered");
+        answerAsTheServer(false, pay);
+        lostanswer::enterNewConnection(session);
+        ASSERT_NO_FATAL_FAILURE(openOnTheList());
+        asked.clear();
+        ASSERT_NO_FATAL_FAILURE(payForSevenDays());
+        ASSERT_EQ(asked, std::vector<uint8_t>{FRAME_CMD_PLAN_PAY});
+        if (connectionLeft) {
+            session.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(session);
+            page().wait(lostanswer::kPastTheAsk);
+        } else {
+            page().wait(lostanswer::kOverlaySeconds + 0.25);
+        }
+        ASSERT_FALSE(busy()) << "the overlay has gone";
+        ASSERT_EQ(box(), nullptr);
+        clickPayNow();
+        EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "refused before any question";
+        EXPECT_FALSE(boxShows("Are you sure you want to spend"));
+        clickBoxButton("OK");
+        EXPECT_EQ(asked, std::vector<uint8_t>{FRAME_CMD_PLAN_PAY}) << "nothing sent";
+        if (connectionLeft) {
+            session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        }
+        for (int round = 0; round < 4; ++round) {
+            page().wait(0.5);
+        }
+        EXPECT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_PLAN_PAY, FRAME_CMD_STORAGE_SPACES})) << "read back once";
+        EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "not made";
+        clickBoxButton("OK");
+    }
 }
 
 } // namespace cloud_storage_gl_test

@@ -4,6 +4,8 @@
 // of an encrypted-storage period is in force.
 #include "app/plans/StorageRules.h"
 
+#include "app/common/QelUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +166,53 @@ TEST(StorageRulesTest, ThePlanInForceFollowsThePeriodsBoundaries) {
     for (const Case& c : cases) {
         EXPECT_EQ(e2eePlanInForce(record, c.now), c.plan) << c.now;
     }
+}
+
+// What the storage list read back after a change whose answer was lost
+// says of it.
+TEST(StorageRulesTest, TheStorageListTellsWhetherAChangeWasMade) {
+    const MYJson::Value spaces = QelUtils::getJsonFromString(R"([
+      {"id":1,"camera_id":501,"plan":"norvale_7d","subscription_id":"sub-1","active":1},
+      {"id":2,"camera_id":0,"plan":"norvale_7d","subscription_id":"sub-2","active":0},
+      {"id":3,"plan":"norvale_24h_const"}])");
+    EXPECT_TRUE(spaceHoldsCamera(spaces, 1, 501));
+    EXPECT_FALSE(spaceHoldsCamera(spaces, 1, 502)) << "another camera";
+    EXPECT_TRUE(spaceHoldsCamera(spaces, 2, 0)) << "detached";
+    EXPECT_TRUE(spaceHoldsCamera(spaces, 3, 0)) << "no camera member: none";
+    EXPECT_FALSE(spaceHoldsCamera(spaces, 9, 0)) << "no such space";
+    EXPECT_FALSE(spaceHoldsCamera(MYJson::Value(), 1, 501));
+
+    EXPECT_FALSE(subscriptionEnded(spaces, "sub-1")) << "it still renews";
+    EXPECT_TRUE(subscriptionEnded(spaces, "sub-2")) << "it runs to its end";
+    EXPECT_TRUE(subscriptionEnded(spaces, "sub-9")) << "gone";
+}
+
+TEST(StorageRulesTest, APurchaseIsHeldByASpaceOfThePlanTheStoreDidNotHold) {
+    const auto space = [](int id, const char* plan) {
+        StorageSpaceData held;
+        held.id = id;
+        held.plan = plan;
+        return held;
+    };
+    const std::vector<StorageSpaceData> before{space(1, "norvale_7d"), space(2, "norvale_24h_const")};
+    struct Case {
+        const char* name;
+        const char* list;
+        bool held;
+    } cases[] = {
+        {"a new space of the plan", R"([{"id":1,"plan":"norvale_7d"},{"id":2,"plan":"norvale_24h_const"},
+                                       {"id":3,"plan":"norvale_7d"}])", true},
+        {"a space of the plan under an id that held another plan",
+         R"([{"id":1,"plan":"norvale_7d"},{"id":2,"plan":"norvale_7d"}])", true},
+        {"the same spaces", R"([{"id":1,"plan":"norvale_7d"},{"id":2,"plan":"norvale_24h_const"}])", false},
+        {"a new space of another plan", R"([{"id":1,"plan":"norvale_7d"},{"id":3,"plan":"norvale_e2ee_const"}])",
+         false},
+        {"an empty list", "[]", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listHoldsNewSpaceOf(before, QelUtils::getJsonFromString(c.list), "norvale_7d"), c.held) << c.name;
+    }
+    EXPECT_FALSE(listHoldsNewSpaceOf({}, QelUtils::getJsonFromString(R"([{"id":1,"plan":""}])"), ""));
 }
 
 } // namespace plans_rules_test

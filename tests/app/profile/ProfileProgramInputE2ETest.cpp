@@ -4,6 +4,7 @@
 // the new user's contact page and saves an e-mail address; a plain user
 // opens the own contact page from the menu and changes the password.
 #include "app/common/Globals.h"
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -43,6 +45,12 @@ std::string askLeft(int cmd) {
            " ends without its answer: the link left the connection its request went out on";
 }
 constexpr const char* kMessageBox = "PopListView: message box ";
+constexpr const char* kOverlayTimeUp = "LoadingLayer: the overlay ends at its time-out";
+constexpr const char* kPressRefused =
+    "BaseLayout: the page waits to read whether its change was made; the press is refused";
+// What the box rule logs as a box's page leaves the stage.
+constexpr const char* kQuestionWentWithItsPage = "\" goes with the page it was opened for";
+constexpr const char* kBoxStays = "has left the stage; the box stays";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
@@ -74,6 +82,11 @@ const Vec2 kAnn(320, kTop - fTopBarHeight - 2 * 101 - 50);
 const Vec2 kOtherNewPassword = formRow(0);
 const Vec2 kOtherConfirmPassword = formRow(101);
 const Vec2 kOtherSubmit(320, kTop - fTopBarHeight - 2 * 101 - 0.38f * kTop - 50);
+// The administrator's contact page scrolled to its end: the delete row
+// (80 high) over the spacer (20) at the bottom.
+const Vec2 kDeleteContactAtEnd(320, 20 + 40);
+// A message box closes at a tap anywhere: here on the OK of a one-line one.
+const Vec2 kBoxTap = marks::kOneLineBoxButton;
 } // namespace design
 
 constexpr const char* kUsers = R"("users":[
@@ -86,11 +99,25 @@ protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
     // fileSecrets: the secrets in the file back end, so the test reads what is kept.
-    void startAs(const std::string& role, bool fileSecrets = false) {
+    // language: the saved "Language" (2 Japanese, 3 Chinese) as a person who
+    // chose it leaves it; 0: none saved (English).
+    void startAs(const std::string& role, bool fileSecrets = false, int language = 0) {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, "{\"role\":\"" + role + "\"," + kUsers + "}"));
         ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
-        ASSERT_NO_FATAL_FAILURE(session.startProgram(false, fileSecrets));
+        if (language == 0) {
+            ASSERT_NO_FATAL_FAILURE(session.startProgram(false, fileSecrets));
+        } else {
+            std::error_code error;
+            std::filesystem::create_directories(session.settingsFolder(), error);
+            ASSERT_FALSE(error) << error.message();
+            std::string plist = session.settingsPlist(false, fileSecrets);
+            plist.insert(plist.rfind("</dict>"),
+                         "\t<key>Language</key>\n\t<integer>" + std::to_string(language) + "</integer>\n");
+            ASSERT_TRUE(tess::test::writeFile(session.settingsPath(), plist));
+            ASSERT_NO_FATAL_FAILURE(session.launch("tessaview.log"));
+            ASSERT_TRUE(session.program().waitFor(ProgramSession::kSignInPage)) << session.program().output();
+        }
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
     // A form opened by a click from the page of the shot `from`, once the
@@ -245,6 +272,72 @@ TEST_F(ProfileProgramE2ETest, AContactEditWhoseAnswerWentWithTheConnectionIsFoun
         << "no box: the edit was stored";
     EXPECT_EQ(session.backend().count("application server received 23 request", received), 1u) << "saved once";
     session.screenshot("profile-stall-24-home");
+}
+
+// In Japanese, the administrator saves Ann's phone while the server is
+// silent for longer than the link waits: the server stores it, but the
+// answer is lost with the connection. Once the busy overlay's time is up
+// the page looks idle while it waits to learn whether the edit was made:
+// "この連絡先を削除" is refused with "Cannot connect" before any question
+// opens. Signed in again, the page finds the edit stored and goes home,
+// with no box over the home page, which takes the next press.
+TEST_F(ProfileProgramE2ETest, ADeleteWhileALostContactEditIsCheckedIsRefusedAndHomeTakesItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin", false, 2));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    clickAndSettle(design::kAnn, logged::kContact, {logged::kContactFilled});
+    typeInto(design::kContactPhone, "0800123");
+    session.screenshot("profile-second-01-ann-edited");
+    (void)settingstest::scrollToEnd(session, "profile-second-02-end");
+
+    const size_t stopped = session.program().mark();
+    const size_t received = session.backend().mark();
+    ASSERT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
+    session.click(design::kRightButton);
+    const bool left = session.program().waitFor(logged::askLeft(23), stopped, 60s);
+    // The overlay's own time, from the click.
+    const bool idle = left && session.program().waitFor(logged::kOverlayTimeUp, stopped, 150s);
+    size_t pressed = session.program().mark();
+    if (idle) {
+        session.capture("profile-second-03-checking");
+        session.click(design::kDeleteContactAtEnd);
+    }
+    const bool refused = idle && session.program().waitFor(logged::kPressRefused, pressed);
+    const bool told = refused && session.program().waitFor(
+                                     marks::messageBox("サーバーに接続できません。しばらくしてからもう一度お試しください！"),
+                                     pressed);
+    if (told) {
+        session.capture("profile-second-04-refused");
+        pressed = session.program().mark();
+        session.click(design::kBoxTap);
+    }
+    ASSERT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(left) << "the link gave the silent connection up: " << session.program().output().substr(stopped);
+    ASSERT_TRUE(idle) << "the overlay went at its time-out";
+    EXPECT_TRUE(refused) << session.program().output().substr(pressed);
+    EXPECT_TRUE(told) << "the press is told it cannot go";
+
+    ASSERT_TRUE(session.program().waitFor(logged::kSignedInAgain, stopped, 60s))
+        << session.program().output().substr(stopped);
+    EXPECT_TRUE(session.program().waitFor("ProfilePage: the server holds the change whose answer was lost", stopped,
+                                          30s))
+        << session.program().output().substr(stopped);
+    ASSERT_TRUE(session.program().waitFor(logged::kHome, stopped, 30s)) << "home, as on the answer";
+    const size_t home = session.program().mark();
+    session.screenshot("profile-second-05-home");
+    EXPECT_EQ(session.program().count(logged::kQuestionWentWithItsPage, stopped), 0u) << "no question was left to go";
+    EXPECT_EQ(session.program().count(logged::kBoxStays, stopped), 0u) << "the box was closed before";
+    EXPECT_EQ(session.backend().count("application server received 23 request", received), 1u) << "saved once";
+    EXPECT_EQ(session.backend().count("application server received 21 request", received), 0u) << "not deleted";
+
+    // Where a question's OK would stand there is the home page, and the
+    // menu button slides the menu in.
+    session.click(marks::kBoxLeftButton);
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    EXPECT_EQ(session.program().count(logged::kPressRefused, home), 0u);
+    EXPECT_EQ(session.program().stop(), 0) << "the program ends as asked";
+    EXPECT_EQ(session.program().output().find("runtime error"), std::string::npos);
+    EXPECT_EQ(session.program().output().find("Sanitizer"), std::string::npos);
 }
 
 TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactData) {
