@@ -180,8 +180,17 @@ void DayListFrame::selectedItemEventScrollView(tess::Ref* /*sender*/, tess::ui::
 }
 
 bool DayListFrame::query(const netlink::Request& request) {
-    AskStyle style;
+    AskStyle style = AskStyle::loading();
     style.overlay = false; // the one overlay of startLoading, which any accepted reply takes down
+    // A list gone with the connection is asked again once signed in by this
+    // step, a request with its own 22 s, while its day is still the one shown.
+    style.askAgain = [this, request, day = shownDayText()] {
+        if (day != shownDayText()) {
+            return;
+        }
+        unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
+        (void)query(request);
+    };
     if (!ask(request, [](const netlink::Reply&) {}, style)) {
         return false;
     }

@@ -91,7 +91,9 @@ protected:
     // The query step: sends the request (its answer is left to the
     // subscription); refused, the screen base's "Cannot connect" box, else
     // the one busy overlay, the loading flag and its 22 s end.
-    // True when it went.
+    // True when it went. A query that cannot go, or goes with the
+    // connection, is made again at the next accepted sign-in while the
+    // screen is shown and its day is still the one shown.
     bool query(const netlink::Request& request);
     // The same step for a screen that sent by itself: the "Cannot connect"
     // box when the send was refused, else the overlay, the flag and its end.

@@ -69,14 +69,41 @@ void SchedulesList::onEnter() {
     if (schedules::inViewerMode()) {
         return;
     }
-    if (schedules::sendRequest(FRAME_CMD_SCHEDULE_LIST, "{}")) {
-        scheduleOnce([this](float dt) { showLoading(dt); }, kBusyDelay, kBusyKey);
-    } else {
+    if (!askForSchedules()) {
         // The box goes on the running scene, which is not running yet while
         // its pages enter: it is shown at the next frame.
         scheduleOnce([](float) { showMessageBox(schedules::text(kTextCannotConnect), "", nullptr); }, 0,
                      kRefusedKey);
     }
+}
+
+bool SchedulesList::askForSchedules() {
+    // The answer goes to the subscription, which hears the server's own
+    // sends of the schedules too: the ask only sends and ends.
+    AskStyle style = AskStyle::loading();
+    style.overlay = false;    // shown a moment later (showLoading)
+    style.refusalBox = false; // told by the caller
+    style.onUnanswered = [this](netlink::Unanswered why) {
+        if (why == netlink::Unanswered::TimedOut) {
+            return; // the overlay's own time-out tells it
+        }
+        // Gone with the connection: the overlay goes with it, and the list
+        // is asked again by this step once signed in.
+        unschedule(kBusyKey);
+        HideLoading();
+        showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
+    };
+    style.askAgain = [this] {
+        if (!askForSchedules()) {
+            showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
+        }
+    };
+    const bool sent = ask(FRAME_CMD_SCHEDULE_LIST, "{}", [](const netlink::Reply&) {}, style);
+    schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, sent);
+    if (sent) {
+        scheduleOnce([this](float dt) { showLoading(dt); }, kBusyDelay, kBusyKey);
+    }
+    return sent;
 }
 
 void SchedulesList::showLoading(float) { ShowLoading(false, true, schedules::kBusySeconds); }

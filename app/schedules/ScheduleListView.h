@@ -68,6 +68,11 @@ protected:
     SchedulesList() = default;
 
 private:
+    // Camera and hub mode: asks for the account's schedules (102), the
+    // overlay a moment later; false when the link is down. Gone with the
+    // connection, the overlay goes with a "Cannot connect" box and the list
+    // is asked again the same way at the next accepted sign-in.
+    bool askForSchedules();
     void showLoading(float dt);
     void openEditor(const CameraScheduleData& schedule, bool edit);
 

@@ -57,13 +57,6 @@ void showModeHome() {
     tess::Director::getInstance()->replaceScene(scene);
 }
 
-bool sendRequest(uint8_t cmd, const std::string& payload) {
-    const bool queued =
-        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
-    logRequest(cmd, queued);
-    return queued;
-}
-
 void logRequest(uint8_t cmd, bool queued) {
     tess::log("schedules: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
 }

@@ -40,11 +40,10 @@ void showModeHome();
 // beside the list itself, so the editor needs none of its header.
 [[nodiscard]] tess::Node* makeScheduleList(float width, float height, unsigned int cameraId);
 
-// A request to the server (type 0, AES with the account key, destination
-// the server), queued for the session; false while the link is down. The
-// road of the screens' asks too (netlink::Request's default).
-[[nodiscard]] bool sendRequest(uint8_t cmd, const std::string& payload);
-// The log line of a request sent (queued) or refused.
+// The screens' requests go to the server (type 0, AES with the account
+// key, destination the server), queued for the session while the link is
+// up: netlink::Request's default road. The log line of a request sent
+// (queued) or refused.
 void logRequest(uint8_t cmd, bool queued);
 
 } // namespace schedules

@@ -67,12 +67,21 @@ void ContactsScene::onEnter() {
     BaseLayout::onEnter();
     MYJson::Value request;
     request["timezone"] = true;
-    sendWithBusy(FRAME_CMD_GET_TIMEZONE, QelUtils::getFastString(request));
+    sendWithBusy(FRAME_CMD_GET_TIMEZONE, QelUtils::getFastString(request), true);
 }
 
 void ContactsScene::onExit() { BaseLayout::onExit(); }
 
-void ContactsScene::sendWithBusy(uint8_t cmd, const std::string& payload) {
+void ContactsScene::sendWithBusy(uint8_t cmd, const std::string& payload, bool load) {
+    if (load) {
+        // The ask's own overlay (the same one), so that a load gone with the
+        // connection takes it down with it and is asked again, under it,
+        // once signed in.
+        AskStyle style = AskStyle::loading();
+        style.seconds = kLoadingSeconds;
+        (void)ask(cmd, payload, [](const netlink::Reply&) {}, style);
+        return;
+    }
     AskStyle style;
     style.overlay = false; // the overlay below, which the answer's handling takes down
     if (ask(cmd, payload, [](const netlink::Reply&) {}, style)) {

@@ -63,8 +63,11 @@ public:
 
 private:
     // Sends a request under the busy overlay (its answer is left to the
-    // subscriptions), or the screen base's "Cannot connect" box.
-    void sendWithBusy(uint8_t cmd, const std::string& payload);
+    // subscriptions), or the screen base's "Cannot connect" box. A load
+    // (the page's time zone) that cannot go, or goes with the connection,
+    // is asked again the same way at the next accepted sign-in; a change
+    // is not.
+    void sendWithBusy(uint8_t cmd, const std::string& payload, bool load = false);
     void onTimezoneReply(const netlink::Reply& reply);
     void onModeReply(const netlink::Reply& reply);
 

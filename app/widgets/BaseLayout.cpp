@@ -391,7 +391,8 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
     const Check readBack = readBackUnderway();
     LostLoad load{request, nullptr};
     if (style.load && !readBack) {
-        load.askAgain = [this, request, onReply, style] { (void)ask(request, onReply, style); };
+        load.askAgain = style.askAgain ? style.askAgain
+                                       : [this, request, onReply, style] { (void)ask(request, onReply, style); };
     }
     netlink::ReplyHandler handler = answeredFor(readBack, std::move(onReply));
     if (style.overlay && style.hideOnAnswer) {
@@ -434,7 +435,9 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
     const Check readBack = readBackUnderway();
     LostLoad load{request, nullptr};
     if (style.load && !readBack) {
-        load.askAgain = [this, request, fits, onReply, style] { (void)askFor(request, fits, onReply, style); };
+        load.askAgain = style.askAgain ? style.askAgain : [this, request, fits, onReply, style] {
+            (void)askFor(request, fits, onReply, style);
+        };
     }
     onReply = answeredFor(readBack, std::move(onReply));
     const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();

@@ -125,6 +125,10 @@ struct AskStyle {
     // accepted sign-in while the page is on the stage. Not for a read-back
     // (which is read again itself).
     bool load = false;
+    // For a load the page asks by a step of its own (an overlay or a state
+    // of the page's set around the ask): that step, made instead of the
+    // same ask when the load is asked again. Null: the same ask.
+    std::function<void()> askAgain;
 
     // Whether the overlay ends itself at its time-out (removed, with or
     // without its box).

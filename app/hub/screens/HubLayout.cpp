@@ -400,7 +400,7 @@ void HubLayout::requestCameraList() {
     list.cmd = FRAME_CMD_CAMERA_LIST;
     list.payload = "{}";
     list.road = netlink::Request::Road::Queue;
-    AskStyle style;
+    AskStyle style = AskStyle::loading();
     style.overlay = false;
     (void)askFor(list, style);
 }

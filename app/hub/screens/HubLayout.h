@@ -17,7 +17,9 @@
 // save (114) are the screen's asks, with the busy overlay where they show
 // one; it also hears every other frame of those commands (the list's push,
 // a record pushed, the answer to the hub service's own 114) and the network
-// error, all only while it is on the stage.
+// error, all only while it is on the stage. The camera list and the
+// settings page's record, gone with the connection, are asked again once
+// signed in (the record while the settings page is shown).
 //
 // Where back leads: from the settings page to the main page; from the main
 // page to the back view (the screen that opened this one, put into a new
@@ -158,6 +160,8 @@ private:
     // Sends the request and hands its answer to onServerFrameEvent.
     bool askFor(const netlink::Request& request, const AskStyle& style);
     void requestCameraList();
+    // The settings page's record of the hub (115), under the overlay.
+    void askOwnHubRecord();
     void cameraListReply(const netlink::Reply& reply);
     void updateCameraList(const std::string& payload);
     void openCamera(uint32_t cameraId);

@@ -55,18 +55,29 @@ bool sirenOf(const std::string& parameters) {
 
 } // namespace
 
-void HubLayout::loadHubSettingLayout() {
-    const strTag_Hub_Info record = ownHubRecord();
+void HubLayout::askOwnHubRecord() {
     MYJson::Value request(MYJson::objectValue);
-    request["hubId"] = record.id;
+    request["hubId"] = ownHubRecord().id;
     netlink::Request recordAsk;
     recordAsk.cmd = FRAME_CMD_HUB_RECORD;
     recordAsk.payload = QelUtils::getFastString(request);
     recordAsk.road = netlink::Request::Road::Send;
-    AskStyle style;
+    AskStyle style = AskStyle::loading();
     style.seconds = kBusySeconds;
     style.refusalBox = false; // a record the link cannot ask for now shows nothing
+    // Gone with the connection, it is asked again once signed in while
+    // the settings page is still the one shown.
+    style.askAgain = [this] {
+        if (m_pageType == kPageSettings) {
+            askOwnHubRecord();
+        }
+    };
     (void)askFor(recordAsk, style);
+}
+
+void HubLayout::loadHubSettingLayout() {
+    const strTag_Hub_Info record = ownHubRecord();
+    askOwnHubRecord();
 
     m_listView->removeAllChildren();
     m_cameraLayout = nullptr;

@@ -31,7 +31,7 @@ bool ZWaveControllerList::init(tess::Size size) {
 void ZWaveControllerList::onEnter() {
     ZWaveControllerScreen::onEnter();
     if (zwave::askController(*this, FRAME_CMD_ZWAVE_CONTROLLERS, zwave::kEmptyBody, netlink::kServerAddress,
-                             [this](const netlink::Reply& reply) { listReply(reply); })) {
+                             [this](const netlink::Reply& reply) { listReply(reply); }, AskStyle::loading())) {
         tess::log("ZWaveControllerList: controllers asked for");
     }
 }

@@ -71,7 +71,7 @@ void SceneEditLayout::onEnter() {
         const bool sent = askFor(
             scenes::request(FRAME_CMD_SCENE_LIST, payload),
             [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneInfo"); },
-            [this](const netlink::Reply& reply) { sceneInfoReply(reply.json, reply.ok()); });
+            [this](const netlink::Reply& reply) { sceneInfoReply(reply.json, reply.ok()); }, AskStyle::loading());
         scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, payload, sent);
         return;
     }

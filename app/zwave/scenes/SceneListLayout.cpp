@@ -75,7 +75,7 @@ void SceneListLayout::askList(uint8_t cmd, const std::string& payload, const cha
                              netlink::ReplyHandler onReply) {
     const bool sent = BaseLayout::askFor(
         scenes::request(cmd, payload), [member](const netlink::Reply& reply) { return scenes::carries(reply, member); },
-        std::move(onReply));
+        std::move(onReply), AskStyle::loading());
     scenes::logAsk(kScreen, cmd, payload, sent);
 }
 

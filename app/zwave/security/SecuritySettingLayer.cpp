@@ -126,7 +126,7 @@ void SecuritySettingLayer::onEnter() {
         } else {
             showMessageBox(reply.message, "", nullptr);
         }
-    });
+    }, AskStyle::loading());
 }
 
 void SecuritySettingLayer::loadLayout(const std::string& settings) {

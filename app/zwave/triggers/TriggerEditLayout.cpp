@@ -83,7 +83,8 @@ void TriggerEditLayout::askRecord(uint8_t cmd, const std::string& payload, const
             if (scenes::accepted(reply)) {
                 onAccepted(reply);
             }
-        });
+        },
+        AskStyle::loading());
     scenes::logAsk(kScreen, cmd, payload, sent);
 }
 

@@ -61,7 +61,7 @@ void TriggerListLayout::onEnter() {
     const bool sent = askFor(
         scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
         [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
-        [this](const netlink::Reply& reply) { listReply(reply); });
+        [this](const netlink::Reply& reply) { listReply(reply); }, AskStyle::loading());
     scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);
 }
 

@@ -16,12 +16,14 @@
 #include "engine/ui/UIListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <json/json.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -408,6 +410,81 @@ TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
     screen->backCallback(nullptr);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_FALSE(opened[1].history);
+}
+
+// A day's list gone with the connection: the "Cannot connect" box at the
+// drop; once signed in again while the screen is shown the same day is
+// asked again, under the overlay, and its rows come, asked once. A list of
+// a day no longer shown is not asked again.
+TEST_F(DayListScreensTest, ADayListGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
+    Json::Value events = eventReply("2026-12-14");
+    events["eventList"].append(event(5, kNow - 60, "motion", "Front door motion", files(0)));
+    Json::Value recordings = archiveReply(kMidnight * 1000);
+    recordings["data"]["Items"].append(item((kMidnight + 9 * 3600) * 1000, 60000, -1));
+    struct Case {
+        const char* name;
+        std::function<DayListFrame*()> open;
+        uint8_t cmd;
+        Json::Value reply;
+    };
+    const Case cases[] = {
+        {"the camera's events", [] { return VideoEventListScene::createLayout(WINSIZE, kCamera, 1); },
+         FRAME_CMD_EVENT_GET_LIST, events},
+        {"the camera's recordings", [] { return RecordingListView::createLayout(WINSIZE, kCamera, 1); },
+         FRAME_CMD_ARCHIVE, recordings},
+        {"the account's events", [] { return EventListScene::createLayout(WINSIZE); }, FRAME_CMD_EVENT_GET_LIST,
+         events},
+    };
+    const auto signIn = [this] {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        session.drain();
+        frame();
+    };
+    const auto openAndLose = [this](const std::function<DayListFrame*()>& open) {
+        lostanswer::enterNewConnection(session);
+        DayListFrame* screen = open();
+        scene->addChild(screen);
+        frame();
+        session.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(session);
+        session.drain();
+        frame();
+        EXPECT_EQ(boxes(), 1u) << "Cannot connect";
+        hideMessageBox();
+        frame();
+        return screen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        DayListFrame* screen = openAndLose(c.open);
+        ASSERT_EQ(session.count(c.cmd), 1u);
+        EXPECT_TRUE(rows(screen).empty());
+        signIn();
+        ASSERT_EQ(session.count(c.cmd), 2u) << "asked again";
+        EXPECT_EQ(session.frames(c.cmd)[1].payload, session.frames(c.cmd)[0].payload);
+        EXPECT_TRUE(screen->getIsLoading());
+        EXPECT_EQ(overlays(), 1u);
+        deliver(c.cmd, FRAME_CMD_RES, c.reply);
+        EXPECT_EQ(overlays(), 0u);
+        EXPECT_EQ(rows(screen).size(), 1u);
+        signIn();
+        EXPECT_EQ(session.count(c.cmd), 2u) << "once";
+        screen->removeFromParent();
+    }
+
+    // Stepped back a day meanwhile: the day shown is asked, the one left is
+    // not asked again under it.
+    session.clear();
+    DayListFrame* screen = openAndLose([] { return VideoEventListScene::createLayout(WINSIZE, kCamera, 1); });
+    screen->lastDayEvents(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), 2u);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, eventReply("2026-12-13"));
+    EXPECT_FALSE(screen->getIsLoading());
+    signIn();
+    EXPECT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), 2u);
+    EXPECT_FALSE(screen->getIsLoading());
+    EXPECT_EQ(overlays(), 0u);
 }
 
 } // namespace

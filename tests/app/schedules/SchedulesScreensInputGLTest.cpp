@@ -23,6 +23,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 
 #include <functional>
@@ -750,6 +751,49 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
         }
     }
     session.replyWith(nullptr); // the server above goes with this test
+}
+
+// Camera mode's list whose schedules went with the connection, or could
+// not go at all: the "Cannot connect" box and no overlay left behind it;
+// once signed in again the list asks for them again under its overlay and
+// shows them, asked once.
+TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAskedAgainOnceSignedIn) {
+    AccountData::getInstance()->setCurMode(2);
+    const auto signIn = [this] {
+        session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        session.drain();
+        frames(3);
+    };
+    for (const bool linkDown : {false, true}) {
+        SCOPED_TRACE(linkDown ? "the link down on entry" : "gone with the connection");
+        lostanswer::enterNewConnection(session);
+        session.setLinked(!linkDown);
+        ASSERT_NO_FATAL_FAILURE(openListAlone(kOwnCamera, nullptr));
+        if (!linkDown) {
+            ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u);
+            EXPECT_TRUE(busy());
+            session.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(session);
+            session.drain();
+        }
+        runFor(0.5f);
+        EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+        EXPECT_FALSE(busy()) << "no overlay left behind";
+        clickBoxButton("OK");
+        session.setLinked(true);
+        const size_t before = session.count(FRAME_CMD_SCHEDULE_LIST);
+        signIn();
+        ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 1) << "asked again";
+        runFor(0.5f);
+        EXPECT_TRUE(busy()) << "under its overlay";
+        deliver(FRAME_CMD_SCHEDULE_LIST, scheduleReply(R"([
+          {"id":31,"account_id":42,"camera_id":742,"from":"0900","to":"1700","name":"09:00 - 17:00\nMON,WEB,FRI","schedule_mask":32789}])"));
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(rows().size(), 1u);
+        EXPECT_EQ(box(), nullptr);
+        signIn();
+        EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 1) << "once";
+    }
 }
 
 } // namespace

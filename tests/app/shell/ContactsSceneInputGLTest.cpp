@@ -15,6 +15,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 
 namespace tess::test {
 namespace {
@@ -248,6 +249,64 @@ TEST_F(ContactsSceneInputGLTest, SignOutClearsTheAccountLetsTheFrameGoAndOpensSi
     EXPECT_EQ(GlobalMethod::getInstance()->getBaseSceneControl(), nullptr);
     EXPECT_EQ(frameBefore->getReferenceCount(), 1u) << "nothing but this test holds the old frame";
     frameBefore->release();
+}
+
+// The time zone, the page's load, gone with the connection: the "Cannot
+// connect" box at the drop and no overlay left behind it; once signed in
+// again the page asks for it again under its overlay and builds its rows.
+// The mode change, sent by the same step, is not sent again.
+TEST_F(ContactsSceneInputGLTest, ATimezoneGoneWithTheConnectionIsAskedAgainOnceSignedInAndAModeChangeIsNot) {
+    HideLoading();
+    RecordingSession seam;
+    const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+    const auto signIn = [&] {
+        seam.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        seam.drain();
+        frames(2);
+    };
+    const auto dropConnection = [&] {
+        seam.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(seam);
+        seam.drain();
+        frames(2);
+    };
+    lostanswer::enterNewConnection(seam);
+    openSettings();
+    ASSERT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 1u);
+    EXPECT_NE(sceneChild("loading"), nullptr);
+    dropConnection();
+    EXPECT_TRUE(boxShows(cannotConnect));
+    EXPECT_EQ(sceneChild("loading"), nullptr) << "the overlay went with its ask";
+    hideMessageBox();
+    frame();
+    EXPECT_TRUE(settingsPage()->getListView()->getItems().empty());
+
+    signIn();
+    ASSERT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 2u) << "asked again";
+    EXPECT_EQ(seam.last().payload, seam.frames(FRAME_CMD_GET_TIMEZONE)[0].payload);
+    EXPECT_NE(sceneChild("loading"), nullptr) << "under its overlay";
+    seam.push(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}", FRAME_CMD_RES);
+    seam.drain();
+    frame();
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+    EXPECT_EQ(sceneChild("PopListView"), nullptr);
+    ASSERT_NE(settingsPage()->getTimezoneRow(), nullptr);
+    EXPECT_EQ(settingsPage()->getTimezoneRow()->getTextValue(), "Europe/Berlin");
+    signIn();
+    EXPECT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 2u) << "once";
+
+    settingsPage()->switchAppCallback(nullptr);
+    auto* question = dynamic_cast<PopListView*>(sceneChild("PopListView"));
+    ASSERT_NE(question, nullptr);
+    clickOn(question->getRightButton()); // OK: switch to camera mode
+    ASSERT_EQ(seam.count(FRAME_CMD_USER_SET_MODE), 1u);
+    dropConnection();
+    hideMessageBox();
+    HideLoading();
+    frame();
+    signIn();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_SET_MODE), 1u) << "a change is not sent again";
+    EXPECT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 2u);
 }
 
 } // namespace

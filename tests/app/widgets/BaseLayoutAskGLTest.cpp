@@ -684,5 +684,51 @@ TEST_F(BaseLayoutAskTest, APageLoadThatWentWithTheConnectionIsAskedAgainOnceSign
     }
 }
 
+// A load the page asks by a step of its own (its own overlay, its own
+// state) is asked again by that step, once, through ask and askFor alike.
+TEST_F(BaseLayoutAskTest, ALoadAskedByAStepOfThePagesOwnIsAskedAgainByThatStep) {
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 940;
+    for (const bool fitting : {false, true}) {
+        SCOPED_TRACE(fitting ? "askFor" : "ask");
+        session.clear();
+        journal.clear();
+        bus.enterConnection(++connection);
+        int steps = 0;
+        std::function<void()> step = [&] {
+            ++steps;
+            AskStyle load = AskStyle::loading();
+            load.overlay = false;
+            load.askAgain = step;
+            netlink::Request request;
+            request.cmd = kCmd;
+            request.payload = "{\"page\":" + std::to_string(steps) + "}";
+            const auto heard = [&](const netlink::Reply& reply) { journal.push_back(reply.message); };
+            if (fitting) {
+                (void)screen->askFor(request, [](const netlink::Reply&) { return true; }, heard, load);
+            } else {
+                (void)screen->ask(request, heard, load);
+            }
+        };
+        step();
+        bus.leaveConnection(connection);
+        bus.enterConnection(++connection);
+        session.drain();
+        frame();
+        hideMessageBox();
+        signIn(1);
+        EXPECT_EQ(steps, 2) << "the page's step, not the same ask";
+        ASSERT_EQ(session.count(kCmd), 2u);
+        EXPECT_EQ(session.last().payload, "{\"page\":2}");
+        session.push(kCmd, R"({"status":1,"message":"rows"})", FRAME_CMD_RES);
+        session.drain();
+        EXPECT_EQ(journal, std::vector<std::string>{"rows"});
+        signIn(1);
+        EXPECT_EQ(steps, 2) << "once";
+        hideMessageBox();
+        frame();
+    }
+}
+
 } // namespace
 } // namespace tess::test

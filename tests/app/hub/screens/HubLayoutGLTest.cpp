@@ -684,6 +684,80 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubR
     recordingSession.replyWith(nullptr); // the server above goes with this case
 }
 
+// The camera list, and the settings page's record, gone with the
+// connection: once signed in again each is asked again while its page is
+// shown and the screen shows what the server holds, asked once; a record
+// lost as the settings page closes is not asked again on the main page.
+TEST_F(HubLayoutGLTest, ALoadGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
+    const auto dropConnection = [this] {
+        recordingSession.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(recordingSession);
+        recordingSession.drain();
+        frame();
+    };
+    // The sign-in, then the answers to what it brought about.
+    const auto signIn = [this] {
+        recordingSession.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        for (int drains = 0; drains < 2; ++drains) {
+            recordingSession.drain();
+            frame();
+        }
+    };
+    const auto server = [](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+        if (frame.cmd == FRAME_CMD_CAMERA_LIST) {
+            return fiveCameras();
+        }
+        if (frame.cmd == FRAME_CMD_HUB_RECORD) {
+            return hubObject("info", "Hall hub (server)", R"({"siren":0,"volume":7})");
+        }
+        return std::nullopt;
+    };
+    const auto count = [this](uint8_t cmd) { return recordingSession.count(cmd); };
+
+    lostanswer::enterNewConnection(recordingSession);
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(count(FRAME_CMD_CAMERA_LIST), 1u);
+    dropConnection();
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    hideMessageBox();
+    EXPECT_TRUE(screen->getItemList().empty());
+    recordingSession.replyWith(server);
+    signIn();
+    EXPECT_EQ(count(FRAME_CMD_CAMERA_LIST), 2u) << "asked again";
+    EXPECT_FALSE(screen->getItemList().empty());
+    signIn();
+    EXPECT_EQ(count(FRAME_CMD_CAMERA_LIST), 2u) << "once";
+
+    recordingSession.replyWith(nullptr);
+    tapOn(screen->getTopBar()->getRightButton());
+    ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+    ASSERT_EQ(count(FRAME_CMD_HUB_RECORD), 1u);
+    dropConnection();
+    EXPECT_FALSE(hasChild("loading"));
+    EXPECT_FALSE(hasChild("PopListView")) << "a record that cannot come says nothing";
+    recordingSession.replyWith(server);
+    signIn();
+    EXPECT_EQ(count(FRAME_CMD_HUB_RECORD), 2u) << "asked again";
+    EXPECT_EQ(screen->getHubNameItem()->getString(), "Hall hub (server)");
+    EXPECT_FALSE(screen->getSirenItem()->getState());
+    EXPECT_FALSE(hasChild("loading"));
+    signIn();
+    EXPECT_EQ(count(FRAME_CMD_HUB_RECORD), 2u) << "once";
+
+    recordingSession.replyWith(nullptr);
+    screen->loadHubSettingLayout();
+    ASSERT_EQ(count(FRAME_CMD_HUB_RECORD), 3u);
+    dropConnection();
+    screen->backCallback(nullptr);
+    ASSERT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    recordingSession.replyWith(server);
+    signIn();
+    EXPECT_EQ(count(FRAME_CMD_HUB_RECORD), 3u) << "not for the main page";
+    EXPECT_FALSE(hasChild("loading"));
+    recordingSession.replyWith(nullptr); // the server above goes with this test
+}
+
 TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);

@@ -25,6 +25,7 @@
 #include "tests/app/zwave/ZWaveControllerTestSupport.h"
 #include "tests/app/zwave/ZWaveHubFixture.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 
 #include <map>
@@ -533,6 +534,40 @@ TEST_F(ZWaveControllersInputGLTest, DiscoveryAndTheResetPageReadTheSameInEveryLa
         screenshot(language == Language::LANGUAGE_JAPANESE ? "zwave-reset-countdown-ja" : "zwave-reset-countdown-zh");
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// The hub list gone with the connection: the "Cannot connect" box at the
+// drop; once signed in again while the list is shown it is asked again and
+// lists the hubs, once.
+TEST_F(ZWaveControllersInputGLTest, TheListGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
+    const MYJson::Value script = QelUtils::getJsonFromString(zwavetest::zwaveAccountScript());
+    MYJson::Value signedIn(MYJson::objectValue);
+    signedIn["status"] = 1;
+    signedIn["zwaveControllerList"] = script["zwave"]["controllers"];
+    signedIn["zwaveDeviceList"] = script["zwave"]["devices"];
+    const auto signIn = [&] {
+        seam.push(FRAME_CMD_USER_RELOGIN, QelUtils::getFastString(signedIn), FRAME_CMD_RES);
+        settle();
+    };
+    seam.replyWith(nullptr); // the list goes with the connection
+    lostanswer::enterNewConnection(seam);
+    openList();
+    ASSERT_EQ(seam.count(FRAME_CMD_ZWAVE_CONTROLLERS), 1u);
+    seam.bus().leaveConnection(lostanswer::connectionInUse());
+    lostanswer::enterNewConnection(seam);
+    settle();
+    EXPECT_TRUE(boxShows(text(611)));
+    tapBoxOk();
+    ASSERT_NE(page<ZWaveControllerList>(), nullptr);
+    EXPECT_TRUE(page<ZWaveControllerList>()->getListView()->getItems().empty());
+    seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
+    signIn();
+    EXPECT_EQ(seam.count(FRAME_CMD_ZWAVE_CONTROLLERS), 2u) << "asked again";
+    EXPECT_EQ(rowTexts(page<ZWaveControllerList>()->getListView()), std::vector<std::string>{"Hall hub"});
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+    EXPECT_EQ(sceneChild("PopListView"), nullptr);
+    signIn();
+    EXPECT_EQ(seam.count(FRAME_CMD_ZWAVE_CONTROLLERS), 2u) << "once";
 }
 
 } // namespace controllers_gl_test

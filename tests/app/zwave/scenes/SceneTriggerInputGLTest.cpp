@@ -253,6 +253,15 @@ protected:
             director->getScheduler()->update(static_cast<float>(kFrameMicros) / 1e6f);
         }
     }
+    // The link's sign-in again, as that server gives it, and what follows it.
+    void signInAgainTo(fakeserver::FakeBackend& server) {
+        Json::Value signedIn(Json::objectValue);
+        signedIn["status"] = 1;
+        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
+        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
+        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
+        settle();
+    }
     // A change whose answer goes with the connection: `change` sends `lost`,
     // which the server carries out or never gets; the connection is left,
     // and the sign-in on the next one, as the server gives it, comes 30 s
@@ -285,12 +294,7 @@ protected:
         EXPECT_EQ(overlays(), pastOverlay ? 0 : 1) << "the overlay goes at its time, not before";
         EXPECT_EQ(box(), nullptr) << "no word of failure: the change may have been made";
         session.replyWith(answer);
-        Json::Value signedIn(Json::objectValue);
-        signedIn["status"] = 1;
-        signedIn["zwaveControllerList"] = server.currentAccount().zwave["controllers"];
-        signedIn["zwaveDeviceList"] = server.currentAccount().zwave["devices"];
-        session.push(FRAME_CMD_USER_RELOGIN, fakeserver::compactJson(signedIn), FRAME_CMD_RES);
-        settle();
+        signInAgainTo(server);
         EXPECT_EQ(overlays(), 0);
         EXPECT_EQ(session.count(lost), 1u) << "nothing sent twice";
     }
@@ -1488,6 +1492,98 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             signIn(); // the script's installation again
         }
     }
+}
+
+// Each scene and trigger screen whose own load went with the connection:
+// the "Cannot connect" box at the drop, and once signed in again while it
+// is shown it asks for the same again and shows what the server holds,
+// asked once.
+TEST_F(ScenesGLTest, AScreenWhoseLoadWentWithTheConnectionLoadsOnceSignedInAgain) {
+    signIn();
+    fakeserver::FakeBackend server;
+    ASSERT_TRUE(server.loadAccount(accountScript()));
+    const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
+        return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
+    };
+    const uint32_t evening = serverDoes(FRAME_CMD_SCENE_ADD, R"({"name":"Evening","parameters":"[{\"operation\":)"
+                                                             R"({\"arm_level\":2,\"arm_level_name\":\"Arm stay\"},)"
+                                                             R"(\"type\":1}]\n"})")["sceneId"]
+                                 .asUInt();
+    const uint32_t door =
+        serverDoes(FRAME_CMD_TRIGGER_ADD, R"({"isActivated":true,"name":"Door","objectId":7007,"parameters":)"
+                                          R"("{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}\n",)"
+                                          R"("sceneId":)" + std::to_string(evening) + R"(,"type":2})")["triggerId"]
+            .asUInt();
+    ASSERT_NE(evening, 0u);
+    ASSERT_NE(door, 0u);
+    struct Case {
+        const char* name;
+        std::function<Node*()> open;
+        std::vector<uint8_t> loads;
+        std::function<void()> shows;
+    };
+    const Case cases[] = {
+        {"the scene list", [] { return shell::registry().sceneListPage(WINSIZE, 0); },
+         {FRAME_CMD_SCENE_LIST, FRAME_CMD_TRIGGER_LIST},
+         [this] {
+             ASSERT_NE(shown<SceneListLayout>(), nullptr);
+             EXPECT_EQ(shown<SceneListLayout>()->getScenes().size(), 1u);
+             EXPECT_TRUE(nodeShows(shown<SceneListLayout>()->getListView(), "Evening"));
+         }},
+        {"the trigger list", [] { return shell::registry().triggerListPage(WINSIZE); }, {FRAME_CMD_TRIGGER_LIST},
+         [this] {
+             ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+             EXPECT_EQ(shown<TriggerListLayout>()->getTriggers().size(), 1u);
+         }},
+        {"a stored scene's editor", [evening] { return SceneEditLayout::create(WINSIZE, evening); },
+         {FRAME_CMD_SCENE_LIST},
+         [this] {
+             ASSERT_NE(shown<SceneEditLayout>(), nullptr);
+             EXPECT_EQ(shown<SceneEditLayout>()->getSceneName(), "Evening");
+         }},
+        {"a stored trigger's editor", [door] { return TriggerEditLayout::create(WINSIZE, door); },
+         {FRAME_CMD_TRIGGER_LIST},
+         [this] {
+             ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+             EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Door");
+         }},
+        {"a new trigger's editor", [] { return TriggerEditLayout::create(WINSIZE, 0); }, {FRAME_CMD_SCENE_LIST},
+         [this] {
+             ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+             EXPECT_EQ(shown<TriggerEditLayout>()->getSceneList().size(), 1u);
+         }},
+    };
+    const auto counts = [this](const std::vector<uint8_t>& loads) {
+        std::vector<size_t> asked;
+        for (const uint8_t cmd : loads) {
+            asked.push_back(session.count(cmd));
+        }
+        return asked;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.replyWith(nullptr); // the loads go with the connection
+        lostanswer::enterNewConnection(session);
+        openPage(c.open(), c.name);
+        EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 1u));
+        session.bus().leaveConnection(lostanswer::connectionInUse());
+        lostanswer::enterNewConnection(session);
+        settle();
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextCannotConnect)));
+        while (box() != nullptr) {
+            closeBox();
+        }
+        EXPECT_EQ(overlays(), 0);
+        session.replyWith([&server](const RecordingSession::Frame& frame) { return answerBy(server, frame); });
+        signInAgainTo(server);
+        EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 2u)) << "asked again";
+        EXPECT_EQ(overlays(), 0);
+        EXPECT_EQ(box(), nullptr);
+        c.shows();
+        signInAgainTo(server);
+        EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 2u)) << "once";
+    }
+    session.replyWith(nullptr); // the server above goes with this test
 }
 
 } // namespace scenes_gl_test

@@ -5,6 +5,7 @@
 // as the server would.
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -22,6 +23,7 @@
 #include "engine/base/EventKeyboard.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
@@ -708,6 +710,42 @@ TEST_F(SecurityScreensInputGLTest, TheKeypadTakesFourDigitsAndBlocksOnlyWhenAske
     EXPECT_EQ(keys->getPlace(0)->getString(), "*");
     EXPECT_EQ(keys->getPlace(1)->getString(), "");
     EXPECT_EQ(behind, 2) << "the keys take their own touches";
+}
+
+// The delay page's settings gone with the connection: the "Cannot
+// connect" box at the drop; once signed in again while the page is shown
+// they are asked again and the rows come, once.
+TEST_F(SecurityScreensInputGLTest, TheDelaysGoneWithTheConnectionAreAskedAgainOnceSignedIn) {
+    openScreen();
+    seam.clear();
+    lostanswer::enterNewConnection(seam);
+    clickOn(page<SecurityLayer>()->getTopBar()->getRightButton());
+    frames(3);
+    SecuritySettingLayer* delays = page<SecuritySettingLayer>();
+    ASSERT_NE(delays, nullptr);
+    ASSERT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 1u);
+    seam.bus().leaveConnection(lostanswer::connectionInUse());
+    lostanswer::enterNewConnection(seam);
+    seam.drain();
+    frames(3);
+    ASSERT_NE(box(), nullptr);
+    EXPECT_TRUE(nodeShows(box(), Language::GetShowStringByKey(kTextCannotConnect)));
+    hideMessageBox();
+    frames(2);
+    EXPECT_TRUE(delays->getListView()->getItems().empty());
+    seam.reply(FRAME_CMD_GET_TIMEZONE, R"({"status":1,"parameters":"{\"exitDelay\":true,\"exitDelayTime\":150}"})");
+    pushFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1})");
+    seam.drain();
+    frames(3);
+    EXPECT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 2u) << "asked again";
+    EXPECT_EQ(seam.frames(FRAME_CMD_GET_TIMEZONE).at(1).payload, "{\"parameters\":true}\n");
+    EXPECT_EQ(delays->getListView()->getItems().size(), 7u);
+    EXPECT_EQ(delays->getExitDelayText()->getString(), "150");
+    EXPECT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr);
+    pushFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1})");
+    seam.drain();
+    frames(3);
+    EXPECT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 2u) << "once";
 }
 
 } // namespace security_screens_gl_test
