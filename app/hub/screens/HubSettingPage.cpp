@@ -53,15 +53,21 @@ bool sirenOf(const std::string& parameters) {
     return !read.isMember("siren") || read["siren"].asInt() != 0;
 }
 
+// The hub's own record (115), asked on the link of its own server.
+netlink::Request hubRecordRequest(int hubId) {
+    MYJson::Value request(MYJson::objectValue);
+    request["hubId"] = hubId;
+    netlink::Request ask;
+    ask.cmd = FRAME_CMD_HUB_RECORD;
+    ask.payload = QelUtils::getFastString(request);
+    ask.road = netlink::Request::Road::Send;
+    return ask;
+}
+
 } // namespace
 
 void HubLayout::askOwnHubRecord() {
-    MYJson::Value request(MYJson::objectValue);
-    request["hubId"] = ownHubRecord().id;
-    netlink::Request recordAsk;
-    recordAsk.cmd = FRAME_CMD_HUB_RECORD;
-    recordAsk.payload = QelUtils::getFastString(request);
-    recordAsk.road = netlink::Request::Road::Send;
+    const netlink::Request recordAsk = hubRecordRequest(ownHubRecord().id);
     AskStyle style = AskStyle::loading();
     style.seconds = kBusySeconds;
     style.refusalBox = false; // a record the link cannot ask for now shows nothing
@@ -140,13 +146,7 @@ AskStyle HubLayout::savingStyle(const std::string& name, bool siren) {
 }
 
 void HubLayout::readBackHubSettings(const std::string& name, bool siren) {
-    MYJson::Value request(MYJson::objectValue);
-    request["hubId"] = ownHubRecord().id;
-    netlink::Request read;
-    read.cmd = FRAME_CMD_HUB_RECORD;
-    read.payload = QelUtils::getFastString(request);
-    read.road = netlink::Request::Road::Send;
-    (void)ask(read, [this, name, siren](const netlink::Reply& reply) { hubSettingsReadBack(reply, name, siren); },
+    (void)ask(hubRecordRequest(ownHubRecord().id), [this, name, siren](const netlink::Reply& reply) { hubSettingsReadBack(reply, name, siren); },
               savingStyle(name, siren));
 }
 
