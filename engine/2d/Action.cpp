@@ -104,6 +104,10 @@ bool Speed::isConfinedToTarget() const {
     return _innerAction != nullptr && _innerAction->isConfinedToTarget();
 }
 
+bool Speed::readsAtTicks() const {
+    return _innerAction != nullptr && _innerAction->readsAtTicks();
+}
+
 bool Speed::isEndless() const {
     return _innerAction != nullptr && _innerAction->isEndless();
 }

@@ -281,7 +281,8 @@ bool ActionManager::hasActionsPacedByFrames() const {
         }
         for (ssize_t i = 0; i < element->actions->num; ++i) {
             const auto* action = static_cast<const Action*>(element->actions->arr[i]);
-            if (action != nullptr && !(action->isEndless() && action->isConfinedToTarget())) {
+            if (action != nullptr &&
+                !(action->isEndless() && action->isConfinedToTarget() && action->readsAtTicks())) {
                 return true;
             }
         }

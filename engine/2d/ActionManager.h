@@ -25,9 +25,10 @@
 //
 // Pacing: an action is watched as it runs, so the main loop ticks at the
 // frame interval while one runs (hasActionsPacedByFrames), except an
-// endless action that changes only its node (a busy sign's turn): the loop
-// does not wake for it; it is stepped, by the time that has passed, at each
-// tick the loop makes anyway (timers, input, work from other threads).
+// endless action that changes only its node and reads as well at coarse
+// steps (a busy sign's turn, a blink: Action::readsAtTicks): the loop does
+// not wake for it; it is stepped, by the time that has passed, at each tick
+// the loop makes anyway (timers, input, work from other threads).
 //
 // Threads: main thread only, no locks.
 //

@@ -323,9 +323,10 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
 }
 
 // Which running actions keep the loop at the frame interval: every one a
-// person watches to its end, and any that may change more than its node;
-// an endless action that changes only its node (a busy sign's turn) does
-// not: the loop waits for the next timer.
+// person watches to its end, any that may change more than its node, and
+// an endless slide or fade, which would jerk at coarse steps; an endless
+// turn or blink that changes only its node (a busy sign) does not: the loop
+// waits for the next timer.
 struct Pacing {
     const char* name;
     std::function<Action*(FrameSkipTest&)> make;
@@ -370,6 +371,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                                  CallFunc::create([] {}), nullptr));
                },
                true},
+        Pacing{"a slide to and fro for ever",
+               [](FrameSkipTest&) {
+                   return RepeatForever::create(
+                       Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)), MoveBy::create(0.5f, Vec2(-4, 0)), nullptr));
+               },
+               true},
+        Pacing{"a fade in and out for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr));
+               },
+               true},
+        Pacing{"a turn then a wait for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(RotateBy::create(0.5f, 90.0f), DelayTime::create(0.5f), nullptr));
+               },
+               false},
         Pacing{"a move of another node for ever",
                [](FrameSkipTest& t) { return RepeatForever::create(TargetedAction::create(t.shapes, MoveBy::create(1.0f, Vec2(1, 0)))); },
                true}),
