@@ -354,6 +354,12 @@ public:
     void startVideo1Scheduleonce(float dt);
     [[nodiscard]] bool getIsHWDecord();
     void updatePtsTime(double pts) override;
+    // Waiting for the live picture under the busy sign, no link to a peer
+    // being made and no finger on the timeline or the slider: the page's
+    // per-frame work (its update, the transport's check, the player's and
+    // the timeline's) only counts and watches, and lets the window sleep
+    // between ticks.
+    bool waitsIdleForPicture() const override;
     void updateRealTime(float dt);
     void showSpeedVideo() override;
     void resumeArchive();

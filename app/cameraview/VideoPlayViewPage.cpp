@@ -21,6 +21,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerAcceleration.h"
+#include "engine/base/Scheduler.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
@@ -121,6 +122,9 @@ bool VideoPlayView::init(tess::Size size, strTag_Camera_Info cameraInfo, bool hi
     }
     showOrientationLayout();
     scheduleUpdate();
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setUpdateIdleWhen(this, [this] { return waitsIdleForPicture(); });
+    }
     AccountData::getInstance()->setPopMessage(false);
     m_netCameraEvents = NetCameraEventsV3::getInstance();
     m_layoutScale = 1.0f;

@@ -174,6 +174,10 @@ void VideoPlayView::updatePtsTime(double pts) {
     }
 }
 
+bool VideoPlayView::waitsIdleForPicture() const {
+    return m_isWaitingForPicture && !m_isP2PConnecting && !m_isTimelineTouching && !m_isSliderMoving;
+}
+
 void VideoPlayView::livePictureShown() {
     if (!m_isRealTime) {
         return;

@@ -23,6 +23,7 @@
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -112,6 +113,9 @@ void VideoPlayView::startRealVideo() {
         setLocalConnect(probed == 1);
     }
     schedule([this](float dt) { updateLiveTransport(dt); }, kLiveTransportKey);
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setTimersIdleWhen(this, [this] { return waitsIdleForPicture(); });
+    }
 
     updateConnectText("");
     // Live play asked for again (a stream that stopped, a link that came

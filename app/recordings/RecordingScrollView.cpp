@@ -7,6 +7,7 @@
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Touch.h"
 
 #include <algorithm>
@@ -415,6 +416,11 @@ void RecordingScrollView::onEnter() {
     tess::ui::Layout::onEnter();
     registerEvent();
     schedule(TESS_SCHEDULE_SELECTOR(RecordingScrollView::update));
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setTimersIdleWhen(this, [this] {
+            return !m_isTouchMoving && m_pVideoPlayView != nullptr && m_pVideoPlayView->waitsIdleForPicture();
+        });
+    }
 }
 
 void RecordingScrollView::onExit() {

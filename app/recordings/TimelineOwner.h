@@ -21,4 +21,8 @@ public:
     virtual void checkRecording(VideoRecordData* record) = 0;
     // Plays the recordings from t (Unix s).
     virtual void playVideoByTime(long t) = 0;
+    // True while the owner waits for its live picture with nothing of its
+    // own moving: the timeline's per-frame work then lets the window sleep
+    // between ticks unless a finger moves it. Main thread.
+    virtual bool waitsIdleForPicture() const { return false; }
 };

@@ -163,6 +163,10 @@ bool VideoPlayer::init() {
     }
 
     schedule(TESS_SCHEDULE_SELECTOR(VideoPlayer::update));
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setTimersIdleWhen(
+            this, [this] { return m_videoPlayView != nullptr && m_videoPlayView->waitsIdleForPicture(); });
+    }
     setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     return true;
 }

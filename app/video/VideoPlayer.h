@@ -82,6 +82,11 @@ public:
         (void)reason;
         playFailed();
     }
+    // True while the view waits for its live picture under its busy sign
+    // with nothing of its own moving: the player's per-frame look at the
+    // hand-off then lets the window sleep between ticks (a picture handed
+    // over wakes the loop). Main thread.
+    virtual bool waitsIdleForPicture() const { return false; }
 };
 
 } // namespace video

@@ -10,6 +10,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 
 namespace {
 const char* const kOverlayName = "loading";
@@ -46,6 +47,12 @@ bool LoadingLayer::init() {
 void LoadingLayer::onEnter() {
     Layout::onEnter();
     schedule(TESS_SCHEDULE_SELECTOR(LoadingLayer::update));
+    // Till its time-out the update only counts, so it lets the window
+    // sleep between ticks; the time-out is taken at the first tick past its
+    // seconds (the loop ticks at least every Application::kLongestIdleWait).
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setTimersIdleWhen(this, [] { return true; });
+    }
     registerEvent();
     loadLayout();
 }

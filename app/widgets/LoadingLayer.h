@@ -3,8 +3,10 @@
 // second) in its centre, which by default claims and swallows every touch.
 //
 // Its clock starts when it enters the scene and adds up the frame times
-// (the engine clock's frame deltas). Once more than the time-out has
-// passed:
+// (the engine clock's frame deltas) at each tick, but wakes the window for
+// none: neither its clock nor its turning sign (an endless turn of its own
+// picture) keeps the loop at the frame interval. Once more than the
+// time-out has passed, at the first tick after it:
 //   noPopView false            -> removes itself, then shows text 612
 //                                 ("Oops! Please Try Again.") in a box;
 //   noPopView, removeOnTimeout -> removes itself silently;

@@ -104,6 +104,14 @@ bool Speed::isConfinedToTarget() const {
     return _innerAction != nullptr && _innerAction->isConfinedToTarget();
 }
 
+bool Speed::readsAtTicks() const {
+    return _innerAction != nullptr && _innerAction->readsAtTicks();
+}
+
+bool Speed::isEndless() const {
+    return _innerAction != nullptr && _innerAction->isEndless();
+}
+
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     if (_innerAction != nullptr) {

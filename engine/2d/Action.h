@@ -63,6 +63,18 @@ public:
     // callback): what it changes shows only where the target and its
     // children are drawn. False unless a kind of action knows it.
     virtual bool isConfinedToTarget() const { return false; }
+    // Whether it never ends for anyone watching (a RepeatForever, or a
+    // Repeat longer than kEndlessRepeatSeconds). An endless action that is
+    // confined to its target is not smoothly watched to an end: the main
+    // loop does not wake for it, it steps whenever the loop wakes anyway
+    // (engine/2d/ActionManager.h). False unless a kind of action knows it.
+    virtual bool isEndless() const { return false; }
+    // Whether its steps read as well at the loop's own ticks (about ten a
+    // second at rest) as at every frame: a turn (a stepping spinner), a
+    // blink, a wait. A move, a scale or a fade stepped that coarsely would
+    // jerk, so an endless one of those keeps the frame interval. False
+    // unless a kind of action knows it.
+    virtual bool readsAtTicks() const { return false; }
 
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
@@ -104,6 +116,8 @@ protected:
 class Speed : public Action {
 public:
     bool isConfinedToTarget() const override;
+    bool isEndless() const override;
+    bool readsAtTicks() const override;
     // Null (after a broken precondition) when the action is null.
     static Speed* create(ActionInterval* action, float speed);
 

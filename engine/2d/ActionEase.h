@@ -25,6 +25,7 @@ namespace tess {
 class ActionEase : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _inner != nullptr && _inner->isConfinedToTarget(); }
+    bool readsAtTicks() const override { return _inner != nullptr && _inner->readsAtTicks(); }
     // Not supported on the base.
     ActionEase* clone() const override;
     ActionEase* reverse() const override;

@@ -71,6 +71,7 @@ protected:
 class ExtraAction : public FiniteTimeAction {
 public:
     bool isConfinedToTarget() const override { return true; }
+    bool readsAtTicks() const override { return true; }
     static ExtraAction* create();
 
     ExtraAction* clone() const override;
@@ -91,6 +92,10 @@ public:
     bool isConfinedToTarget() const override {
         return _actions[0] != nullptr && _actions[0]->isConfinedToTarget() && _actions[1] != nullptr &&
                _actions[1]->isConfinedToTarget();
+    }
+    bool readsAtTicks() const override {
+        return _actions[0] != nullptr && _actions[0]->readsAtTicks() && _actions[1] != nullptr &&
+               _actions[1]->readsAtTicks();
     }
     // A null-terminated list; null when the first action is null.
     static Sequence* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
@@ -123,6 +128,9 @@ public:
     bool isConfinedToTarget() const override {
         return _one != nullptr && _one->isConfinedToTarget() && _two != nullptr && _two->isConfinedToTarget();
     }
+    bool readsAtTicks() const override {
+        return _one != nullptr && _one->readsAtTicks() && _two != nullptr && _two->readsAtTicks();
+    }
     static Spawn* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
     static Spawn* createWithVariableList(FiniteTimeAction* action1, va_list args);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
@@ -144,12 +152,18 @@ protected:
     FiniteTimeAction* _two = nullptr; // one reference
 };
 
+// A Repeat lasting this long or longer (a huge count) counts as endless
+// (Action::isEndless): no one watches it to its end.
+constexpr float kEndlessRepeatSeconds = 3600.0f;
+
 // One action a number of times. Over an instant action the count is run one
 // time fewer (the final update of the last repetition runs nothing); a count
 // of 0 runs nothing at all.
 class Repeat : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
+    bool readsAtTicks() const override { return _innerAction != nullptr && _innerAction->readsAtTicks(); }
+    bool isEndless() const override { return getDuration() >= kEndlessRepeatSeconds; }
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
 
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
@@ -183,6 +197,8 @@ protected:
 class RepeatForever : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
+    bool readsAtTicks() const override { return _innerAction != nullptr && _innerAction->readsAtTicks(); }
+    bool isEndless() const override { return true; }
     static RepeatForever* create(ActionInterval* action);
 
     ActionInterval* getInnerAction() const { return _innerAction; }
@@ -208,6 +224,7 @@ protected:
 class DelayTime : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    bool readsAtTicks() const override { return true; }
     static DelayTime* create(float duration);
 
     DelayTime* clone() const override;
@@ -222,6 +239,7 @@ protected:
 class ReverseTime : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _other != nullptr && _other->isConfinedToTarget(); }
+    bool readsAtTicks() const override { return _other != nullptr && _other->readsAtTicks(); }
     static ReverseTime* create(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
@@ -301,6 +319,7 @@ protected:
 class RotateTo : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    bool readsAtTicks() const override { return true; }
     static RotateTo* create(float duration, float dstAngle);
     static RotateTo* create(float duration, float dstAngleX, float dstAngleY);
     static RotateTo* create(float duration, const Vec3& dstAngle3D);
@@ -329,6 +348,7 @@ protected:
 class RotateBy : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    bool readsAtTicks() const override { return true; }
     static RotateBy* create(float duration, float deltaAngle);
     static RotateBy* create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y);
     static RotateBy* create(float duration, const Vec3& deltaAngle3D);
@@ -578,6 +598,7 @@ protected:
 class Blink : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    bool readsAtTicks() const override { return true; }
     static Blink* create(float duration, int blinks);
 
     Blink* clone() const override;

@@ -274,6 +274,22 @@ bool ActionManager::hasRunningActions() const {
     return false;
 }
 
+bool ActionManager::hasActionsPacedByFrames() const {
+    for (const _hashElement* element = _firstElement; element != nullptr; element = element->nextInOrder) {
+        if (element->paused || element->actions == nullptr) {
+            continue;
+        }
+        for (ssize_t i = 0; i < element->actions->num; ++i) {
+            const auto* action = static_cast<const Action*>(element->actions->arr[i]);
+            if (action != nullptr &&
+                !(action->isEndless() && action->isConfinedToTarget() && action->readsAtTicks())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ActionManager::stepAndMark(Action* action, Node* target, float dt) {
     // An action that changes only its node shows only where the node's
     // tree is drawn, before and after the step; any other may change the

@@ -23,6 +23,13 @@
 // (Action::isConfinedToTarget) the rectangle its node's tree is drawn in
 // before and after the step.
 //
+// Pacing: an action is watched as it runs, so the main loop ticks at the
+// frame interval while one runs (hasActionsPacedByFrames), except an
+// endless action that changes only its node and reads as well at coarse
+// steps (a busy sign's turn, a blink: Action::readsAtTicks): the loop does
+// not wake for it; it is stepped, by the time that has passed, at each tick
+// the loop makes anyway (timers, input, work from other threads).
+//
 // Threads: main thread only, no locks.
 //
 // Failure: broken preconditions (a null action or target, a tag of -1, an
@@ -92,6 +99,9 @@ public:
     void update(float dt);
     // Whether any action would be stepped by the next update.
     bool hasRunningActions() const;
+    // Whether any action the next update would step is to be stepped at
+    // the frame interval: any but the endless ones confined to their node.
+    bool hasActionsPacedByFrames() const;
 
 protected:
     static constexpr ssize_t kInitialActionsPerTarget = 4;

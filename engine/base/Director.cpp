@@ -569,8 +569,10 @@ bool Director::frameMayHaveChanged() const {
 }
 
 float Director::secondsUntilNextTick(float limit) const {
+    // An endless turn of a node alone (a busy sign) is stepped at the ticks
+    // the loop makes anyway; any other running action at every frame.
     if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged() ||
-        (_actionManager && _actionManager->hasRunningActions())) {
+        (_actionManager && _actionManager->hasActionsPacedByFrames())) {
         return 0.0f;
     }
     return _scheduler->secondsUntilDue(limit, _actionManager.get());

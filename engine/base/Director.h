@@ -158,8 +158,11 @@ public:
     bool frameMayHaveChanged() const;
     // Seconds until the next mainLoop has work, at most `limit`: 0 when a
     // frame is to be drawn, the purge or restart is due, a main-thread
-    // function waits or a per-frame update runs; else the time to the
-    // scheduler's next timer. The caller keeps to the frame interval.
+    // function waits, a per-frame update has work or an action other than
+    // an endless one confined to its node runs; else the time to the
+    // scheduler's next timer. An endless confined action (a busy sign's
+    // turn) is stepped and drawn at whatever tick comes. The caller keeps
+    // to the frame interval, after a drawn frame too.
     float secondsUntilNextTick(float limit) const;
     void calculateDeltaTime();
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }

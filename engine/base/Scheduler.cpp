@@ -379,6 +379,12 @@ void Scheduler::setUpdateIdleWhen(void* target, std::function<bool()> idle) {
     }
 }
 
+void Scheduler::setTimersIdleWhen(void* target, std::function<bool()> idle) {
+    if (_hashSelectorEntry* entry = findTimerEntry(target)) {
+        entry->idle = std::move(idle);
+    }
+}
+
 void Scheduler::removeUpdateFromHash(_listEntry* entry) {
     auto found = _hashForUpdates.find(entry->target);
     if (found == _hashForUpdates.end()) {
@@ -582,8 +588,12 @@ float Scheduler::secondsUntilDue(float limit, const void* quietTarget) const {
         if (entry->paused) {
             continue;
         }
+        const bool idle = entry->idle && entry->idle();
         for (ssize_t i = 0; i < entry->timers->num; ++i) {
-            wait = std::min(wait, timerAt(entry->timers, i)->secondsUntilDue());
+            const Timer* timer = timerAt(entry->timers, i);
+            if (!(idle && timer->isEveryPass())) {
+                wait = std::min(wait, timer->secondsUntilDue());
+            }
         }
     }
     for (const SchedulerScriptHandlerEntry* entry : _scriptHandlerEntries) {

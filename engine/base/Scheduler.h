@@ -80,6 +80,7 @@ struct _hashSelectorEntry {
     Timer* currentTimer = nullptr;
     bool currentTimerSalvaged = false; // removed in its own update; kept alive to its end
     bool paused = false;
+    std::function<bool()> idle; // true: its every-pass timers have nothing to do (null: never)
     // Links the entries in the order they were added, for the timer pass.
     _hashSelectorEntry* previousInOrder = nullptr;
     _hashSelectorEntry* nextInOrder = nullptr;
@@ -141,6 +142,12 @@ public:
     // pass or an event. Nothing when target has no update entry; a new
     // entry (schedulePerFrame at another priority) has none.
     void setUpdateIdleWhen(void* target, std::function<bool()> idle);
+    // The same for target's every-pass timers (interval 0, past any
+    // delay): while `idle` says so they run at each pass but keep no wait
+    // short; its timers with an interval keep theirs. The check goes with
+    // the target's last timer (set it again after scheduling anew); nothing
+    // when target has no timers.
+    void setTimersIdleWhen(void* target, std::function<bool()> idle);
     // Every timer and the update entry of target.
     void unscheduleAllForTarget(void* target);
     // Everything, the engine's own updates included.
@@ -180,8 +187,8 @@ public:
     // Wall seconds until the next pass has anything to run, at most limit:
     // 0 while a main-thread function waits or a per-frame update (other
     // than the one of `quietTarget`, or one whose idle check says it is
-    // idle) or an every-pass timer is not paused, else the time to the
-    // earliest timer.
+    // idle) or an every-pass timer (unless its target's timers are idle) is
+    // not paused, else the time to the earliest timer.
     float secondsUntilDue(float limit, const void* quietTarget) const;
     bool hasMainThreadFunctions() const {
         return _functionsToPerformCount.load(std::memory_order_acquire) != 0;

@@ -41,6 +41,9 @@ public:
     float secondsUntilDue() const;
 
     float getInterval() const { return _interval; }
+    // Triggered at every update for ever (interval 0 or less), its delay
+    // over.
+    bool isEveryPass() const { return _runForever && _interval <= 0.0f && !_useDelay; }
     // Replaces the interval only: elapsed time, counts and delay stay.
     void setInterval(float interval) { _interval = interval; }
 

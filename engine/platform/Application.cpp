@@ -175,17 +175,22 @@ int Application::run() {
         const int64_t finish = getCurrentMillSecond();
         const int64_t spent = finish - start;
         const int64_t interval = _animationInterval.load();
+        const double rest = static_cast<double>(interval - spent) / 1000.0;
+        // Until the next tick has work (at once while something is drawn
+        // frame by frame): wait for input, for work from another thread or
+        // for the scheduler's next timer, but never tick more often than the
+        // frame interval allows.
+        const double until = static_cast<double>(director->secondsUntilNextTick(kLongestIdleWait));
         if (drawn) {
-            if (spent < interval) {
+            if (rest > 0.0) {
                 usleep(static_cast<useconds_t>((interval - spent) * 1000));
+            }
+            if (until > rest) {
+                glview->waitEvents(until - std::max(rest, 0.0));
             }
             continue;
         }
-        // Nothing changed: wait for input, for work from another thread or
-        // for the scheduler's next timer, but never tick more often than the
-        // frame interval allows.
-        const double rest = static_cast<double>(interval - spent) / 1000.0;
-        const double wait = std::max(rest, static_cast<double>(director->secondsUntilNextTick(kLongestIdleWait)));
+        const double wait = std::max(rest, until);
         if (wait > 0.0) {
             glview->waitEvents(wait);
         }

@@ -1,8 +1,8 @@
 // Waiting out a page's own time-out on a stepped engine clock: frames of
 // 3/16 s, an exact binary fraction of a second, which the director still
 // takes as they come (a longer frame counts as 1/60 s). While a busy sign
-// turns every frame is drawn whole, so a long wait costs a fraction of the
-// frames of a 1/60 s or 1/8 s step.
+// turns every frame draws at least its box, so a long wait costs a fraction
+// of the frames of a 1/60 s or 1/8 s step.
 #pragma once
 
 #include "engine/base/Director.h"

@@ -1248,6 +1248,41 @@ TEST_F(VideoPlayViewGLTest, ALiveRelayViewWaitsOutTenMinutesWithoutTheLinkAndAsk
     step(1.0);
 }
 
+// A live view whose picture stopped coming waits under its busy sign and
+// lets the window sleep: none of the page's per-frame work (its update, the
+// transport's check, the player's look at the hand-off, the timeline) keeps
+// the loop at the frame interval, and the sign turns at the ticks that come.
+// The picture coming again brings the page's frame-by-frame work back.
+TEST_F(VideoPlayViewGLTest, ALiveViewWaitingForItsPictureLetsTheWindowSleepTillThePictureComes) {
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    showPicture(page);
+    page->m_isStillImage = false;
+    page->m_videoPlayer->setVideoPlayView(page);
+    step(0.1);
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(Application::kLongestIdleWait)) << "playing: frame by frame";
+    // The stream had played; then no picture for more than its wait.
+    page->m_hasShownLivePicture = true;
+    page->m_lastLivePictureMicros = Clock::monotonicMicros();
+    step(VideoPlayView::kLivePictureWaitSeconds + 0.5);
+    ASSERT_TRUE(page->m_isWaitingForPicture);
+    auto* sign = dynamic_cast<LoadingLayer*>(page->getChildByName("loading"));
+    ASSERT_NE(sign, nullptr);
+    step(0.1);
+
+    EXPECT_FLOAT_EQ(Application::kLongestIdleWait, director->secondsUntilNextTick(Application::kLongestIdleWait))
+        << "waiting: the loop sleeps its longest wait";
+    const float turnedFrom = sign->getLoadingSprite()->getRotation();
+    Clock::advance(static_cast<int64_t>(Application::kLongestIdleWait * 1e6f));
+    frame();
+    EXPECT_NEAR(54.0f, sign->getLoadingSprite()->getRotation() - turnedFrom, 0.5f) << "turned by the time waited";
+
+    page->livePictureShown();
+    EXPECT_EQ(page->getChildByName("loading"), nullptr);
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(Application::kLongestIdleWait)) << "playing again";
+}
+
 // A relay that refuses every stream request (a refusal with code 143, or
 // bytes that are not JSON): the third refusal in a row puts "Camera Connect
 // Timeout" up, and for the next two minutes (the engine clock stepped) the

@@ -5,6 +5,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/PacedLoop.h"
 
 namespace tess::test {
 namespace {
@@ -105,6 +106,39 @@ TEST_F(LoadingLayerInputTest, AWaitWithoutTimeOutEffectBlocksPastItsTimeOutUntil
     HideLoading(); // none left: nothing happens
     clickOn(screen->topBar()->getLeftButton());
     EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+}
+
+// Neither the overlay's clock nor its turning sign keeps the window awake:
+// paced as the run loop paces itself, the loop waits as long as on the
+// page without it, the sign turns at each tick, and the time-out comes at
+// the first tick past its seconds.
+TEST_F(LoadingLayerInputTest, TheOverlayLetsTheWindowSleepAndTimesOutAtTheFirstTickPastItsSeconds) {
+    const float atRest = director->secondsUntilNextTick(Application::kLongestIdleWait);
+    ASSERT_GT(atRest, 0.0f) << "the page alone lets the window sleep";
+    ShowLoading(false, true, 2);
+    LoadingLayer* overlay = overlays().at(0);
+    overlay->retain();
+    frames(2); // the overlay's clock and its turn start; its first frames are drawn
+    EXPECT_EQ(atRest, director->secondsUntilNextTick(Application::kLongestIdleWait));
+
+    const float turnedFrom = overlay->getLoadingSprite()->getRotation();
+    float elapsedBefore = overlay->getElapsed();
+    int ticks = 0;
+    while (overlay->getParent() != nullptr && ticks < 100) {
+        ASSERT_LE(overlay->getElapsed(), 2.0f) << "still there after its seconds";
+        elapsedBefore = overlay->getElapsed();
+        frame(loopWaitMicros(*director, kFrameMicros));
+        ++ticks;
+    }
+    EXPECT_EQ(overlay->getParent(), nullptr);
+    EXPECT_GT(overlay->getElapsed(), 2.0f);
+    EXPECT_LE(overlay->getElapsed() - elapsedBefore, Application::kLongestIdleWait + 1e-4f)
+        << "at the first tick past its seconds";
+    EXPECT_LE(ticks, 16) << "the loop's longest waits, not frame intervals";
+    EXPECT_EQ(messageOf(box()), "Oops! Please Try Again.");
+    clickOn(box()->getLeftButton());
+    EXPECT_NE(overlay->getLoadingSprite()->getRotation(), turnedFrom) << "the sign turned at the ticks";
+    overlay->release();
 }
 
 TEST_F(LoadingLayerInputTest, BoxesAboveTheOverlayTakeClicksAndOverlaysStackOnePerCall) {

@@ -5,6 +5,7 @@
 #include "tests/engine/base/DirectorTestSupport.h"
 
 #include "engine/2d/ActionEase.h"
+#include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/DrawnBox.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
+#include "tests/support/PacedLoop.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
@@ -90,6 +92,17 @@ protected:
     bool loop() {
         Clock::advance(kSkipFrameMicros);
         return director->mainLoopIfChanged();
+    }
+
+    // The run loop's iteration as the application paces it: the clock on
+    // by the loop's wait (the frame interval, or longer until the next tick
+    // has work), then one tick, drawn only if something changed. Returns
+    // the seconds waited.
+    double paced() {
+        const int64_t micros = loopWaitMicros(*director, kSkipFrameMicros);
+        Clock::advance(micros);
+        director->mainLoopIfChanged();
+        return static_cast<double>(micros) / 1e6;
     }
 
     int drawnIn(double seconds) {
@@ -308,6 +321,78 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
     director->mainLoopIfChanged();
     director = nullptr;
 }
+
+// Which running actions keep the loop at the frame interval: every one a
+// person watches to its end, any that may change more than its node, and
+// an endless slide or fade, which would jerk at coarse steps; an endless
+// turn or blink that changes only its node (a busy sign) does not: the loop
+// waits for the next timer.
+struct Pacing {
+    const char* name;
+    std::function<Action*(FrameSkipTest&)> make;
+    bool everyFrame;
+};
+
+void PrintTo(const Pacing& pacing, std::ostream* out) { *out << pacing.name; }
+
+class ActionPacingTest : public FrameSkipTest, public ::testing::WithParamInterface<Pacing> {};
+
+TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForTheNextTimer) {
+    director->getScheduler()->schedule([](float) {}, this, 0.125f, false, "page");
+    loop(); // the timer starts counting at its first pass
+    const RefPtr<Action> action(GetParam().make(*this));
+    sprite->runAction(action.get());
+    loop();
+    loop();
+    const float wait = director->secondsUntilNextTick(5.0f);
+    if (GetParam().everyFrame) {
+        EXPECT_EQ(0.0f, wait) << GetParam().name;
+    } else {
+        EXPECT_NEAR(0.125f - 2 * 0.016f, wait, 0.001f) << GetParam().name << ": the timer's";
+    }
+    sprite->stopAllActions();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionPacingTest,
+    ::testing::Values(
+        Pacing{"a turn for ever", [](FrameSkipTest&) { return RepeatForever::create(RotateBy::create(1.0f, 360.0f)); }, false},
+        Pacing{"the busy sign's turn in a sequence for ever",
+               [](FrameSkipTest&) { return RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr)); },
+               false},
+        Pacing{"a faster turn for ever",
+               [](FrameSkipTest&) { return Speed::create(RepeatForever::create(RotateBy::create(1.0f, 360.0f)), 2.0f); }, false},
+        Pacing{"a blink a million times", [](FrameSkipTest&) { return Repeat::create(Blink::create(1.0f, 2), 1000000); }, false},
+        Pacing{"a turn", [](FrameSkipTest&) { return RotateBy::create(1.0f, 360.0f); }, true},
+        Pacing{"a turn three times", [](FrameSkipTest&) { return Repeat::create(RotateBy::create(1.0f, 360.0f), 3); }, true},
+        Pacing{"a fade in and out for ever with a call back",
+               [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255),
+                                                                 CallFunc::create([] {}), nullptr));
+               },
+               true},
+        Pacing{"a slide to and fro for ever",
+               [](FrameSkipTest&) {
+                   return RepeatForever::create(
+                       Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)), MoveBy::create(0.5f, Vec2(-4, 0)), nullptr));
+               },
+               true},
+        Pacing{"a fade in and out for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr));
+               },
+               true},
+        Pacing{"a turn then a wait for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(RotateBy::create(0.5f, 90.0f), DelayTime::create(0.5f), nullptr));
+               },
+               false},
+        Pacing{"a move of another node for ever",
+               [](FrameSkipTest& t) { return RepeatForever::create(TargetedAction::create(t.shapes, MoveBy::create(1.0f, Vec2(1, 0)))); },
+               true}),
+    [](const ::testing::TestParamInfo<Pacing>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
+        return name;
+    });
 
 TEST_F(FrameSkipTest, AScrollViewAndItsBarAtRestLeaveTheLoopAsleepButAGlideKeepsItAwake) {
     ui::ScrollView* view = ui::ScrollView::create();
@@ -686,31 +771,53 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The busy sign, a picture turning once a second as the page's overlay
-// turns it: each tick draws one frame, only inside the sign's box; what
-// lies outside is left as the frame before drew it, and nothing but the
-// frame interval wakes the loop.
-TEST_F(PartialFrameTest, ATurningBusySignRedrawsOnlyItsBoxOnceATick) {
-    TempHome home;
-    FileUtils::getInstance()->addSearchPath(home.path());
-    runConvert({"-size", "16x16", "xc:#ffffff", "-fill", "#ff0000", "-draw", "rectangle 0,0 15,3",
-                "PNG32:" + home.file("sign.png")});
-    auto* overlay = ui::Layout::create();
-    overlay->setContentSize(Size(kWidth, kHeight));
-    auto* sign = ui::ImageView::create("sign.png");
-    ASSERT_NE(sign, nullptr);
-    sign->setPosition(Vec2(40, 40));
-    overlay->addChild(sign);
-    scene->addChild(overlay, 5);
-    settle();
-    sign->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr)));
+// The busy sign: a picture turning once a second as the page's overlay
+// turns it, on a layout the size of the window.
+class BusySignTest : public PartialFrameTest {
+protected:
+    void SetUp() override {
+        PartialFrameTest::SetUp();
+        FileUtils::getInstance()->addSearchPath(home.path());
+        runConvert({"-size", "16x16", "xc:#ffffff", "-fill", "#ff0000", "-draw", "rectangle 0,0 15,3",
+                    "PNG32:" + home.file("sign.png")});
+        overlay = ui::Layout::create();
+        overlay->setContentSize(Size(kWidth, kHeight));
+        sign = ui::ImageView::create("sign.png");
+        ASSERT_NE(sign, nullptr);
+        sign->setPosition(Vec2(40, 40));
+        overlay->addChild(sign);
+        scene->addChild(overlay, 5);
+        settle();
+    }
+    void TearDown() override {
+        FrameDirty::setWaker(nullptr);
+        if (overlay) {
+            overlay->removeFromParent();
+        }
+        PartialFrameTest::TearDown();
+    }
+    void turn() { sign->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr))); }
+    // Counts what would wake a loop waiting for events.
+    void countWakes() {
+        static std::atomic<int>* counter = nullptr;
+        counter = &wakes;
+        FrameDirty::setWaker([] { counter->fetch_add(1); });
+    }
+    FrameRect lastShown() const { return FrameRect{view->shownIn[0], view->shownIn[1], view->shownIn[2], view->shownIn[3]}; }
 
     // The turning sign stays inside a square of the picture's diagonal.
-    const FrameRect turning{40 - 12 - 1, 40 - 12 - 1, 2 * 12 + 2, 2 * 12 + 2};
+    static constexpr FrameRect kTurning{40 - 12 - 1, 40 - 12 - 1, 2 * 12 + 2, 2 * 12 + 2};
+    TempHome home;
+    ui::Layout* overlay = nullptr;
+    ui::ImageView* sign = nullptr;
     std::atomic<int> wakes{0};
-    static std::atomic<int>* counter = nullptr;
-    counter = &wakes;
-    FrameDirty::setWaker([] { counter->fetch_add(1); });
+};
+
+// Each tick draws one frame, only inside the sign's box; what lies outside
+// is left as the frame before drew it; nothing wakes the loop for it.
+TEST_F(BusySignTest, ATurningBusySignRedrawsOnlyItsBoxAtEachTick) {
+    turn();
+    countWakes();
     const unsigned int partial = director->getPartialFrames();
     const int drawn = drawnIn(1.0);
     EXPECT_EQ(0u, director->getFrameCheckPartialMisses()) << "each part drawn looks as the whole frame";
@@ -720,18 +827,59 @@ TEST_F(PartialFrameTest, ATurningBusySignRedrawsOnlyItsBoxOnceATick) {
     paint(4, 60, 0.0f, 1.0f, 0.0f);
     const int swaps = view->swaps;
     const int drawnAfter = drawnIn(0.5);
-    FrameDirty::setWaker(nullptr);
     EXPECT_EQ((Rgba{0, 255, 0, 255}), at(4, 60)) << "the window outside the sign is not drawn again";
     EXPECT_EQ(swaps, view->swaps) << "no frame is shown whole";
 
     EXPECT_EQ(63, drawn) << "one frame a tick";
     EXPECT_EQ(32, drawnAfter);
     EXPECT_EQ(partial + 95u, director->getPartialFrames()) << "each drawn in part";
-    const FrameRect shown{view->shownIn[0], view->shownIn[1], view->shownIn[2], view->shownIn[3]};
-    EXPECT_TRUE(turning.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    const FrameRect shown = lastShown();
+    EXPECT_TRUE(kTurning.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
     EXPECT_EQ(0, wakes.load()) << "nothing else wakes the loop";
-    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "it ticks again at the next frame interval";
-    overlay->removeFromParent();
+    EXPECT_FLOAT_EQ(5.0f, director->secondsUntilNextTick(5.0f)) << "the loop waits for nothing but its longest wait";
+}
+
+// The loop does not wake for the turn: paced as the run loop paces itself,
+// with a page's timer of an eighth of a second, it ticks at the timer alone;
+// at each of those ticks the sign turns by the time that has passed and is
+// drawn in its box. A finite action beside it brings the frame interval
+// back until it ends.
+TEST_F(BusySignTest, ATurningBusySignTurnsAtTheTicksThatComeAnywayAndWakesTheLoopForNone) {
+    int fired = 0;
+    director->getScheduler()->schedule([&fired](float) { ++fired; }, this, 0.125f, false, "page");
+    paced(); // the timer starts counting at its first pass
+    turn();
+    paced(); // the turn's first step, at the timer's first tick
+    ASSERT_EQ(1, fired);
+    countWakes();
+    const unsigned int frames = director->getTotalFrames();
+    const unsigned int partial = director->getPartialFrames();
+    double waited = 0;
+    int ticks = 0;
+    while (waited < 1.0) {
+        const float before = sign->getRotation();
+        waited += paced();
+        ++ticks;
+        EXPECT_NEAR(45.0f, sign->getRotation() - before, 0.01f) << "at tick " << ticks << ": an eighth of a turn";
+    }
+    EXPECT_EQ(8, ticks) << "the timer's ticks alone";
+    EXPECT_EQ(9, fired);
+    EXPECT_EQ(frames + 8u, director->getTotalFrames()) << "each tick draws the sign";
+    EXPECT_EQ(partial + 8u, director->getPartialFrames()) << "in its box";
+    EXPECT_EQ(0u, director->getFrameCheckPartialMisses());
+    EXPECT_EQ(0u, director->getFrameCheckMisses());
+    const FrameRect shown = lastShown();
+    EXPECT_TRUE(kTurning.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    EXPECT_EQ(0, wakes.load());
+
+    sprite->runAction(MoveBy::create(0.25f, Vec2(4, 0)));
+    int during = 0;
+    for (waited = 0; waited < 0.25; waited += paced()) {
+        ++during;
+    }
+    EXPECT_GE(during, 15) << "a move is stepped at every frame interval";
+    paced(); // its last step
+    EXPECT_GT(director->secondsUntilNextTick(5.0f), 0.0f) << "once it is done, the timer's wait again";
 }
 
 } // namespace

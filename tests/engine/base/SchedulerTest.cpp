@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -513,6 +514,66 @@ TEST_F(SchedulerTimers, MemberFunctionPreconditions) {
     counter->release();
 }
 
+
+// Every-pass timers whose target's timers are idle keep no wait short;
+// they still run at each pass, and the target's timers with an interval,
+// a pending delay or a count keep their own waits. An every-pass timer
+// "pass" on target A, its timers' idle check (none when null), then what
+// the case adds; the wait with a limit of 5 s after the pass that starts
+// them.
+struct IdleTimersCase {
+    const char* name;
+    std::function<bool()> idle;
+    std::function<void(SchedulerHarness&)> then;
+    float wait;
+};
+
+void PrintTo(const IdleTimersCase& c, std::ostream* out) { *out << c.name; }
+
+class SchedulerIdleTimers : public SchedulerFixture, public ::testing::WithParamInterface<IdleTimersCase> {};
+
+TEST_P(SchedulerIdleTimers, KeepTheWaitShortOnlyWhileTheyHaveWork) {
+    every(&targetA, "pass", 0.0f);
+    if (GetParam().idle) {
+        scheduler->setTimersIdleWhen(&targetA, GetParam().idle);
+    }
+    if (GetParam().then) {
+        GetParam().then(*this);
+    }
+    frame(0.125f); // starts them
+    EXPECT_FLOAT_EQ(GetParam().wait, scheduler->secondsUntilDue(5.0f, nullptr));
+    const Calls ran = frame(0.125f);
+    EXPECT_NE(std::find(ran.begin(), ran.end(), record("pass", 0.125f)), ran.end()) << "an idle one still runs";
+}
+
+const auto kIdle = [] { return true; };
+
+INSTANTIATE_TEST_SUITE_P(
+    SchedulerTimers, SchedulerIdleTimers,
+    ::testing::Values(
+        IdleTimersCase{"every pass", nullptr, nullptr, 0.0f},
+        IdleTimersCase{"every pass idle", kIdle, nullptr, 5.0f},
+        IdleTimersCase{"every pass not idle now", [] { return false; }, nullptr, 0.0f},
+        IdleTimersCase{"beside a half second timer of its target", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "half", 0.5f); }, 0.5f},
+        IdleTimersCase{"beside another target's", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetB, "other", 0.0f); }, 0.0f},
+        IdleTimersCase{"beside one after a delay", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "later", 0.0f, nullptr, kRepeatForever, 0.75f); },
+                       0.75f},
+        IdleTimersCase{"beside one counted at every pass", kIdle,
+                       [](SchedulerHarness& h) { h.every(&h.targetA, "thrice", 0.0f, nullptr, 2); }, 0.0f},
+        IdleTimersCase{"scheduled anew after the target's last timer went", kIdle,
+                       [](SchedulerHarness& h) {
+                           h.scheduler->unschedule("pass", &h.targetA);
+                           h.every(&h.targetA, "pass", 0.0f);
+                       },
+                       0.0f}),
+    [](const ::testing::TestParamInfo<IdleTimersCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
+        return name;
+    });
 
 // ========================= per-frame updates =========================
 

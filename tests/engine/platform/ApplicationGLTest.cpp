@@ -6,6 +6,7 @@
 // error, which the test matches.
 #include "engine/platform/Application.h"
 
+#include "engine/2d/ActionInterval.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -31,21 +33,33 @@ enum class Ending { UserClosesWindow, DirectorEnds, EndRequested };
 constexpr int kFramesBeforeEnding = 10;
 constexpr float kInterval = 0.05f;
 
+// A small window given to the Director, which then runs the scene `make`
+// makes (with a colour behind it) at the frame interval; null when no
+// window opens.
+GLViewImpl* runInAWindow(const char* name, float interval, const std::function<Scene*()>& make) {
+    GLViewImpl* view = GLViewImpl::createWithRect(name, Rect(0, 0, 160, 120));
+    if (view) {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(interval);
+        Scene* scene = make();
+        scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
+        director->runWithScene(scene);
+    }
+    return view;
+}
+
 class WindowApp : public Application {
 public:
     explicit WindowApp(Ending ending) : _ending(ending) {}
 
     bool applicationDidFinishLaunching() override {
         Director* director = Director::getInstance();
-        GLViewImpl* view = GLViewImpl::createWithRect("tess-run-loop", Rect(0, 0, 160, 120));
+        GLViewImpl* view =
+            runInAWindow("tess-run-loop", kInterval, [this] { return RecordingScene::create("S", &journal); });
         if (!view) {
             return false;
         }
-        director->setOpenGLView(view);
-        director->setAnimationInterval(kInterval);
-        Scene* scene = RecordingScene::create("S", &journal);
-        scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
-        director->runWithScene(scene);
         director->getScheduler()->schedule(
             [this, view](float) {
                 if (++frames == kFramesBeforeEnding) {
@@ -116,6 +130,59 @@ void failToLaunch() {
     std::exit(0);
 }
 
+// A page waiting under a busy sign: a square turning for ever, a 0.1 s
+// timer of the page's, and a per-frame count of the loop's ticks that asks
+// for no frame. The loop wakes for the timer (and what it draws, the sign's
+// turn, at those ticks), not at the frame interval for the turn.
+constexpr int kSignTimerFires = 10;
+constexpr float kSignTimerSeconds = 0.1f;
+
+void runUnderABusySign() {
+    struct SignApp : Application {
+        bool applicationDidFinishLaunching() override {
+            const auto withASign = [] {
+                Scene* scene = Scene::create();
+                LayerColor* sign = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+                sign->setPosition(Vec2(70, 50));
+                scene->addChild(sign, 1);
+                sign->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
+                return scene;
+            };
+            if (!runInAWindow("tess-busy-sign", 1.0f / 60.0f, withASign)) {
+                return false;
+            }
+            Scheduler* scheduler = Director::getInstance()->getScheduler();
+            scheduler->schedulePerFrame([this](float) { ++ticks; }, this, 0, false);
+            scheduler->setUpdateIdleWhen(this, [] { return true; });
+            scheduler->schedule(
+                [this](float) {
+                    if (++fires == kSignTimerFires) {
+                        Director::getInstance()->end();
+                    }
+                },
+                this, kSignTimerSeconds, false, "page");
+            return true;
+        }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+        int ticks = 0;
+        int fires = 0;
+    };
+    int status = -1;
+    int ticks = 0;
+    int fires = 0;
+    {
+        SignApp app;
+        status = app.run();
+        ticks = app.ticks;
+        fires = app.fires;
+    }
+    // At the frame interval the loop would tick about six times a timer.
+    const bool quiet = ticks <= 2 * fires + 5;
+    std::fprintf(stderr, "status=%d fires=%d quiet=%d (ticks=%d)\n", status, fires, quiet ? 1 : 0, ticks);
+    std::exit(0);
+}
+
 const char* const kCleanRun =
     "status=0 frames=10 paced=1 journal=\\[S.onEnter S.onEnterTransitionDidFinish S.onExit "
     "S.cleanup S.destroyed\\]";
@@ -136,6 +203,11 @@ TEST(ApplicationRunGLTest, DirectorEndEndsTheLoopWithoutASecondPurge) {
 TEST(ApplicationRunGLTest, AnEndRequestEndsTheLoopAsClosingTheWindowDoes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runAndReport(Ending::EndRequested), ::testing::ExitedWithCode(0), kCleanRun);
+}
+
+TEST(ApplicationRunGLTest, AnEndlessTurnOfABusySignWakesTheLoopForNothingButThePagesTimer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runUnderABusySign(), ::testing::ExitedWithCode(0), "status=0 fires=10 quiet=1");
 }
 
 TEST(ApplicationRunGLTest, AFailedLaunchReturnsOne) {
