@@ -198,14 +198,6 @@ bool DayListFrame::query(const netlink::Request& request) {
     return true;
 }
 
-void DayListFrame::afterSend(bool sent) {
-    if (!sent) {
-        showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
-        return;
-    }
-    startLoading();
-}
-
 void DayListFrame::startLoading() {
     // One overlay at a time: a quick second query replaces the first's.
     HideLoading();

@@ -95,9 +95,6 @@ protected:
     // connection, is made again at the next accepted sign-in while the
     // screen is shown and its day is still the one shown.
     bool query(const netlink::Request& request);
-    // The same step for a screen that sent by itself: the "Cannot connect"
-    // box when the send was refused, else the overlay, the flag and its end.
-    void afterSend(bool sent);
     // A reply was accepted: hides the overlay; true while the loading flag
     // was set (it is cleared), when the reply's records may be taken.
     bool acceptReply();
