@@ -19,7 +19,8 @@ set(TESS_WAITING_SUITES
   RelayToTestViewerE2E EventManageE2ETest ZWaveHubConfigE2ETest KeepAliveE2E UpdateCameraInfoUpnp
   CameraFtpHandoverE2ETest FakeBackendProgramE2E AlertsFakeBackendE2ETest ZWaveLockHubE2ETest
   ConsoleE2ETest LinuxTcpClient2Test VideoPlayViewTeardownE2ETest AccountDataE2E
-  LinuxNetConnectTest HubContralOwnCameraTest RecordingListViewE2E CloudCacheTest)
+  LinuxNetConnectTest HubContralOwnCameraTest RecordingListViewE2E CloudCacheTest
+  StoredScheduleE2ETest)
 
 # The suites whose tests spend about half their time waiting (from two
 # fifths to three fifths of it on the processor: most are programs against
@@ -33,7 +34,7 @@ set(TESS_HALF_BUSY_SUITES
   ServerRestartProgramE2ETest ZWaveDeviceProgramE2ETest KeptRecordingProgramE2ETest ScenesProgramE2ETest
   EditHubViewProgramE2ETest DefaultAccountProgramE2ETest CameraSettingsDeviceE2ETest
   ZWaveAddDeviceSettingProgramE2ETest EndSignalProgramE2ETest AlertsProgramE2ETest
-  UpdateCameraInfoEditE2ETest ZWaveDeviceSettingsProgramE2ETest)
+  UpdateCameraInfoEditE2ETest ZWaveDeviceSettingsProgramE2ETest ProfileProgramE2ETest)
 
 # The longest tests and their seconds in a whole run on two cores. ctest
 # starts the test of the highest COST first, and a fresh build has no times
