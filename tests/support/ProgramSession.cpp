@@ -3,7 +3,6 @@
 #include "app/shell/AppDelegate.h"
 #include "engine/base/DoubleClick.h"
 #include "tests/support/DesignSpace.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/RunProgram.h"
@@ -138,23 +137,23 @@ Size ProgramSession::windowSize() {
 }
 
 bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments, const std::string& logName) {
-    // The ports were free when probed; among tests run side by side another
-    // process (a client's own end of a connection, say) can take one before
-    // the back end binds it. The back end then says so and ends, and is
-    // started again on two new ports.
+    // Ports named beforehand were free when probed; among tests run side by
+    // side another process (a client's own end of a connection, say) can
+    // take one before the back end binds it. The back end then says so and
+    // ends, and is started again on the next two. Ports the system picks
+    // (0) cannot be taken so.
     constexpr int kAttempts = 3;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const auto ports = pickPorts();
         registration = ports.first;
         application = ports.second;
-        if (registration == 0 || application == 0) {
-            return false;
-        }
         backendArguments = extraArguments;
         if (!server.start(backendCommand(), testArtifactPath(logName))) {
             return false;
         }
-        if (server.waitFor("application server on")) {
+        registration = server.waitForPort("listening on 127.0.0.1:");
+        application = registration == 0 ? 0 : server.waitForPort("application server on 127.0.0.1:");
+        if (registration != 0 && application != 0) {
             return true;
         }
         if (server.output().find("cannot listen on") == std::string::npos) {

@@ -29,7 +29,6 @@
 #include "engine/math/Vec2.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/DesignSpace.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
 
@@ -108,11 +107,13 @@ public:
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
 
-    // Starts tess-fake-backend on a free pair of ports with the extra
-    // arguments (an "--account" script, say), its output to
-    // test-artifacts/<test>-<logName>; true once both servers listen.
-    // When another process takes a probed port before the back end binds
-    // it, the back end is started again on a new pair (three tries in all).
+    // Starts tess-fake-backend with the extra arguments (an "--account"
+    // script, say), its output to test-artifacts/<test>-<logName>; true
+    // once both servers listen. Its two servers bind ports the system picks
+    // and the session reads them from the back end's lines, so no other
+    // process can take one before the back end has it. Ports a test names
+    // instead (setPortPicker) can be taken meanwhile: the back end then says
+    // so and is started again on the next pair (three tries in all).
     [[nodiscard]] bool startBackend(const std::vector<std::string>& extraArguments = {},
                                     const std::string& logName = "backend.log");
     // The back end stopped (SIGTERM, as a server is stopped) and started
@@ -120,8 +121,8 @@ public:
     // test-artifacts/<test>-<logName>: a server replaced, with a key of
     // its own and no sessions. True once both servers listen again.
     [[nodiscard]] bool restartBackend(const std::string& logName);
-    // Where startBackend gets its ports (freePortPair unless a test of the
-    // session itself names others).
+    // Where startBackend gets its ports: {0, 0}, ports the system picks,
+    // unless a test of the session itself names others.
     using PortPicker = std::function<std::pair<uint16_t, uint16_t>()>;
     void setPortPicker(PortPicker picker) { pickPorts = std::move(picker); }
     // Writes the settings file pointing at the back end (the tutorial
@@ -264,7 +265,7 @@ private:
     ProgramRunner client;
     uint16_t registration = 0;
     uint16_t application = 0;
-    PortPicker pickPorts = freePortPair;
+    PortPicker pickPorts = [] { return std::make_pair(uint16_t{0}, uint16_t{0}); };
     std::vector<std::string> backendArguments; // the extra ones of the last startBackend
     std::string windowId;
     std::optional<std::chrono::steady_clock::time_point> lastPress;

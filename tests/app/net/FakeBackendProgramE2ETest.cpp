@@ -4,7 +4,6 @@
 #include "tests/app/net/SignInFixture.h"
 #include "tests/app/net/StreamTestSupport.h"
 
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
@@ -37,18 +36,18 @@ protected:
 };
 
 TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScriptedAccount) {
-    const auto [registrationPort, applicationPort] = tess::test::freePortPair();
-    ASSERT_NE(registrationPort, 0);
-    ASSERT_NE(registrationPort, applicationPort);
     const std::string script = home.file("account.json");
     std::ofstream(script) << R"({"addressId":2002,"userId":42,"email":"dev@example.com","password":"pw"})";
     tess::test::ProgramRunner program;
-    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(registrationPort),
-                               "--app-port", std::to_string(applicationPort), "--account", script},
+    // Both servers on ports the system picks, which the program reports.
+    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", "0", "--app-port", "0", "--account",
+                               script},
                               tess::test::artifactPath("fake-backend-program-e2e.log")));
-    ASSERT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(registrationPort))) << program.output();
-    ASSERT_TRUE(program.waitFor("application server on 127.0.0.1:" + std::to_string(applicationPort)))
-        << program.output();
+    const uint16_t registrationPort = program.waitForPort("listening on 127.0.0.1:");
+    ASSERT_NE(registrationPort, 0) << program.output();
+    const uint16_t applicationPort = program.waitForPort("application server on 127.0.0.1:");
+    ASSERT_NE(applicationPort, 0) << program.output();
+    ASSERT_NE(registrationPort, applicationPort);
 
     // This process's own back ends stay unused: the link goes to the program.
     ASSERT_NO_FATAL_FAILURE(pointLinkAt(registrationPort));
@@ -62,12 +61,11 @@ TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScript
 // viewer that asks for a camera's live video, under its default camera
 // key, logs the commands it gets, and removes its clip folder at exit.
 TEST_F(FakeBackendProgramE2E, StreamsItsOwnClipToAViewerByDefault) {
-    const auto [registrationPort, applicationPort] = tess::test::freePortPair();
-    ASSERT_NE(registrationPort, 0);
     tess::test::ProgramRunner program;
-    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(registrationPort),
-                               "--app-port", std::to_string(applicationPort)},
+    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", "0", "--app-port", "0"},
                               tess::test::artifactPath("fake-backend-program-live.log")));
+    const uint16_t registrationPort = program.waitForPort("listening on 127.0.0.1:");
+    ASSERT_NE(registrationPort, 0) << program.output();
     ASSERT_TRUE(program.waitFor("live clip ready: ")) << program.output();
     const std::string output = program.output();
     const size_t in = output.find(", in ", output.find("live clip ready: "));
@@ -102,13 +100,11 @@ TEST_F(FakeBackendProgramE2E, StreamsItsOwnClipToAViewerByDefault) {
 }
 
 TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGiven) {
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
     tess::test::ProgramRunner program;
-    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(port), "--keepalive",
-                               "0.05"},
+    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", "0", "--keepalive", "0.05"},
                               tess::test::artifactPath("fake-backend-keepalive.log")));
-    ASSERT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(port))) << program.output();
+    const uint16_t port = program.waitForPort("listening on 127.0.0.1:");
+    ASSERT_NE(port, 0) << program.output();
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -135,11 +131,11 @@ protected:
     // The program started with the arguments; "" for the clip store's
     // bucket when it names none.
     std::string startProgram(const std::vector<std::string>& arguments) {
-        port = tess::test::freePort();
-        std::vector<std::string> argv = {tess::test::fakeBackendProgramPath(), "--port", std::to_string(port)};
+        std::vector<std::string> argv = {tess::test::fakeBackendProgramPath(), "--port", "0"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EXPECT_TRUE(program.start(argv, tess::test::artifactPath("fake-backend-history.log")));
-        EXPECT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(port))) << program.output();
+        port = program.waitForPort("listening on 127.0.0.1:");
+        EXPECT_NE(port, 0) << program.output();
         EXPECT_TRUE(program.waitFor("live clip")) << "the history is in place before the clip is announced";
         const std::string output = program.output();
         const std::string mark = "clip store on http://";
@@ -244,7 +240,7 @@ TEST_F(FakeBackendProgramHistory, AScriptedAccountHasNoneOfIt) {
 TEST(FakeBackendProgram, RefusesBadOptions) {
     const std::string program = tess::test::fakeBackendProgramPath();
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "0"},
+        {"--port", "-1"},
         {"--port", "70000"},
         {"--port", "18100", "--app-port", "18100"},
         {"--port", "18100", "--app-port", "-1"},

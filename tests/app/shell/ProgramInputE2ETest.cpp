@@ -99,9 +99,9 @@ struct HeldPort {
 };
 } // namespace heldport
 
-// The session's back end, when a port it probed as free was taken before
-// the back end could bind it (either of the two): started again on a new
-// pair, so the test goes on.
+// The session's back end, when a port named for it was taken before the
+// back end could bind it (either of the two): started again on the next
+// pair (ports the system picks), so the test goes on.
 TEST(ProgramSessionPorts, ABackEndWhosePortWasTakenStartsAgainOnNewPorts) {
     for (const bool registrationTaken : {true, false}) {
         SCOPED_TRACE(registrationTaken ? "the registration port taken" : "the application port taken");
@@ -113,7 +113,7 @@ TEST(ProgramSessionPorts, ABackEndWhosePortWasTakenStartsAgainOnNewPorts) {
         session.setPortPicker([&]() {
             ++picks;
             if (picks > 1) {
-                return tess::test::freePortPair();
+                return std::make_pair(uint16_t{0}, uint16_t{0});
             }
             const uint16_t other = tess::test::freePort();
             return registrationTaken ? std::make_pair(held.port, other) : std::make_pair(other, held.port);

@@ -7,7 +7,11 @@
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
-// loopback. Both serve the scripted account, and both write the keep-alive
+// loopback. Port 0 is one the system picks, so no other process can take
+// it between a test choosing it and the server binding it: the lines
+// "listening on 127.0.0.1:<port>" (the registration server) and
+// "application server on 127.0.0.1:<port>" give the ports bound, either
+// way. Both serve the scripted account, and both write the keep-alive
 // byte on a connection left idle for --keepalive seconds (5 by default, 0
 // for none).
 //
@@ -185,6 +189,7 @@ void movePorch(fakeserver::Account& account, long port) {
 int main(int argc, char** argv) {
     long port = 18004;
     long appPort = 0;
+    bool appServer = false; // --app-port given
     long porchPort = 0;
     std::string accountPath;
     std::string talkFile;
@@ -207,6 +212,7 @@ int main(int argc, char** argv) {
             port = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--app-port") {
             appPort = std::strtol(argv[i + 1], nullptr, 10);
+            appServer = true;
         } else if (option == "--porch-port") {
             porchPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
@@ -264,9 +270,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
         return 2;
     }
-    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port)) ||
+    if (port < 0 || port > 65535 || (appServer && (appPort < 0 || appPort > 65535 || (appPort == port && port != 0))) ||
         porchPort < 0 || porchPort > 65535) {
-        std::fprintf(stderr, "ports must be 1-65535 and differ\n");
+        std::fprintf(stderr, "ports must be 0-65535 and differ\n");
         return 2;
     }
     fakeserver::FakeBackend backend;
@@ -318,7 +324,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
     }
-    if (appPort != 0) {
+    if (appServer) {
         if (!application.start(static_cast<uint16_t>(appPort))) {
             std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", appPort);
             return 1;
@@ -326,7 +332,7 @@ int main(int argc, char** argv) {
         backend.setAppServer("127.0.0.1", application.port());
     }
     std::printf("listening on 127.0.0.1:%u\n", backend.port());
-    if (appPort != 0) {
+    if (appServer) {
         std::printf("application server on 127.0.0.1:%u\n", application.port());
     }
     std::fflush(stdout);
