@@ -2,8 +2,9 @@
 // the system's service: its configuration, document root, logs, pid file
 // and temporary folders live in a new temporary folder, it runs in the
 // foreground ("daemon off") as a child of the test, and it listens on
-// 127.0.0.1 at a port from freePort(), plus a TLS port when a certificate is
-// given.
+// 127.0.0.1 at a port the system picks, plus a TLS port when a certificate
+// is given (the sockets are bound by the test and handed to nginx, so no
+// other process can take a port before nginx has it).
 //
 //     NginxServer nginx;
 //     ASSERT_TRUE(writeFile(nginx.root() + "/a.txt", "hello"));

@@ -72,7 +72,8 @@ std::string outputPathOfThisTest(const std::string& path) {
 } // namespace
 
 bool ProgramRunner::start(const std::vector<std::string>& argv, const std::string& requestedOutputPath,
-                          const std::vector<std::string>& extraEnvironment) {
+                          const std::vector<std::string>& extraEnvironment,
+                          const std::vector<int>& passedDescriptors) {
     if (argv.empty() || running()) {
         return false;
     }
@@ -88,6 +89,21 @@ bool ProgramRunner::start(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // Copies above every target first, so no duplication overwrites a
+    // descriptor a later one reads; each dup2 onto a target clears its
+    // close-on-exec flag.
+    constexpr int kFirstPassed = 3;
+    const int firstTemporary = kFirstPassed + static_cast<int>(passedDescriptors.size());
+    std::vector<int> temporaries;
+    bool copied = true;
+    for (size_t i = 0; i < passedDescriptors.size() && copied; ++i) {
+        const int copy = ::fcntl(passedDescriptors[i], F_DUPFD_CLOEXEC, firstTemporary);
+        copied = copy >= 0;
+        if (copied) {
+            temporaries.push_back(copy);
+            posix_spawn_file_actions_adddup2(&actions, copy, kFirstPassed + static_cast<int>(i));
+        }
+    }
     std::vector<std::string> environment = environmentWith(extraEnvironment);
     std::vector<char*> envp;
     for (std::string& entry : environment) {
@@ -101,8 +117,11 @@ bool ProgramRunner::start(const std::vector<std::string>& argv, const std::strin
     }
     argp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const int spawned = copied ? posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) : -1;
     posix_spawn_file_actions_destroy(&actions);
+    for (int copy : temporaries) {
+        ::close(copy);
+    }
     if (spawned != 0) {
         return false;
     }

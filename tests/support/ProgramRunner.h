@@ -46,10 +46,13 @@ public:
     // environment plus the extra "NAME=value" entries, its output to
     // outputPath (made afresh, mode 0600; inside a test its file name is
     // prefixed with "<suite>.<test>-", so tests started side by side never
-    // share one). False when it could not be
-    // started or one is already running.
+    // share one). The program gets copies of the passed descriptors as 3,
+    // 4, ... in their order (a listening socket the test bound, say); the
+    // caller's own stay open. False when it could not be started or one is
+    // already running.
     [[nodiscard]] bool start(const std::vector<std::string>& argv, const std::string& outputPath,
-                             const std::vector<std::string>& extraEnvironment = {});
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::vector<int>& passedDescriptors = {});
 
     // Where the output stands now: a wait from this mark sees only what
     // the program writes after it.

@@ -2,7 +2,7 @@
 // (standard output and error), from a mark on; it ends false when the
 // deadline passes or the program ends without the line; stop asks the
 // program to end and kills one that will not; a port a server reports is
-// read from its whole line.
+// read from its whole line; descriptors passed to it are its own.
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace tess::test {
@@ -156,6 +158,34 @@ TEST_F(ProgramRunnerTest, AReportedPortIsReadOnceItsLineEnds) {
     EXPECT_EQ(program.waitForPort("listening on ", 0, 200ms), 0) << "the line has not ended";
     ASSERT_EQ(::kill(program.pid(), SIGUSR1), 0);
     EXPECT_EQ(program.waitForPort("listening on "), 40123) << program.output();
+}
+
+// Descriptors passed to the program are its 3, 4, ... in the order given,
+// whatever their numbers in the test; the test's own stay open.
+TEST_F(ProgramRunnerTest, PassedDescriptorsAreTheProgramsThreeAndFourInTheirOrder) {
+    int first[2] = {-1, -1};
+    int second[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(first, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(second, O_CLOEXEC), 0);
+    ASSERT_TRUE(program.start(peer("os.write(3, b'three')\nos.write(4, b'four')\nos.close(3)\nos.close(4)\n"
+                                   "print('written')"),
+                              log("peer.log"), {}, {second[1], first[1]}));
+    ASSERT_TRUE(program.waitFor("written")) << program.output();
+    EXPECT_NE(::fcntl(first[1], F_GETFD), -1) << "the test's copy is still open";
+    ::close(first[1]);
+    ::close(second[1]);
+    const auto readAll = [](int fd) {
+        std::string text;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return text;
+    };
+    EXPECT_EQ(readAll(second[0]), "three");
+    EXPECT_EQ(readAll(first[0]), "four");
+    EXPECT_EQ(program.stop(), 0);
 }
 
 TEST_F(ProgramRunnerTest, AProgramThatCannotStartIsReportedAndARunnerStartsAgain) {
