@@ -6,16 +6,20 @@
 // and answers by the request's path.
 #pragma once
 
+#include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include "app/common/QelUtils.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace hub::test {
@@ -156,6 +160,28 @@ public:
     }
     int port() const { return _port; }
     std::string caFile() const { return _folder + "/ca.pem"; }
+    // Where ./setup installs s3rver in the build folder; "" when it is not there.
+    static std::string s3rverPath() {
+        const std::string path = tess::test::buildRoot() + "/test-peers/s3rver/node_modules/.bin/s3rver";
+        return ::access(path.c_str(), X_OK) == 0 ? path : "";
+    }
+    // Starts s3rver in `server`, serving `bucket` over TLS under this peer's
+    // certificate, its data in s3data/ and its output in s3rver.log of the
+    // peer's folder, on a port the system picks (s3rver reports it). The
+    // port, once it listens; 0 when it did not.
+    [[nodiscard]] uint16_t startS3rver(tess::test::ProgramRunner& server, const std::string& bucket) const {
+        const std::string dir = _folder + "/";
+        std::error_code error;
+        std::filesystem::create_directories(dir + "s3data", error);
+        if (error || s3rverPath().empty() ||
+            !server.start({s3rverPath(), "-d", dir + "s3data", "-a", "127.0.0.1", "-p", "0", "--key",
+                           dir + "server.key", "--cert", dir + "server.pem", "--service-endpoint", "localhost",
+                           "--configure-bucket", bucket},
+                          dir + "s3rver.log")) {
+            return 0;
+        }
+        return server.waitForPort("S3rver listening on 127.0.0.1:");
+    }
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(_port) + path; }
     tess::test::ProgramRunner& server() { return _server; }
     // From now on every request is answered with this status and body.

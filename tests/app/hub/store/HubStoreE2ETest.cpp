@@ -283,18 +283,12 @@ TEST_F(HubStoreE2ETest, AFailedUploadLeavesAFailureNote) {
 }
 
 TEST_F(HubStoreE2ETest, ACachedClipIsStoredInS3rverReadBackAndDecoded) {
-    const std::string s3rver = tess::test::buildRoot() + "/test-peers/s3rver/node_modules/.bin/s3rver";
-    if (!std::filesystem::exists(s3rver)) {
+    if (hub::test::UploadPeer::s3rverPath().empty()) {
         GTEST_SKIP() << "s3rver is not installed in the build folder (./setup installs it)";
     }
-    const uint16_t port = tess::test::freePort();
-    std::filesystem::create_directories(home.file("s3data"));
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({s3rver, "-d", home.file("s3data"), "-a", "127.0.0.1", "-p", std::to_string(port), "--key",
-                              home.file("server.key"), "--cert", home.file("server.pem"), "--service-endpoint",
-                              "localhost", "--configure-bucket", kBucket},
-                             home.file("s3rver.log")));
-    ASSERT_TRUE(server.waitFor("listening")) << server.output();
+    const uint16_t port = peer.startS3rver(server, kBucket);
+    ASSERT_NE(port, 0) << server.output();
     tess::UserDefault::getInstance()->setStringForKey("S3_REGION_HOST", "s3.localhost:" + std::to_string(port));
 
     signInToHub();

@@ -15,7 +15,6 @@
 #include "tests/app/hub/RtspCameraTest.h"
 #include "tests/app/hub/UploadPeer.h"
 #include "tests/support/RecordingSession.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
@@ -26,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -213,8 +211,7 @@ TEST_F(CloudRecorderE2ETest, AWrongPasswordIsReportedOnceAsRecordStopAtTheFifthA
 }
 
 TEST_F(CloudRecorderE2ETest, ARecordedClipIsStoredInS3rverAndReadsBack) {
-    const std::string s3rver = tess::test::buildRoot() + "/test-peers/s3rver/node_modules/.bin/s3rver";
-    if (!std::filesystem::exists(s3rver)) {
+    if (hub::test::UploadPeer::s3rverPath().empty()) {
         GTEST_SKIP() << "s3rver is not installed in the build folder (./setup installs it)";
     }
     ASSERT_TRUE(startCamera());
@@ -222,14 +219,9 @@ TEST_F(CloudRecorderE2ETest, ARecordedClipIsStoredInS3rverAndReadsBack) {
     const std::string bucket = env->keys.bucket;
     hub::test::UploadPeer certificates;
     ASSERT_TRUE(certificates.start(home.path(), bucket));
-    const uint16_t s3Port = tess::test::freePort();
-    std::filesystem::create_directories(home.path() + "/s3data");
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({s3rver, "-d", home.path() + "/s3data", "-a", "127.0.0.1", "-p", std::to_string(s3Port),
-                              "--key", home.path() + "/server.key", "--cert", home.path() + "/server.pem",
-                              "--service-endpoint", "localhost", "--configure-bucket", bucket},
-                             home.path() + "/s3rver.log"));
-    ASSERT_TRUE(server.waitFor("listening")) << server.output();
+    const uint16_t s3Port = certificates.startS3rver(server, bucket);
+    ASSERT_NE(s3Port, 0) << server.output();
 
     class S3rverUploader : public hub::CloudUploader {
     public:

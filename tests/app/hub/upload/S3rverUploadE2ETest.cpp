@@ -4,21 +4,18 @@
 // unsigned curl GET (the object is public-read).
 #include "app/hub/upload/B2Upload.h"
 #include "tests/app/hub/UploadPeer.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace hub {
 namespace {
 
 TEST(S3rverUpload, ClipStoredAndReadBack) {
-    const std::string s3rver = tess::test::buildRoot() + "/test-peers/s3rver/node_modules/.bin/s3rver";
-    if (!std::filesystem::exists(s3rver)) {
+    if (test::UploadPeer::s3rverPath().empty()) {
         // ./setup installs it from the npm registry; a machine that cannot
         // reach the registry runs every other upload test.
         GTEST_SKIP() << "s3rver is not installed in the build folder (./setup installs it)";
@@ -29,15 +26,9 @@ TEST(S3rverUpload, ClipStoredAndReadBack) {
     // used here.
     test::UploadPeer certificates;
     ASSERT_TRUE(certificates.start(home.path(), bucket));
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
-    std::filesystem::create_directories(home.path() + "/s3data");
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({s3rver, "-d", home.path() + "/s3data", "-a", "127.0.0.1", "-p", std::to_string(port),
-                              "--key", home.path() + "/server.key", "--cert", home.path() + "/server.pem",
-                              "--service-endpoint", "localhost", "--configure-bucket", bucket},
-                             home.path() + "/s3rver.log"));
-    ASSERT_TRUE(server.waitFor("listening")) << server.output();
+    const uint16_t port = certificates.startS3rver(server, bucket);
+    ASSERT_NE(port, 0) << server.output();
 
     UploadEndpoints endpoints;
     endpoints.caBundle = certificates.caFile();
