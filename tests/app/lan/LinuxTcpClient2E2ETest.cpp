@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,12 +37,23 @@ std::string hex(const std::string& bytes) {
 
 class LinuxTcpClient2Test : public ::testing::Test {
 protected:
-    bool startDevice(const std::string& mode, uint16_t port, size_t commandLength) {
-        return device.start({"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_setup_device.py"), mode,
-                             std::to_string(port), std::to_string(commandLength)},
-                            tess::test::artifactPath(std::to_string(getpid()) + "-lan-setup-device-" + mode + ".log")) &&
-               device.waitFor("listening");
+    // The device on a port the system picks: its port once it is bound (and,
+    // unless it listens later, listens), 0 when it did not start.
+    uint16_t startDevice(const std::string& mode, size_t commandLength, bool listenLater = false) {
+        std::vector<std::string> argv = {"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_setup_device.py"),
+                                         mode, "0", std::to_string(commandLength)};
+        if (listenLater) {
+            argv.push_back("later");
+        }
+        if (!device.start(argv, tess::test::artifactPath(std::to_string(getpid()) + "-lan-setup-device-" + mode +
+                                                         ".log"))) {
+            return 0;
+        }
+        const uint16_t port = device.waitForPort("bound on ");
+        return port != 0 && (listenLater || device.waitFor("listening on")) ? port : 0;
     }
+    // A device started to listen later listens now.
+    bool listenNow() { return ::kill(device.pid(), SIGUSR1) == 0 && device.waitFor("listening on"); }
 
     tess::test::RecordingSession session; // the store's datagrams, kept from the network
     QuietLink link;
@@ -51,9 +63,11 @@ protected:
 
 TEST_F(LinuxTcpClient2Test, TheWifiDialogueRetriesUntilTheDeviceListensThenTakesItsStatus) {
     tess::test::LogCapture log;
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
     const std::string wifi = "{\"ssid\":\"Home\",\"password\":\"hunter2-secret\"}";
+    const std::string command = std::string(LinuxTcpClient2::kWifiCommand) + wifi;
+    // Its port is held from the start; it refuses until told to listen.
+    const uint16_t port = startDevice("wifi", command.size(), true);
+    ASSERT_NE(port, 0) << device.output();
     store.setSettingWifiStatus(1);
     auto client = std::make_unique<LinuxTcpClient2>(&store);
     ASSERT_TRUE(client->init("127.0.0.1", port, wifi));
@@ -63,8 +77,7 @@ TEST_F(LinuxTcpClient2Test, TheWifiDialogueRetriesUntilTheDeviceListensThenTakes
         return std::count(lines.begin(), lines.end(), "ConnectIpv4 connect error");
     };
     ASSERT_TRUE(tess::test::waitUntil([&] { return failures() >= 2; })); // tried, and tried again
-    const std::string command = std::string(LinuxTcpClient2::kWifiCommand) + wifi;
-    ASSERT_TRUE(startDevice("wifi", port, command.size())) << device.output();
+    ASSERT_TRUE(listenNow()) << device.output();
     ASSERT_TRUE(tess::test::waitUntil([&] { return store.getSettingWifiStatus() == 3; })) << device.output();
     ASSERT_TRUE(device.waitFor("replied"));
     EXPECT_NE(device.output().find("command " + hex(command)), std::string::npos) << device.output();
@@ -76,9 +89,8 @@ TEST_F(LinuxTcpClient2Test, TheWifiDialogueRetriesUntilTheDeviceListensThenTakes
 }
 
 TEST_F(LinuxTcpClient2Test, TheAddCameraDialogueRecordsTheIdentityThenTakesTheStatus) {
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(startDevice("add", port, 10)) << device.output();
+    const uint16_t port = startDevice("add", 10);
+    ASSERT_NE(port, 0) << device.output();
     store.setAddCameraStatus(1);
     auto client = std::make_unique<LinuxTcpClient2>(&store);
     ASSERT_TRUE(client->init("127.0.0.1", port));

@@ -11,7 +11,6 @@
 #include "app/video/TvPlayEntry.h"
 #include "app/video/VideoPlayer.h"
 #include "tests/app/tvplay/TvPlayTestViews.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
@@ -216,15 +215,19 @@ protected:
 
     // Makes the MPEG-TS clip and serves the test home over python3's HTTP
     // server, which answers no ranges, so the player reads it front to back.
+    // The server listens on a port the system picks and prints it.
     void serveClipOverHttp(tess::test::ProgramRunner& server, const char* log, std::string* url) {
         std::string clip;
         ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
-        const uint16_t port = tess::test::freePort();
-        ASSERT_NE(port, 0);
-        ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
-                                  std::to_string(port), "--directory", home.path()},
-                                 tess::test::artifactPath(log)));
-        ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+        const char* const script = "import functools, http.server, sys\n"
+                                   "handler = functools.partial(http.server.SimpleHTTPRequestHandler, "
+                                   "directory=sys.argv[1])\n"
+                                   "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                                   "print('serving on %d' % server.server_address[1], flush=True)\n"
+                                   "server.serve_forever()\n";
+        ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-c", script, home.path()}, tess::test::artifactPath(log)));
+        const uint16_t port = server.waitForPort("serving on ");
+        ASSERT_NE(port, 0) << server.output();
         *url = "http://127.0.0.1:" + std::to_string(port) + "/clip.ts";
     }
 
@@ -289,13 +292,11 @@ TEST_F(TvPlayE2ETest, TheLivePlayersThreadHandsOnEachPictureOfTheStandalonePlaye
 TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverRtspReachTheHandOffAndThePlayerStartsAgainAfterTeardown) {
     std::string clip;
     ASSERT_TRUE(makeClip("clip.mp4", false, &clip));
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", tess::test::inputPath("app/tvplay", "rtsp_server.py"), clip,
-                              std::to_string(port)},
+    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", tess::test::inputPath("app/tvplay", "rtsp_server.py"), clip},
                              tess::test::artifactPath("tvplay-rtsp.log")));
-    ASSERT_TRUE(server.waitFor("rtsp server ready")) << server.output();
+    const uint16_t port = server.waitForPort("rtsp server ready on ");
+    ASSERT_NE(port, 0) << server.output();
 
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/clip";
     for (int run = 0; run < 2; ++run) {

@@ -79,12 +79,11 @@ protected:
                                 testTls(nginx)))
             << nginx.lastError();
 
-        peerPort = freePort();
-        ASSERT_NE(0, peerPort);
-        ASSERT_TRUE(peer.start({"/usr/bin/python3", inputPath("engine/network", "http_peer.py"),
-                                std::to_string(peerPort)},
+        // On a port the system picks, which the peer reports.
+        ASSERT_TRUE(peer.start({"/usr/bin/python3", inputPath("engine/network", "http_peer.py"), "0"},
                                artifactPath("http_peer.log")));
-        ASSERT_TRUE(peer.waitFor("listening")) << peer.output();
+        peerPort = peer.waitForPort("listening ");
+        ASSERT_NE(0, peerPort) << peer.output();
         client = HttpClient::getInstance();
     }
 

@@ -4,7 +4,6 @@
 // than a socket buffer to a client that reads late.
 #include "app/hub/ftp/SocketReactor.h"
 
-#include "tests/support/FreePort.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/Wait.h"
 
@@ -68,6 +67,16 @@ struct Served {
     std::vector<int> sockets; // as accepted
 };
 
+// The port a socket is bound to; 0 when it cannot be read.
+uint16_t boundPort(int socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return 0;
+    }
+    return ntohs(address.sin_port);
+}
+
 // Upper-cases what it receives and sends it back, one queued reply per
 // writable pass; clears a connection when its peer closes.
 class UpperService {
@@ -77,9 +86,10 @@ public:
     uint16_t port = 0;
 
     UpperService() {
-        port = tess::test::freePort();
-        const int listener = reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true);
+        // On a port the system picks, read back from the listening socket.
+        const int listener = reactor.createNewUnicastStreamSocket("127.0.0.1", 0, SocketDelegate::IPV4, true);
         EXPECT_GE(listener, 0);
+        port = boundPort(listener);
         reactor.setnewConnectionCallback(listener, [this](int, int fd) { serve(fd); });
         reactor.setnewConnectionCallback(listener, [](int, int) { ADD_FAILURE() << "a second registration won"; });
         reactor.start();
@@ -224,20 +234,21 @@ TEST(SocketReactorTest, HeldInputIsReadOnlyOnceReleased) {
 
 TEST(SocketReactorTest, RefusedSocketsLeaveNothingOpen) {
     SocketDelegate reactor;
-    const uint16_t port = tess::test::freePort();
     const int before = openDescriptors();
     struct Case {
         std::string address;
         int version;
     };
     for (const Case& c : {Case{"127.0.0.1", 2}, Case{"::1", 0}, Case{"127.0.0.1", 1}, Case{"not an address", 0}}) {
-        EXPECT_EQ(reactor.createNewUnicastStreamSocket(c.address, port, static_cast<SocketDelegate::SocketVersion>(c.version),
+        EXPECT_EQ(reactor.createNewUnicastStreamSocket(c.address, 0, static_cast<SocketDelegate::SocketVersion>(c.version),
                                                        true),
                   -1)
             << c.address << " " << c.version;
     }
-    const int first = reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true);
+    const int first = reactor.createNewUnicastStreamSocket("127.0.0.1", 0, SocketDelegate::IPV4, true);
     ASSERT_GE(first, 0);
+    const uint16_t port = boundPort(first);
+    ASSERT_NE(port, 0);
     EXPECT_EQ(reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true), -1) << "in use";
     close(first);
     EXPECT_EQ(openDescriptors(), before);

@@ -12,7 +12,6 @@
 #include "app/platform/AudioController.h"
 #include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/hub/stream/RecordingClient.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Wait.h"
 
 #include <netinet/in.h>
@@ -178,18 +177,19 @@ TEST_F(HubContralTest, UploadAddressesWithoutStatusOneOrWithoutRecordersChangeNo
     EXPECT_TRUE(this->service.all().empty());
 }
 
-// A listener that counts the connections made to it.
+// A listener that counts the connections made to it, on a loopback port
+// the system picks.
 class Listener {
 public:
     Listener() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port = tess::test::freePort());
-        const int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        socklen_t length = sizeof address;
         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
         EXPECT_EQ(listen(fd, 4), 0);
     }
     ~Listener() { close(fd); }

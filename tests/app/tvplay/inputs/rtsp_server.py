@@ -1,8 +1,10 @@
 # An RTSP server on loopback for the standalone player's tests: serves the
 # H.264 video of an MP4 clip at rtsp://127.0.0.1:<port>/clip through
-# GStreamer's RTSP server, and says so on standard output once it listens.
+# GStreamer's RTSP server, and says so on standard output once it listens
+# ("rtsp server ready on <port>"). Without a port (or with 0) the system
+# picks one, so no other process can take it before the server has it.
 #
-#     /usr/bin/python3 rtsp_server.py <clip.mp4> <port>
+#     /usr/bin/python3 rtsp_server.py <clip.mp4> [port]
 import sys
 
 import gi
@@ -13,7 +15,8 @@ from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 
 
 def main():
-    clip, port = sys.argv[1], sys.argv[2]
+    clip = sys.argv[1]
+    port = sys.argv[2] if len(sys.argv) > 2 else "0"
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
     server.set_address("127.0.0.1")
@@ -28,7 +31,7 @@ def main():
     if server.attach(None) == 0:
         print("rtsp server failed to listen", flush=True)
         return 1
-    print("rtsp server ready on %s" % port, flush=True)
+    print("rtsp server ready on %d" % server.get_bound_port(), flush=True)
     GLib.MainLoop().run()
     return 0
 

@@ -1,4 +1,5 @@
-# The HTTP peers nginx will not play, on 127.0.0.1 at the port given:
+# The HTTP peers nginx will not play, on 127.0.0.1 at the port given (0:
+# one the system picks):
 #   /slow       answers "slow" once /fast has been answered, or after 1 s
 #   /slow-until-released  answers "slow" once /release has been asked
 #               (30 s at most)
