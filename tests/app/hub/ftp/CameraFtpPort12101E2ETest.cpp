@@ -1,5 +1,7 @@
-// The camera FTP sessions over the real receiver on a free loopback port,
-// with python3's ftplib, curl and lftp as cameras: the login check against the
+// The camera FTP sessions over the real receiver on its own first port
+// (12101, and 12102 after a failed start: each test runs in a network
+// namespace of its own, where no other program can take them), with
+// python3's ftplib, curl and lftp as cameras: the login check against the
 // account's cameras, an upload landing under "cache/" with our own name and
 // reaching a recorder, a session without upload reported as 65, the 114
 // announcement and the mode switch, the port step after a failed start,
@@ -12,7 +14,6 @@
 #include "app/net/LinuxNetMgr.h"
 #include "tests/app/hub/ftp/EagerUpload.h"
 #include "engine/platform/FileUtils.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
@@ -112,8 +113,8 @@ std::string readFile(const std::string& path) {
 class CameraFtpE2ETest : public ::testing::Test {
 protected:
     std::shared_ptr<TestLink> link = std::make_shared<TestLink>();
-    // The receiver moves one port higher when its own is taken.
-    uint16_t port = tess::test::freePortAndNext();
+    // The receiver's first port; it moves one port higher when that is taken.
+    uint16_t port = CameraFtp::kFirstPort;
     std::unique_ptr<CameraFtp> sessions;
     std::string cacheDir;
 
