@@ -19,11 +19,11 @@
 //   pictures, what a view that misses the first key picture waits more.
 // The machine may be shared: the load average is given beside each figure.
 #include "bench/app/ProcessCost.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/RtspCamera.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -65,12 +65,10 @@ Camera& camera() {
     static bool started = false;
     if (!started) {
         started = true;
-        made.port = tess::test::freePort();
-        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        made.ok = made.server.start({"/usr/bin/python3", script, "--port", std::to_string(made.port), "--user",
-                                     kCameraUser, "--password", kCameraPassword, "--path", kPath},
-                                    tess::test::artifactPath("first-picture-camera.log")) &&
-                  made.server.waitFor("listening on");
+        made.port = tess::test::startRtspCamera(made.server,
+                                                {"--user", kCameraUser, "--password", kCameraPassword, "--path", kPath},
+                                                tess::test::artifactPath("first-picture-camera.log"));
+        made.ok = made.port != 0;
     }
     return made;
 }

@@ -39,11 +39,11 @@
 //     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 \
 //         build-release/bench/tess_live_view_bench --benchmark_filter=RelayView
 #include "bench/app/ProcessCost.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/RtspCamera.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -113,12 +113,10 @@ Camera& camera() {
     if (!started) {
         started = true;
         if (!makeClip()) return made;
-        made.port = tess::test::freePort();
-        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        made.ok = made.server.start({"/usr/bin/python3", script, "--port", std::to_string(made.port), "--user",
-                                     kCameraUser, "--password", kCameraPassword, "--path", kPath, "--clip", clipPath()},
-                                    tess::test::artifactPath("live-camera.log")) &&
-                  made.server.waitFor("listening on");
+        made.port = tess::test::startRtspCamera(
+            made.server, {"--user", kCameraUser, "--password", kCameraPassword, "--path", kPath, "--clip", clipPath()},
+            tess::test::artifactPath("live-camera.log"));
+        made.ok = made.port != 0;
     }
     return made;
 }

@@ -1,8 +1,9 @@
 // Free TCP ports on the loopback address, for tests that start a server (a
 // program of the build, a peer of their own) on a port they name. The port
 // was free when the call returned: another program may take it before the
-// server binds it, so a server a test starts should report where it
-// listens, and the test wait for that line.
+// server binds it, so a server a test starts should bind a port the system
+// picks and report it, and the test read it from that line
+// (ProgramRunner::waitForPort).
 #pragma once
 
 #include <cstdint>

@@ -192,6 +192,30 @@ bool ProgramRunner::waitFor(const std::string& text, size_t from, std::chrono::m
     }
 }
 
+uint16_t ProgramRunner::waitForPort(const std::string& prefix, size_t from, std::chrono::milliseconds deadline) const {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    if (!waitFor(prefix, from, deadline)) {
+        return 0;
+    }
+    const size_t start = _output.find(prefix, from) + prefix.size();
+    if (!waitFor("\n", start, std::chrono::milliseconds(remainingMillis(until)))) {
+        return 0;
+    }
+    const size_t end = _output.find('\n', start);
+    constexpr size_t kMaxDigits = 5;
+    if (end == start || end - start > kMaxDigits) {
+        return 0;
+    }
+    unsigned long port = 0;
+    for (size_t i = start; i < end; ++i) {
+        if (_output[i] < '0' || _output[i] > '9') {
+            return 0;
+        }
+        port = port * 10 + static_cast<unsigned long>(_output[i] - '0');
+    }
+    return port <= 65535 ? static_cast<uint16_t>(port) : 0;
+}
+
 size_t ProgramRunner::count(const std::string& text, size_t from) const {
     catchUp();
     if (text.empty()) {

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     [[nodiscard]] bool waitFor(const std::string& text, std::chrono::milliseconds deadline) const {
         return waitFor(text, 0, deadline);
     }
+    // The port a server reports in a line "<prefix><port>" after the mark
+    // ("listening on 40123"), once that line has ended: for a server that
+    // binds a port the system picks, so no other process can take the port
+    // between a test choosing it and the server binding it. 0 when the
+    // deadline passes or the program ends first, or when what follows the
+    // prefix is not a port.
+    [[nodiscard]] uint16_t waitForPort(const std::string& prefix, size_t from = 0,
+                                      std::chrono::milliseconds deadline = kDefaultDeadline) const;
     // How often the text stands in the output after the mark.
     [[nodiscard]] size_t count(const std::string& text, size_t from = 0) const;
     // The whole lines (without their line end) written after the mark

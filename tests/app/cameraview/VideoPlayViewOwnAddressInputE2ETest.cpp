@@ -9,10 +9,10 @@
 // connection open, about 10 s after its last picture. "Attic" carries this computer's own address id, the mark of a
 // camera that is offline: its switch says so.
 #include "tests/app/cameraview/LivePicture.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/RtspCamera.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +68,11 @@ protected:
     // The IP camera (with these options of its own too), the back end, the
     // program, signed in.
     void startAll(const std::vector<std::string>& cameraOptions = {}) {
-        rtspPort = tess::test::freePort();
-        const std::string camera = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        std::vector<std::string> argv = {"/usr/bin/python3", camera,          "--port", std::to_string(rtspPort),
-                                         "--user",           kCameraUser,     "--password", kCameraPassword,
-                                         "--path",           "/porch",        "--no-audio"};
-        argv.insert(argv.end(), cameraOptions.begin(), cameraOptions.end());
-        ASSERT_TRUE(ipCamera.start(argv, tess::test::testArtifactPath("rtsp-camera.log")));
-        ASSERT_TRUE(ipCamera.waitFor("listening on")) << ipCamera.output();
+        std::vector<std::string> options = {"--user", kCameraUser, "--password", kCameraPassword,
+                                            "--path", "/porch", "--no-audio"};
+        options.insert(options.end(), cameraOptions.begin(), cameraOptions.end());
+        rtspPort = tess::test::startRtspCamera(ipCamera, options, tess::test::testArtifactPath("rtsp-camera.log"));
+        ASSERT_NE(rtspPort, 0) << ipCamera.output();
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, accountScript(rtspPort)));
         ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();

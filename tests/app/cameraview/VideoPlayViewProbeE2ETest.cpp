@@ -20,24 +20,25 @@
 
 namespace {
 
-// Serves a live test picture at rtsp://127.0.0.1:argv[1]/live; prints
-// "listening" once it accepts.
+// Serves a live test picture at rtsp://127.0.0.1:<port>/live, on a port the
+// system picks; prints "listening on <port>" once it accepts.
 const char* const kRtspServerScript = R"(
-import sys, gi
+import gi
 gi.require_version('Gst', '1.0')
 gi.require_version('GstRtspServer', '1.0')
 from gi.repository import Gst, GstRtspServer, GLib
 Gst.init(None)
 server = GstRtspServer.RTSPServer()
 server.set_address('127.0.0.1')
-server.set_service(sys.argv[1])
+server.set_service('0')
 factory = GstRtspServer.RTSPMediaFactory()
 factory.set_launch('( videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=10/1 '
                    '! x264enc tune=zerolatency key-int-max=10 ! rtph264pay name=pay0 pt=96 config-interval=1 )')
 factory.set_shared(True)
 server.get_mount_points().add_factory('/live', factory)
-server.attach(None)
-print('listening', flush=True)
+if server.attach(None) == 0:
+    raise SystemExit('could not listen')
+print('listening on %d' % server.get_bound_port(), flush=True)
 GLib.MainLoop().run()
 )";
 
@@ -50,11 +51,11 @@ public:
 class VideoPlayViewProbeE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        port = tess::test::freePort();
         const std::string script = home.file("rtsp.py");
         ASSERT_TRUE(tess::test::writeFile(script, kRtspServerScript));
-        ASSERT_TRUE(server.start({"/usr/bin/python3", script, std::to_string(port)}, home.file("rtsp.log")));
-        ASSERT_TRUE(server.waitFor("listening")) << server.output();
+        ASSERT_TRUE(server.start({"/usr/bin/python3", script}, home.file("rtsp.log")));
+        port = server.waitForPort("listening on ");
+        ASSERT_NE(port, 0) << server.output();
         // The shared stream is prepared on its first client: a loaded
         // machine may need longer than one probe's time-out for that.
         bool prepared = false;

@@ -11,7 +11,6 @@
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
 #include "tests/app/video/StreamRecordFixture.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
 
@@ -24,15 +23,14 @@
 
 namespace {
 
-// Accepts connections on argv[1] and never answers; prints "listening",
-// then "accepted" for each.
+// Accepts connections on a port the system picks and never answers; prints
+// "listening on <port>", then "accepted" for each.
 const char* const kSilentServerScript = R"(
-import socket, sys, time
+import socket
 s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(('127.0.0.1', int(sys.argv[1])))
+s.bind(('127.0.0.1', 0))
 s.listen(4)
-print('listening', flush=True)
+print('listening on %d' % s.getsockname()[1], flush=True)
 held = []
 while True:
     c, _ = s.accept()
@@ -60,11 +58,11 @@ using cameraviewtest::filledRecord;
 TEST(VideoPlayViewTeardownE2ETest, LeavingWhileEveryRoadDeliversAndTheProbeIsBlocked) {
     tess::test::TempHome home;
     tess::test::ProgramRunner silent;
-    const uint16_t port = tess::test::freePort();
     const std::string script = home.file("silent.py");
     ASSERT_TRUE(tess::test::writeFile(script, kSilentServerScript));
-    ASSERT_TRUE(silent.start({"/usr/bin/python3", script, std::to_string(port)}, home.file("silent.log")));
-    ASSERT_TRUE(silent.waitFor("listening")) << silent.output();
+    ASSERT_TRUE(silent.start({"/usr/bin/python3", script}, home.file("silent.log")));
+    const uint16_t port = silent.waitForPort("listening on ");
+    ASSERT_NE(port, 0) << silent.output();
 
     AccountData* account = AccountData::getInstance();
     account->setCameraKey(kCameraKey);

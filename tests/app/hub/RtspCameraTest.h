@@ -1,14 +1,14 @@
-// The fixture of the LAN camera stream tests: a real RTSP camera on a free
-// loopback port (tests/support/rtsp/rtsp_camera.py: GStreamer's RTSP
+// The fixture of the LAN camera stream tests: a real RTSP camera on a
+// loopback port the system picks (tests/support/RtspCamera.h: GStreamer's RTSP
 // server, H.264 and AAC, Basic authentication with a password holding "@",
 // ":" and "/"), and the camera key the clients encrypt under set in the
 // account store for the test's length.
 #pragma once
 
 #include "app/account/AccountData.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RtspCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +24,16 @@ constexpr const char* kPassword = "p@ss:/word";
 
 class RtspCameraTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AccountData::getInstance()->setCameraKey(kKey);
-        port = tess::test::freePort();
-    }
+    void SetUp() override { AccountData::getInstance()->setCameraKey(kKey); }
     void TearDown() override { AccountData::getInstance()->setCameraKey(""); }
 
     // Starts the camera with the user kUser and `password` (and the script's
-    // further options) and waits until it listens.
-    bool startRtspCamera(const std::string& password, const std::vector<std::string>& options = {}) {
-        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        std::vector<std::string> argv = {"/usr/bin/python3", script, "--port", std::to_string(port),
-                                         "--user", kUser, "--password", password};
-        argv.insert(argv.end(), options.begin(), options.end());
-        return camera.start(argv, tess::test::artifactPath("rtsp-camera.log")) && camera.waitFor("listening on");
+    // further options) and waits until it listens; its port is then `port`.
+    [[nodiscard]] bool startRtspCamera(const std::string& password, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> arguments = {"--user", kUser, "--password", password};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        port = tess::test::startRtspCamera(camera, arguments, tess::test::artifactPath("rtsp-camera.log"));
+        return port != 0;
     }
 
     // The password, plain or escaped, stands in none of the lines.
@@ -48,7 +44,7 @@ protected:
         }
     }
 
-    uint16_t port = 0;
+    uint16_t port = 0; // the camera's, once started
     tess::test::ProgramRunner camera;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RtspCamera.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,38 +21,39 @@
 namespace tess::test {
 namespace {
 
-// Serves argv[2] (an MP4 with H.264 and AAC) at rtsp://127.0.0.1:argv[1]/live,
-// once per client, in real time; prints "listening" when it accepts.
+// Serves argv[1] (an MP4 with H.264 and AAC) at rtsp://127.0.0.1:<port>/live,
+// once per client, in real time, on a port the system picks; prints
+// "listening on <port>" when it accepts.
 const char* const kRtspServerScript = R"(
 import sys, gi
 gi.require_version('Gst', '1.0')
 gi.require_version('GstRtspServer', '1.0')
 from gi.repository import Gst, GstRtspServer, GLib
 Gst.init(None)
-port, clip = sys.argv[1], sys.argv[2]
+clip = sys.argv[1]
 server = GstRtspServer.RTSPServer()
 server.set_address('127.0.0.1')
-server.set_service(port)
+server.set_service('0')
 factory = GstRtspServer.RTSPMediaFactory()
 factory.set_launch('( filesrc location=%s ! qtdemux name=d '
                    'd.video_0 ! queue ! h264parse ! rtph264pay name=pay0 pt=96 config-interval=1 '
                    'd.audio_0 ! queue ! aacparse ! rtpmp4gpay name=pay1 pt=97 )' % clip)
 factory.set_shared(False)
 server.get_mount_points().add_factory('/live', factory)
-server.attach(None)
-print('listening', flush=True)
+if server.attach(None) == 0:
+    sys.exit('could not listen')
+print('listening on %d' % server.get_bound_port(), flush=True)
 GLib.MainLoop().run()
 )";
 
-// Accepts one connection on argv[1] and never answers: an address whose
-// open hangs. Prints "listening", then "accepted".
+// Accepts one connection on a port the system picks and never answers: an
+// address whose open hangs. Prints "listening on <port>", then "accepted".
 const char* const kSilentServerScript = R"(
-import socket, sys, time
+import socket, time
 s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(('127.0.0.1', int(sys.argv[1])))
+s.bind(('127.0.0.1', 0))
 s.listen(1)
-print('listening', flush=True)
+print('listening on %d' % s.getsockname()[1], flush=True)
 c, _ = s.accept()
 print('accepted', flush=True)
 while True:
@@ -93,14 +95,16 @@ protected:
         return camera;
     }
 
-    bool startServer(const char* script, const std::vector<std::string>& args) {
+    // Starts the server script with its arguments; the port it reports it
+    // listens on, 0 when it did not come up.
+    [[nodiscard]] uint16_t startServer(const char* script, const std::vector<std::string>& args = {}) {
         const std::string scriptPath = home.file("server.py");
         if (!writeFile(scriptPath, script)) {
-            return false;
+            return 0;
         }
         std::vector<std::string> argv = {"/usr/bin/python3", scriptPath};
         argv.insert(argv.end(), args.begin(), args.end());
-        return server.start(argv, home.file("server.log")) && server.waitFor("listening");
+        return server.start(argv, home.file("server.log")) ? server.waitForPort("listening on ") : 0;
     }
 
     // The player of the camera at `port`, in the scene, pixel for pixel.
@@ -138,8 +142,8 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraStreamPlaysRecordsAndEndsWithOneReport) {
     ASSERT_TRUE(runTool(pipeline));
     media::VideoDecode decode;
     ASSERT_TRUE(media::decodeVideo(clip, &decode));
-    const uint16_t port = freePort();
-    ASSERT_TRUE(startServer(kRtspServerScript, {std::to_string(port), clip})) << server.output();
+    const uint16_t port = startServer(kRtspServerScript, {clip});
+    ASSERT_NE(port, 0) << server.output();
     LogCapture log;
     view.sound = true;
     ASSERT_NO_FATAL_FAILURE(addCameraPlayer(port, 320, 240));
@@ -201,16 +205,11 @@ TEST_F(VideoPlayerRtspE2ETest, ARefusedAddressEndsTheRunWithOneReport) {
 // picture FFmpeg still held when the watch cut its read short; the view
 // hears that the stream stopped coming.
 TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunAsSilent) {
-    const uint16_t port = freePort();
-    const std::vector<std::string> argv = {"/usr/bin/python3",    sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
-                                           "--port",              std::to_string(port),
-                                           "--user",              "cam",
-                                           "--password",          "secret",
-                                           "--path",              "/live",
-                                           "--key-interval",      "10",
-                                           "--stall-after",       "30",
-                                           "--no-audio"};
-    ASSERT_TRUE(server.start(argv, home.file("camera.log")) && server.waitFor("listening on")) << server.output();
+    const uint16_t port = startRtspCamera(server,
+                                          {"--user", "cam", "--password", "secret", "--path", "/live",
+                                           "--key-interval", "10", "--stall-after", "30", "--no-audio"},
+                                          home.file("camera.log"));
+    ASSERT_NE(port, 0) << server.output();
     strTag_Camera_Info camera = cameraAt(port);
     camera.username = "cam";
     camera.password = "secret";
@@ -246,8 +245,8 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunA
 }
 
 TEST_F(VideoPlayerRtspE2ETest, AStopWhileTheAddressOpensEndsAtOnceWithoutAReport) {
-    const uint16_t port = freePort();
-    ASSERT_TRUE(startServer(kSilentServerScript, {std::to_string(port)})) << server.output();
+    const uint16_t port = startServer(kSilentServerScript);
+    ASSERT_NE(port, 0) << server.output();
     ASSERT_NO_FATAL_FAILURE(addCameraPlayer(port, 64, 48));
     player->startVideo(true);
     ASSERT_TRUE(server.waitFor("accepted"));
@@ -260,8 +259,8 @@ TEST_F(VideoPlayerRtspE2ETest, AStopWhileTheAddressOpensEndsAtOnceWithoutAReport
 }
 
 TEST_F(VideoPlayerRtspE2ETest, APlayerDestroyedWhileItOpensJoinsItsThread) {
-    const uint16_t port = freePort();
-    ASSERT_TRUE(startServer(kSilentServerScript, {std::to_string(port)})) << server.output();
+    const uint16_t port = startServer(kSilentServerScript);
+    ASSERT_NE(port, 0) << server.output();
     {
         // Never in a scene, so nothing stops it before its destructor.
         RefPtr<VideoPlayer> playing(VideoPlayer::layer(cameraAt(port)));

@@ -5,6 +5,11 @@ tone, behind Basic authentication.
 
     /usr/bin/python3 rtsp_camera.py --port 8554 --user cam --password 'p@ss:/x' --path /live
 
+Without --port (or with --port 0) it listens on a port the system picks:
+tests start it so (tests/support/RtspCamera.h) and read the port from the
+line below, since a port they chose free beforehand may be taken by another
+test's connection while the camera starts.
+
 With --clip FILE it serves a Matroska file holding one H.264 stream
 instead (made once beforehand, e.g. by gst-launch-1.0's x264enc): the
 server only reads, parses and packetises it, at the pace of its times,
@@ -16,8 +21,8 @@ With --stall-after N the camera stalls once N pictures are sent: it sends
 nothing more (nor sound) but keeps its connections open and answers them,
 printing "stalled" when it does.
 
-Prints "listening on <port>" once the server is attached, and ends on
-SIGTERM or SIGINT.
+Prints "listening on <port>", the port it listens on, once the server is
+attached, and ends on SIGTERM or SIGINT.
 """
 import argparse
 import signal
@@ -76,7 +81,7 @@ def say_sent(sent):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--path", default="/live")
@@ -134,7 +139,7 @@ def main():
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, sig, loop.quit)
     if args.clip:
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, lambda: say_sent(sent))
-    print("listening on %d" % args.port, flush=True)
+    print("listening on %d" % server.get_bound_port(), flush=True)
     loop.run()
     return 0
 

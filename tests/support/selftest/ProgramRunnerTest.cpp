@@ -1,13 +1,15 @@
 // Programs in the background: a wait sees the lines the program writes
 // (standard output and error), from a mark on; it ends false when the
 // deadline passes or the program ends without the line; stop asks the
-// program to end and kills one that will not.
+// program to end and kills one that will not; a port a server reports is
+// read from its whole line.
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -106,6 +108,54 @@ TEST_F(ProgramRunnerTest, TheExtraEnvironmentReachesTheProgramInPlaceOfTheTestsO
     ::unsetenv("TESS_RUNNER_TEST");
     EXPECT_TRUE(program.waitFor("value=given\n")) << program.output();
     EXPECT_TRUE(program.waitFor("home=" + home.path() + "\n")) << "the rest as the test has it";
+}
+
+// A server that binds a port the system picks reports it in a line: the
+// port is read from the first such line after the mark, and anything that
+// is not a port there gives 0 without waiting out the deadline.
+TEST_F(ProgramRunnerTest, AReportedPortIsReadFromItsLine) {
+    struct Case {
+        const char* name;
+        const char* body;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"a port", "print('listening on 40123')", 40123},
+        {"the first of two", "print('starting')\nprint('listening on 1')\nprint('listening on 2')", 1},
+        {"a word", "print('listening on port 40123')", 0},
+        {"past the last port", "print('listening on 65536')", 0},
+        {"nothing", "print('listening on ')", 0},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(program.start(peer(c.body), log("peer" + std::to_string(++run) + ".log")));
+        EXPECT_EQ(program.waitForPort("listening on "), c.port) << program.output();
+        EXPECT_TRUE(program.running()) << "the answer came from the line, not the deadline";
+        EXPECT_EQ(program.stop(), 0);
+    }
+
+    ASSERT_TRUE(program.start(peer("print('listening on 1')"), log("marked.log")));
+    ASSERT_TRUE(program.waitFor("listening on 1\n"));
+    EXPECT_EQ(program.waitForPort("listening on ", program.mark(), 200ms), 0) << "the line came before the mark";
+    EXPECT_EQ(program.stop(), 0);
+
+    ASSERT_TRUE(program.start({python(), "-c", "import sys\nprint('could not listen')\nsys.exit(1)"},
+                              log("failed.log")));
+    EXPECT_EQ(program.waitForPort("listening on "), 0) << "a program that ended reports no port";
+    EXPECT_EQ(program.stop(), 1);
+}
+
+// The port is read once its line has ended: a line written in two parts
+// is not taken for the digits of its first part.
+TEST_F(ProgramRunnerTest, AReportedPortIsReadOnceItsLineEnds) {
+    ASSERT_TRUE(program.start(peer("signal.signal(signal.SIGUSR1, lambda *a: print('23', flush=True))\n"
+                                   "sys.stdout.write('listening on 401')"),
+                              log("peer.log")));
+    ASSERT_TRUE(program.waitFor("listening on 401"));
+    EXPECT_EQ(program.waitForPort("listening on ", 0, 200ms), 0) << "the line has not ended";
+    ASSERT_EQ(::kill(program.pid(), SIGUSR1), 0);
+    EXPECT_EQ(program.waitForPort("listening on "), 40123) << program.output();
 }
 
 TEST_F(ProgramRunnerTest, AProgramThatCannotStartIsReportedAndARunnerStartsAgain) {

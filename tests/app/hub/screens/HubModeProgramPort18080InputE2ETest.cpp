@@ -35,6 +35,7 @@
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/RtspCamera.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowState.h"
@@ -435,14 +436,11 @@ protected:
 
 TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOrNot) {
     // The peers: the LAN camera, the B2 peer, the back end.
-    cameraPort = tess::test::freePort();
     deadPort = tess::test::freePort();
-    ASSERT_NE(cameraPort, 0);
     ASSERT_NE(deadPort, 0);
-    ASSERT_TRUE(camera.start({"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py", "--port",
-                              std::to_string(cameraPort), "--user", kCameraUser, "--password", kCameraPassword},
-                             tess::test::testArtifactPath("rtsp-camera.log")) &&
-                camera.waitFor("listening on"));
+    cameraPort = tess::test::startRtspCamera(camera, {"--user", kCameraUser, "--password", kCameraPassword},
+                                             tess::test::testArtifactPath("rtsp-camera.log"));
+    ASSERT_NE(cameraPort, 0) << camera.output();
     std::filesystem::create_directories(home.file("b2"));
     ASSERT_TRUE(peer.start(home.file("b2"), kBucket));
     const std::string script = home.file("account.json");

@@ -1,5 +1,5 @@
 // The hub service relaying a LAN camera of the hub (GStreamer's RTSP server
-// on loopback, tests/support/rtsp/rtsp_camera.py) to a viewer: a start makes
+// on loopback, tests/support/RtspCamera.h) to a viewer: a start makes
 // one relay client on the address of the account's camera record and is
 // answered, keep-alives hold the stream past the client's time-out, a stop
 // ends it with the client's stop signal; a second viewer gets no reply, a
@@ -10,9 +10,9 @@
 #include "app/hub/stream/CloudRecorder.h"
 #include "app/hub/stream/RelayClient.h"
 #include "app/net/FrameCommands.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RtspCamera.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,11 +31,9 @@ class HubContralE2ETest : public HubServiceFixture {
 protected:
     void SetUp() override {
         HubServiceFixture::SetUp();
-        port = tess::test::freePort();
-        ASSERT_TRUE(camera.start({"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
-                                  "--port", std::to_string(port), "--user", kUser, "--password", kPassword},
-                                 tess::test::artifactPath("hub-service-camera.log")) &&
-                    camera.waitFor("listening on"));
+        port = tess::test::startRtspCamera(camera, {"--user", kUser, "--password", kPassword},
+                                           tess::test::artifactPath("hub-service-camera.log"));
+        ASSERT_NE(port, 0) << camera.output();
         MYJson::Value list(MYJson::arrayValue);
         list.append(record());
         AccountData::getInstance()->setCameraList(list);
@@ -162,13 +160,16 @@ TEST_F(HubContralE2ETest, AStaleClientIsRetiredAndANewOneServesTheNextStart) {
 }
 
 TEST_F(HubContralE2ETest, AnAddressForgedIntoTheRequestIsNeverDialled) {
-    const int trap = socket(AF_INET, SOCK_STREAM, 0);
+    // A listener on a port the system picks, where a dial would show.
+    const int trap = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(trap, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const uint16_t trapPort = tess::test::freePort();
-    address.sin_port = htons(trapPort);
+    socklen_t length = sizeof address;
     ASSERT_EQ(bind(trap, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(trap, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const uint16_t trapPort = ntohs(address.sin_port);
     ASSERT_EQ(listen(trap, 4), 0);
 
     MYJson::Value forged = record();

@@ -16,9 +16,9 @@
 #include "app/recordings/ClipLayout.h"
 #include "tests/app/hub/RelaySession.h"
 #include "tests/app/net/SignInFixture.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RtspCamera.h"
 
 namespace {
 
@@ -41,12 +41,10 @@ protected:
 };
 
 TEST_F(HubServiceFakeBackendE2E, TheTestViewerStartsKeepsAndStopsTheHubsCameraThroughTheBackEnd) {
-    const uint16_t port = tess::test::freePort();
     tess::test::ProgramRunner camera;
-    ASSERT_TRUE(camera.start({"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
-                              "--port", std::to_string(port), "--user", "cam", "--password", "p@ss:/word"},
-                             tess::test::artifactPath("hub-backend-camera.log")) &&
-                camera.waitFor("listening on"));
+    const uint16_t port = tess::test::startRtspCamera(camera, {"--user", "cam", "--password", "p@ss:/word"},
+                                                      tess::test::artifactPath("hub-backend-camera.log"));
+    ASSERT_NE(port, 0) << camera.output();
 
     // The account: its hub holds the address id this install signs in with.
     fakeserver::Account scripted = application.currentAccount();

@@ -13,9 +13,9 @@
 #include "tests/app/hub/RelaySession.h"
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/net/SignInFixture.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RtspCamera.h"
 
 #include <arpa/inet.h>
 
@@ -31,12 +31,10 @@ class RelayToTestViewerE2E : public nettest::SignInFixture {};
 
 TEST_F(RelayToTestViewerE2E, TheCameraStreamReachesTheTestViewerAndTheCameraGoneEndsIt) {
     AccountData::getInstance()->setCameraKey(kKey);
-    const uint16_t port = tess::test::freePort();
     tess::test::ProgramRunner camera;
-    ASSERT_TRUE(camera.start({"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
-                              "--port", std::to_string(port), "--user", "cam", "--password", "p@ss:/word"},
-                             tess::test::artifactPath("rtsp-camera.log")) &&
-                camera.waitFor("listening on"));
+    const uint16_t port = tess::test::startRtspCamera(camera, {"--user", "cam", "--password", "p@ss:/word"},
+                                                      tess::test::artifactPath("rtsp-camera.log"));
+    ASSERT_NE(port, 0) << camera.output();
     signInMode = 3;
     signIn();
     ASSERT_TRUE(pumpUntil([&] { return link->VideoConnectIsLoginSuccess(); }, 15));
