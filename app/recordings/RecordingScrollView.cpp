@@ -246,6 +246,10 @@ void RecordingScrollView::updateLayout() {
                checkCurIsVisable(m_moveDirection == 2 ? m_cellList.back() : m_cellList.front()) != 0) {
         }
     }
+    updatePlayTime();
+}
+
+void RecordingScrollView::updatePlayTime() {
     if (m_pContainer != nullptr && SECONDS_HEIGHT > 0) {
         const double y = m_pContainer->getPositionY();
         m_playTime = m_minNumber + static_cast<int64_t>((m_maxPosY - y) / SECONDS_HEIGHT);
@@ -480,6 +484,10 @@ void RecordingScrollView::onTouchMoved(tess::Touch* touch, tess::Event* /*event*
 
 void RecordingScrollView::onTouchEnded(tess::Touch* touch, tess::Event* /*event*/) {
     if (m_isTouchMoving) {
+        // The finger can lift in the frame of its last movement (a busy
+        // machine hands both over in one poll): the owner plays the time
+        // under the line where it let go, not the one of the frame before.
+        updatePlayTime();
         if (m_touchEndedCallback) {
             m_touchEndedCallback(this);
         }

@@ -82,6 +82,8 @@ public:
     void setMinNumber(long t);
     void setDisable(bool disable) { m_isDisable = disable; }
     bool getDisable() const { return m_isDisable; }
+    // The time under the play line as of the last frame, or of the end of
+    // the last drag when that came later.
     long getPlayTime() const { return static_cast<long>(m_playTime); }
     bool getIsRealTime() const { return m_isRealTime; }
     long getCurNumber() const { return static_cast<long>(m_curNumber); }
@@ -130,6 +132,9 @@ private:
     void applyThumbnailRule(ScrollCell* previous, ScrollCell* beforePrevious, ScrollCell* current,
                             ScrollCell* after, int refresh, int ordinal, int& lastIndex, int& lastOrdinal);
     void relabelCells(bool place);
+    // The play time read from the container's place: every frame, and at
+    // the end of a drag, before the owner hears of it.
+    void updatePlayTime();
     double positionOfTime(int64_t t) const;
     void stopDecoder();
 

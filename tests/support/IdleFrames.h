@@ -5,6 +5,8 @@
 // of the frames of a 1/60 s or 1/8 s step.
 #pragma once
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 
 #include <cmath>
@@ -21,6 +23,30 @@ void inIdleFrames(double seconds, Step step) {
     for (int64_t left = std::llround(seconds * 1e6); left > 0; left -= kIdleFrameMicros) {
         step(left < kIdleFrameMicros ? left : kIdleFrameMicros);
     }
+}
+
+// The same wait with only its last frame drawn: each frame before it moves
+// the clock on and runs the tick alone (the window's events, the
+// scheduler's timers, updates and actions, the main-thread queue) and lets
+// go of the frame's autoreleased objects. A scene switch, which only a drawn
+// frame makes, is drawn as it comes; whatever else changed meanwhile is
+// drawn at once in the last frame. Drawing the busy sign's box at each step
+// was two thirds of a long wait's processor time, for pictures no test
+// looks at. step(micros) is the fixture's drawn frame: the clock moved on
+// by that much and the loop run once.
+template <class Step>
+void inIdleTicks(Director& director, double seconds, Step step) {
+    int64_t left = std::llround(seconds * 1e6);
+    inIdleFrames(seconds, [&](int64_t micros) {
+        left -= micros;
+        if (left <= 0 || director.getNextScene() != nullptr) {
+            step(micros);
+            return;
+        }
+        Clock::advance(micros);
+        director.tickFrame();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    });
 }
 
 } // namespace tess::test

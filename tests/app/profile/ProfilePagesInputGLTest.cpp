@@ -841,9 +841,7 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
             EXPECT_NE(sceneChild("loading"), nullptr) << "the overlay stays while the outcome is unknown";
             EXPECT_EQ(sceneChild("PopListView"), nullptr);
             if (pastTheOverlay) {
-                for (int i = 0; i < 605; ++i) { // 121 s of frames
-                    frame(200000);
-                }
+                idle(121);
                 EXPECT_EQ(sceneChild("loading"), nullptr) << "gone at its time-out";
                 EXPECT_EQ(sceneChild("PopListView"), nullptr) << "without saying the change failed";
             }
@@ -924,11 +922,6 @@ TEST_F(ProfilePagesInputGLTest, APageWhoseLoadWentWithTheConnectionLoadsOnceSign
 TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndTheFormStaysUsable) {
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
     uint64_t connection = 950;
-    const auto runFor = [this](int seconds) {
-        for (int i = 0; i < seconds * 2; ++i) {
-            frame(500000);
-        }
-    };
     for (const bool backArrow : {false, true}) {
         SCOPED_TRACE(backArrow ? "left by the back arrow" : "read back at the next sign-in");
         const std::string username = backArrow ? "gil" : "hal";
@@ -951,7 +944,7 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
         signInAgain();
         EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1);
         EXPECT_NE(sceneChild("loading"), nullptr);
-        runFor(430);
+        idle(430);
         EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1) << "asked once for the sign-in";
         EXPECT_EQ(sceneChild("loading"), nullptr) << "the overlay ended at its time-out";
         EXPECT_EQ(sceneChild("PopListView"), nullptr);
@@ -996,9 +989,7 @@ TEST_F(ProfilePagesInputGLTest, WhileASaveIsCheckedTheAccountPageOpensNoStep) {
     settle();
     bus.leaveConnection(980);
     bus.enterConnection(981);
-    for (int i = 0; i < 122 * 5; ++i) {
-        frame(200000);
-    }
+    idle(122);
     EXPECT_EQ(sceneChild("loading"), nullptr);
     own->getListView()->jumpToBottom();
     frame();

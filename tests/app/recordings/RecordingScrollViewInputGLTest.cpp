@@ -357,6 +357,46 @@ TEST_F(RecordingScrollViewTest, DragMovesTheColumnAndTapPlaysTheThumbnail) {
     EXPECT_EQ(ended, 2);
 }
 
+// The owner plays the time under the line when it hears that a drag ended:
+// a finger lifted in the frame of its last movement (a busy machine hands
+// both over in one poll) plays from where it let go, as one lifted a frame
+// later does, not from where the column stood a movement before.
+TEST_F(RecordingScrollViewTest, ADragEndsAtTheTimeUnderTheLineWhereTheFingerLetGo) {
+    struct Case {
+        const char* name;
+        bool frameBeforeTheLift;
+    };
+    for (const Case& c : {Case{"lifted a frame after its last movement", true},
+                          Case{"lifted in the frame of its last movement", false}}) {
+        SCOPED_TRACE(c.name);
+        RecordingScrollView* timeline = makeTimeline();
+        TimelineOwnerDouble owner;
+        timeline->setVideoPlayView(&owner);
+        long heard = 0;
+        timeline->setTouchEndedCallback([&](Ref*) { heard = timeline->getPlayTime(); });
+        frame();
+        // Upward, toward older times, 40 points (four and a half minutes) a
+        // movement.
+        press(Vec2(320, 260));
+        for (int y = 300; y <= 420; y += 40) {
+            moveTo(Vec2(320, static_cast<float>(y)));
+        }
+        pointerTo(Vec2(320, 460));
+        if (c.frameBeforeTheLift) {
+            frame();
+        }
+        leftButton(false);
+        pace.released(Vec2(320, 460));
+        frame();
+        ASSERT_NE(heard, 0) << "the drag's end was heard";
+        EXPECT_EQ(heard, timeline->getPlayTime()) << "the time the line shows once the column rests";
+        EXPECT_NEAR(static_cast<double>(heard), static_cast<double>(kNow) - 200 / 0.15, 5.0)
+            << "200 points of drag below the newest end";
+        timeline->removeFromParent();
+        frame();
+    }
+}
+
 TEST_F(RecordingScrollViewTest, TapOnThumbnailPlaysFromTheEventOrTheLine) {
     RecordingScrollView* timeline = makeTimeline();
     TimelineOwnerDouble owner;

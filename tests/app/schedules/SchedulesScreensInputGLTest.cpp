@@ -729,10 +729,8 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
             EXPECT_TRUE(busy()) << "the overlay stays while the outcome is unknown";
             EXPECT_EQ(box(), nullptr);
             if (pastTheOverlay) {
-                for (int i = 0; i < 605; ++i) { // 121 s of frames
-                    frame(200000);
-                    session.drain();
-                }
+                idle(121);
+                session.drain();
                 EXPECT_FALSE(busy()) << "gone at its time-out";
                 EXPECT_EQ(box(), nullptr) << "without saying the change failed";
             }

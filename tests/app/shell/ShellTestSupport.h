@@ -133,9 +133,9 @@ protected:
     }
     void runFor(float seconds) { frames(static_cast<int>(seconds * 1e6f / kFrameMicros + 0.5f)); }
     // The same in idle frames (tests/support/IdleFrames.h), two thirds as
-    // many: for waiting out a page's own time-out.
+    // many, only the last drawn: for waiting out a page's own time-out.
     void idle(double seconds) {
-        inIdleFrames(seconds, [this](int64_t micros) { frame(micros); });
+        inIdleTicks(*director, seconds, [this](int64_t micros) { frame(micros); });
     }
 
     // A design point as the window's pointer coordinates (origin top-left):

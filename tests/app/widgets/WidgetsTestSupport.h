@@ -142,9 +142,10 @@ protected:
     }
 
     // Moves the clock on by the given seconds in idle frames
-    // (tests/support/IdleFrames.h), a twelfth of step()'s.
+    // (tests/support/IdleFrames.h), a twelfth of step()'s, only the last
+    // drawn.
     void idle(double seconds) {
-        inIdleFrames(seconds, [this](int64_t micros) {
+        inIdleTicks(*director, seconds, [this](int64_t micros) {
             Clock::advance(micros);
             frame();
         });
