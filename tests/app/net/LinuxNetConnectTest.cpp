@@ -10,7 +10,7 @@
 #include "app/net/FrameCommand.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
-#include "tests/app/net/LoopbackListener.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingCameraView.h"
@@ -99,7 +99,7 @@ protected:
 
     // The receive step connects (to SERVERIP:SERVERPORT, the listener),
     // marks the connection and reads the byte the listener greets it with.
-    void connectByReceiveStep(nettest::LoopbackListener& server) {
+    void connectByReceiveStep(tess::test::LoopbackListener& server) {
         std::thread greeter([&] {
             server.peer = accept(server.fd, nullptr, nullptr);
             (void)!::send(server.peer, "\xFE", 1, MSG_NOSIGNAL);
@@ -130,7 +130,7 @@ protected:
     }
 
     tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
-    nettest::LoopbackListener listener;
+    tess::test::LoopbackListener listener;
     SessionAccount account;
     qel::EventCustonListenerManager bus{nullptr};
     BusRecorder recorder;
@@ -248,7 +248,7 @@ TEST_F(LinuxNetConnectTest, LoginAnswersSetTheFlagOrDisconnect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cmd) + " " + std::to_string(c.type) + " " + c.payload);
         connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
-        nettest::LoopbackListener server;
+        tess::test::LoopbackListener server;
         setServerEndpoint("127.0.0.1", server.port);
         connectByReceiveStep(server);
         deliver(c.cmd, c.type, c.payload);
@@ -402,7 +402,7 @@ TEST_F(LinuxNetConnectTest, RefusedPortsAndUnknownHostsDoNotConnect) {
     EXPECT_TRUE(log.contains("getaddrinfo != 0"));
     EXPECT_NE(connection->GetConnectState(), 1);
     // A port nobody listens on: the attempt fails and the connection stops.
-    nettest::LoopbackListener closed;
+    tess::test::LoopbackListener closed;
     const uint16_t deadPort = closed.port;
     close(closed.fd);
     closed.fd = -1;

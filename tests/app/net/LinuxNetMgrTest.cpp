@@ -12,7 +12,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/NetHooks.h"
 #include "app/platform/AudioController.h"
-#include "tests/app/net/LoopbackListener.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingCameraView.h"
@@ -109,7 +109,7 @@ protected:
     }
 
     tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
-    nettest::LoopbackListener listener;
+    tess::test::LoopbackListener listener;
     KeyAccount account;
     qel::EventCustonListenerManager bus{nullptr};
     std::unique_ptr<LinuxNetMgr> link;
@@ -436,7 +436,7 @@ public:
 
     void makeRoom() { server.peer = accept(server.fd, nullptr, nullptr); }
 
-    nettest::LoopbackListener server{0};
+    tess::test::LoopbackListener server{0};
     int filler = -1;
     uint16_t port = 0;
 };
@@ -541,7 +541,7 @@ TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFam
         made = lan.get();
         return lan;
     };
-    nettest::LoopbackListener listener;
+    tess::test::LoopbackListener listener;
     setServerEndpoint("127.0.0.1", listener.port);
     {
         LinuxNetMgr link(&bus);

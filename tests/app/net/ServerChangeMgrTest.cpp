@@ -14,7 +14,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
-#include "tests/app/net/LoopbackListener.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
@@ -185,7 +185,7 @@ protected:
     }
 
     tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
-    nettest::LoopbackListener listener;
+    tess::test::LoopbackListener listener;
     Calls calls;
     RecordingAccount account{calls};
     RecordingShell shell{calls};
@@ -623,7 +623,7 @@ TEST_F(ServerChangeMgrTest, SavedApplicationServerIsUsedAtStartWithAReloginQueue
 // manager moved the endpoint to the saved application server. The relogin
 // must leave at once, with no idle time-out of the link in between.
 TEST_F(ServerChangeMgrTest, AStartWithASavedSessionReconnectsToTheAppServerAtOnce) {
-    nettest::LoopbackListener appServer;
+    tess::test::LoopbackListener appServer;
     ASSERT_NE(appServer.port, 0);
     SRCADDRID = 1001; // an installation that registered before
     connect(true);
@@ -1117,7 +1117,7 @@ protected:
         deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
     }
 
-    nettest::LoopbackListener appServer{256};
+    tess::test::LoopbackListener appServer{256};
 };
 
 struct SilenceCase {
@@ -1472,7 +1472,7 @@ protected:
         ASSERT_TRUE(log.contains(kReloginQueuedOut)) << "the relogin owed to the new server";
     }
 
-    nettest::LoopbackListener otherServer{256};
+    tess::test::LoopbackListener otherServer{256};
 };
 
 // Two refusals, then an accepted sign-in or another server: the next

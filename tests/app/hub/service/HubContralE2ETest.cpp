@@ -10,6 +10,7 @@
 #include "app/hub/stream/CloudRecorder.h"
 #include "app/hub/stream/RelayClient.h"
 #include "app/net/FrameCommands.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RtspCamera.h"
@@ -160,17 +161,9 @@ TEST_F(HubContralE2ETest, AStaleClientIsRetiredAndANewOneServesTheNextStart) {
 }
 
 TEST_F(HubContralE2ETest, AnAddressForgedIntoTheRequestIsNeverDialled) {
-    // A listener on a port the system picks, where a dial would show.
-    const int trap = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(trap, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(trap, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(trap, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const uint16_t trapPort = ntohs(address.sin_port);
-    ASSERT_EQ(listen(trap, 4), 0);
+    tess::test::LoopbackListener trap; // where a dial would show
+    ASSERT_NE(trap.port, 0);
+    const uint16_t trapPort = trap.port;
 
     MYJson::Value forged = record();
     forged["ip_address"] = "127.0.0.1";
@@ -184,9 +177,7 @@ TEST_F(HubContralE2ETest, AnAddressForgedIntoTheRequestIsNeverDialled) {
     ASSERT_EQ(hubService->videoClientCount(), 1u);
     EXPECT_EQ(hubService->getVideoClient(kCamera)->getVideoUrl().find("evil"), std::string::npos);
     ASSERT_TRUE(clients.waitUntil([&] { return blocksTo(kViewer, PACKET_TYPE_KEY) >= 1; })) << camera.output();
-    pollfd p{trap, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0);
-    close(trap);
+    EXPECT_FALSE(trap.dialled(0));
 }
 
 TEST_F(HubContralE2ETest, WithTheLinkDownTheRelayIsStoppedByTheTick) {

@@ -12,6 +12,7 @@
 #include "app/platform/AudioController.h"
 #include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/hub/stream/RecordingClient.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/Wait.h"
 
 #include <netinet/in.h>
@@ -177,31 +178,6 @@ TEST_F(HubContralTest, UploadAddressesWithoutStatusOneOrWithoutRecordersChangeNo
     EXPECT_TRUE(this->service.all().empty());
 }
 
-// A listener that counts the connections made to it, on a loopback port
-// the system picks.
-class Listener {
-public:
-    Listener() {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
-        EXPECT_EQ(listen(fd, 4), 0);
-    }
-    ~Listener() { close(fd); }
-    // Whether anything connects within the time.
-    bool dialled(int ms) {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, ms) > 0;
-    }
-    int fd = -1;
-    uint16_t port = 0;
-};
-
 MYJson::Value forgedRecord(uint32_t id, uint16_t port) {
     MYJson::Value info(MYJson::objectValue);
     info["id"] = id;
@@ -215,7 +191,7 @@ MYJson::Value forgedRecord(uint32_t id, uint16_t port) {
 }
 
 TEST_F(HubContralTest, StartsForCamerasThisHubDoesNotRelayAreIgnoredAndNothingIsDialled) {
-    Listener trap;
+    tess::test::LoopbackListener trap; // where a dial would show
     MYJson::Value list(MYJson::arrayValue);
     MYJson::Value otherHub = forgedRecord(611, 554);
     otherHub["hub_id"] = 802;  // another hub's camera
@@ -240,7 +216,7 @@ TEST_F(HubContralTest, StartsForCamerasThisHubDoesNotRelayAreIgnoredAndNothingIs
 }
 
 TEST_F(HubContralTest, ACameraOfTheServicesOwnMakeIsDialledOnlyAtTheLoopbackAddressNothingServes) {
-    Listener trap;
+    tess::test::LoopbackListener trap; // where a dial would show
     MYJson::Value list(MYJson::arrayValue);
     MYJson::Value ownMake = forgedRecord(612, trap.port);
     ownMake["hub_id"] = kOwnHub;

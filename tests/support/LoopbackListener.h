@@ -1,6 +1,7 @@
-// A TCP listener on 127.0.0.1 that answers nothing: the link's connects
-// complete in its backlog, and a test may accept the connection to read the
-// bytes the link wrote.
+// A TCP listener on 127.0.0.1, on a port the system picks, that answers
+// nothing: connects complete in its backlog, and a test may accept the
+// connection to read the bytes written to it, or see whether anything
+// dialled it at all.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace nettest {
+namespace tess::test {
 
 class LoopbackListener {
 public:
@@ -62,9 +63,15 @@ public:
         return bytes;
     }
 
+    // Whether a connection waits to be accepted within `ms` milliseconds.
+    bool dialled(int ms) {
+        pollfd waiting{fd, POLLIN, 0};
+        return fd >= 0 && poll(&waiting, 1, ms) > 0;
+    }
+
     int fd = -1;
     int peer = -1;
     uint16_t port = 0;
 };
 
-} // namespace nettest
+} // namespace tess::test
