@@ -77,12 +77,17 @@ TEST_F(ManyUsersInputGLTest, TheListIsAsLongAsItsUsersButBuildsOnlyTheCellsOnVie
     ASSERT_NE(list, nullptr);
     ui::ListView* rows = list->getListView();
     // A cell and its line per user: the list's length and scroll are whole.
-    EXPECT_EQ(rows->getItems().size(), 2 * expectedOrder.size());
     EXPECT_FLOAT_EQ(rows->getInnerContainerSize().height, expectedOrder.size() * 101.0f);
     const std::vector<UIEditCellButton*> cells = builtCells(rows);
     const size_t screen = static_cast<size_t>(rows->getContentSize().height / 101) + 1;
     EXPECT_GE(cells.size(), screen) << "the first screen shows its cells";
     EXPECT_LE(cells.size(), 4 * screen) << "a few screens are built, not every user";
+    EXPECT_LE(rows->getItems().size(), 8 * screen) << "and the list holds little more";
+    // The first cells are the list's first items, each followed by its line.
+    ASSERT_GE(rows->getItems().size(), 4u);
+    EXPECT_EQ(rows->getItems().at(0), cells.at(0));
+    EXPECT_EQ(rows->getItems().at(2), cells.at(1));
+    EXPECT_FLOAT_EQ(rows->getItems().at(1)->getContentSize().height, 1.0f);
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.front()->getTag(), expectedOrder.front());
     EXPECT_EQ(cells.at(1)->getTag(), userId(0));
@@ -103,13 +108,14 @@ TEST_F(ManyUsersInputGLTest, EveryUserIsReachedByScrollingInOrderAndTheirCellsOp
         for (UIEditCellButton* cell : builtCells(rows)) {
             if (met.insert(cell->getTag()).second) seen.push_back(cell->getTag());
         }
-        mostBuilt = std::max(mostBuilt, builtCells(rows).size());
+        mostBuilt = std::max(mostBuilt, static_cast<size_t>(rows->getItems().size()));
         if (rows->getInnerContainerPosition().y >= 0) break;
         rows->scrollChildren(0, step);
         frame();
     }
     EXPECT_EQ(seen, expectedOrder) << "every user once, administrators first, in the server's order";
-    EXPECT_LE(mostBuilt, 6 * screen) << "cells scrolled away are given back";
+    EXPECT_LE(mostBuilt, 12 * screen) << "cells scrolled away are given back";
+    EXPECT_FLOAT_EQ(rows->getInnerContainerSize().height, expectedOrder.size() * 101.0f);
 
     // The last cell, now on view, is the last user's and opens their page.
     const std::vector<UIEditCellButton*> cells = builtCells(rows);
