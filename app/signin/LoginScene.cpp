@@ -296,7 +296,8 @@ void LoginScene::askThroughSession(uint8_t cmd, const std::string& payload, int 
         // A login that could not reach its server, or got no answer there,
         // sends the next press through the registration server (the page
         // hears this only while it is on the stage).
-        style.onUnanswered = [this, said = std::move(style.onUnanswered)](netlink::Unanswered why) {
+        netlink::UnansweredHandler said = std::move(style.onUnanswered);
+        style.onUnanswered = [this, said = std::move(said)](netlink::Unanswered why) {
             m_askServerAgain = true;
             if (said) {
                 said(why);
