@@ -171,11 +171,15 @@ void CloudStorage::readBack(const Change& change) {
     reading.hideOnAnswer = true;
     (void)ask(
         change.list, "{}",
-        [change](const netlink::Reply& reply) {
+        [this, change](const netlink::Reply& reply) {
+            const MYJson::Value& list = reply.json["list"];
+            if (!list.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
             if (change.settled) {
                 change.settled();
             }
-            const MYJson::Value& list = reply.json["list"];
             if (reply.ok() && list.isArray()) {
                 AccountData* account = AccountData::getInstance();
                 if (change.list == FRAME_CMD_STORAGE_SPACES) {
