@@ -444,6 +444,7 @@ void Director::drawFrame() {
     const FrameRect partial = _nextScene == nullptr && _frameCheckPartialMisses == 0 && !wholeOnly
                                   ? partialFrameRect(damage)
                                   : FrameRect{};
+    _lastFrameRect = partial.empty() ? windowPixels() : partial;
     if (!partial.empty()) {
         // Every write to the window in this frame stays inside the changed
         // rectangle; the back buffer holds the rest.

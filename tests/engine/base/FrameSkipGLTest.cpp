@@ -24,6 +24,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIText.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/PacedLoop.h"
@@ -671,6 +672,13 @@ public:
         scene->addChild(layer, 2);
         return layer;
     }
+    // A line of small text on the stage, its middle at (32, 44).
+    ui::Text* text(const std::string& line, const char* font = "fonts/arial.ttf") {
+        ui::Text* made = ui::Text::create(line, font, 12);
+        made->setPosition(Vec2(32, 44));
+        scene->addChild(made, 2);
+        return made;
+    }
     Sprite* turnable(float x, float y) {
         Sprite* made = Sprite::createWithTexture(texture);
         made->setScale(2.0f);
@@ -725,6 +733,26 @@ INSTANTIATE_TEST_SUITE_P(
                        return {parent, EaseIn::create(ScaleTo::create(1.0f, 3.0f), 2.0f)};
                    },
                    true},
+        ActionCase{"an endless fade of a text as a blinking tile fades its line",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.text("Alarm jq"),
+                               RepeatForever::create(Sequence::create(FadeTo::create(0.05f, 0),
+                                                                      FadeTo::create(0.05f, 255), nullptr))};
+                   },
+                   true},
+        ActionCase{"a fade of a text in two scripts",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.text("\xe8\xad\xa6\xe6\x8a\xa5 Alarm", "fonts/TTAiQingXiJ_0.ttf"),
+                               FadeTo::create(1.0f, 0)};
+                   },
+                   true},
+        ActionCase{"a fade of a text with a shadow, drawn beside its box",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       ui::Text* shadowed = t.text("Alarm");
+                       shadowed->enableShadow(Color4B::BLACK, Size(6, -6));
+                       return {shadowed, FadeTo::create(1.0f, 0)};
+                   },
+                   false},
         ActionCase{"a move of shapes, which draw anywhere",
                    [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
                        t.shapes->drawSolidRect(Vec2(40, 40), Vec2(48, 48), Color4F::WHITE);
