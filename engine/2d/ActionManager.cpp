@@ -7,6 +7,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tess {
@@ -274,20 +275,27 @@ bool ActionManager::hasRunningActions() const {
     return false;
 }
 
-bool ActionManager::hasActionsPacedByFrames() const {
+float ActionManager::secondsUntilActionsStep(float limit) const {
+    float wait = limit;
     for (const _hashElement* element = _firstElement; element != nullptr; element = element->nextInOrder) {
         if (element->paused || element->actions == nullptr) {
             continue;
         }
         for (ssize_t i = 0; i < element->actions->num; ++i) {
             const auto* action = static_cast<const Action*>(element->actions->arr[i]);
-            if (action != nullptr &&
-                !(action->isEndless() && action->isConfinedToTarget() && action->readsAtTicks())) {
-                return true;
+            if (action == nullptr) {
+                continue;
+            }
+            if (!action->isEndless() || !action->isConfinedToTarget()) {
+                return 0.0f;
+            }
+            const float pace = action->stepPace();
+            if (pace < kStepsAtTicks) {
+                wait = std::min(wait, pace);
             }
         }
     }
-    return false;
+    return wait > 0.0f ? wait : 0.0f;
 }
 
 void ActionManager::stepAndMark(Action* action, Node* target, float dt) {

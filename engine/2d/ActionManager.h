@@ -24,11 +24,14 @@
 // before and after the step.
 //
 // Pacing: an action is watched as it runs, so the main loop ticks at the
-// frame interval while one runs (hasActionsPacedByFrames), except an
-// endless action that changes only its node and reads as well at coarse
-// steps (a busy sign's turn, a blink: Action::readsAtTicks): the loop does
-// not wake for it; it is stepped, by the time that has passed, at each tick
-// the loop makes anyway (timers, input, work from other threads).
+// frame interval while one runs (secondsUntilActionsStep), except an
+// endless action that changes only its node: one that reads as well at
+// coarse steps (a busy sign's turn, a blink: Action::readsAtTicks) does not
+// wake the loop at all, and one whose change in place reads as smooth at
+// fifteen steps a second (a blinking fade, a pulse: Action::
+// smoothStepSeconds) wakes it that often. Either is stepped, by the time
+// that has passed, at each tick the loop makes (timers, input, work from
+// other threads, its own pace).
 //
 // Threads: main thread only, no locks.
 //
@@ -99,9 +102,11 @@ public:
     void update(float dt);
     // Whether any action would be stepped by the next update.
     bool hasRunningActions() const;
-    // Whether any action the next update would step is to be stepped at
-    // the frame interval: any but the endless ones confined to their node.
-    bool hasActionsPacedByFrames() const;
+    // How long the loop may wait before the next update must step the
+    // running actions: 0 while one is to be stepped at the frame interval
+    // (any but the endless ones confined to their node), the shortest
+    // smooth step of the endless confined ones that have one, else limit.
+    float secondsUntilActionsStep(float limit) const;
 
 protected:
     static constexpr ssize_t kInitialActionsPerTarget = 4;

@@ -325,13 +325,16 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
 
 // Which running actions keep the loop at the frame interval: every one a
 // person watches to its end, any that may change more than its node, and
-// an endless slide or fade, which would jerk at coarse steps; an endless
-// turn or blink that changes only its node (a busy sign) does not: the loop
-// waits for the next timer.
+// an endless slide, which would jerk at coarser steps; an endless fade,
+// tint or pulse in place that changes only its node (a blinking tile, the
+// alarm's icon) wakes it fifteen times a second; an endless turn or blink
+// (a busy sign) does not wake it: the loop waits for the next timer.
 struct Pacing {
+    enum Wakes { EveryFrame, AtItsSmoothStep, ForTheTimer };
     const char* name;
     std::function<Action*(FrameSkipTest&)> make;
-    bool everyFrame;
+    Wakes wakes;
+    float smoothStep = kSmoothStepSeconds;
 };
 
 void PrintTo(const Pacing& pacing, std::ostream* out) { *out << pacing.name; }
@@ -346,10 +349,16 @@ TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForT
     loop();
     loop();
     const float wait = director->secondsUntilNextTick(5.0f);
-    if (GetParam().everyFrame) {
+    switch (GetParam().wakes) {
+    case Pacing::EveryFrame:
         EXPECT_EQ(0.0f, wait) << GetParam().name;
-    } else {
+        break;
+    case Pacing::AtItsSmoothStep:
+        EXPECT_FLOAT_EQ(GetParam().smoothStep, wait) << GetParam().name;
+        break;
+    case Pacing::ForTheTimer:
         EXPECT_NEAR(0.125f - 2 * 0.016f, wait, 0.001f) << GetParam().name << ": the timer's";
+        break;
     }
     sprite->stopAllActions();
 }
@@ -357,38 +366,54 @@ TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForT
 INSTANTIATE_TEST_SUITE_P(
     Actions, ActionPacingTest,
     ::testing::Values(
-        Pacing{"a turn for ever", [](FrameSkipTest&) { return RepeatForever::create(RotateBy::create(1.0f, 360.0f)); }, false},
+        Pacing{"a turn for ever", [](FrameSkipTest&) { return RepeatForever::create(RotateBy::create(1.0f, 360.0f)); }, Pacing::ForTheTimer},
         Pacing{"the busy sign's turn in a sequence for ever",
                [](FrameSkipTest&) { return RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr)); },
-               false},
+               Pacing::ForTheTimer},
         Pacing{"a faster turn for ever",
-               [](FrameSkipTest&) { return Speed::create(RepeatForever::create(RotateBy::create(1.0f, 360.0f)), 2.0f); }, false},
-        Pacing{"a blink a million times", [](FrameSkipTest&) { return Repeat::create(Blink::create(1.0f, 2), 1000000); }, false},
-        Pacing{"a turn", [](FrameSkipTest&) { return RotateBy::create(1.0f, 360.0f); }, true},
-        Pacing{"a turn three times", [](FrameSkipTest&) { return Repeat::create(RotateBy::create(1.0f, 360.0f), 3); }, true},
+               [](FrameSkipTest&) { return Speed::create(RepeatForever::create(RotateBy::create(1.0f, 360.0f)), 2.0f); }, Pacing::ForTheTimer},
+        Pacing{"a blink a million times", [](FrameSkipTest&) { return Repeat::create(Blink::create(1.0f, 2), 1000000); }, Pacing::ForTheTimer},
+        Pacing{"a turn", [](FrameSkipTest&) { return RotateBy::create(1.0f, 360.0f); }, Pacing::EveryFrame},
+        Pacing{"a turn three times", [](FrameSkipTest&) { return Repeat::create(RotateBy::create(1.0f, 360.0f), 3); }, Pacing::EveryFrame},
         Pacing{"a fade in and out for ever with a call back",
                [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255),
                                                                  CallFunc::create([] {}), nullptr));
                },
-               true},
+               Pacing::EveryFrame},
         Pacing{"a slide to and fro for ever",
                [](FrameSkipTest&) {
                    return RepeatForever::create(
                        Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)), MoveBy::create(0.5f, Vec2(-4, 0)), nullptr));
                },
-               true},
+               Pacing::EveryFrame},
         Pacing{"a fade in and out for ever", [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr));
                },
-               true},
+               Pacing::AtItsSmoothStep},
+        Pacing{"a pulse for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 1.5f), ScaleTo::create(1.0f, 1.0f), nullptr));
+               },
+               Pacing::AtItsSmoothStep},
+        Pacing{"a tint and a wait for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(TintTo::create(0.5f, 255, 0, 0), DelayTime::create(0.5f), nullptr));
+               },
+               Pacing::AtItsSmoothStep},
+        Pacing{"a fade twice as fast for ever", [](FrameSkipTest&) {
+                   return Speed::create(RepeatForever::create(FadeTo::create(0.5f, 0)), 2.0f);
+               },
+               Pacing::AtItsSmoothStep, kSmoothStepSeconds / 2},
+        Pacing{"a fade and a slide together for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Spawn::create(FadeTo::create(0.5f, 0), MoveBy::create(0.5f, Vec2(4, 0)), nullptr));
+               },
+               Pacing::EveryFrame},
         Pacing{"a turn then a wait for ever", [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(RotateBy::create(0.5f, 90.0f), DelayTime::create(0.5f), nullptr));
                },
-               false},
+               Pacing::ForTheTimer},
         Pacing{"a move of another node for ever",
                [](FrameSkipTest& t) { return RepeatForever::create(TargetedAction::create(t.shapes, MoveBy::create(1.0f, Vec2(1, 0)))); },
-               true}),
+               Pacing::EveryFrame}),
     [](const ::testing::TestParamInfo<Pacing>& info) {
         std::string name = info.param.name;
         std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');

@@ -21,11 +21,14 @@
 #include "app/zwave/security/SecuritySettingLayer.h"
 #include "engine/base/DoubleClick.h"
 #include "engine/base/EventKeyboard.h"
+#include "engine/2d/Action.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/math/AffineTransform.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/SmoothStepPace.h"
 #include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
@@ -276,6 +279,7 @@ TEST_F(SecurityScreensInputGLTest, TheAlarmsBlinkIsDrawnInTheIconAndLineAloneAnd
     EXPECT_EQ(director->getTotalFrames() - drawn, 2u * kFramesASecond) << "each step of the blink drawn";
     EXPECT_EQ(director->getPartialFrames() - partial, 2u * kFramesASecond) << "each in its boxes";
     EXPECT_EQ(director->getFrameCheckPartialMisses(), 0u);
+    expectWakesAtTheSmoothStep();
     director->setFrameCheck(false);
     screenshot("security-alarm-blink");
 }
