@@ -115,12 +115,22 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
                                                     uint32_t seq, uint32_t src, uint32_t dst,
                                                     uint8_t cmd, uint8_t type,
                                                     std::string payload, uint64_t boundConnection) {
+    // The session link measures what it hands on; the video connection, the
+    // peer-to-peer and local links hand their frames here, so nothing is
+    // parsed past the bounds whatever road it came by.
+    if (!netlink::jsonTextWithinBounds(cmd, type, payload)) {
+        tess::log("bus: frame %u (type %u) of %zu bytes past the bounds of a payload; not taken",
+                  static_cast<unsigned>(cmd), static_cast<unsigned>(type), payload.size());
+        return;
+    }
     Queued queued;
     queued.boundConnection = boundConnection;
     queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));
-    const std::string& text = queued.frame->m_payload;
+    // Only JSON text is read here (a stream record's bytes never are, even
+    // when they begin like an array).
+    const std::string_view text = netlink::jsonTextOf(cmd, type, queued.frame->m_payload);
     const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
         queued.reply = std::make_shared<const netlink::Reply>(netlink::Reply::read(*queued.frame));
     }
     std::lock_guard<std::mutex> lock(queueMutex);

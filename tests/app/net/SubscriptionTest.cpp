@@ -1,6 +1,7 @@
 // Subscriptions by command, asks and their tokens on the server-frame bus,
 // and the session's ask over the recording double.
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/PayloadBounds.h"
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
 #include "engine/base/Clock.h"
@@ -87,6 +88,55 @@ TEST_F(SubscriptionTest, AFrameIsReadOnceForAllItsSubscribers) {
     drain();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
+}
+
+// A stream record (84) is bytes for the camera view, whatever they begin
+// with: its subscribers and the listeners that read every frame are handed
+// them unparsed. A recording list (82) is JSON like any reply.
+TEST_F(SubscriptionTest, AStreamRecordIsHandedAsItsBytesAndNeverReadAsJson) {
+    std::vector<std::string> read;
+    Subscription video = bus.subscribe(FRAME_CMD_VIDEO_DATA, [&](const Reply& reply) {
+        read.push_back(reply.payload + (reply.json.isNull() && reply.status == 0 ? " unread" : " read"));
+    });
+    Subscription archive = bus.subscribe(FRAME_CMD_ARCHIVE, [&](const Reply& reply) {
+        read.push_back(reply.payload + (reply.ok() ? " read" : " unread"));
+    });
+    for (const char* payload : {"[1,2,3]", R"({"status":1})", " \n{\"status\":1}"}) {
+        push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, payload);
+        push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, payload);
+        const Reply direct = Reply::read(EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 1, 2, 3,
+                                                                FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, payload));
+        EXPECT_TRUE(direct.json.isNull()) << payload;
+        EXPECT_EQ(direct.payload, payload);
+    }
+    push(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, R"({"status":1})");
+    drain();
+    EXPECT_EQ(read, (std::vector<std::string>{"[1,2,3] unread", "[1,2,3] unread", R"({"status":1} unread)",
+                                              R"({"status":1} unread)", " \n{\"status\":1} unread",
+                                              " \n{\"status\":1} unread", R"({"status":1} read)"}));
+}
+
+// The session link measures its frames before they come here; the video
+// connection and the peer-to-peer and local links hand theirs straight to
+// the bus, which takes no JSON text past the bounds of a payload.
+TEST_F(SubscriptionTest, AFramePastTheBoundsOfAPayloadIsNotTakenWhateverRoadItCameBy) {
+    std::string many = "[0";
+    for (size_t i = 0; i < netlink::kMaxPayloadValues; ++i) {
+        many += ",0";
+    }
+    many += "]";
+    const std::string deep = std::string(netlink::kMaxPayloadDepth + 1, '[') + std::string(netlink::kMaxPayloadDepth + 1, ']');
+    Listener listener(journal);
+    Subscription token = bus.listen(&listener);
+    push(FRAME_CMD_PLAYER_CAMERA_CHANNEL, FRAME_CMD_REQ, many);
+    push(kCmd, FRAME_CMD_RES, deep);
+    push(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES, "[" + many + "]");
+    push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, many); // bytes, never read as JSON
+    push(kCmd, FRAME_CMD_RES, R"({"status":1})");
+    drain();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "bus:" + std::to_string(FRAME_CMD_VIDEO_DATA) + ":" + many);
+    EXPECT_EQ(journal[1], R"(bus:27:{"status":1})");
 }
 
 TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {

@@ -307,6 +307,31 @@ TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
     EXPECT_EQ(screen->getDayText()->getString(), "December  14");
 }
 
+TEST_F(DayListScreensTest, AnAccountReplyLongerThanItsPageLeavesTheRestToTheFramesAfter) {
+    EventListScene* screen = EventListScene::createLayout(WINSIZE);
+    scene->addChild(screen);
+    frame();
+    constexpr int kEvents = 300;
+    Json::Value reply = eventReply("2026-12-14");
+    for (int i = 0; i < kEvents; ++i) {
+        reply["eventList"].append(event(100 + i, kNow - i, "motion", "event " + std::to_string(i), files(0)));
+    }
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    // The page asked for (60) a row each as it comes, then one batch.
+    EXPECT_EQ(screen->getItemIndex(), 60 + DayListFrame::kFirstBatch);
+    EXPECT_EQ(rows(screen).size(), size_t(60 + DayListFrame::kFirstBatch));
+    for (int i = 0; i < kEvents && screen->getItemIndex() < kEvents; ++i) {
+        const int before = screen->getItemIndex();
+        frame();
+        EXPECT_LE(screen->getItemIndex() - before, DayListFrame::kFrameBatch) << "a frame builds one batch";
+    }
+    const std::vector<ui::Widget*> all = rows(screen);
+    ASSERT_EQ(all.size(), size_t(kEvents));
+    for (int i = 0; i < kEvents; i += 37) {
+        EXPECT_EQ(textsOf(all[i])[0], "event " + std::to_string(i)) << "in the reply's order";
+    }
+}
+
 TEST_F(DayListScreensTest, LateReplyAfterTheLoadingTimeHidesTheOverlayOnly) {
     VideoEventListScene* screen = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
     scene->addChild(screen);
