@@ -103,6 +103,8 @@ EventListScene::EventData EventListScene::eventFields(const MYJson::Value& event
     return record;
 }
 
+float EventListScene::rowHeight() const { return kEventRowHeight; }
+
 tess::Node* EventListScene::createRow(size_t index) {
     const EventData& record = m_eventDataList[index];
     return createItem(record.title, record.timeStamp, record.icon, record.hasRecording, record.objectId);

@@ -17,9 +17,10 @@ constexpr float kKeptAround = 2;
 RowsOnView::~RowsOnView() { clear(); }
 
 void RowsOnView::clear() {
-    if (m_list) {
+    if (m_list && m_watching) {
         m_list->unschedule(kCheckKey);
     }
+    m_watching = false;
     m_list = nullptr;
     m_make = nullptr;
     m_heights.clear();
@@ -39,30 +40,41 @@ void RowsOnView::fill(tess::ui::ListView* list, size_t count, Height height, Mak
     list->removeAllItems();
     m_list = list;
     m_make = std::move(make);
-    m_heights.resize(count);
-    m_tops.resize(count);
-    const float margin = list->getItemsMargin();
-    float top = 0;
-    for (size_t index = 0; index < count; ++index) {
-        m_heights[index] = height ? height(index) : 0;
-        m_tops[index] = top;
-        top += m_heights[index] + margin;
-    }
-    if (count == 0) {
+    append(count, height);
+}
+
+void RowsOnView::append(size_t more, const Height& height) {
+    if (!m_list || more == 0) {
         return;
     }
-    // As long as the rows before any is built, so the view's place in
-    // them is known before the first frame.
+    const float margin = m_list->getItemsMargin();
+    float top = m_tops.empty() ? 0 : m_tops.back() + m_heights.back() + margin;
+    for (size_t added = 0; added < more; ++added) {
+        const size_t index = m_heights.size();
+        m_heights.push_back(height ? height(index) : 0);
+        m_tops.push_back(top);
+        top += m_heights.back() + margin;
+    }
+    // As long as the rows before any of them is built, so the view's place
+    // in them is known before the next frame.
     placeSpacers();
-    list->refreshView();
-    list->schedule([this](float) { check(); }, kCheckKey);
-    if (tess::Scheduler* scheduler = list->getScheduler()) {
-        scheduler->setTimersIdleWhen(list, [this] {
+    m_list->refreshView();
+    watch();
+    update();
+}
+
+void RowsOnView::watch() {
+    if (m_watching || !m_list) {
+        return;
+    }
+    m_watching = true;
+    m_list->schedule([this](float) { check(); }, kCheckKey);
+    if (tess::Scheduler* scheduler = m_list->getScheduler()) {
+        scheduler->setTimersIdleWhen(m_list.get(), [this] {
             return !m_list || (m_list->getInnerContainerPosition().y == m_seenY &&
                                m_list->getInnerContainerSize().height == m_seenHeight);
         });
     }
-    update();
 }
 
 void RowsOnView::update() {

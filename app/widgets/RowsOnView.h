@@ -24,15 +24,11 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/ui/UIListView.h"
 
 #include <cstddef>
 #include <functional>
 #include <vector>
-
-namespace tess::ui {
-class ListView;
-class Widget;
-} // namespace tess::ui
 
 namespace widgets {
 
@@ -49,6 +45,9 @@ public:
     // Empties the list and fills it with count rows of the given heights,
     // those on view built at once by make. A vertical list.
     void fill(tess::ui::ListView* list, size_t count, Height height, Maker make);
+    // More rows after the last, as a list grows page by page; fill (with
+    // any count) first.
+    void append(size_t more, const Height& height);
     // Forgets the rows (the list keeps what it holds) and stops the check.
     void clear();
 
@@ -75,6 +74,8 @@ private:
     // The height of the rows [from, to) with the gaps between them.
     float spanOf(size_t from, size_t to) const;
     void placeSpacers();
+    // The check on the list's scheduler, once there are rows.
+    void watch();
     size_t firstRowItem() const { return m_above ? 1 : 0; }
 
     tess::RefPtr<tess::ui::ListView> m_list;
@@ -87,6 +88,7 @@ private:
     tess::ui::Widget* m_below = nullptr; // for [m_hi, count)
     float m_seenY = 0;
     float m_seenHeight = -1;
+    bool m_watching = false;
 };
 
 } // namespace widgets
