@@ -35,6 +35,7 @@ bool Action::isDone() const {
 void Action::startWithTarget(Node* target) {
     _originalTarget = target;
     _target = target;
+    _heldSeconds = kNotStepped;
 }
 
 void Action::stop() {

@@ -96,6 +96,12 @@ public:
     // Only the manager's removal by flags reads these; set before running.
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
+    // Of an endless action stepped at its smooth step: the frame time
+    // gathered since its last step, kNotStepped before its first; only the
+    // action manager reads and sets it.
+    static constexpr float kNotStepped = -1.0f;
+    float getHeldSeconds() const { return _heldSeconds; }
+    void setHeldSeconds(float seconds) { _heldSeconds = seconds; }
 
 protected:
     Action() = default;
@@ -104,6 +110,7 @@ protected:
     Node* _target = nullptr;         // not owned; null when stopped
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+    float _heldSeconds = kNotStepped;
 };
 
 // Fifteen steps a second, a video picture's pace: a change of opacity,

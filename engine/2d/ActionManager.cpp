@@ -275,6 +275,35 @@ bool ActionManager::hasRunningActions() const {
     return false;
 }
 
+float ActionManager::smoothPaceOf(const Action* action) {
+    if (!action->isEndless() || !action->isConfinedToTarget()) {
+        return 0.0f;
+    }
+    const float pace = action->stepPace();
+    return pace < kStepsAtTicks ? pace : 0.0f;
+}
+
+namespace {
+// A tick this close before a paced step is due (the loop's own wait,
+// rounded) takes the step.
+constexpr float kPaceSlack = 0.001f;
+} // namespace
+
+void ActionManager::stepAtPace(Action* action, Node* target, float dt, float pace) {
+    const float held = action->getHeldSeconds();
+    if (held == Action::kNotStepped) {
+        action->setHeldSeconds(0.0f);
+        stepAndMark(action, target, dt);
+        return;
+    }
+    if (held + dt < pace - kPaceSlack) {
+        action->setHeldSeconds(held + dt);
+        return;
+    }
+    action->setHeldSeconds(0.0f);
+    stepAndMark(action, target, held + dt);
+}
+
 float ActionManager::secondsUntilActionsStep(float limit) const {
     float wait = limit;
     for (const _hashElement* element = _firstElement; element != nullptr; element = element->nextInOrder) {
@@ -291,7 +320,8 @@ float ActionManager::secondsUntilActionsStep(float limit) const {
             }
             const float pace = action->stepPace();
             if (pace < kStepsAtTicks) {
-                wait = std::min(wait, pace);
+                const float held = action->getHeldSeconds();
+                wait = std::min(wait, held == Action::kNotStepped ? 0.0f : pace - held);
             }
         }
     }
@@ -337,7 +367,12 @@ void ActionManager::update(float dt) {
                     continue;
                 }
                 element->currentActionSalvaged = false;
-                stepAndMark(element->currentAction, element->target, dt);
+                const float pace = smoothPaceOf(element->currentAction);
+                if (pace > 0.0f) {
+                    stepAtPace(element->currentAction, element->target, dt, pace);
+                } else {
+                    stepAndMark(element->currentAction, element->target, dt);
+                }
 
                 if (element->currentActionSalvaged) {
                     // Removed during its own step: drop the reference that

@@ -29,9 +29,10 @@
 // coarse steps (a busy sign's turn, a blink: Action::readsAtTicks) does not
 // wake the loop at all, and one whose change in place reads as smooth at
 // fifteen steps a second (a blinking fade, a pulse: Action::
-// smoothStepSeconds) wakes it that often. Either is stepped, by the time
+// smoothStepSeconds) wakes it that often. The first is stepped, by the time
 // that has passed, at each tick the loop makes (timers, input, work from
-// other threads, its own pace).
+// other threads); the second once its step has passed, by all the time
+// gathered, so that the ticks between draw nothing for it.
 //
 // Threads: main thread only, no locks.
 //
@@ -125,6 +126,13 @@ protected:
     // only its node and the box is known (engine/2d/DrawnBox.h), the whole
     // window otherwise.
     void stepAndMark(Action* action, Node* target, float dt);
+    // An endless action confined to its node that reads as smooth at a
+    // step of its own (Action::smoothStepSeconds): that step; else 0.
+    static float smoothPaceOf(const Action* action);
+    // Steps it by the frame time gathered, once its smooth step has passed
+    // (its first step at once); a tick before that, a timer's, leaves it
+    // and its node as they stand, so that no frame is drawn for it.
+    void stepAtPace(Action* action, Node* target, float dt, float pace);
 
     std::unordered_map<const Node*, _hashElement*> _targets;
     _hashElement* _firstElement = nullptr;

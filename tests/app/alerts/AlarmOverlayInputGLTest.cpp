@@ -109,8 +109,10 @@ TEST_F(AlarmOverlayInputGLTest, ThePulseWakesTheWindowFifteenTimesASecondAndIsDr
     icon->setScale(1.0f);
     icon->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(Alarm::kPulseSeconds, Alarm::kPulseScale),
                                                            ScaleTo::create(Alarm::kPulseSeconds, 1.0f), nullptr)));
-    constexpr int kFramesASecond = 16; // an exact binary fraction of a second each
-    frame(1000000 / kFramesASecond);
+    // The loop's ticks at the pulse's own step, fifteen a second.
+    const int64_t stepMicros = std::llround(kSmoothStepSeconds * 1e6);
+    constexpr int kStepsASecond = 15;
+    frame(stepMicros);
     expectWakesAtTheSmoothStep();
     // At its largest the icon lies in the circle round its middle through
     // the corners of its largest box.
@@ -120,17 +122,17 @@ TEST_F(AlarmOverlayInputGLTest, ThePulseWakesTheWindowFifteenTimesASecondAndIsDr
     const FrameRect box =
         view->windowPixelsOf(Rect(middle.x - reach, middle.y - reach, 2 * reach, 2 * reach), kDrawnBoxMargin);
     const unsigned int partial = director->getPartialFrames();
-    for (int k = 1; k <= 2 * kFramesASecond; ++k) {
+    for (int k = 1; k <= 2 * kStepsASecond; ++k) {
         SCOPED_TRACE(k);
-        frame(1000000 / kFramesASecond);
+        frame(stepMicros);
         const FrameRect shown = director->getLastFrameRect();
         EXPECT_TRUE(box.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
-        if (k == kFramesASecond) {
+        if (k == kStepsASecond) {
             EXPECT_NEAR(icon->getScale(), Alarm::kPulseScale, 1e-3f);
         }
     }
     EXPECT_NEAR(icon->getScale(), 1.0f, 1e-3f);
-    EXPECT_EQ(director->getPartialFrames() - partial, 2u * kFramesASecond);
+    EXPECT_EQ(director->getPartialFrames() - partial, 2u * kStepsASecond) << "each step drawn in the icon's box";
     expectWakesAtTheSmoothStep();
     AlarmHelp::HideAlarm();
 }

@@ -354,7 +354,8 @@ TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForT
         EXPECT_EQ(0.0f, wait) << GetParam().name;
         break;
     case Pacing::AtItsSmoothStep:
-        EXPECT_FLOAT_EQ(GetParam().smoothStep, wait) << GetParam().name;
+        // Its first step at once, the tick after it gathered.
+        EXPECT_NEAR(GetParam().smoothStep - kSkipFrameMicros / 1e6f, wait, 1e-4f) << GetParam().name;
         break;
     case Pacing::ForTheTimer:
         EXPECT_NEAR(0.125f - 2 * 0.016f, wait, 0.001f) << GetParam().name << ": the timer's";
@@ -419,6 +420,33 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
         return name;
     });
+
+// An endless fade of one node takes its first step at once and then one
+// step each smooth step, by all the time gathered since the one before: a
+// tick that comes sooner (a timer's) leaves the node as it stands and
+// draws no frame, and the loop is told to wake when the next step is due.
+TEST_F(FrameSkipTest, AnEndlessFadeStepsAtItsSmoothStepAndATickBeforeItDrawsNothing) {
+    settle();
+    sprite->runAction(
+        RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr)));
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "its first step is due at once";
+    EXPECT_TRUE(loop()) << "the first step";
+    EXPECT_EQ(255, sprite->getOpacity());
+    const int ticksBefore = static_cast<int>(kSmoothStepSeconds * 1e6f) / static_cast<int>(kSkipFrameMicros);
+    for (int tick = 1; tick <= ticksBefore; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_NEAR(kSmoothStepSeconds - (tick - 1) * kSkipFrameMicros / 1e6f, director->secondsUntilNextTick(5.0f),
+                    2e-4f)
+            << "its step is due";
+        EXPECT_FALSE(loop()) << "a tick before it draws nothing";
+        EXPECT_EQ(255, sprite->getOpacity());
+    }
+    EXPECT_TRUE(loop()) << "the step, drawn";
+    const float gathered = (ticksBefore + 1) * kSkipFrameMicros / 1e6f;
+    EXPECT_NEAR(255.0f * (1.0f - gathered / 0.5f), sprite->getOpacity(), 1.0f) << "by all the time gathered";
+    EXPECT_FLOAT_EQ(kSmoothStepSeconds, director->secondsUntilNextTick(5.0f));
+    sprite->stopAllActions();
+}
 
 TEST_F(FrameSkipTest, AScrollViewAndItsBarAtRestLeaveTheLoopAsleepButAGlideKeepsItAwake) {
     ui::ScrollView* view = ui::ScrollView::create();
@@ -758,11 +786,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return {parent, EaseIn::create(ScaleTo::create(1.0f, 3.0f), 2.0f)};
                    },
                    true},
-        ActionCase{"an endless fade of a text as a blinking tile fades its line",
+        ActionCase{"a fade out and in of a text as a blinking tile fades its line",
                    [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
                        return {t.text("Alarm jq"),
-                               RepeatForever::create(Sequence::create(FadeTo::create(0.05f, 0),
-                                                                      FadeTo::create(0.05f, 255), nullptr))};
+                               Sequence::create(FadeTo::create(0.1f, 0), FadeTo::create(0.1f, 255), nullptr)};
                    },
                    true},
         ActionCase{"a fade of a text in two scripts",

@@ -256,28 +256,30 @@ TEST_F(SecurityScreensInputGLTest, TheAlarmsBlinkIsDrawnInTheIconAndLineAloneAnd
     SecurityItem* tile = screen->getFirstItem();
     runFor(1.0f);
     // The blink started again at a known frame, as each state's view starts
-    // it (its first step, at full opacity, is drawn whole with the restart).
-    constexpr int kFramesASecond = 64; // an exact binary fraction of a second each
+    // it (its first step, at full opacity, is drawn whole with the restart),
+    // then the loop's ticks at the blink's own step, fifteen a second.
+    const int64_t stepMicros = std::llround(kSmoothStepSeconds * 1e6);
     tile->hideEntryDelay();
     tile->showEntryDelay();
-    frame(1000000 / kFramesASecond);
+    frame(stepMicros);
     EXPECT_EQ(tile->getIcon()->getOpacity(), 255);
     const FrameRect blinking = windowBox(tile->getIcon()).unite(windowBox(tile->getText1()));
     director->setFrameCheck(true);
     const unsigned int drawn = director->getTotalFrames();
     const unsigned int partial = director->getPartialFrames();
-    for (int k = 1; k <= 2 * kFramesASecond; ++k) {
+    constexpr int kSteps = 30; // two seconds, two blinks
+    for (int k = 1; k <= kSteps; ++k) {
         SCOPED_TRACE(k);
-        frame(1000000 / kFramesASecond);
-        const double t = std::fmod(static_cast<double>(k) / kFramesASecond, 1.0);
+        frame(stepMicros);
+        const double t = std::fmod(static_cast<double>(k * stepMicros) / 1e6, 1.0);
         const double opacity = t < 0.5 ? 255.0 * (1.0 - t / 0.5) : 255.0 * (t - 0.5) / 0.5;
         EXPECT_NEAR(tile->getIcon()->getOpacity(), opacity, 1.0);
         EXPECT_NEAR(tile->getText1()->getOpacity(), opacity, 1.0);
         const FrameRect shown = director->getLastFrameRect();
         EXPECT_TRUE(blinking.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
     }
-    EXPECT_EQ(director->getTotalFrames() - drawn, 2u * kFramesASecond) << "each step of the blink drawn";
-    EXPECT_EQ(director->getPartialFrames() - partial, 2u * kFramesASecond) << "each in its boxes";
+    EXPECT_EQ(director->getTotalFrames() - drawn, static_cast<unsigned>(kSteps)) << "each step of the blink drawn";
+    EXPECT_EQ(director->getPartialFrames() - partial, static_cast<unsigned>(kSteps)) << "each in its boxes";
     EXPECT_EQ(director->getFrameCheckPartialMisses(), 0u);
     expectWakesAtTheSmoothStep();
     director->setFrameCheck(false);
