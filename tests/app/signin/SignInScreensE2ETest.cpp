@@ -525,6 +525,11 @@ TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
         frame(200000);
     }
     ASSERT_TRUE(boxShows(text(kTextOopsTryAgain)));
+    size_t boxes = 0;
+    for (tess::Node* child : running()->getChildren()) {
+        boxes += child->getName() == "PopListView" ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 1u) << "the time-out's box takes the place of the refusal's";
     EXPECT_TRUE(relogin->tryAgainButton()->isVisible());
     EXPECT_TRUE(relogin->tryAgainButton()->isEnabled());
     EXPECT_FALSE(loadingShown());
