@@ -4,6 +4,7 @@
 
 #include "app/account/AccountJson.h"
 #include "app/account/AccountSecrets.h"
+#include "app/account/PanelReport.h"
 #include "app/common/Globals.h"
 #include "app/common/MD5.h"
 #include "app/common/QelUtils.h"
@@ -127,12 +128,16 @@ void AccountData::saveLoginInfo(const std::string& reply) {
         }
     }
 
+    // The panel's report is read as the status push and reply are: a
+    // report whose members are no numbers is dropped, not read as (0, 0),
+    // which would take a sounding alarm's overlay down.
     try {
         const MYJson::Value panel = QelUtils::getJsonFromWire(json::text(json::member(root, "panel"), "status"));
-        const int armLevel = json::integer(panel, "arm_level");
-        const int armStatus = json::integer(panel, "arm_status");
-        if (m_securityData) {
-            m_securityData->updateSecurityStatus(armLevel, armStatus);
+        account::PanelReport report;
+        if (!account::readPanelReport(panel, &report)) {
+            tess::log("\npanel status parse error!!!!\n");
+        } else if (m_securityData) {
+            m_securityData->updateSecurityStatus(report.armLevel, report.armStatus);
         }
     } catch (const std::exception&) {
         tess::log("\npanel status parse error!!!!\n");

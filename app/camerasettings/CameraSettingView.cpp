@@ -38,6 +38,7 @@ namespace {
 constexpr float kWifiGap = 30;
 constexpr float kDoneWidth = 80;
 constexpr int kLeaveModeViewer = 1;
+constexpr int kCameraMode = 2;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -173,7 +174,9 @@ void CameraSettingView::sendOpeningRequests(float) {
     // again once signed in; the rows come when both answers are in.
     if (m_bFromCameraMode) {
         AskStyle cameras = AskStyle::quiet();
-        cameras.load = true;
+        // In camera mode every accepted sign-in asks for the camera list
+        // itself, and the page hears that answer: not asked twice then.
+        cameras.load = AccountData::getInstance()->getCurMode() != kCameraMode;
         (void)askFor(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress, cameras);
     }
     const std::string payload = cameraIdPayload(m_cameraInfo.id);

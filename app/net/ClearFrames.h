@@ -14,6 +14,12 @@
 // the TCP path could send it) and is dropped. A command not listed is
 // taken in the clear as before.
 //
+// The cloud recordings' lists (82) are the service's own answers to
+// requests sent under the key, so they are protected too. The stream's
+// relay (84) is not: a camera or hub writes its records in the clear and
+// the service passes them on as they came (the records are sealed with
+// the camera key inside).
+//
 // Constants and pure functions: any thread.
 #pragma once
 
@@ -42,6 +48,7 @@ constexpr uint8_t kProtectedOnceSignedIn[] = {
     FRAME_CMD_USER_DEVICE_AUTH,
     FRAME_CMD_CAMERA_LIST,
     FRAME_CMD_EVENT_BROADCAST,
+    FRAME_CMD_ARCHIVE,
     FRAME_CMD_SCHEDULE_LIST,
     FRAME_CMD_HUB_LIST,
     FRAME_CMD_USER_DEVICE_LIST,

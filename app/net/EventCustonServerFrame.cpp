@@ -118,9 +118,11 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
     Queued queued;
     queued.boundConnection = boundConnection;
     queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));
-    const std::string& text = queued.frame->m_payload;
+    // Only JSON text is read here (a stream record's bytes never are, even
+    // when they begin like an array).
+    const std::string_view text = netlink::jsonTextOf(cmd, type, queued.frame->m_payload);
     const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
         queued.reply = std::make_shared<const netlink::Reply>(netlink::Reply::read(*queued.frame));
     }
     std::lock_guard<std::mutex> lock(queueMutex);

@@ -2,9 +2,11 @@
 // their listeners and subscribers on the main thread.
 //
 // Producers (the primary link, the video connection, the peer-to-peer and
-// LAN transports) call pushNetworkRecData from any thread; it reads a JSON
-// payload into its reply there (so the parse of a large frame does not
-// hold the window) and appends to a queue under a mutex. A 0.1-second timer of the scheduler the bus was
+// LAN transports) call pushNetworkRecData from any thread; it reads a
+// payload's JSON text (netlink::jsonTextOf: a stream record has none, so
+// its bytes are never parsed) into its reply there (so the parse of a
+// large frame does not hold the window) and appends to a queue under a
+// mutex. A 0.1-second timer of the scheduler the bus was
 // given drains the queue on the main thread and hands each frame, oldest
 // first, to what is registered, in registration order:
 //   - whole-bus listeners (addEventCustonListener) hear every frame;

@@ -592,15 +592,14 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
                   getCMDType(type).c_str(), payload.size(), netlink::kMaxTalkBackPayload);
         return;
     }
-    // Every payload read as JSON is measured first, a device's too.
-    if (cmd != FRAME_CMD_VIDEO_DATA && cmd != FRAME_CMD_ARCHIVE) {
-        const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, type, payload));
-        if (!netlink::payloadWithinBounds(shape)) {
-            tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
-                      getCMDName(cmd).c_str(), getCMDType(type).c_str(), payload.size(), netlink::kMaxPayloadValues,
-                      netlink::kMaxPayloadDepth);
-            return;
-        }
+    // Every payload's JSON text is measured before anything reads it, a
+    // device's and a recording list's too; a stream record has none.
+    const netlink::PayloadShape shape = netlink::measurePayload(netlink::jsonTextOf(cmd, type, payload));
+    if (!netlink::payloadWithinBounds(shape)) {
+        tess::log("OnFrame(%s,%s): %zu bytes holding more than %zu values or %zu levels of nesting; not taken",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str(), payload.size(), netlink::kMaxPayloadValues,
+                  netlink::kMaxPayloadDepth);
+        return;
     }
     auto logFrame = [&] {
         if (netlink::isDeviceBound(cmd, type, destination)) {

@@ -111,6 +111,9 @@ bool payloadWithinBounds(const PayloadShape& shape) {
 }
 
 std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payload) {
+    if (cmd == FRAME_CMD_VIDEO_DATA) {
+        return {};
+    }
     const bool storageReply =
         (cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL || cmd == FRAME_CMD_RECORD_REPLY) && type == FRAME_CMD_RES;
     if (!storageReply) {

@@ -46,11 +46,13 @@ struct PayloadShape {
 [[nodiscard]] bool payloadWithinBounds(const PayloadShape& shape);
 
 // The JSON text of a received frame's payload, as its readers take it: for
-// a reply of the storage-frame protocol (commands 86 and 93, type 1: one
-// length byte L, L bytes of JSON text, then binary data) the L bytes, or
-// nothing when L is not below the payload's length (such a reply is
-// malformed and its JSON not read); for every other frame the whole
-// payload. A view into `payload`.
+// a stream record (command 84, any type: bytes for the camera view's
+// intake, never JSON) nothing; for a reply of the storage-frame protocol
+// (commands 86 and 93, type 1: one length byte L, L bytes of JSON text,
+// then binary data) the L bytes, or nothing when L is not below the
+// payload's length (such a reply is malformed and its JSON not read); for
+// every other frame the whole payload. A view into `payload`. What this
+// gives is all that is measured and all that the bus parses.
 [[nodiscard]] std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payload);
 
 } // namespace netlink

@@ -93,11 +93,10 @@ bool SchedulesList::askForSchedules() {
         HideLoading();
         showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
     };
-    style.askAgain = [this] {
-        if (!askForSchedules()) {
-            showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
-        }
-    };
+    // Every accepted sign-in asks for the account's schedules itself, and
+    // the list hears that answer: asked again here they would go twice. The
+    // list waits for it under its overlay, as for its own.
+    style.askAgain = [this] { scheduleOnce([this](float dt) { showLoading(dt); }, kBusyDelay, kBusyKey); };
     const bool sent = ask(FRAME_CMD_SCHEDULE_LIST, "{}", [](const netlink::Reply&) {}, style);
     schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, sent);
     if (sent) {

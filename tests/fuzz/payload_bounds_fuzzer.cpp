@@ -5,7 +5,8 @@
 // whatever the measure lets pass, the reading builds no deeper nesting and
 // no more values than it counted, but for the one the reader makes for a
 // value it then fails to read (a bare value at the top, or the null left
-// where an element broke off), so the bounds hold for what is parsed.
+// where an element broke off), so the bounds hold for what is parsed. As a
+// stream record the same bytes are neither measured nor read as JSON.
 #include "app/common/MYJson.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
@@ -51,5 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     check(FRAME_CMD_CAMERA_LIST, text);
     check(FRAME_CMD_PLAYER_CAMERA_CHANNEL, text);
+    // A stream record's bytes are never read as JSON, whatever they hold.
+    const netlink::Reply record = netlink::Reply::read(
+        EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 0, 0, 0, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, text));
+    if (!record.json.isNull() || record.payload != text ||
+        netlink::measurePayload(netlink::jsonTextOf(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, text)).values != 0) {
+        std::abort();
+    }
     return 0;
 }

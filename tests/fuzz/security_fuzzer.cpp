@@ -6,8 +6,9 @@
 // yet, so an alarm waits for a mode's main screen) and whether the state is
 // active (bit 3: the base scene off screen); the rest is the payload.
 //
-// After each frame the status name must be one of the table's, and the
-// delays read from a settings text within their range.
+// After each frame the status name must be one of the table's, the stored
+// status one of the panel's, and the delays read from a settings text
+// within their range.
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     }
-    if (!knownStatus(state->getAlermStatus())) {
+    const bool storedStatusKnown = state->getArmStatus() == -1 || SecurityData::isPanelStatus(state->getArmStatus());
+    if (!knownStatus(state->getAlermStatus()) || !storedStatusKnown) {
         std::abort();
     }
     return 0;

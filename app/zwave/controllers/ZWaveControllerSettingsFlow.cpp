@@ -93,10 +93,12 @@ void ZWaveControllerSettingsFlow::passwordReply(const netlink::Reply& reply) {
         return;
     }
     tess::log("ZWaveControllerSettings: password verified");
-    if (!askController(m_host, FRAME_CMD_ZWAVE_RESET, kEmptyBody, m_addrId,
-                       [this](const netlink::Reply& answer) { resetReply(answer); }, AskStyle::withoutOverlay())) {
-        return;
-    }
+    // The hub may reset whatever becomes of the command or its answer (a
+    // reset that went out just before the connection did is carried out
+    // once the hub reads it): the count-down runs all the same and says
+    // nothing of a send refused or an answer lost.
+    (void)askController(m_host, FRAME_CMD_ZWAVE_RESET, kEmptyBody, m_addrId,
+                        [this](const netlink::Reply& answer) { resetReply(answer); }, AskStyle::quiet());
     m_phase = Phase::Resetting;
     m_countdown = kCountdownSeconds;
     m_view.showResetPage(m_countdown);

@@ -88,8 +88,14 @@ void SceneEditLayout::backCallback(tess::Ref*) { openSceneList(); }
 
 void SceneEditLayout::devicesChanged() {
     const ZWaveData* model = ZWaveData::getInstance();
-    const size_t dropped = scenes::dropGoneDevices(
-        m_operations, [model](uint32_t deviceId) { return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId; });
+    const auto present = [model](uint32_t deviceId) { return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId; };
+    // A pick of a device that has gone would lead to an empty list.
+    if (!std::all_of(m_pickDevices.begin(), m_pickDevices.end(), present)) {
+        m_pickDevices.clear();
+        scenes::removePickLists(scenes::kScenePickList);
+        tess::log("%s: the open pick list offered a removed device; closed", kScreen);
+    }
+    const size_t dropped = scenes::dropGoneDevices(m_operations, present);
     if (dropped == 0) {
         return;
     }
@@ -147,18 +153,21 @@ void SceneEditLayout::addItemOperation() {
     }
     add->addClickEventListener([this](tess::Ref*) {
         std::vector<scenes::PickRow> rows;
+        std::vector<uint32_t> offered;
         if (!isExsitSecurityConfig()) {
             rows.push_back({scenes::text(kTextSecurity), "Security", kSecurityTag});
         }
         for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
             if (!getZWaveDeviceSceneConfig(device.id).empty()) {
                 rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
+                offered.push_back(device.id);
             }
         }
         if (rows.empty()) {
             scenes::showBox(kTextSceneNoDeviceToSelect);
             return;
         }
+        m_pickDevices = std::move(offered);
         scenes::openPickList(scenes::kScenePickList, rows, [this](tess::ui::Widget* picked) {
             if (picked->getTag() == kSecurityTag) {
                 popSecurityScene();

@@ -114,4 +114,7 @@ private:
     std::vector<t_SceneOperation> m_operations;
     bool m_operationsLoaded = false;
     zwave::Watch m_devicesWatch;
+    // The devices the open pick list offers, or whose values it offers:
+    // when one of them leaves the account the list goes.
+    std::vector<uint32_t> m_pickDevices;
 };

@@ -23,6 +23,7 @@ void SceneEditLayout::popLevels(std::function<void(tess::ui::Widget* picked)> pi
     for (int level = 1; level <= scenes::kLevelCount; ++level) {
         rows.push_back({scenes::text(scenes::levelText(level)), scenes::levelName(level), level});
     }
+    m_pickDevices.clear();
     scenes::openPickList(scenes::kScenePickList, rows, picked);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
+#include "app/account/PanelReport.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Texts.h"
@@ -34,38 +35,6 @@ constexpr int kArmWaitSeconds = 120; // the busy overlay of an arm or disarm req
 // The pages a change refreshes, in this order; no page of this client is
 // shown as the first, which is kept for the server's other clients' sake.
 constexpr const char* kRefreshedPages[] = {"SecurityDisarmedLayer", "SecurityLayer", "Main"};
-
-struct Report {
-    int armLevel = 0;
-    int armStatus = 0;
-};
-
-// A report member read as the whole number it holds; a missing member reads
-// 0. False for anything else: a real (9.0 too: the panel's numbers are
-// written without a point), a whole number past an int, a boolean, a text,
-// a null, an array or an object.
-bool readMember(const MYJson::Value& report, const char* key, int* out) {
-    if (!report.isMember(key)) {
-        *out = 0;
-        return true;
-    }
-    const MYJson::Value& member = report[key];
-    const bool whole = member.type() == MYJson::intValue || member.type() == MYJson::uintValue;
-    if (!whole || !member.isInt()) {
-        return false;
-    }
-    *out = member.asInt();
-    return true;
-}
-
-// A pair from a report object (null reads (0, 0)); false when the report is
-// no object or a member is no whole number.
-bool readReport(const MYJson::Value& report, Report* out) {
-    if (!report.isNull() && !report.isObject()) {
-        return false;
-    }
-    return readMember(report, "arm_level", &out->armLevel) && readMember(report, "arm_status", &out->armStatus);
-}
 
 void logParseError() { tess::log("\nsecurity_status parse error!!!!\n"); }
 
@@ -165,24 +134,22 @@ bool SecurityData::sendWithDefaultPin(const std::string& mode) {
     return true;
 }
 
-bool SecurityData::isPanelPair(int armLevel, int armStatus) {
+bool SecurityData::isPanelStatus(int armStatus) {
     switch (armStatus) {
-    case kStatusAlarm:
-    case kStatusEntryDelay:
-        return true; // whatever the level
     case kStatusSteady:
-        return armLevel == kLevelDisarmed || armLevel == kLevelStay || armLevel == kLevelAway;
     case kStatusExitDelay:
-        return armLevel == kLevelStay || armLevel == kLevelAway;
+    case kStatusEntryDelay:
+    case kStatusAlarm:
+        return true;
     default:
         return false;
     }
 }
 
 void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
-    // A pair outside the table of names says nothing of the panel: taken,
-    // it would take a sounding alarm's overlay down.
-    if (!isPanelPair(armLevel, armStatus)) {
+    // A status the panel does not have says nothing of it: taken, it would
+    // take a sounding alarm's overlay down. A level is taken as it comes.
+    if (!isPanelStatus(armStatus)) {
         tess::log("SecurityData: arm level %d, arm status %d is no state of the panel, ignored", armLevel, armStatus);
         return;
     }
@@ -272,10 +239,9 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
         logParseError();
         return;
     }
-    // A text that does not parse reads as a report without fields: they
-    // read 0, and the pair they make is none of the table's.
-    Report pair;
-    if (!readReport(QelUtils::getJsonFromWire(carried.asString()), &pair)) {
+    // A text that does not parse reads as a report without fields: (0, 0).
+    account::PanelReport pair;
+    if (!account::readPanelReport(QelUtils::getJsonFromWire(carried.asString()), &pair)) {
         logParseError();
         return;
     }
@@ -300,8 +266,8 @@ void SecurityData::takeArmReply(const netlink::Reply& reply) {
 
 void SecurityData::takePush(const netlink::Reply& push) {
     m_requestPending = false;
-    Report pair;
-    if (!readReport(push.json, &pair)) {
+    account::PanelReport pair;
+    if (!account::readPanelReport(push.json, &pair)) {
         logParseError();
         return;
     }

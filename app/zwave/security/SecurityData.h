@@ -17,14 +17,18 @@
 //   3          1           "exit_delay_away"
 //   any        2           "entry_delay"
 //
-// Only the pairs of the table are taken, "any" meaning any level; any
-// other pair is logged and ignored. A report's missing member reads 0; a
-// report whose level or status is not a whole number (a real, a boolean, a
-// text, a null) is logged as a parse error and dropped.
+// A pair whose status is one of the panel's (0, 1, 2 or 9) is taken
+// whatever its level; a pair outside the table keeps the name it had. A
+// pair of any other status is logged and ignored. A report is read by
+// account::readPanelReport: a missing member reads 0, a real its whole
+// part; a report whose level or status is no number (a boolean, a text, a
+// null, an array, an object) or a number beyond an int is logged as a
+// parse error and dropped.
 // An alarm raises the full-screen alarm overlay once
 // (shell::registry().showAlarm), or, while no mode is chosen yet, waits in
-// the pending-alarm flag for a mode's main screen; leaving the alarm takes
-// the overlay down. Every change asks the
+// the pending-alarm flag for a mode's main screen; a pair of any other of
+// the panel's statuses takes it down, (1, 1) and (0, 0) too. Every change
+// asks the
 // pages "SecurityDisarmedLayer", "SecurityLayer" and "Main" to refresh.
 //
 // Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
@@ -101,8 +105,8 @@ public:
     // for its answer (120 s at most, then "Oops! Please Try Again."): the
     // security page's tiles and questions.
     void sendAwaitingAnswer(const std::string& mode);
-    // Applies a reported pair (see the table above); a pair of other values
-    // is logged and changes nothing.
+    // Applies a reported pair (see the table above); a pair of a status the
+    // panel does not have is logged and changes nothing.
     void updateSecurityStatus(int armLevel, int armStatus) override;
     std::string getAlermStatus() override { return m_status; }
 
@@ -111,8 +115,9 @@ public:
     void update(float dt);
     static bool checkString(const std::string& a, const std::string& b) { return a == b; }
 
-    // Whether the pair is one of the table's.
-    static bool isPanelPair(int armLevel, int armStatus);
+    // Whether the arm status is one of the panel's: 0 steady, 1 exit
+    // delay, 2 entry delay, 9 alarm.
+    static bool isPanelStatus(int armStatus);
     // The status name of a pair, "" outside the table.
     static std::string statusName(int armLevel, int armStatus);
     // The PIN arm and disarm requests carry (the default while none is

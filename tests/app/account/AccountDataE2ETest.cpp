@@ -106,7 +106,9 @@ protected:
         bool after = false;
         for (const fakeserver::WireFrame& frame : application.received()) {
             after = after || frame.cmd == 17;
-            if (after && frame.cmd != 17) {
+            // The viewer's own sign-in goes over the second connection, which
+            // races the session link's requests to the server.
+            if (after && frame.cmd != 17 && frame.cmd != FRAME_CMD_VIEWER_LOGIN) {
                 commands.push_back(frame.cmd);
             }
         }

@@ -5,6 +5,7 @@
 #include "tests/app/account/AccountTestSupport.h"
 
 #include "app/common/MD5.h"
+#include "tests/support/LogCapture.h"
 
 using namespace accounttest;
 
@@ -236,20 +237,29 @@ TEST_F(AccountSignInTest, APlanListReplacesTheCatalogueOnlyWhenItIsAnArray) {
 TEST_F(AccountSignInTest, ThePanelStateReachesTheSecurityState) {
     struct Case {
         const char* panel;
-        const char* handed;
+        const char* handed; // null: nothing handed, the report dropped
     };
     const Case cases[] = {
         {R"("panel":{"status":"{\"arm_level\":2,\"arm_status\":9}"})", "status 2 9"},
+        {R"("panel":{"status":"{\"arm_level\":1.5,\"arm_status\":9.0}"})", "status 1 9"},
         {R"("panel":{"status":"not json"})", "status 0 0"},
-        {R"("panel":{"status":5})", "status 0 0"},
+        {R"("panel":{"status":5})", nullptr}, // "5": a report that is no object
+        {R"("panel":{"status":"{\"arm_level\":true,\"arm_status\":0}"})", nullptr},
+        {R"("panel":{"status":"{\"arm_level\":1,\"arm_status\":4294967296}"})", nullptr},
         {R"("panel":[1,2])", "status 0 0"},
         {R"("other":1)", "status 0 0"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> security;
         account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
+        tess::test::LogCapture log;
         makeStore().saveLoginInfo(std::string("{") + c.panel + "}");
-        EXPECT_EQ(security.back(), c.handed) << c.panel;
+        EXPECT_EQ(security.back(), c.handed != nullptr ? c.handed : "init") << c.panel;
+        bool dropped = false;
+        for (const std::string& line : log.lines()) {
+            dropped = dropped || line.find("panel status parse error!!!!") != std::string::npos;
+        }
+        EXPECT_EQ(dropped, c.handed == nullptr) << c.panel;
         store.reset();
     }
 }

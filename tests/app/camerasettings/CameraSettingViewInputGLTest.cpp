@@ -384,6 +384,46 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsTheLinkLeavesItsConnectionTakesThe
     EXPECT_EQ(sent.size(), 4u) << "asked again once";
 }
 
+// The same in camera mode, where the page asks for the camera list too:
+// every accepted sign-in of camera mode asks for that list itself (the
+// account store's step, made here as the session manager makes it) and
+// the page hears its answer, so the page asks again only for its own two.
+TEST_F(CameraSettingViewInputGLTest, InCameraModeTheCameraListGoneWithTheConnectionIsAskedOnlyByTheSignIn) {
+    AccountData::getInstance()->setCurMode(2);
+    const strTag_Camera_Info camera = settingsCamera(false);
+    qel::EventCustonListenerManager& bus = session.bus();
+    bus.enterConnection(211);
+    const size_t listsBefore = session.count(36);
+    const size_t plansBefore = session.count(131);
+    LoadMiddlePart(CameraSettingView::createLayout(WINSIZE, camera, true, 0), "CameraSettingView", "Camera Setting",
+                   true);
+    frames(2);
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(session.count(36), listsBefore + 1);
+    ASSERT_EQ(session.count(131), plansBefore + 1);
+    ASSERT_EQ(session.count(35), 1u);
+    bus.leaveConnection(211);
+    bus.enterConnection(212);
+    session.drain();
+    frames(2);
+    ASSERT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    clickBoxButton("OK");
+
+    session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+    (void)session.sendFrame(36, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress);
+    session.drain();
+    frames(2);
+    EXPECT_EQ(session.count(36), listsBefore + 2) << "the sign-in's own, and only that";
+    EXPECT_EQ(session.count(131), plansBefore + 2) << "the page's plans asked again";
+    EXPECT_EQ(session.count(35), 2u) << "and its record";
+    deliver(36, R"({"status":1,"list":[{"id":2001,"name":"Porch again","type":1,"addr_id":4001}]})");
+    EXPECT_EQ(AccountData::getInstance()->getCameraInfoByID(2001).name, "Porch again") << "heard by the page";
+    deliver(131, R"({"status":1,"list":[]})");
+    deliver(35, cameraRecordReply(camera));
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_EQ(box(), nullptr);
+}
+
 TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTheCamera) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
     sent.clear();

@@ -5,19 +5,27 @@
 #include "app/net/DeviceFrames.h"
 #include "tests/support/LogCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using nettest::countReceived;
 class LinuxNetMgrE2E : public nettest::SignInFixture {
 protected:
-    // Sends a notice, ten frames of 4 MiB (`address` gives each its
-    // command, type and ids) and another notice, all at once.
-    void expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
-        const std::function<void(int, fakeserver::WireFrame&)>& address);
+    // How one of the big frames fares: refused at the link, or taken as the
+    // bytes it is and never read as JSON (a stream record).
+    enum class Fate { Refused, TakenUnread };
+    // Sends from `server` a notice, ten frames of 4 MiB (`address` gives
+    // each its command, type, ids and crypto byte, and says how it fares)
+    // and another notice, all at once.
+    void expectTenBigFramesAndTheNoticesAroundThemRead(fakeserver::FakeBackend& server,
+                                                      const std::function<Fate(int, fakeserver::WireFrame&)>& address);
 };
 
 TEST_F(LinuxNetMgrE2E, SignsInThroughTheRegistrationServerToTheAppServer) {
@@ -136,16 +144,15 @@ TEST_F(LinuxNetMgrE2E, ACorruptFrameIsSkippedAndTheNextOneDelivered) {
 }
 
 // Frames of 4 MiB, the most a frame may carry, each holding more values
-// than a payload may: read to their end and refused one by one, and the
-// notices before and behind them arrive whole and in order.
-void LinuxNetMgrE2E::expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
-    const std::function<void(int, fakeserver::WireFrame&)>& address) {
-    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+// than a payload may: read to their end and refused one by one, or taken
+// unread, and the notices before and behind them arrive whole and in order.
+void LinuxNetMgrE2E::expectTenBigFramesAndTheNoticesAroundThemRead(
+    fakeserver::FakeBackend& server, const std::function<Fate(int, fakeserver::WireFrame&)>& address) {
     std::string values = "[1";
-    while (values.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2) {
+    while (values.size() + 3 < serverframe::kMaxBodyLength - serverframe::heardSize2 - 16) {
         values += ",1";
     }
-    values += "]";
+    values += "]"; // under the key the padding takes the last block
     fakeserver::WireFrame first;
     first.cmd = 0x33;
     first.type = 1;
@@ -154,29 +161,39 @@ void LinuxNetMgrE2E::expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
     behind.cmd = 0x32;
     behind.payload = "{\"n\":\"behind the big ones\",\"status\":1}";
     std::string stream = fakeserver::encode(first, "");
-    std::vector<uint8_t> bigOnes;
+    std::vector<uint8_t> refusedOnes;
+    std::vector<uint8_t> takenOnes;
     for (int i = 0; i < 10; ++i) {
         fakeserver::WireFrame big;
         big.payload = values;
-        address(i, big);
-        bigOnes.push_back(big.cmd);
-        const std::string bigFrame = fakeserver::encode(big, "");
-        ASSERT_EQ(bigFrame.size(), serverframe::kMaxBodyLength - 1 + serverframe::kFrameOverhead);
+        (address(i, big) == Fate::Refused ? refusedOnes : takenOnes).push_back(big.cmd);
+        const std::string bigFrame = fakeserver::encode(big, account.getAESKey());
+        ASSERT_GE(bigFrame.size(), serverframe::kMaxBodyLength - 32 + serverframe::kFrameOverhead);
+        ASSERT_LE(bigFrame.size(), serverframe::kMaxBodyLength + serverframe::kFrameOverhead);
         stream += bigFrame;
     }
     stream += fakeserver::encode(behind, "");
+    // What a reader of the command is handed: no JSON read from the bytes.
+    std::vector<std::pair<bool, size_t>> handed; // JSON read, payload size
+    std::vector<netlink::Subscription> readers;
+    for (const uint8_t cmd : std::set<uint8_t>(takenOnes.begin(), takenOnes.end())) {
+        readers.push_back(bus.subscribe(cmd, [&handed](const netlink::Reply& reply) {
+            handed.emplace_back(!reply.json.isNull(), reply.payload.size());
+        }));
+    }
     tess::test::LogCapture log;
-    registration.sendRawToAll(stream);
+    server.sendRawToAll(stream);
     ASSERT_TRUE(pumpUntil([&] { return recorder.has(0x32); }, 120));
-    for (const uint8_t cmd : bigOnes) {
+    for (const uint8_t cmd : refusedOnes) {
         EXPECT_FALSE(recorder.has(cmd)) << int(cmd);
     }
     size_t refused = 0;
     for (const std::string& line : log.lines()) {
         refused += line.find("; not taken") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(refused, 10u);
+    EXPECT_EQ(refused, refusedOnes.size());
     std::vector<int> order;
+    size_t taken = 0;
     for (const auto& frame : recorder.frames) {
         if (frame.getCmd() == 0x33 || frame.getCmd() == 0x32) {
             order.push_back(frame.getCmd());
@@ -184,15 +201,24 @@ void LinuxNetMgrE2E::expectTenBigFramesRefusedAndTheNoticesAroundThemRead(
         if (frame.getCmd() == 0x32) {
             EXPECT_EQ(frame.getPayload(), behind.payload);
         }
+        if (std::find(takenOnes.begin(), takenOnes.end(), frame.getCmd()) != takenOnes.end()) {
+            ++taken;
+            EXPECT_EQ(frame.getPayload(), values) << "taken whole";
+        }
     }
     EXPECT_EQ(order, (std::vector<int>{0x33, 0x32}));
+    EXPECT_EQ(taken, takenOnes.size());
+    const std::vector<std::pair<bool, size_t>> unread(takenOnes.size(), {false, values.size()});
+    EXPECT_EQ(handed, unread) << "a stream record's bytes are not read as JSON";
     EXPECT_EQ(link->GetConnectState(), 1);
 }
 
 TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAndInOrder) {
-    expectTenBigFramesRefusedAndTheNoticesAroundThemRead([](int, fakeserver::WireFrame& big) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    expectTenBigFramesAndTheNoticesAroundThemRead(registration, [](int, fakeserver::WireFrame& big) {
         big.cmd = 0x31;
         big.type = 1;
+        return Fate::Refused;
     });
 }
 
@@ -200,11 +226,31 @@ TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteNoticesIsReadWholeAn
 // commands in turn: a talk-back sound is refused for its size, the others
 // for their values.
 TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteDeviceFramesIsReadWholeAndInOrder) {
-    expectTenBigFramesRefusedAndTheNoticesAroundThemRead([](int i, fakeserver::WireFrame& big) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    expectTenBigFramesAndTheNoticesAroundThemRead(registration, [](int i, fakeserver::WireFrame& big) {
         big.cmd = netlink::kDeviceCommands[i % std::size(netlink::kDeviceCommands)];
         big.type = FRAME_CMD_REQ;
         big.src = 1001;
         big.dst = 2001;
+        return Fate::Refused;
+    });
+}
+
+// Signed in, on the application server: stream records and recording
+// lists, in the clear and under the key, as requests for a device, as
+// answers and as requests to no one. A recording list is refused in the
+// clear for its crypto byte and under the key for its values; a stream
+// record is taken as the bytes it is.
+TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenFourMebibyteStreamRecordsAndRecordingListsIsReadWholeAndInOrder) {
+    signIn();
+    recorder.onFrame = nullptr; // the sign-in's replies are read; these are not replies to it
+    expectTenBigFramesAndTheNoticesAroundThemRead(application, [](int i, fakeserver::WireFrame& big) {
+        big.cmd = i % 2 == 0 ? FRAME_CMD_VIDEO_DATA : FRAME_CMD_ARCHIVE;
+        big.crypto = (i / 2) % 2 == 0 ? kCryptoNone : kCryptoAES;
+        big.type = i % 3 == 0 ? FRAME_CMD_REQ : FRAME_CMD_RES;
+        big.src = 1002;
+        big.dst = i % 3 == 1 ? serverframe::kNoDestination : 2001;
+        return big.cmd == FRAME_CMD_VIDEO_DATA ? Fate::TakenUnread : Fate::Refused;
     });
 }
 

@@ -622,8 +622,8 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
 }
 
 // A payload past the bounds of a parsed frame (values, nesting) is logged
-// and dropped before anything parses it, also behind a comment; video stays
-// unmeasured.
+// and dropped before anything parses it, also behind a comment, a
+// recording list's too; a stream record holds no JSON to measure.
 TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     std::string huge = "[";
     for (int i = 0; i < 600000; ++i) {
@@ -634,6 +634,7 @@ TEST_F(LinuxNetMgrTest, AFramePastTheBoundsOfAPayloadIsNotTaken) {
     deliver(FRAME_CMD_CAMERA_LIST, huge);
     deliver(FRAME_CMD_CAMERA_LIST, std::string(100, '[') + std::string(100, ']'));
     deliver(FRAME_CMD_CAMERA_LIST, "/**/" + huge); // received text holds no comment
+    deliver(FRAME_CMD_ARCHIVE, huge);
     EXPECT_EQ(bus.queuedCount(), 0u);
     EXPECT_TRUE(log.contains("OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): " + std::to_string(huge.size()) +
                              " bytes holding more than 500000 values or 64 levels of nesting; not taken"));

@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"BracketsAndEscapesInsideStrings", R"({"a":"[[[{\"b\":,,,]","c":true})", 3, 1, true},
         ShapeCase{"BlanksBeforeAndBetween", " \n[ 1 , null , -2.5e3 ]", 4, 1, true},
         ShapeCase{"NotJson", "video bytes [[[[", 0, 0, true},
+        // A stream record is bytes whatever they begin with: no JSON text.
+        ShapeCase{"AStreamRecordThatLooksLikeJson", R"([1,2,{"a":[3]}])", 0, 0, true, FRAME_CMD_VIDEO_DATA},
+        ShapeCase{"AStreamRecordPastTheBounds", nested(100), 0, 0, true, FRAME_CMD_VIDEO_DATA},
+        // A recording list is measured like any reply.
+        ShapeCase{"ARecordingListPastTheDepth", nested(100), 65, 65, false, FRAME_CMD_ARCHIVE},
         ShapeCase{"Empty", "", 0, 0, true},
         ShapeCase{"DeepestAllowed", nested(netlink::kMaxPayloadDepth), netlink::kMaxPayloadDepth,
                   netlink::kMaxPayloadDepth, true},

@@ -89,6 +89,32 @@ TEST_F(SubscriptionTest, AFrameIsReadOnceForAllItsSubscribers) {
     EXPECT_EQ(seen[0], seen[1]);
 }
 
+// A stream record (84) is bytes for the camera view, whatever they begin
+// with: its subscribers and the listeners that read every frame are handed
+// them unparsed. A recording list (82) is JSON like any reply.
+TEST_F(SubscriptionTest, AStreamRecordIsHandedAsItsBytesAndNeverReadAsJson) {
+    std::vector<std::string> read;
+    Subscription video = bus.subscribe(FRAME_CMD_VIDEO_DATA, [&](const Reply& reply) {
+        read.push_back(reply.payload + (reply.json.isNull() && reply.status == 0 ? " unread" : " read"));
+    });
+    Subscription archive = bus.subscribe(FRAME_CMD_ARCHIVE, [&](const Reply& reply) {
+        read.push_back(reply.payload + (reply.ok() ? " read" : " unread"));
+    });
+    for (const char* payload : {"[1,2,3]", R"({"status":1})", " \n{\"status\":1}"}) {
+        push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, payload);
+        push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, payload);
+        const Reply direct = Reply::read(EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 1, 2, 3,
+                                                                FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, payload));
+        EXPECT_TRUE(direct.json.isNull()) << payload;
+        EXPECT_EQ(direct.payload, payload);
+    }
+    push(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, R"({"status":1})");
+    drain();
+    EXPECT_EQ(read, (std::vector<std::string>{"[1,2,3] unread", "[1,2,3] unread", R"({"status":1} unread)",
+                                              R"({"status":1} unread)", " \n{\"status\":1} unread",
+                                              " \n{\"status\":1} unread", R"({"status":1} read)"}));
+}
+
 TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {
     struct Case {
         std::string payload;

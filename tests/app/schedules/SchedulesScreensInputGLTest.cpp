@@ -752,13 +752,16 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
 }
 
 // Camera mode's list whose schedules went with the connection, or could
-// not go at all: the "Cannot connect" box and no overlay left behind it;
-// once signed in again the list asks for them again under its overlay and
-// shows them, asked once.
-TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAskedAgainOnceSignedIn) {
+// not go at all: the "Cannot connect" box and no overlay left behind it.
+// Every accepted sign-in asks for the account's schedules itself (the
+// account store's step, made here as the session manager makes it), and
+// the list waits for that answer under its overlay and shows it: the
+// schedules are asked once.
+TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreShownFromTheSignInsOwnAsk) {
     AccountData::getInstance()->setCurMode(2);
     const auto signIn = [this] {
         session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+        (void)session.sendFrame(FRAME_CMD_SCHEDULE_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress);
         session.drain();
         frames(3);
     };
@@ -781,7 +784,7 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAske
         session.setLinked(true);
         const size_t before = session.count(FRAME_CMD_SCHEDULE_LIST);
         signIn();
-        ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 1) << "asked again";
+        EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 1) << "the sign-in's own, and only that";
         runFor(0.5f);
         EXPECT_TRUE(busy()) << "under its overlay";
         deliver(FRAME_CMD_SCHEDULE_LIST, scheduleReply(R"([
@@ -790,7 +793,8 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeSchedulesThatCouldNotComeAreAske
         EXPECT_EQ(rows().size(), 1u);
         EXPECT_EQ(box(), nullptr);
         signIn();
-        EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 1) << "once";
+        EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), before + 2) << "nothing more of the list's";
+        deliver(FRAME_CMD_SCHEDULE_LIST, scheduleReply("[]"));
     }
 }
 

@@ -384,7 +384,8 @@ public:
     void pushZWaveProgress(uint32_t addrId, int command, int state);
     // ----- The account's alarm panel (FakeBackendSecurity.cpp) -----
     // "entry": an armed panel starts its entry delay (then sounds the
-    // alarm), "alarm": it sounds the alarm now, "disarm": back to disarmed.
+    // alarm), "alarm": it sounds the alarm now, "disarm": back to disarmed,
+    // "pair L S": it reports arm level L and arm status S, whatever they are.
     // False when the panel cannot (not armed, an unknown word).
     bool triggerSecurity(const std::string& what);
     Account::SecurityPanel securityPanel() const;

@@ -11,6 +11,7 @@
 
 #include "app/net/FrameCommands.h"
 
+#include <cstdio>
 #include <tuple>
 
 namespace fakeserver {
@@ -115,6 +116,13 @@ bool FakeBackend::triggerSecurity(const std::string& what) {
     }
     if (what == "disarm") {
         setSecurityState(kDisarmed, kSteady, -1, -1);
+        return true;
+    }
+    int level = 0;
+    int status = 0;
+    char rest = 0;
+    if (std::sscanf(what.c_str(), "pair %d %d %c", &level, &status, &rest) == 2) {
+        setSecurityState(level, status, -1, -1); // any pair, as a panel might report it
         return true;
     }
     return false;

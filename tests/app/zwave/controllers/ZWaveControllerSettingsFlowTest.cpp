@@ -257,16 +257,17 @@ TEST_F(ZWaveControllerSettingsFlowTest, SkipLeavesAtOnceAndStopsTheCountDown) {
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_RESET), 1u) << "skip sends nothing";
 }
 
-TEST_F(ZWaveControllerSettingsFlowTest, AResetThatCannotGoOutKeepsTheForm) {
+// The hub may reset though the command could not be handed to the link
+// (it may have gone before the link let go): no word, the count-down runs.
+TEST_F(ZWaveControllerSettingsFlowTest, AResetThatCannotGoOutStillCountsDownWithoutAWord) {
     passwordForm();
     flow.confirmReset("secret");
     session.answerWith([](const tess::test::RecordingSession::Frame& frame) { return frame.cmd != FRAME_CMD_ZWAVE_RESET; });
     feed(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}");
-    EXPECT_EQ(view.messages, std::vector<std::string>{zwavetest::kCannotConnect});
-    EXPECT_EQ(view.resetPages, 0);
-    EXPECT_EQ(flow.phase(), Flow::Phase::Password);
-    EXPECT_FALSE(view.timerScheduled(Flow::kCountdownKey));
-    EXPECT_TRUE(view.resetEnabled) << "the user may try again";
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.resetPages, 1);
+    EXPECT_EQ(flow.phase(), Flow::Phase::Resetting);
+    EXPECT_TRUE(view.timerScheduled(Flow::kCountdownKey));
 }
 
 TEST_F(ZWaveControllerSettingsFlowTest, ACheckThatCannotGoOutSaysSoAndKeepsTheForm) {

@@ -308,6 +308,49 @@ TEST_F(ZWaveControllersInputGLTest, TheHubsAnswerThatTheResetIsDoneLeadsHomeAtOn
     EXPECT_NE(page<Main>(), nullptr) << "the hub answered the reset: no count-down to 0";
 }
 
+// The reset command after a verified password: refused by the link, gone
+// with the connection, or never answered, the hub may reset all the same.
+// The count-down page shows and says nothing, and its end leads home with
+// no box over it.
+TEST_F(ZWaveControllersInputGLTest, AResetCommandRefusedOrUnansweredTellsNothingAndTheCountDownEndsAtHome) {
+    enum class Lost { Refused, ConnectionLeft, NeverAnswered };
+    const struct {
+        const char* name;
+        Lost lost;
+    } cases[] = {
+        {"gone with the connection", Lost::ConnectionLeft},
+        {"refused by the link", Lost::Refused},
+        {"never answered", Lost::NeverAnswered},
+    };
+    replies.erase(FRAME_CMD_ZWAVE_RESET);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.clear();
+        seam.answerWith([refused = c.lost == Lost::Refused](const RecordingSession::Frame& frame) {
+            return !(refused && frame.cmd == FRAME_CMD_ZWAVE_RESET);
+        });
+        lostanswer::enterNewConnection(seam);
+        ZWaveControllerSettings* settings = nullptr;
+        ASSERT_NO_FATAL_FAILURE(confirmReset(&settings));
+        ASSERT_EQ(seam.count(FRAME_CMD_ZWAVE_RESET), 1u);
+        ASSERT_NE(settings->getCountdownText(), nullptr) << "the reset page, whatever became of the command";
+        if (c.lost == Lost::ConnectionLeft) {
+            seam.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(seam);
+        }
+        settle();
+        idle(16);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "nothing told over the count-down";
+        ASSERT_EQ(page<ZWaveControllerSettings>(), settings);
+        idle(105);
+        EXPECT_NE(page<Main>(), nullptr) << "the count-down ends at home";
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "with no box over it";
+        idle(5);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "nor one later";
+        seam.answerWith(nullptr);
+    }
+}
+
 TEST_F(ZWaveControllersInputGLTest, InclusionShowsEachLayoutAndTimesOutBackToTheSettings) {
     ZWaveControllerSettings* settings = openSettings();
     ASSERT_NE(settings, nullptr);

@@ -716,6 +716,51 @@ TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
     EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_EDIT).find("7009"), std::string::npos) << lastPayload(FRAME_CMD_SCENE_EDIT);
 }
 
+// A new scene's pick list open when the hub removes the switch (its push,
+// then the model's look-up of the device finding none): a list that offers
+// the switch, or its values, goes; the security levels, which do not, stay.
+TEST_F(ScenesGLTest, APickListOfferingADeviceTheHubRemovesGoes) {
+    const struct {
+        const char* name;
+        const char* picked; // in the "+" list first, or nothing
+        bool goes;
+    } cases[] = {
+        {"the + list", nullptr, true},
+        {"the switch's values", "Hall switch", true},
+        {"the security levels", "Security", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn();
+        openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+        SceneEditLayout* editor = shown<SceneEditLayout>();
+        ASSERT_NE(editor, nullptr);
+        clickOn(named<Node>(editor, "add"));
+        const std::vector<std::string> offered = rowsOf("SceneList");
+        ASSERT_NE(std::find(offered.begin(), offered.end(), "Hall switch"), offered.end());
+        if (c.picked != nullptr) {
+            pick("SceneList", c.picked);
+        }
+        const std::vector<std::string> before = rowsOf("SceneList");
+        ASSERT_FALSE(before.empty());
+        deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":7001,"name":"Hall switch"})",
+                FRAME_CMD_REQ);
+        deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":7001,"deviceList":[]})");
+        ASSERT_FALSE(ZWaveData::getInstance()->getIsDevice(kSwitch));
+        if (c.goes) {
+            EXPECT_EQ(pickList("SceneList"), nullptr) << "the list that offered the switch is gone";
+        } else {
+            EXPECT_EQ(rowsOf("SceneList"), before) << "a list that does not offer it stays";
+        }
+        EXPECT_EQ(shown<SceneEditLayout>(), editor);
+        EXPECT_TRUE(editor->getOperations().empty());
+        if (PopListView* list = pickList("SceneList")) {
+            list->removeFromParent();
+        }
+        frames(2);
+    }
+}
+
 // ----- Triggers ----------------------------------------------------------------
 
 TEST_F(ScenesGLTest, TheTriggerListDeletesAtOnceAndRemovesTriggersOnGoneDevices) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,12 +128,18 @@ TEST_F(SecurityDataTest, APairIsNamedLoggedAndRefreshesThreePagesOnlyWhenItChang
     push(2, 0);
     EXPECT_EQ(state.refreshed.size(), 3u) << "the same pair again changes nothing";
 
-    // Outside the table: ignored, the pages are not refreshed.
+    // A status of the panel at a level the table does not name: stored,
+    // the name kept, the pages refreshed.
     push(1, 1);
-    EXPECT_EQ(state.getArmLevel(), 2);
-    EXPECT_EQ(state.getArmStatus(), 0);
+    EXPECT_EQ(state.getArmLevel(), 1);
+    EXPECT_EQ(state.getArmStatus(), 1);
     EXPECT_EQ(state.getAlermStatus(), "armed_stay");
-    EXPECT_EQ(state.refreshed.size(), 3u);
+    EXPECT_EQ(state.refreshed.size(), 6u);
+
+    // A status the panel does not have: ignored, the pages not refreshed.
+    push(1, 5);
+    EXPECT_EQ(state.getArmStatus(), 1);
+    EXPECT_EQ(state.refreshed.size(), 6u);
 }
 
 TEST_F(SecurityDataTest, AnAlarmRaisesTheOverlayOnceAndLeavingItWithdrawsIt) {
@@ -172,7 +179,7 @@ TEST_F(SecurityDataTest, WithoutAnOverlayRegisteredAnAlarmStillFlagsTheAccount) 
     EXPECT_EQ(state.getAlermStatus(), "armed_away");
 }
 
-TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
+TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndAnEmptyOneReadsZero) {
     struct Case {
         const char* payload;
         int level, status; // what the state holds afterwards (it held (2, 9))
@@ -182,10 +189,10 @@ TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
         {R"({"status":1,"security_status":"{\"arm_level\":3.7,\"arm_status\":true}"})", 2, 9,
          "security_status parse error!!!!"},
         {R"({"status":0,"security_status":"{\"arm_level\":1,\"arm_status\":0}"})", 2, 9, nullptr},
-        // No report reads (0, 0), which the table does not name.
-        {R"({"status":1,"security_status":""})", 2, 9, "arm level 0, arm status 0 is no state of the panel"},
-        {R"({"status":1})", 2, 9, "arm level 0, arm status 0 is no state of the panel"},
-        {R"({"status":1,"security_status":"{\"arm_level\":"})", 2, 9, "arm level 0, arm status 0 is no state"},
+        // No report reads (0, 0): applied, the overlay withdrawn.
+        {R"({"status":1,"security_status":""})", 0, 0, nullptr},
+        {R"({"status":1})", 0, 0, nullptr},
+        {R"({"status":1,"security_status":"{\"arm_level\":"})", 0, 0, nullptr},
         {R"({"status":1,"security_status":"{\"arm_level\":1}"})", 1, 0, nullptr},
         {R"({"status":1,"security_status":{"arm_level":1,"arm_status":0}})", 2, 9, "security_status parse error!!!!"},
         {R"({"status":1,"security_status":"{\"arm_level\":\"1\",\"arm_status\":0}"})", 2, 9,
@@ -206,7 +213,7 @@ TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
         EXPECT_EQ(state.getArmLevel(), c.level);
         EXPECT_EQ(state.getArmStatus(), c.status);
         EXPECT_FALSE(state.isRequestPending()) << "any reply ends the request";
-        EXPECT_EQ(account->getIsAlarm(), c.level == 2) << "only an applied pair takes the overlay down";
+        EXPECT_EQ(account->getIsAlarm(), c.status == 9) << "only an applied pair takes the overlay down";
         if (c.log != nullptr) {
             EXPECT_TRUE(logHas(log, c.log)) << c.log;
         }
@@ -343,22 +350,50 @@ TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
     }
 }
 
-// What a report of the panel does. A pair of the table of names is taken
-// ("any" level for an alarm and an entry delay), a missing member reading 0;
-// any other pair is ignored, and a report whose level or status is not a
-// whole number is dropped as a parse error.
-enum class Read { Taken, NotInTheTable, NotWhole };
+// What a report of the panel does, the same by each of its three roads:
+// the status push (48), the status reply (49) and the sign-in reply's
+// "panel". A pair whose status is one of the panel's (0, 1, 2, 9) is applied
+// whatever its level: an alarm raises the overlay, any other takes it down,
+// the name by the table (a pair outside it keeps the name it had). A pair
+// of another status is ignored. A report whose members are no numbers, or
+// numbers beyond an int, is dropped; a real is read as its whole part; a
+// missing member, and a report that is no JSON at all, read 0.
+enum class Read { Applied, Ignored, Dropped };
+enum class Road { Push, Reply, SignIn };
 
 struct ReportCase {
-    const char* report; // the JSON object of a push, and the text of a status reply
+    const char* report; // the push's payload, the reply's "security_status" and the sign-in's "panel" "status"
     Read read;
-    int level = 0, status = 0; // as taken
+    int level = 0, status = 0; // as applied
 };
 
 void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.report; }
 
+// The account store's side of the security state: the one under test.
+class ForwardedSecurity : public account::SecurityDataLink {
+public:
+    explicit ForwardedSecurity(SecurityData* state) : state(state) {}
+    void updateSecurityStatus(int armLevel, int armStatus) override {
+        state->updateSecurityStatus(armLevel, armStatus);
+    }
+
+private:
+    SecurityData* state;
+};
+
+class NoLink : public account::AccountLink {
+public:
+    void process(float) override {}
+    void setP2PType(uint8_t) override {}
+    void stopP2P() override {}
+};
+
 class SecurityReportTest : public SecurityDataTest, public ::testing::WithParamInterface<ReportCase> {
 protected:
+    SecurityReportTest() {
+        account::registry().securityData = [this] { return std::make_unique<ForwardedSecurity>(&state); };
+        signedIn.init(nullptr);
+    }
     // The state at (level, status), the overlay up for an alarm.
     void startAt(int level, int status) {
         state.clearData();
@@ -370,110 +405,155 @@ protected:
         hidden = 0;
         state.refreshed.clear();
     }
+    void report(Road road, const std::string& text) {
+        switch (road) {
+        case Road::Push:
+            deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST, text, FRAME_CMD_REQ);
+            break;
+        case Road::Reply: {
+            MYJson::Value reply;
+            reply["status"] = 1;
+            reply["security_status"] = text;
+            session.reply(FRAME_CMD_SECURITY_GET_STATUS, QelUtils::getFastString(reply));
+            state.loadStatus();
+            session.drain();
+            EXPECT_FALSE(state.isRequestPending());
+            break;
+        }
+        case Road::SignIn: {
+            MYJson::Value reply;
+            reply["status"] = 1;
+            reply["mode"] = 1;
+            reply["panel"]["status"] = text;
+            signedIn.saveLoginInfo(QelUtils::getFastString(reply));
+            break;
+        }
+        }
+    }
+
+    tess::test::ScopedRegistration<account::AccountRegistry> savedAccount{account::registry()};
+    NoLink noLink;
+    AccountData signedIn{&noLink};
 };
 
-TEST_P(SecurityReportTest, APairOfTheTableRaisesOrLowersTheOverlayAndNoOtherReportDoes) {
+TEST_P(SecurityReportTest, APanelStatusIsAppliedWhateverItsLevelAndNoOtherReportIs) {
     const ReportCase& c = GetParam();
-    const bool taken = c.read == Read::Taken;
-    const std::string logged = c.read == Read::NotWhole ? "security_status parse error!!!!"
-                                                        : "is no state of the panel, ignored";
-    MYJson::Value reply;
-    reply["status"] = 1;
-    reply["security_status"] = c.report;
-    // From a sounding alarm and from a quiet panel, by a push and by a
-    // status reply.
+    const bool applied = c.read == Read::Applied;
+    // From a sounding alarm and from a quiet panel.
     const struct {
         int level, status;
-    } starts[] = {{2, 9}, {1, 0}};
+        const char* name;
+    } starts[] = {{2, 9, "alarm"}, {1, 0, "disarmed"}};
     for (const auto& start : starts) {
-        for (const bool byReply : {false, true}) {
-            SCOPED_TRACE(std::string(byReply ? "reply" : "push") + " from " + std::to_string(start.level) + "," +
+        for (const Road road : {Road::Push, Road::Reply, Road::SignIn}) {
+            const char* roads[] = {"push", "reply", "sign-in"};
+            SCOPED_TRACE(std::string(roads[static_cast<int>(road)]) + " from " + std::to_string(start.level) + "," +
                          std::to_string(start.status));
             startAt(start.level, start.status);
             tess::test::LogCapture log;
-            if (byReply) {
-                session.reply(FRAME_CMD_SECURITY_GET_STATUS, QelUtils::getFastString(reply));
-                state.loadStatus();
-                session.drain();
-                EXPECT_FALSE(state.isRequestPending());
-            } else {
-                deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST, c.report, FRAME_CMD_REQ);
-            }
-            EXPECT_EQ(state.getArmLevel(), taken ? c.level : start.level);
-            EXPECT_EQ(state.getArmStatus(), taken ? c.status : start.status);
-            const bool alarm = taken ? c.status == 9 : start.status == 9;
+            report(road, c.report);
+            EXPECT_EQ(state.getArmLevel(), applied ? c.level : start.level);
+            EXPECT_EQ(state.getArmStatus(), applied ? c.status : start.status);
+            const bool alarm = applied ? c.status == 9 : start.status == 9;
             EXPECT_EQ(account->getIsAlarm(), alarm);
             EXPECT_EQ(shown, alarm && start.status != 9 ? 1 : 0);
             EXPECT_EQ(hidden, !alarm && start.status == 9 ? 1 : 0);
-            EXPECT_EQ(state.getAlermStatus(), SecurityData::statusName(state.getArmLevel(), state.getArmStatus()));
-            const bool changed = taken && (c.level != start.level || c.status != start.status);
+            const std::string named = applied ? SecurityData::statusName(c.level, c.status) : "";
+            EXPECT_EQ(state.getAlermStatus(), named.empty() ? start.name : named);
+            const bool changed = applied && (c.level != start.level || c.status != start.status);
             EXPECT_EQ(state.refreshed.size(), changed ? 3u : 0u) << "the same pair again changes nothing";
-            EXPECT_EQ(logHas(log, logged), !taken) << logged;
+            const char* dropped =
+                road == Road::SignIn ? "panel status parse error!!!!" : "security_status parse error!!!!";
+            EXPECT_EQ(logHas(log, dropped), c.read == Read::Dropped) << dropped;
+            EXPECT_EQ(logHas(log, "is no state of the panel, ignored"), c.read == Read::Ignored);
         }
-    }
-    // The sign-in's pair, read by the account, goes the same way.
-    if (c.read != Read::NotWhole) {
-        startAt(2, 9);
-        const MYJson::Value report = QelUtils::getJsonFromString(c.report);
-        state.updateSecurityStatus(report["arm_level"].asInt(), report["arm_status"].asInt());
-        EXPECT_EQ(state.getArmLevel(), taken ? c.level : 2);
-        EXPECT_EQ(account->getIsAlarm(), taken ? c.status == 9 : true);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, SecurityReportTest,
     ::testing::Values(
-        // The table, row by row.
-        ReportCase{R"({"arm_level":1,"arm_status":0})", Read::Taken, 1, 0},
-        ReportCase{R"({"arm_level":2,"arm_status":0})", Read::Taken, 2, 0},
-        ReportCase{R"({"arm_level":3,"arm_status":0})", Read::Taken, 3, 0},
-        ReportCase{R"({"arm_level":2,"arm_status":1})", Read::Taken, 2, 1},
-        ReportCase{R"({"arm_level":3,"arm_status":1})", Read::Taken, 3, 1},
+        // The table of names, row by row.
+        ReportCase{R"({"arm_level":1,"arm_status":0})", Read::Applied, 1, 0},
+        ReportCase{R"({"arm_level":2,"arm_status":0})", Read::Applied, 2, 0},
+        ReportCase{R"({"arm_level":3,"arm_status":0})", Read::Applied, 3, 0},
+        ReportCase{R"({"arm_level":2,"arm_status":1})", Read::Applied, 2, 1},
+        ReportCase{R"({"arm_level":3,"arm_status":1})", Read::Applied, 3, 1},
+        ReportCase{R"({"arm_level":1,"arm_status":2})", Read::Applied, 1, 2},
+        ReportCase{R"({"arm_level":3,"arm_status":2})", Read::Applied, 3, 2},
+        ReportCase{R"({"arm_level":2,"arm_status":9})", Read::Applied, 2, 9},
+        // The panel's statuses at levels the table does not name: applied,
+        // the name kept.
+        ReportCase{R"({"arm_level":1,"arm_status":1})", Read::Applied, 1, 1},
+        ReportCase{R"({"arm_level":0,"arm_status":0})", Read::Applied, 0, 0},
+        ReportCase{R"({"arm_level":4,"arm_status":0})", Read::Applied, 4, 0},
+        ReportCase{R"({"arm_level":-1,"arm_status":0})", Read::Applied, -1, 0},
+        ReportCase{R"({"arm_level":4,"arm_status":1})", Read::Applied, 4, 1},
+        ReportCase{R"({"arm_level":9,"arm_status":0})", Read::Applied, 9, 0},
+        ReportCase{R"({"arm_level":9,"arm_status":1})", Read::Applied, 9, 1},
+        ReportCase{R"({"arm_level":9,"arm_status":9})", Read::Applied, 9, 9},
+        ReportCase{R"({"arm_level":2147483647,"arm_status":0})", Read::Applied, 2147483647, 0},
+        ReportCase{R"({"arm_level":-2147483648,"arm_status":1})", Read::Applied, std::numeric_limits<int>::min(), 1},
         // An alarm and an entry delay whatever the level.
-        ReportCase{R"({"arm_level":0,"arm_status":9})", Read::Taken, 0, 9},
-        ReportCase{R"({"arm_level":1,"arm_status":9})", Read::Taken, 1, 9},
-        ReportCase{R"({"arm_level":3,"arm_status":9})", Read::Taken, 3, 9},
-        ReportCase{R"({"arm_level":4,"arm_status":9})", Read::Taken, 4, 9},
-        ReportCase{R"({"arm_level":-1,"arm_status":9})", Read::Taken, -1, 9},
-        ReportCase{R"({"arm_level":0,"arm_status":2})", Read::Taken, 0, 2},
-        ReportCase{R"({"arm_level":1,"arm_status":2})", Read::Taken, 1, 2},
-        ReportCase{R"({"arm_level":2,"arm_status":2})", Read::Taken, 2, 2},
-        ReportCase{R"({"arm_level":3,"arm_status":2})", Read::Taken, 3, 2},
-        ReportCase{R"({"arm_level":7,"arm_status":2})", Read::Taken, 7, 2},
-        // A missing member reads 0.
-        ReportCase{R"({"arm_status":9})", Read::Taken, 0, 9},
-        ReportCase{R"({"arm_status":2})", Read::Taken, 0, 2},
-        ReportCase{R"({"arm_level":3})", Read::Taken, 3, 0},
-        ReportCase{R"({})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":1})" /* (1, 0) */, Read::Taken, 1, 0},
-        ReportCase{R"({"arm_status":1})", Read::NotInTheTable},
-        // Pairs outside the table.
-        ReportCase{R"({"arm_level":0,"arm_status":0})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":4,"arm_status":0})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":-1,"arm_status":0})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":1,"arm_status":1})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":4,"arm_status":1})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":1,"arm_status":3})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":2,"arm_status":8})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":1,"arm_status":-1})", Read::NotInTheTable},
-        ReportCase{R"({"arm_level":99,"arm_status":99})", Read::NotInTheTable},
-        // Not whole numbers: reals, booleans, texts, nulls and the rest.
-        ReportCase{R"({"arm_level":1.5,"arm_status":0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":2.9999999999,"arm_status":9.0000001})", Read::NotWhole},
-        ReportCase{R"({"arm_level":2,"arm_status":9.0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":1e0,"arm_status":0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":true,"arm_status":false})", Read::NotWhole},
-        ReportCase{R"({"arm_level":1,"arm_status":false})", Read::NotWhole},
-        ReportCase{R"({"arm_level":"1","arm_status":0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":2,"arm_status":"9"})", Read::NotWhole},
-        ReportCase{R"({"arm_level":null,"arm_status":9})", Read::NotWhole},
-        ReportCase{R"({"arm_level":1,"arm_status":null})", Read::NotWhole},
-        ReportCase{R"({"arm_level":[1],"arm_status":0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":3,"arm_status":{}})", Read::NotWhole},
-        ReportCase{R"({"arm_level":4294967297,"arm_status":0})", Read::NotWhole},
-        ReportCase{R"({"arm_level":1,"arm_status":4294967305})", Read::NotWhole},
-        ReportCase{R"([1,0])", Read::NotWhole}));
+        ReportCase{R"({"arm_level":0,"arm_status":9})", Read::Applied, 0, 9},
+        ReportCase{R"({"arm_level":4,"arm_status":9})", Read::Applied, 4, 9},
+        ReportCase{R"({"arm_level":-1,"arm_status":9})", Read::Applied, -1, 9},
+        ReportCase{R"({"arm_level":99,"arm_status":9})", Read::Applied, 99, 9},
+        ReportCase{R"({"arm_level":0,"arm_status":2})", Read::Applied, 0, 2},
+        ReportCase{R"({"arm_level":7,"arm_status":2})", Read::Applied, 7, 2},
+        // A missing member reads 0, and so does a report that is no JSON.
+        ReportCase{R"({"arm_status":9})", Read::Applied, 0, 9},
+        ReportCase{R"({"arm_status":1})", Read::Applied, 0, 1},
+        ReportCase{R"({"arm_level":3})", Read::Applied, 3, 0},
+        ReportCase{R"({"arm_level":1})", Read::Applied, 1, 0},
+        ReportCase{R"({})", Read::Applied, 0, 0},
+        ReportCase{"", Read::Applied, 0, 0},
+        ReportCase{"not json", Read::Applied, 0, 0},
+        // A real is read as its whole part.
+        ReportCase{R"({"arm_level":1.5,"arm_status":0})", Read::Applied, 1, 0},
+        ReportCase{R"({"arm_level":2,"arm_status":9.0})", Read::Applied, 2, 9},
+        ReportCase{R"({"arm_level":2.9999999999,"arm_status":9.0000001})", Read::Applied, 2, 9},
+        ReportCase{R"({"arm_level":1e0,"arm_status":0})", Read::Applied, 1, 0},
+        ReportCase{R"({"arm_level":3,"arm_status":1.99})", Read::Applied, 3, 1},
+        ReportCase{R"({"arm_level":-0.5,"arm_status":0.5})", Read::Applied, 0, 0},
+        ReportCase{R"({"arm_level":2147483647.5,"arm_status":0})", Read::Applied, 2147483647, 0},
+        // Statuses the panel does not have: ignored, whatever the level.
+        ReportCase{R"({"arm_level":1,"arm_status":3})", Read::Ignored},
+        ReportCase{R"({"arm_level":2,"arm_status":4})", Read::Ignored},
+        ReportCase{R"({"arm_level":3,"arm_status":5})", Read::Ignored},
+        ReportCase{R"({"arm_level":1,"arm_status":6})", Read::Ignored},
+        ReportCase{R"({"arm_level":1,"arm_status":7})", Read::Ignored},
+        ReportCase{R"({"arm_level":2,"arm_status":8})", Read::Ignored},
+        ReportCase{R"({"arm_level":2,"arm_status":10})", Read::Ignored},
+        ReportCase{R"({"arm_level":99,"arm_status":99})", Read::Ignored},
+        ReportCase{R"({"arm_level":1,"arm_status":-1})", Read::Ignored},
+        ReportCase{R"({"arm_level":-1,"arm_status":-1})", Read::Ignored},
+        ReportCase{R"({"arm_level":1,"arm_status":2147483647})", Read::Ignored},
+        ReportCase{R"({"arm_level":1,"arm_status":3.5})", Read::Ignored},
+        // Members that are no numbers, or numbers beyond an int: dropped.
+        ReportCase{R"({"arm_level":true,"arm_status":false})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":false})", Read::Dropped},
+        ReportCase{R"({"arm_level":true,"arm_status":9})", Read::Dropped},
+        ReportCase{R"({"arm_level":"1","arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":2,"arm_status":"9"})", Read::Dropped},
+        ReportCase{R"({"arm_level":null,"arm_status":9})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":null})", Read::Dropped},
+        ReportCase{R"({"arm_level":[1],"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":[]})", Read::Dropped},
+        ReportCase{R"({"arm_level":3,"arm_status":{}})", Read::Dropped},
+        ReportCase{R"({"arm_level":{"n":1},"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":2147483648,"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":-2147483649,"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":4294967297,"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":4294967305})", Read::Dropped},
+        ReportCase{R"({"arm_level":2147483648.0,"arm_status":0})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":-2147483649.5})", Read::Dropped},
+        ReportCase{R"({"arm_level":1,"arm_status":1e300})", Read::Dropped},
+        // A report that is no object: dropped.
+        ReportCase{R"([1,0])", Read::Dropped},
+        ReportCase{R"(5)", Read::Dropped},
+        ReportCase{R"("disarmed")", Read::Dropped},
+        ReportCase{R"(true)", Read::Dropped}));
 
 TEST_F(SecurityDataTest, ItHearsItsCommandsFromTheBusUntilItGoes) {
     const size_t before = bus.subscriberCount();
