@@ -95,7 +95,9 @@ void removePushedDevice(const MYJson::Value& push) {
         text(kTextTheZwaveDevice) + "(" + readText(push["name"]) + ")" + text(kTextHasBeenDeleted);
     // A pick list of the gone device's form (its icon, say) is left with
     // nothing to set: the box takes its place instead of standing in it.
-    if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene != nullptr && scene->getChildByName(UIEditCellButton::kListName) != nullptr) {
+        tess::log("ZWaveSettings: the open pick list goes with the removed device");
         scene->removeChildByName(UIEditCellButton::kListName, true);
     }
     showMessageBox(message, "", [](tess::Ref*) { GotoMainView(); });
