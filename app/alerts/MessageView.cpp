@@ -52,24 +52,33 @@ void MessageView::updateListView(const MYJson::Value& reply) {
     if (m_listView == nullptr) {
         return;
     }
+    m_rows.clear();
     m_listView->removeAllItems();
     m_newsList = reply["list"];
     if (reply["status"].asInt() != 1 || reply["type"].asString() != "list" || !m_newsList.isArray()) {
         return;
     }
-    const float width = getContentSize().width;
-    for (MYJson::ArrayIndex index = 0; index < m_newsList.size(); ++index) {
-        const std::string title = UIUtils::cutStrByLength(m_newsList[index]["title"].asString(), FONT_Regular,
-                                                          static_cast<int>(app_size_large), WINSIZE.width * 0.8f);
-        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, kRowHeight), title, "", nullptr, true);
-        if (row == nullptr) {
-            continue;
-        }
-        const int at = static_cast<int>(index);
-        row->addButtonCallback([this, at](tess::Ref* sender) { buttonCallback(sender, at); });
-        m_listView->pushBackCustomItem(row);
-    }
+    m_rows.fill(
+        m_listView, m_newsList.size(), [](size_t) { return kRowHeight; },
+        [this](size_t index) { return makeRow(index); });
     m_listView->requestRefreshView();
+}
+
+tess::ui::Widget* MessageView::makeRow(size_t index) {
+    if (!m_newsList.isArray() || index >= m_newsList.size()) {
+        return nullptr;
+    }
+    const MYJson::ArrayIndex at = static_cast<MYJson::ArrayIndex>(index);
+    const std::string title = UIUtils::cutStrByLength(m_newsList[at]["title"].asString(), FONT_Regular,
+                                                      static_cast<int>(app_size_large), WINSIZE.width * 0.8f);
+    UIEditCellButton* row =
+        UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight), title, "", nullptr, true);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const int tapped = static_cast<int>(index);
+    row->addButtonCallback([this, tapped](tess::Ref* sender) { buttonCallback(sender, tapped); });
+    return row;
 }
 
 void MessageView::buttonCallback(tess::Ref* /*sender*/, int index) {

@@ -12,6 +12,7 @@
 
 #include "app/alerts/AlertsPage.h"
 #include "app/common/MYJson.h"
+#include "app/widgets/RowsOnView.h"
 
 class MessageView : public alerts::AlertsPage {
 public:
@@ -25,6 +26,8 @@ public:
     // Every answer of 180 (FRAME_CMD_NEWS) while on the stage.
     void onServerFrameEvent(const netlink::Reply& reply);
 
+    // The rows of a reply's messages, built while they are on view (the
+    // server decides how many there are).
     void updateListView(const MYJson::Value& reply);
     void buttonCallback(tess::Ref* sender, int index);
 
@@ -33,5 +36,8 @@ protected:
     ~MessageView() override = default;
 
 private:
+    tess::ui::Widget* makeRow(size_t index);
+
     MYJson::Value m_newsList; // the "list" of the last reply
+    widgets::RowsOnView m_rows;
 };

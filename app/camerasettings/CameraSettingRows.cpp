@@ -867,7 +867,11 @@ void CameraSettingView::readBackRemoval(const RemovedDevice& removed) {
         list,
         [this, removed, hub](const netlink::Reply& reply) {
             const MYJson::Value& devices = reply.json["list"];
-            if (reply.ok() && devices.isArray()) {
+            if (!devices.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
+            if (reply.ok()) {
                 AccountData* account = AccountData::getInstance();
                 if (hub) {
                     account->setHubList(reply.payload);

@@ -237,7 +237,11 @@ void UpdateCameraInfo::readBackDelete() {
         list,
         [this, cameraId](const netlink::Reply& reply) {
             const MYJson::Value& cameras = reply.json["list"];
-            if (reply.ok() && cameras.isArray()) {
+            if (!cameras.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
+            if (reply.ok()) {
                 AccountData* account = AccountData::getInstance();
                 account->setCameraList(reply.payload);
                 bool listed = false;
@@ -337,7 +341,11 @@ void UpdateCameraInfo::readBackSave(const std::string& sent, const MYJson::Value
         list,
         [this, sent, before](const netlink::Reply& reply) {
             const MYJson::Value& cameras = reply.json["list"];
-            if (reply.ok() && cameras.isArray()) {
+            if (!cameras.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
+            if (reply.ok()) {
                 AccountData::getInstance()->setCameraList(reply.payload);
                 if (account::listHoldsCameraEdit(cameras, sent, before)) {
                     tess::log("UpdateCameraInfo: the server holds the save whose answer was lost");

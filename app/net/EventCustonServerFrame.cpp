@@ -115,6 +115,14 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
                                                     uint32_t seq, uint32_t src, uint32_t dst,
                                                     uint8_t cmd, uint8_t type,
                                                     std::string payload, uint64_t boundConnection) {
+    // The session link measures what it hands on; the video connection, the
+    // peer-to-peer and local links hand their frames here, so nothing is
+    // parsed past the bounds whatever road it came by.
+    if (!netlink::jsonTextWithinBounds(cmd, type, payload)) {
+        tess::log("bus: frame %u (type %u) of %zu bytes past the bounds of a payload; not taken",
+                  static_cast<unsigned>(cmd), static_cast<unsigned>(type), payload.size());
+        return;
+    }
     Queued queued;
     queued.boundConnection = boundConnection;
     queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));

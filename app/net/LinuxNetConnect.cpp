@@ -9,6 +9,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
 #include "app/net/LogMask.h"
+#include "app/net/PayloadBounds.h"
 #include "app/net/SocketIo.h"
 #include "engine/base/Log.h"
 
@@ -418,6 +419,13 @@ void LinuxNetConnect::onFrameEvent(const std::string& block) {
     case FRAME_CMD_CAMERA_LOGIN:
     case FRAME_CMD_VIEWER_LOGIN:
         if (header.type != FRAME_CMD_RES) {
+            return;
+        }
+        // Read here, on the receive thread: measured first, as the session
+        // link measures what it reads.
+        if (!netlink::jsonTextWithinBounds(header.command, header.type, payload)) {
+            tess::log("LinuxNetConnect::OnFrame(%s,%s): %zu bytes past the bounds of a payload; not taken",
+                      getCMDName(header.command).c_str(), getCMDType(header.type).c_str(), payload.size());
             return;
         }
         if (header.command == FRAME_CMD_CAMERA_LOGIN) {

@@ -129,4 +129,8 @@ std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payloa
     return std::string_view(payload).substr(1, length);
 }
 
+bool jsonTextWithinBounds(uint8_t cmd, uint8_t type, const std::string& payload) {
+    return payloadWithinBounds(measurePayload(jsonTextOf(cmd, type, payload)));
+}
+
 } // namespace netlink

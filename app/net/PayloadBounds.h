@@ -55,4 +55,9 @@ struct PayloadShape {
 // gives is all that is measured and all that the bus parses.
 [[nodiscard]] std::string_view jsonTextOf(uint8_t cmd, uint8_t type, const std::string& payload);
 
+// Whether a received frame's JSON text (above) may be read: followed to its
+// end and within both bounds. Every road a frame from outside takes to a
+// reader asks this first.
+[[nodiscard]] bool jsonTextWithinBounds(uint8_t cmd, uint8_t type, const std::string& payload);
+
 } // namespace netlink

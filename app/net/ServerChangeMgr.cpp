@@ -50,6 +50,15 @@ const MYJson::Value& memberOf(const MYJson::Value& value, const char* name) {
     return value.isObject() && value.isMember(name) ? value[name] : null;
 }
 
+// A port as a reply gives it: the low 16 bits of a whole number.
+uint16_t portOf(const MYJson::Value& value, const char* name) {
+    const MYJson::Value& port = memberOf(value, name);
+    if (port.isInt64()) {
+        return static_cast<uint16_t>(static_cast<uint64_t>(port.asInt64()) & 0xFFFFu);
+    }
+    return port.isUInt64() ? static_cast<uint16_t>(port.asUInt64() & 0xFFFFu) : 0;
+}
+
 // The saved sign-in token lives in the secret store; an older run may have
 // left it in the plain settings.
 std::string savedToken() {
@@ -579,6 +588,8 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
     std::string why = "no code";
     if (!reply.isObject()) {
         why = "an answer that is not a JSON object";
+    } else if (reply.isMember("server_ip")) {
+        why = "it names the server in use";
     } else if (reply.isMember("code")) {
         why = "code " + QelUtils::getFastString(reply["code"]);
         while (!why.empty() && why.back() == '\n') {
@@ -634,6 +645,26 @@ void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
     }
 }
 
+void ServerChangeMgr::keepSignedInServer(bool connected) {
+    if (!connected || !link->getIsLoginSuccess() || link->connectionNumber() == m_serverKeptOn) {
+        return;
+    }
+    m_serverKeptOn = link->connectionNumber();
+    const std::string host = link->getCurrentHost();
+    const uint16_t port = static_cast<uint16_t>(link->getCurrentPort());
+    if (isRegisterServer() || host != getServerIp() || port != SERVERPORT) {
+        return; // leaving it already
+    }
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    if (settings->getStringForKey("AppserverIp", "") == host && setting("AppserverPort") == port) {
+        return;
+    }
+    tess::log("ServerChangeMgr: signed in on %s:%u, the application server of the next start", host.c_str(),
+              static_cast<unsigned>(port));
+    settings->setStringForKey("AppserverIp", host);
+    settings->setIntegerForKey("AppserverPort", port);
+}
+
 bool ServerChangeMgr::keyWaitEnded(int64_t current) {
     if (m_tKeyWaitSince == 0) {
         m_tKeyWaitSince = current;
@@ -660,6 +691,7 @@ void ServerChangeMgr::update(float /*dt*/) {
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
     watchSignIn(current, link->GetConnectState() == netlink::kConnected);
     retryRefusedRelogin(current, link->GetConnectState() == netlink::kConnected);
+    keepSignedInServer(link->GetConnectState() == netlink::kConnected);
     if (const uint64_t owed = link->takeReloginOwed(); owed != 0) {
         m_reloginOwedOn = owed;
     }
@@ -816,6 +848,10 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
     }
 }
 
+bool ServerChangeMgr::namesServerInUse(const MYJson::Value& reply) {
+    return textOf(reply, "server_ip") == getServerIp() && portOf(reply, "server_port") == SERVERPORT;
+}
+
 void ServerChangeMgr::onReloginResult(const std::string& payload) {
     const MYJson::Value reply = QelUtils::getJsonFromWire(payload);
     if (intOf(reply, "status") == 1) {
@@ -823,7 +859,7 @@ void ServerChangeMgr::onReloginResult(const std::string& payload) {
         m_bReloginPageShown = false;
         netlink::account().saveLoginInfo(payload);
         netlink::shell().UpdateState("Main");
-    } else if (reply.isObject() && reply.isMember("server_ip")) {
+    } else if (reply.isObject() && reply.isMember("server_ip") && !namesServerInUse(reply)) {
         endReloginRetries();
         netlink::shell().GotoReloginScene();
     } else if (intOf(reply, "code") == kReloginResetCode) {

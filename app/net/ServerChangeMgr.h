@@ -62,8 +62,9 @@ public:
     // (a connection the server no longer serves answers nothing).
     static constexpr int64_t kKeyWaitLimit = 20; // seconds
     // A relogin the application server refuses (whatever its code, or an
-    // answer that does not read as JSON), but the refusals that name
-    // another server or sign the account out, is sent again after a wait
+    // answer that does not read as JSON, or one that names the server in
+    // use as the one to sign in on), but the refusals that name another
+    // server or sign the account out, is sent again after a wait
     // that starts at kReloginRetryFirst and doubles with each refusal in a
     // row from that server up to kReloginRetryLimit, however often the
     // connection is made again meanwhile (the link's own relogins on it
@@ -146,6 +147,10 @@ private:
     // for want of the key, or the server did not read the last one) goes
     // ahead of the queue once the application server is ready again.
     void resumeOwedRelogin();
+    // The application server that a sign-in was accepted on, saved for the
+    // next start once for each connection when the settings name another:
+    // one that a refused relogin named is kept for this run until then.
+    void keepSignedInServer(bool connected);
     // Ends a key state that waited kKeyWaitLimit on a connected link.
     [[nodiscard]] bool keyWaitEnded(int64_t current);
     // Notes a request that the sign-in, registration and password pages
@@ -158,6 +163,9 @@ private:
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
+    // A refused relogin's "server_ip" and "server_port" name the server in
+    // use: no other server to go to, so it counts as a refusal.
+    [[nodiscard]] static bool namesServerInUse(const MYJson::Value& reply);
     // The wait before the relogin goes again after that many refusals in a row.
     [[nodiscard]] static int64_t reloginRetryWait(int refusals);
     // A refusal: counted for the server in use, the relogin's next try set
@@ -203,6 +211,7 @@ private:
     uint64_t m_reloginRetryOutOn = 0; // the connection the last try went on, unanswered (0: none)
     bool m_bReloginsHeld = false;     // the link holds its own relogins to that server
     bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
+    uint64_t m_serverKeptOn = 0;      // the signed-in connection whose server was kept (0: none)
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

@@ -171,11 +171,15 @@ void CloudStorage::readBack(const Change& change) {
     reading.hideOnAnswer = true;
     (void)ask(
         change.list, "{}",
-        [change](const netlink::Reply& reply) {
+        [this, change](const netlink::Reply& reply) {
+            const MYJson::Value& list = reply.json["list"];
+            if (!list.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
             if (change.settled) {
                 change.settled();
             }
-            const MYJson::Value& list = reply.json["list"];
             if (reply.ok() && list.isArray()) {
                 AccountData* account = AccountData::getInstance();
                 if (change.list == FRAME_CMD_STORAGE_SPACES) {
@@ -259,6 +263,7 @@ void CloudStorage::clearPage(int pageState) {
     m_billingCycleCell = nullptr;
     m_priceCell = nullptr;
     m_totalAmountCell = nullptr;
+    m_rows.clear();
     if (m_listView == nullptr) {
         return;
     }
@@ -287,21 +292,9 @@ void CloudStorage::loadLayout() {
         m_topBar->setTitle(text(kTextCloudStorageTitle));
     }
     AccountData* account = AccountData::getInstance();
-    const float width = getContentSize().width;
-    auto makeRow = [&](const std::string& title, const std::string& value, int tag, const std::string& name) {
-        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, kRowHeight),
-                                                          plans_screen::fittedTitle(title, value, width), value,
-                                                          nullptr, true);
-        if (row == nullptr) {
-            return;
-        }
-        row->setTextNameSize(static_cast<int>(app_size_large - 2));
-        row->setTextValueSize(static_cast<int>(app_size_large - 8));
-        row->setTag(tag);
-        row->setName(name);
-        row->setTextValueOpacity(255);
-        row->addButtonCallback([this](tess::Ref* sender) { storageSpaceCallback(sender); });
-        addRow(row);
+    m_spaceRows.clear();
+    auto makeRow = [this](const std::string& title, const std::string& value, int tag, const std::string& name) {
+        m_spaceRows.push_back(SpaceRow{title, value, tag, name});
     };
     int spaces = 0;
     for (const StorageSpaceData& space : account->getStorageSpaceData()) {
@@ -337,9 +330,35 @@ void CloudStorage::loadLayout() {
         makeRow(title, cameraValue(camera), kE2EERowTag, record.DID);
         ++devices;
     }
+    if (m_listView != nullptr) {
+        m_rows.fill(
+            m_listView, m_spaceRows.size(), [](size_t) { return kRowHeight; },
+            [this](size_t index) { return makeSpaceRow(index); });
+    }
     addSpacer(kSpacerHeight);
     addSpacer(kSpacerHeight);
     tess::log("CloudStorage: the list shows %d storage spaces and %d encrypted devices", spaces, devices);
+}
+
+tess::ui::Widget* CloudStorage::makeSpaceRow(size_t index) {
+    if (index >= m_spaceRows.size()) {
+        return nullptr;
+    }
+    const SpaceRow& space = m_spaceRows[index];
+    const float width = getContentSize().width;
+    UIEditCellButton* row =
+        UIEditCellButton::create3(tess::Size(width, kRowHeight), plans_screen::fittedTitle(space.title, space.value, width),
+                                  space.value, nullptr, true);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setTextNameSize(static_cast<int>(app_size_large - 2));
+    row->setTextValueSize(static_cast<int>(app_size_large - 8));
+    row->setTag(space.tag);
+    row->setName(space.name);
+    row->setTextValueOpacity(255);
+    row->addButtonCallback([this](tess::Ref* sender) { storageSpaceCallback(sender); });
+    return row;
 }
 
 void CloudStorage::storageSpaceCallback(tess::Ref* sender) {

@@ -21,6 +21,7 @@
 #include "app/signin/OauthHandBack.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RowsOnView.h"
 #include "engine/base/RefPtr.h"
 
 #include <functional>
@@ -177,8 +178,21 @@ private:
     // A failed plan payment: a client token is asked for the card drop-in.
     void startCardPayment();
 
+    // One row of the list page: a storage space or an encrypted device.
+    struct SpaceRow {
+        std::string title;
+        std::string value;
+        int tag = 0;
+        std::string name;
+    };
+    tess::ui::Widget* makeSpaceRow(size_t index);
+
     tess::RefPtr<tess::Node> m_backView;
     tess::ui::ListView* m_listView = nullptr;
+    // The list page's rows, built while on view (the server decides how
+    // many storage spaces an account has).
+    std::vector<SpaceRow> m_spaceRows;
+    widgets::RowsOnView m_rows;
     int m_pageState = kNoPage;
     UIEditCellButton* m_cameraCell = nullptr;
     UIEditCellButton* m_planCell = nullptr;

@@ -77,7 +77,11 @@ void AddUsers::addContactInfoCallback(tess::Ref*) {
 void AddUsers::findAddedUser(const std::string& username, const std::string& code) {
     ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody,
         [this, username, code](const netlink::Reply& reply) {
-            const int userId = reply.ok() ? profile::listedUserId(reply.json, username) : -1;
+            if (!reply.json["userList"].isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
+            const int userId = profile::listedUserId(reply.json, username);
             if (userId < 0) {
                 // Not made: the form stays as it was, to be sent again.
                 profile::showBox(profile::text(kTextCannotConnect));

@@ -202,8 +202,8 @@ void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
 void UpdateDeviceAuthView::readBackDevices(std::function<bool(const DeviceAuthInfo&)> holds) {
     ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId),
         [this, holds](const netlink::Reply& reply) {
-            if (!profile::hasDeviceList(reply)) {
-                profile::showBox(profile::text(kTextCannotConnect));
+            if (!reply.json["data"].isArray()) {
+                readBackTellsNothing(); // no list to look in
                 return;
             }
             const std::vector<DeviceAuthInfo> devices = profile::readDeviceList(reply.json);

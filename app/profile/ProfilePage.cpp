@@ -60,8 +60,12 @@ void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(c
                                std::function<void()> made, std::function<void()> notMade) {
     const AskStyle style = change([this, infoBody, holds, made, notMade] { readBackUser(infoBody, holds, made, notMade); });
     ask(FRAME_CMD_USER_GET_INFO, infoBody,
-        [holds, made, notMade](const netlink::Reply& reply) {
-            if (reply.ok() && holds(readUserInfo(reply.json))) {
+        [this, holds, made, notMade](const netlink::Reply& reply) {
+            if (!reply.json["userInfo"].isObject()) {
+                readBackTellsNothing(); // no record to look at
+                return;
+            }
+            if (holds(readUserInfo(reply.json))) {
                 tess::log("ProfilePage: the server holds the change whose answer was lost");
                 made();
                 return;

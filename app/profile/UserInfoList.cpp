@@ -71,23 +71,29 @@ void UserInfoList::updateView() {
     if (m_listView == nullptr) {
         return;
     }
-    m_listView->removeAllItems();
-    const float width = viewSize.width;
-    for (const UserData& user : userDataList) {
-        UIEditCellButton* cell = UIEditCellButton::create6(tess::Size(width, kCellHeight), "account-name2-icon.png",
-                                                           profile::displayName(user), "", nullptr);
-        if (cell == nullptr) {
-            continue;
-        }
-        cell->addButtonCallback([this](tess::Ref* sender) { authCallback(sender); });
-        cell->setTag(user.userId);
-        m_listView->pushBackCustomItem(cell);
-        if (UITemplateLayout* line =
-                UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
-            m_listView->pushBackCustomItem(line);
-        }
-    }
+    m_rows.fill(
+        m_listView, userDataList.size() * 2, [](size_t index) { return index % 2 == 0 ? kCellHeight : 1.0f; },
+        [this](size_t index) { return makeRow(index); });
     m_listView->refreshView();
+}
+
+tess::ui::Widget* UserInfoList::makeRow(size_t index) {
+    if (index / 2 >= userDataList.size()) {
+        return nullptr;
+    }
+    const UserData& user = userDataList[index / 2];
+    const float width = viewSize.width;
+    if (index % 2 == 1) {
+        return UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN);
+    }
+    UIEditCellButton* cell = UIEditCellButton::create6(tess::Size(width, kCellHeight), "account-name2-icon.png",
+                                                       profile::displayName(user), "", nullptr);
+    if (cell == nullptr) {
+        return nullptr;
+    }
+    cell->addButtonCallback([this](tess::Ref* sender) { authCallback(sender); });
+    cell->setTag(user.userId);
+    return cell;
 }
 
 void UserInfoList::authCallback(tess::Ref* sender) {

@@ -21,6 +21,7 @@
 #include "app/profile/ProfileCommands.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/profile/ProfilePage.h"
+#include "app/widgets/RowsOnView.h"
 
 #include <vector>
 
@@ -44,7 +45,8 @@ public:
     // The answers to 27, 21, 24 and 30.
     void onServerFrameEvent(const netlink::Reply& reply) override;
 
-    // Rebuilds the cells from userDataList.
+    // Rebuilds the cells from userDataList: a cell and its separator line per
+    // user, built while they are on view (the server may list thousands).
     void updateView();
     // The tapped cell (its tag is the user id).
     void authCallback(tess::Ref* sender);
@@ -75,6 +77,8 @@ protected:
 private:
     void answerRequest(tess::Ref* sender, bool agree);
     void rebuildRequestRows(const AppleData& answered);
+    // Row `index` of the list: the cell of user index / 2, then its line.
+    tess::ui::Widget* makeRow(size_t index);
 
     tess::Size viewSize;
     std::vector<UserData> userDataList;
@@ -82,4 +86,5 @@ private:
     AppleData currentApple;
     // The page on the bus as a whole, while it is on the stage (its log).
     netlink::Subscription m_hearing;
+    widgets::RowsOnView m_rows;
 };

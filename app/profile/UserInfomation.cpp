@@ -123,7 +123,11 @@ void UpdateContactInfo::deleteContact() {
 void UpdateContactInfo::readBackRemoval() {
     ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody,
         [this](const netlink::Reply& reply) {
-            bool listed = !reply.ok();
+            if (!reply.json["userList"].isArray()) {
+                readBackTellsNothing(); // no list to look in: not "removed"
+                return;
+            }
+            bool listed = false;
             for (const profile::UserData& user : profile::readUserList(reply.json).users) {
                 listed = listed || user.userId == m_userId;
             }

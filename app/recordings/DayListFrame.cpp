@@ -104,8 +104,16 @@ bool DayListFrame::initFrame(tess::Size size, int titleTag) {
             selectedItemEventScrollView(sender, type);
         });
         addChild(m_pListView);
+        startRows();
     }
     return true;
+}
+
+void DayListFrame::startRows() {
+    m_rowRecords.clear();
+    m_rows.fill(m_pListView, 0, nullptr, [this](size_t row) -> tess::ui::Widget* {
+        return row < m_rowRecords.size() ? dynamic_cast<tess::ui::Widget*>(createRow(m_rowRecords[row])) : nullptr;
+    });
 }
 
 void DayListFrame::setDayText() {
@@ -222,14 +230,16 @@ bool DayListFrame::acceptReply() {
 void DayListFrame::buildRows(size_t count) {
     const size_t total = recordCount();
     size_t built = 0;
+    size_t rows = 0;
     for (size_t index = static_cast<size_t>(m_itemIndex); index < total && built < count; ++index, ++built) {
-        tess::Node* row = createRow(index);
-        auto* widget = dynamic_cast<tess::ui::Widget*>(row);
-        if (widget != nullptr && m_pListView != nullptr) {
-            m_pListView->pushBackCustomItem(widget);
+        if (hasRow(index)) {
+            m_rowRecords.push_back(index);
+            ++rows;
         }
     }
     m_itemIndex += static_cast<int>(built);
+    // The batch's rows join the list; those on view are made now.
+    m_rows.append(rows, [this](size_t) { return rowHeight(); });
     if (m_pListView != nullptr) {
         m_pListView->refreshView();
     }
@@ -260,7 +270,9 @@ void DayListFrame::updateItem(float /*dt*/) {
 
 void DayListFrame::updateLayout() {
     if (m_pListView != nullptr) {
+        m_rows.clear();
         m_pListView->removeAllChildren();
+        startRows();
     }
 }
 

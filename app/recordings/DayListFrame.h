@@ -21,12 +21,14 @@
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RowsOnView.h"
 #include "engine/ui/UIScrollView.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tess::ui {
 class Button;
@@ -85,6 +87,10 @@ protected:
     // The row of record `index`, or null for none.
     virtual tess::Node* createRow(size_t index) = 0;
     virtual void clearRecords() = 0;
+    // Whether record `index` gets a row (a recording too short has none).
+    virtual bool hasRow(size_t /*index*/) const { return true; }
+    // The height of the screen's rows.
+    virtual float rowHeight() const = 0;
     // The camera view's start (ms) for a row's name.
     virtual long long playStartMs(long long rowName) const { return rowName * 1000 - 1000; }
 
@@ -123,5 +129,12 @@ private:
     void startLoading();
     // After a day step: a fresh list for the new day.
     void startNewDay();
+    // An empty list for the rows to come.
+    void startRows();
     bool m_isBatching = false;
+    // The rows of the records given to the list so far, built while on
+    // view (a day's records are as many as the server sends); each row's
+    // record.
+    widgets::RowsOnView m_rows;
+    std::vector<size_t> m_rowRecords;
 };

@@ -73,11 +73,14 @@ void EventListScene::onServerFrameEvent(const netlink::Reply& reply) {
     const MYJson::Value& events = reply.json["eventList"];
     for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
         m_eventDataList.push_back(eventRecord(events[index]));
-        if (batchEachRecord()) {
+        // Each row as its record comes, for the page asked for; a reply
+        // longer than that leaves the rest to the batches of the frames
+        // after, so that its length cannot hold the window.
+        if (batchEachRecord() && index < static_cast<MYJson::ArrayIndex>(daylist::kEventPageLimit)) {
             buildPendingRows();
         }
     }
-    if (!batchEachRecord()) {
+    if (!batchEachRecord() || events.size() > static_cast<MYJson::ArrayIndex>(daylist::kEventPageLimit)) {
         buildPendingRows();
     }
 }
@@ -99,6 +102,8 @@ EventListScene::EventData EventListScene::eventFields(const MYJson::Value& event
     record.expiredTime = kind.expiredTime;
     return record;
 }
+
+float EventListScene::rowHeight() const { return kEventRowHeight; }
 
 tess::Node* EventListScene::createRow(size_t index) {
     const EventData& record = m_eventDataList[index];

@@ -52,6 +52,7 @@ protected:
     size_t recordCount() const override { return m_eventDataList.size(); }
     tess::Node* createRow(size_t index) override;
     void clearRecords() override { m_eventDataList.clear(); }
+    float rowHeight() const override;
     // One element of a reply's "eventList" as a record (this page's kinds).
     virtual EventData eventRecord(const MYJson::Value& event) const;
     // Whether rows are built after each record (this page) or once a reply.

@@ -107,6 +107,13 @@ void RecordingListView::onServerFrameEvent(const netlink::Reply& answer) {
     buildPendingRows();
 }
 
+bool RecordingListView::hasRow(size_t index) const {
+    return index < m_eventDataList.size() &&
+           daylist::recordingSeconds(m_eventDataList[index]) >= daylist::kShortestRecordingSeconds;
+}
+
+float RecordingListView::rowHeight() const { return kRecordingRowHeight; }
+
 tess::Node* RecordingListView::createRow(size_t index) {
     const VideoRecordData& record = m_eventDataList[index];
     const int seconds = daylist::recordingSeconds(record);

@@ -44,6 +44,8 @@ protected:
     size_t recordCount() const override { return m_eventDataList.size(); }
     tess::Node* createRow(size_t index) override;
     void clearRecords() override { m_eventDataList.clear(); }
+    bool hasRow(size_t index) const override;
+    float rowHeight() const override;
     long long playStartMs(long long rowName) const override { return rowName - 1000; }
 
     unsigned int m_cameraId = 0;

@@ -309,6 +309,10 @@ void EditScheduleView::readBack(uint8_t cmd, const std::list<CameraScheduleData>
     const bool asked = ask(
         FRAME_CMD_SCHEDULE_LIST, "{}",
         [this, change, before](const netlink::Reply& reply) {
+            if (!reply.json["data"].isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
             AccountData* account = AccountData::getInstance();
             if (reply.ok() && reply.json["data"].isArray()) {
                 account->setCameraScheduleData(reply.payload);

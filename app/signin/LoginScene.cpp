@@ -237,7 +237,12 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
         return;
     }
     m_usernameBox->setText(username);
-    if (!netlink::session().isRegisterServer()) {
+    if (m_askServerAgain) {
+        // The application server the last dispatch named did not answer:
+        // the registration server is asked again rather than that server.
+        m_askServerAgain = false;
+        netlink::session().changeRegisterServer();
+    } else if (!netlink::session().isRegisterServer()) {
         emailLogin(username, password);
         return;
     }
@@ -286,8 +291,21 @@ void LoginScene::forgottenCallback(tess::Ref* /*sender*/) {
 }
 
 void LoginScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
+    AskStyle style = signin::signInWait();
+    if (cmd == FRAME_CMD_USER_LOGIN) {
+        // A login that could not reach its server, or got no answer there,
+        // sends the next press through the registration server (the page
+        // hears this only while it is on the stage).
+        netlink::UnansweredHandler said = std::move(style.onUnanswered);
+        style.onUnanswered = [this, said = std::move(said)](netlink::Unanswered why) {
+            m_askServerAgain = true;
+            if (said) {
+                said(why);
+            }
+        };
+    }
     (void)m_requests.ask(signin::queuedRequest(cmd, payload, crypto),
-                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, signin::signInWait());
+                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
 }
 
 void LoginScene::onServerFrameEvent(const netlink::Reply& reply) {

@@ -7,7 +7,8 @@
 // application server; the shared reply routine then moves the link and
 // calls emailLogin, which sends the login request (command 17) with a new
 // account AES key as its token. Creating the page points the link at the
-// registration server.
+// registration server, and so does a press after a login that could not
+// reach its server or got no answer: that press sends the dispatch again.
 //
 // Also the builders other pages use: createdLoginEditBox (the text field of
 // the sign-in, registration, password-reset and authorisation pages) and
@@ -76,6 +77,7 @@ protected:
 private:
     tess::ui::EditBox* m_usernameBox = nullptr; // child
     tess::ui::EditBox* m_passwordBox = nullptr; // child
+    bool m_askServerAgain = false; // the last login went unanswered: the next press dispatches
     signin::PageRequests m_requests{this};
 };
 

@@ -59,6 +59,7 @@ void RetryMachine::tryNetWork(bool retry) {
         }
         m_startTime = now();
         m_state = State::WaitingForLink;
+        m_movedToRegistration = false;
         m_host->scheduleWatch(kNetWatch);
         return;
     }
@@ -76,9 +77,20 @@ void RetryMachine::netWatch() {
         tryNetWork(false);
         return;
     }
-    if (now() - m_startTime > kLinkWaitSeconds) {
-        giveUp(kNetWatch);
+    if (now() - m_startTime <= kLinkWaitSeconds) {
+        return;
     }
+    if (m_variant == Variant::Relogin && !m_movedToRegistration && !m_host->isRegisterServer()) {
+        // The application server the link waits for (the one saved at the
+        // last sign-in, say) cannot be reached: the registration server
+        // names the account's server again, as Try Again has it do.
+        tess::log("RetryMachine: the application server cannot be reached; the registration server is asked");
+        m_movedToRegistration = true;
+        m_host->changeRegisterServer();
+        m_startTime = now();
+        return;
+    }
+    giveUp(kNetWatch);
 }
 
 void RetryMachine::loginWatch() {

@@ -2,7 +2,10 @@
 // sign-in page: one attempt waits for the server link ("net", up to 15
 // whole wall-clock seconds), sends the dispatch request and waits for the
 // sign-in ("login", up to 30 whole seconds); when a wait runs out the page
-// shows its Try Again view and the box "Oops! Please Try Again.".
+// shows its Try Again view and the box "Oops! Please Try Again.". On the
+// silent re-login page a link wait that runs out while the link is pointed
+// at an application server first points it at the registration server and
+// waits once more, as Try Again would.
 //
 // The machine decides; its Host does (the busy and Try Again views, the
 // page's timers, the requests, the link). Seconds come from tess::Clock's
@@ -71,6 +74,7 @@ private:
     const char* m_page; // a literal
     State m_state = State::Idle;
     int64_t m_startTime = 0;
+    bool m_movedToRegistration = false; // this attempt's link wait moved there once
 };
 
 // The social sign-in's move to the registration server: the session's

@@ -215,19 +215,24 @@ void onRefusedSignIn(SignInScreen& screen, SignInServices& services, const MYJso
     case Screen::Tutorial:
         services.gotoLoginScene();
         return;
-    case Screen::AutoLogin:
-        if (reply.isMember("server_ip")) {
-            const std::string host = reply["server_ip"].asString();
-            const uint16_t port = replyPort(reply["server_port"].asInt64());
+    case Screen::AutoLogin: {
+        // A server named is followed for this run only: the session manager
+        // keeps it for the next start once a sign-in there is accepted. One
+        // that names the server in use names nowhere new, and is a refusal
+        // as any other (the watch ends the wait).
+        const bool named = reply.isMember("server_ip");
+        const std::string host = named ? reply["server_ip"].asString() : "";
+        const uint16_t port = named ? replyPort(reply["server_port"].asInt64()) : 0;
+        if (named && !services.isServerInUse(host, port)) {
             services.changeServer(host, port);
             screen.sendLogin();
-            services.saveAppServer(host, port);
         } else if (reply["code"].asInt() == kReloginGiveUpCode) {
             screen.stopLoginWatch();
             services.hideLoading();
             services.showBox(reply["message"].asString(), "", backToSignIn(screen, services));
         }
         return;
+    }
     }
 }
 

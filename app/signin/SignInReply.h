@@ -77,6 +77,8 @@ public:
     // The server link: through the session manager's queue, or directly.
     virtual void changeServer(const std::string& host, uint16_t port) = 0;
     virtual void changeRegisterServer() = 0;
+    // Whether the link is pointed at that server now.
+    virtual bool isServerInUse(const std::string& host, uint16_t port) = 0;
     virtual void sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) = 0;
     virtual void sendThroughLink(uint8_t cmd, const std::string& payload, int crypto) = 0;
     virtual void reconnectLink() = 0;
@@ -100,7 +102,6 @@ public:
     virtual void resetAccountData() = 0;
     // Settings.
     virtual void clearShowTutorial() = 0;
-    virtual void saveAppServer(const std::string& host, uint16_t port) = 0;
     virtual void setLoginMode(int mode) = 0;
     // Push registration values of this platform (empty here).
     virtual std::string deviceToken() = 0;

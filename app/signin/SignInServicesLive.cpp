@@ -56,6 +56,10 @@ void SignInServicesLive::changeRegisterServer() {
     netlink::session().changeRegisterServer();
 }
 
+bool SignInServicesLive::isServerInUse(const std::string& host, uint16_t port) {
+    return host == getServerIp() && port == SERVERPORT;
+}
+
 void SignInServicesLive::sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
     netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
 }
@@ -124,12 +128,6 @@ void SignInServicesLive::clearShowTutorial() {
     tess::UserDefault* settings = tess::UserDefault::getInstance();
     settings->setBoolForKey("isShowTutorial", false);
     settings->flush();
-}
-
-void SignInServicesLive::saveAppServer(const std::string& host, uint16_t port) {
-    tess::UserDefault* settings = tess::UserDefault::getInstance();
-    settings->setStringForKey("AppserverIp", host);
-    settings->setIntegerForKey("AppserverPort", port);
 }
 
 void SignInServicesLive::setLoginMode(int mode) {

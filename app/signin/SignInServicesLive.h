@@ -18,6 +18,7 @@ public:
     std::string text(int tag) override;
     void changeServer(const std::string& host, uint16_t port) override;
     void changeRegisterServer() override;
+    bool isServerInUse(const std::string& host, uint16_t port) override;
     void sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) override;
     void sendThroughLink(uint8_t cmd, const std::string& payload, int crypto) override;
     void reconnectLink() override;
@@ -35,7 +36,6 @@ public:
     void saveUsername(const std::string& username, const std::string& password) override;
     void resetAccountData() override;
     void clearShowTutorial() override;
-    void saveAppServer(const std::string& host, uint16_t port) override;
     void setLoginMode(int mode) override;
     std::string deviceToken() override;
     std::string pushType() override;

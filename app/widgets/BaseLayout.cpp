@@ -68,6 +68,21 @@ void takeDown(const std::shared_ptr<tess::RefPtr<tess::Node>>& shown) {
     }
 }
 
+// A box a page keeps to take it down, taken down if it is still up.
+void takeDownBox(tess::RefPtr<tess::Node>& box) {
+    if (box && box->getParent() != nullptr) {
+        box->removeFromParentAndCleanup(true);
+    }
+    box.reset();
+}
+
+// The box on top of the running scene, or null.
+tess::Node* topBox() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    return scene != nullptr ? topmostChild(scene, [](tess::Node* child) { return child->getName() == kBoxName; })
+                            : nullptr;
+}
+
 // The text field under node that is being edited, or null (one at most
 // holds the input).
 tess::ui::EditBox* editedFieldUnder(tess::Node* node) {
@@ -156,12 +171,19 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
 
 BaseLayout::Check BaseLayout::readBackUnderway() const { return m_check && m_check->reading > 0 ? m_check : nullptr; }
 
-netlink::ReplyHandler BaseLayout::answeredFor(const Check& check, netlink::ReplyHandler handler) {
+netlink::ReplyHandler BaseLayout::answeredFor(const Check& check, netlink::ReplyHandler handler, bool changing) {
     if (!check) {
         return handler;
     }
-    return [this, check, handler = std::move(handler)](const netlink::Reply& reply) {
+    return [this, check, handler = std::move(handler), changing](const netlink::Reply& reply) {
         --check->out;
+        if (changing && !reply.ok() && m_check == check) {
+            // The server could not say what it holds: that is no "not made".
+            tess::log("BaseLayout: the read-back was answered with status %d, which tells nothing of the change",
+                      reply.status);
+            toldNothing(check);
+            return;
+        }
         ++check->reading; // what the handler asks is part of the read-back
         handler(reply);
         --check->reading;
@@ -178,8 +200,10 @@ netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const
             --readBack->out;
             if (!changing) {
                 ends(why);
-            } else if (why != netlink::Unanswered::ConnectionLeft) {
-                takeDown(shown); // at the time-out an overlay that ends itself has gone already
+            } else {
+                // Nothing more can answer it: its overlay has no more to
+                // wait for (at the time-out one that ends itself has gone).
+                takeDown(shown);
             }
             if (m_check != readBack) {
                 return;
@@ -188,7 +212,11 @@ netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const
             // the connection holds would be asked again at every time-out,
             // its overlay keeping the page covered.
             tess::log("BaseLayout: the read-back went unanswered; it is asked again at the next sign-in");
-            recheckWhenSignedIn(readBack, why == netlink::Unanswered::ConnectionLeft ? shown : nullptr);
+            if (why == netlink::Unanswered::ConnectionLeft || why == netlink::Unanswered::Dropped) {
+                recheckWhenSignedIn(readBack, nullptr); // the link is down: the page still waits
+            } else {
+                toldNothing(readBack);
+            }
         };
     } else if (style.recheck) {
         ends = [this, ends = std::move(ends), recheck = style.recheck, shown](netlink::Unanswered why) {
@@ -209,7 +237,11 @@ netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const
         };
     } else if (load.askAgain) {
         ends = [this, ends = std::move(ends), load = std::move(load)](netlink::Unanswered why) {
+            tess::Node* before = topBox();
             ends(why);
+            if (tess::Node* told = topBox(); told != before) {
+                m_lostLoadBox.reset(told); // it goes once the load asked again is answered
+            }
             if (why == netlink::Unanswered::ConnectionLeft || why == netlink::Unanswered::Dropped) {
                 tess::log("BaseLayout: the page's load went with the connection; it is asked again once signed in");
                 askAgainWhenSignedIn(load);
@@ -237,6 +269,7 @@ BaseLayout::Check BaseLayout::beginCheck(std::function<void()> readBack) {
 
 void BaseLayout::recheckNow(const Check& check, const ShownOverlay& shown) {
     takeDown(shown);
+    check->toldNothing = false; // its presses wait for this read-back's answer again
     ++check->reading;
     const std::function<void()> read = check->readBack; // held for the call
     read();
@@ -272,6 +305,45 @@ void BaseLayout::endCheck() {
     m_check.reset();
     m_recheck.reset();
     removeChildByName(kCheckingName, true);
+    takeDownBox(m_refusalBox);
+}
+
+void BaseLayout::toldNothing(const Check& check) {
+    netlink::Session& session = netlink::session();
+    if (session.isLinked() && session.isLoginSuccess()) {
+        // Nothing out can answer now, and the connection holds: no press
+        // waits for a sign-in that may not come for long.
+        check->toldNothing = true;
+        takeDownBox(m_refusalBox);
+    }
+    recheckWhenSignedIn(check, nullptr);
+}
+
+void BaseLayout::readBackTellsNothing() {
+    if (const Check check = readBackUnderway()) {
+        tess::log("BaseLayout: what the read-back read cannot be read; it is asked again at the next sign-in");
+        toldNothing(check);
+    }
+}
+
+void BaseLayout::changedViewLeft() {
+    if (m_check) {
+        m_check->viewLeft = true;
+        takeDownBox(m_refusalBox);
+    }
+}
+
+bool BaseLayout::refusesPresses() const {
+    return m_check && !m_check->viewLeft && (!m_check->toldNothing || m_check->out > 0 || m_check->reading > 0);
+}
+
+void BaseLayout::tellRefused(tess::RefPtr<tess::Node>* keep) {
+    tess::Node* before = topBox();
+    showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+    tess::Node* shown = topBox();
+    if (keep != nullptr && shown != before) {
+        keep->reset(shown);
+    }
 }
 
 void BaseLayout::showCheckingSign() {
@@ -290,7 +362,8 @@ void BaseLayout::showCheckingSign() {
     const tess::Size size = getContentSize();
     sign->setContentSize(size.width > 0 && size.height > 0 ? size : WINSIZE);
     // One spinner at a time: the busy overlay's, while one covers the window.
-    const auto follow = [sign](float) { sign->setVisible(!busyOverlayUp()); };
+    // Shown while presses wait for the outcome.
+    const auto follow = [this, sign](float) { sign->setVisible(!busyOverlayUp() && refusesPresses()); };
     follow(0);
     sign->schedule(follow, kCheckingName);
     addChild(sign, LoadingLayer::kLocalZOrder);
@@ -308,15 +381,18 @@ bool BaseLayout::isBackButton(const tess::ui::Widget* widget) const {
 
 bool BaseLayout::pressReaches(tess::ui::Widget* widget) {
     for (tess::Node* node = widget; node != nullptr; node = node->getParent()) {
+        if (dynamic_cast<PopListView*>(node) != nullptr) {
+            return true; // a box the page put on itself: the answer to its question
+        }
         auto* page = dynamic_cast<BaseLayout*>(node);
-        if (page == nullptr || !page->m_check || !page->isRunning()) {
+        if (page == nullptr || !page->refusesPresses() || !page->isRunning()) {
             continue;
         }
         if (page->isBackButton(widget)) {
             return true;
         }
         tess::log("BaseLayout: the page waits to read whether its change was made; the press is refused");
-        showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        page->tellRefused(&page->m_refusalBox);
         return false;
     }
     return true;
@@ -361,7 +437,9 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
     }
     if (!token.active()) {
         if (style.refusalBox) {
-            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+            // A load's box goes once the load asked again is answered; a
+            // refusal for the wait for a change's outcome once that is over.
+            tellRefused(style.load && !readBack ? &m_lostLoadBox : m_check ? &m_refusalBox : nullptr);
         }
         if (readBack && m_check == readBack) {
             tess::log("BaseLayout: the read-back cannot go; it is asked at the next sign-in");
@@ -394,7 +472,10 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
         load.askAgain = style.askAgain ? style.askAgain
                                        : [this, request, onReply, style] { (void)ask(request, onReply, style); };
     }
-    netlink::ReplyHandler handler = answeredFor(readBack, std::move(onReply));
+    netlink::ReplyHandler handler = answeredFor(readBack, std::move(onReply), static_cast<bool>(style.recheck));
+    if (style.load) {
+        handler = loadAnswered(std::move(handler));
+    }
     if (style.overlay && style.hideOnAnswer) {
         handler = [handler = std::move(handler)](const netlink::Reply& reply) {
             HideLoading();
@@ -405,6 +486,13 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
     return sentOrLater(sendAsk(request, std::move(handler), style, unansweredOf(style, shown, load, readBack), shown,
                                readBack),
                        load);
+}
+
+netlink::ReplyHandler BaseLayout::loadAnswered(netlink::ReplyHandler handler) {
+    return [this, handler = std::move(handler)](const netlink::Reply& reply) {
+        takeDownBox(m_lostLoadBox); // the page shows what it lacked
+        handler(reply);
+    };
 }
 
 bool BaseLayout::sentOrLater(bool sent, const LostLoad& load) {
@@ -439,7 +527,10 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
             (void)askFor(request, fits, onReply, style);
         };
     }
-    onReply = answeredFor(readBack, std::move(onReply));
+    onReply = answeredFor(readBack, std::move(onReply), static_cast<bool>(style.recheck));
+    if (style.load) {
+        onReply = loadAnswered(std::move(onReply));
+    }
     const ShownOverlay shown = std::make_shared<tess::RefPtr<tess::Node>>();
     const netlink::UnansweredHandler unanswered = unansweredOf(style, shown, load, readBack);
     const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
@@ -519,6 +610,7 @@ void BaseLayout::onExit() {
     endCheck();
     m_lostLoads.clear();
     m_loadsAtSignIn.reset();
+    m_lostLoadBox.reset(); // a box over the page that follows is no longer this page's
     PopListView::pageLeftStage(this); // nor is it reached by a box opened for it
     s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
                            s_screensOnStage.end());

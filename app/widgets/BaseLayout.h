@@ -40,7 +40,9 @@
 // the stage is dropped, as a page off the stage hears nothing. A change
 // whose answer is lost is read back (AskStyle::recheck), and while the page
 // waits for that its controls take no press; a load that went with the
-// connection is asked again once signed in (AskStyle::load).
+// connection is asked again once signed in (AskStyle::load). A screen whose
+// views share one node (the hub screen's main and settings pages) hands the
+// wait to the view that made the change (changedViewLeft).
 //
 // Main thread only.
 #pragma once
@@ -102,28 +104,36 @@ struct AskStyle {
     // makes in this call, or in the handler of a read-back's answer, is
     // part of it. One that ends without its answer ends as the change's
     // ask would at its time-out (with a recheck in its style: without a
-    // word, its overlay kept until its own time-out when the connection
-    // left) or as its style says otherwise, and is not asked again then:
-    // the next accepted sign-in reads back again.
+    // word, its overlay taken down when nothing can answer it any more) or
+    // as its style says otherwise, and is not asked again then: the next
+    // accepted sign-in reads back again. So is one of a recheck style
+    // answered with a status other than 1, or whose handler finds what it
+    // read unreadable (readBackTellsNothing): it says nothing of the change.
     //
     // The wait lasts from the loss until a read-back's answer has been
     // handled with no other read-back still out; it has no deadline and
-    // ends when the page leaves the stage. While it lasts the page shows
-    // the busy sign on itself (the spinner, letting touches through,
-    // hidden while a busy overlay covers the window), a press let go on
-    // any control of the page but its back button is refused as the link
-    // refuses a request (the "Cannot connect" box, before the control
-    // acts), and so is another ask with a recheck: a change is never sent
-    // twice, nor a step toward one opened, before the page knows whether
-    // the first was made. Escape and scrolling work as ever.
+    // ends when the page leaves the stage. While a read-back can still
+    // answer, or the link is to sign in again before one can be asked, the
+    // page shows the busy sign on itself (the spinner, letting touches
+    // through, hidden while a busy overlay covers the window) and a press
+    // let go on any control of the page but its back button (and a box the
+    // page put on itself) is refused as the link refuses a request (the
+    // "Cannot connect" box, before the control acts; the box goes when
+    // what it refused for is over). Once a read-back has ended without
+    // telling anything while the connection holds, the page takes presses
+    // until the next sign-in reads back. Another ask with a recheck is
+    // refused for the whole wait: a change is never sent twice, nor a step
+    // toward one opened, before the page knows whether the first was made.
+    // Escape and scrolling work as ever.
     // Null: the ask ends as above.
     std::function<void()> recheck;
     // For the page's own load (what it shows once opened): when its request
     // cannot go (the link is down) or went with the connection (the link
     // left the connection it went out on, or its queued frame was dropped)
     // the ask ends as above and is made again, the same way, at the next
-    // accepted sign-in while the page is on the stage. Not for a read-back
-    // (which is read again itself).
+    // accepted sign-in while the page is on the stage; the "Cannot connect"
+    // box that told of it goes when a load's answer comes. Not for a
+    // read-back (which is read again itself).
     bool load = false;
     // For a load the page asks by a step of its own (an overlay or a state
     // of the page's set around the ask): that step, made instead of the
@@ -228,6 +238,15 @@ protected:
     // their commands (a page that leaves for good, so the next page's asks
     // are not answered with what this one asked for).
     void giveUpAsks() { m_asks.clear(); }
+    // Said by the handler of a read-back's answer when what it read cannot
+    // be read (a list that is not one): it tells nothing of the change, and
+    // the read-back ends as one unanswered while the connection holds.
+    void readBackTellsNothing();
+    // On a screen whose views share one node: the view that made the change
+    // has been replaced by another, to which the wait for its outcome does
+    // not belong. Its presses are taken; the read-back goes on and its
+    // outcome is told when it comes.
+    void changedViewLeft();
     // Hears the frames of the command (every type, or one) while on the stage.
     void subscribe(uint8_t cmd, netlink::ReplyHandler handler);
     void subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler);
@@ -267,6 +286,10 @@ private:
         std::function<void()> readBack; // the style's recheck
         int out = 0;     // read-back asks waiting for their answers
         int reading = 0; // readBack, or a read-back answer's handler, running
+        // The last read-back ended unanswered (or told nothing) while the
+        // connection held: the page takes presses until the next one.
+        bool toldNothing = false;
+        bool viewLeft = false; // changedViewLeft
     };
     using Check = std::shared_ptr<ChangeCheck>;
     // A load's request and the same ask made again (null: not a load).
@@ -278,8 +301,10 @@ private:
     // of it), or null.
     [[nodiscard]] Check readBackUnderway() const;
     // The handler of a read-back ask's answer: counted, and the wait ends
-    // after it when nothing more is out.
-    netlink::ReplyHandler answeredFor(const Check& check, netlink::ReplyHandler handler);
+    // after it when nothing more is out. One of a changing style (the
+    // pages' reads of what the server holds) answered with a status other
+    // than 1 tells nothing: it ends as unanswered, the handler not called.
+    netlink::ReplyHandler answeredFor(const Check& check, netlink::ReplyHandler handler, bool changing);
     // What an ask of the style does when it ends unanswered (whenUnanswered;
     // the wait for a change's outcome; a read-back to be read again; a load
     // asked again), held to the stage.
@@ -296,6 +321,19 @@ private:
     // Ends the wait when the read-back has been answered and nothing is out.
     void settleCheck(const Check& check);
     void endCheck();
+    // A read-back that ended without telling anything: read again at the
+    // next sign-in, the page's presses taken meanwhile while the
+    // connection holds.
+    void toldNothing(const Check& check);
+    // Whether a press on the page's controls waits for a change's outcome:
+    // while a read-back can still answer, or the link is to sign in again
+    // before one can be asked.
+    [[nodiscard]] bool refusesPresses() const;
+    // The "Cannot connect" box, kept in *keep (may be null) to be taken
+    // down when what it refused for is over.
+    void tellRefused(tess::RefPtr<tess::Node>* keep);
+    // The handler of a load's answer: the box that told of its loss goes.
+    netlink::ReplyHandler loadAnswered(netlink::ReplyHandler handler);
     // The busy sign on the page while the wait lasts.
     void showCheckingSign();
     // Whether a press let go on the widget acts: not on a control of a page
@@ -323,6 +361,10 @@ private:
     // sign-in after which it is read back.
     Check m_check;
     netlink::Subscription m_recheck;
+    // The refusal box told while the wait lasts, and the box that told of a
+    // lost load; each taken down when what it told of is over.
+    tess::RefPtr<tess::Node> m_refusalBox;
+    tess::RefPtr<tess::Node> m_lostLoadBox;
     // Loads that went with the connection, asked again at the next
     // accepted sign-in.
     std::vector<LostLoad> m_lostLoads;

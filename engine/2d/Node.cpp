@@ -733,11 +733,34 @@ void Node::finishAddingChild(Node* child) {
             child->onEnterTransitionDidFinish();
         }
     }
+    // The new child takes the inherited values. When this node's own are
+    // those its parent gives it, only the child needs them: handing them
+    // again down every sibling made filling a list of n rows cost n
+    // squared, and a list of thousands held the window for minutes.
     if (_cascadeColorEnabled) {
-        updateCascadeColor();
+        Color3B inherited = Color3B::WHITE;
+        if (_parent != nullptr && _parent->isCascadeColorEnabled()) {
+            inherited = _parent->getDisplayedColor();
+        }
+        const Color3B current(static_cast<uint8_t>(_realColor.r * inherited.r / 255.0),
+                              static_cast<uint8_t>(_realColor.g * inherited.g / 255.0),
+                              static_cast<uint8_t>(_realColor.b * inherited.b / 255.0));
+        if (current == _displayedColor) {
+            child->updateDisplayedColor(_displayedColor);
+        } else {
+            updateCascadeColor();
+        }
     }
     if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
+        uint8_t inherited = 255;
+        if (_parent != nullptr && _parent->isCascadeOpacityEnabled()) {
+            inherited = _parent->getDisplayedOpacity();
+        }
+        if (static_cast<uint8_t>(_realOpacity * inherited / 255.0) == _displayedOpacity) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+        } else {
+            updateCascadeOpacity();
+        }
     }
 }
 

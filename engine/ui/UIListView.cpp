@@ -187,6 +187,12 @@ void ListView::setDirection(Direction dir) {
 
 void ListView::remedyLayoutParameter(Widget* item) {
     TESS_CHECK(item, "ListView Item can't be nullptr!");
+    // An item not in the container is not among the items: no search.
+    remedyLayoutParameter(item, item->getParent() == _innerContainer ? getIndex(item) : -1);
+}
+
+void ListView::remedyLayoutParameter(Widget* item, ssize_t index) {
+    TESS_CHECK(item, "ListView Item can't be nullptr!");
     auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter(LayoutParameter::Type::LINEAR));
     bool created = false;
     if (!parameter) {
@@ -196,7 +202,6 @@ void ListView::remedyLayoutParameter(Widget* item) {
         }
         created = true;
     }
-    const ssize_t index = getIndex(item);
     switch (_direction) {
     case Direction::VERTICAL:
         remedyVerticalLayoutParameter(parameter, index);
@@ -239,7 +244,7 @@ void ListView::refreshView() {
     for (ssize_t i = 0; i < count; ++i) {
         Widget* item = _items.at(i);
         item->setLocalZOrder(static_cast<int>(i));
-        remedyLayoutParameter(item);
+        remedyLayoutParameter(item, i);
     }
     updateInnerContainerSize();
 }

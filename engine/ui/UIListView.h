@@ -128,6 +128,8 @@ public:
 protected:
     void updateInnerContainerSize();
     void remedyLayoutParameter(Widget* item);
+    // The same for the item at a known index (a refresh walks them in order).
+    void remedyLayoutParameter(Widget* item, ssize_t index);
     void remedyVerticalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex);
     void remedyHorizontalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex);
     void remedyParameter(LinearLayoutParameter* layoutParameter, const GravityMapping (&mapping)[3], const Margin& gap,

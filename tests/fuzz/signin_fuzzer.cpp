@@ -66,6 +66,7 @@ public:
     std::string text(int tag) override { return "text" + std::to_string(tag); }
     void changeServer(const std::string& host, uint16_t port) override { calls += host.size() + port; }
     void changeRegisterServer() override { ++calls; }
+    bool isServerInUse(const std::string& host, uint16_t port) override { return host.size() + port == 0; }
     void sendThroughSession(uint8_t cmd, const std::string& payload, int) override { calls += cmd + payload.size(); }
     void sendThroughLink(uint8_t cmd, const std::string& payload, int) override { calls += cmd + payload.size(); }
     void reconnectLink() override { ++calls; }
@@ -85,7 +86,6 @@ public:
     }
     void resetAccountData() override { ++calls; }
     void clearShowTutorial() override { ++calls; }
-    void saveAppServer(const std::string& host, uint16_t port) override { calls += host.size() + port; }
     void setLoginMode(int) override { ++calls; }
     std::string deviceToken() override { return ""; }
     std::string pushType() override { return "ios"; }

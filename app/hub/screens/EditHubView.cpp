@@ -172,7 +172,11 @@ void EditHubView::readBack(const Held& held) {
         FRAME_CMD_HUB_LIST, "{}",
         [this, held](const netlink::Reply& reply) {
             const MYJson::Value& list = reply.json["list"];
-            if (reply.ok() && list.isArray()) {
+            if (!list.isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
+            if (reply.ok()) {
                 AccountData::getInstance()->setHubList(reply.payload);
                 if (held(listedHub(list))) {
                     tess::log("EditHubView: the server holds the change whose answer was lost");

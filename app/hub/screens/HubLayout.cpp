@@ -240,6 +240,9 @@ void HubLayout::loadCameraList() {
 }
 
 void HubLayout::loadHubLayout() {
+    // A save whose outcome the settings page waits for is that page's: the
+    // main page takes presses, and the outcome is told when it comes.
+    changedViewLeft();
     m_listView->removeAllChildren();
     if (m_topBar != nullptr) {
         if (AccountData::getInstance()->getCurMode() == kHubMode) {

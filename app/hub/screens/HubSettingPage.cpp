@@ -152,7 +152,11 @@ void HubLayout::readBackHubSettings(const std::string& name, bool siren) {
 
 void HubLayout::hubSettingsReadBack(const netlink::Reply& reply, const std::string& name, bool siren) {
     const MYJson::Value& record = reply.json["info"];
-    const bool read = reply.ok() && record.isObject();
+    if (!record.isObject()) {
+        readBackTellsNothing(); // no record to look at
+        return;
+    }
+    const bool read = reply.ok();
     HubData* holder = ownHub();
     if (read && holder != nullptr) {
         holder->setHubInfo2(reply.payload);

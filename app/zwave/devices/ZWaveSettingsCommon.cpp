@@ -109,7 +109,11 @@ void SettingsScreen::readDevice(uint32_t deviceId, const std::function<void(cons
         [deviceId](const netlink::Reply& reply) {
             return !reply.ok() || (reply.json["deviceInfoList"].asBool() && reply.json["deviceId"].asUInt() == deviceId);
         },
-        [deviceId, settled](const netlink::Reply& reply) {
+        [this, deviceId, settled](const netlink::Reply& reply) {
+            if (!reply.json["deviceList"].isArray()) {
+                readBackTellsNothing(); // no list to look in
+                return;
+            }
             const MYJson::Value& record = reply.json["deviceList"][0];
             const bool found = reply.ok() && record["id"].asUInt() == deviceId;
             tess::log("ZWaveSettings: device %u read again after a lost answer: %s", deviceId,

@@ -98,8 +98,10 @@ void SceneListLayout::readBackDelete(uint32_t sceneId) {
         [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneList"); },
         [this, sceneId](const netlink::Reply& reply) {
             tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
-            scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
-                                     [this](const netlink::Reply& list) { sceneListReply(list.json, true); });
+            if (!scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
+                                          [this](const netlink::Reply& list) { sceneListReply(list.json, true); })) {
+                readBackTellsNothing();
+            }
         },
         deletingStyle(sceneId));
     scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, "{}", sent);

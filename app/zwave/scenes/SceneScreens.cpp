@@ -66,11 +66,10 @@ bool listHoldsId(const MYJson::Value& list, uint32_t id) {
     return false;
 }
 
-void settleLostDelete(const char* screen, const char* kind, const netlink::Reply& reply, const char* member,
+bool settleLostDelete(const char* screen, const char* kind, const netlink::Reply& reply, const char* member,
                       uint32_t id, const std::function<void(const netlink::Reply&)>& show) {
-    if (!reply.ok()) {
-        showBox(kTextCannotConnect); // not known: the rows stay
-        return;
+    if (!reply.ok() || !reply.json[member].isArray()) {
+        return false; // not known: the rows stay
     }
     const bool held = listHoldsId(reply.json[member], id);
     tess::log("%s: %s %u %s, though the answer was lost", screen, kind, id, held ? "is still there" : "was deleted");
@@ -78,6 +77,7 @@ void settleLostDelete(const char* screen, const char* kind, const netlink::Reply
     if (held) {
         showBox(kTextCannotConnect);
     }
+    return true;
 }
 
 bool accepted(const netlink::Reply& reply) {

@@ -120,8 +120,10 @@ void TriggerListLayout::readBackDelete(uint32_t triggerId) {
         scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
         [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
         [this, triggerId](const netlink::Reply& reply) {
-            scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
-                                     [this](const netlink::Reply& list) { listReply(list); });
+            if (!scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
+                                          [this](const netlink::Reply& list) { listReply(list); })) {
+                readBackTellsNothing();
+            }
         },
         deletingStyle(triggerId));
     scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);

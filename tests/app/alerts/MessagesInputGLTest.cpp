@@ -294,5 +294,47 @@ TEST_F(MessagesInputGLTest, BackGoesHomeAndTwoPopUpsStackTheLaterOnTop) {
     EXPECT_NE(page<Main>(), nullptr);
 }
 
+TEST_F(MessagesInputGLTest, AListOfManyMessagesBuildsTheRowsOnViewAndReachesEveryOneByScrolling) {
+    constexpr int kMessages = 500;
+    std::vector<MYJson::Value> items;
+    for (int i = 0; i < kMessages; ++i) {
+        items.push_back(message(1000 + i, "News " + std::to_string(i), "Content " + std::to_string(i), ""));
+    }
+    answer(listReply(items));
+    ui::ListView* list = messages()->getListView();
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, kMessages * MessageView::kRowHeight);
+    const size_t screen = static_cast<size_t>(list->getContentSize().height / MessageView::kRowHeight) + 1;
+    auto titles = [&] {
+        std::vector<int> shown;
+        for (ui::Widget* row : rows()) {
+            if (dynamic_cast<UIEditCellButton*>(row) != nullptr) {
+                const std::string text = textsIn(row);
+                shown.push_back(std::atoi(text.substr(text.find("News ") + 5).c_str()));
+            }
+        }
+        return shown;
+    };
+    EXPECT_GE(titles().size(), screen);
+    EXPECT_LE(rows().size(), 4 * screen) << "a few screens of rows, not every message";
+    std::vector<int> seen;
+    for (int guard = 0; guard < kMessages; ++guard) {
+        for (int title : titles()) {
+            if (seen.empty() || title > seen.back()) seen.push_back(title);
+        }
+        EXPECT_LE(rows().size(), 8 * screen);
+        if (list->getInnerContainerPosition().y >= 0) break;
+        list->scrollChildren(0, list->getContentSize().height);
+        frame();
+    }
+    ASSERT_EQ(seen.size(), size_t(kMessages)) << "every message once, in the reply's order";
+    EXPECT_EQ(seen.back(), kMessages - 1);
+    // The last row, on view at the bottom, opens the last message.
+    ui::Widget* last = rows().back();
+    clickOn(last);
+    frame();
+    ASSERT_NE(popUp(), nullptr);
+    EXPECT_TRUE(nodeShows(popUp(), "Content " + std::to_string(kMessages - 1)));
+}
+
 } // namespace messagesinputtest
 } // namespace tess::test

@@ -10,6 +10,7 @@
 #include "app/net/FrameCommand.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
+#include "app/net/PayloadBounds.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
@@ -266,6 +267,29 @@ TEST_F(LinuxNetConnectTest, LoginAnswersSetTheFlagOrDisconnect) {
             EXPECT_EQ(posted[0].getPayload(), c.payload);
             EXPECT_EQ(posted[0].getCry(), EventCustonServerFrame::CRYPTO_NONE);
         }
+    }
+}
+
+// A login answer is read on the receive thread: one past the bounds of a
+// payload is not read at all, and the answer after it still counts.
+TEST_F(LinuxNetConnectTest, ALoginAnswerPastTheBoundsOfAPayloadIsNotTaken) {
+    std::string many = "{\"status\":1,\"list\":[0";
+    for (size_t i = 0; i < netlink::kMaxPayloadValues; ++i) {
+        many += ",0";
+    }
+    many += "]}";
+    for (const uint8_t cmd : {uint8_t{0x5A}, uint8_t{0x5B}}) {
+        SCOPED_TRACE(std::to_string(cmd));
+        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
+        tess::test::LoopbackListener server;
+        setServerEndpoint("127.0.0.1", server.port);
+        connectByReceiveStep(server);
+        deliver(cmd, 1, many);
+        EXPECT_FALSE(connection->IsLoginSuccess());
+        EXPECT_EQ(connection->GetConnectState(), 1);
+        EXPECT_TRUE(drainBus().empty());
+        deliver(cmd, 1, "{\"status\":1}");
+        EXPECT_TRUE(connection->IsLoginSuccess());
     }
 }
 

@@ -1307,6 +1307,8 @@ namespace {
 constexpr const char* kRefusedForAMoment = "{\"status\":0}";
 constexpr const char* kAccepted = "{\"status\":1}";
 constexpr const char* kReloginQueuedOut = "(App)发送Frame[cmd=18,type=0]";
+// A refusal that sends the client to the server it came from.
+constexpr const char* kNamesItself = "{\"status\":0,\"server_ip\":\"127.0.0.1\",\"server_port\":{port}}";
 
 class ReloginRefusalTest : public ServerSilenceTest {
 protected:
@@ -1326,10 +1328,15 @@ protected:
     }
 
     // The server's answer to the relogin as the link reads it on the
-    // connection of the moment, handed on by the bus.
+    // connection of the moment, handed on by the bus; "{port}" in it is
+    // the application server's port.
     void answer(const char* reply = kRefusedForAMoment) {
+        std::string text = reply;
+        for (size_t at = text.find("{port}"); at != std::string::npos; at = text.find("{port}")) {
+            text.replace(at, 6, std::to_string(appServer.port));
+        }
         link->onFrameEvent(kCryptoAES, serverframe::buildInnerBlock(
-                                           {answerSequence++, 0, 1001, FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES}, reply));
+                                           {answerSequence++, 0, 1001, FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES}, text));
         bus.update(0.1f);
     }
 
@@ -1431,7 +1438,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalScheduleCase{"JsonButNoObject", 1, "[1]", 0},
                       RefusalScheduleCase{"ClosingTheConnectionAfterEach", 1, kRefusedForAMoment, 2},
                       RefusalScheduleCase{"WithACodeClosingTheConnection", 2, "{\"status\":0,\"code\":101}", 2},
-                      RefusalScheduleCase{"NotJsonClosingTheConnection", 3, "not json", 2}),
+                      RefusalScheduleCase{"NotJsonClosingTheConnection", 3, "not json", 2},
+                      RefusalScheduleCase{"NamingTheServerInUse", 1, kNamesItself, 0},
+                      RefusalScheduleCase{"NamingTheServerInUseClosingTheConnection", 2, kNamesItself, 2}),
     [](const ::testing::TestParamInfo<RefusalScheduleCase>& info) { return info.param.name; });
 
 enum class CountRestart { AcceptedRelogin, AcceptedSignIn, AnotherServer };
@@ -1535,8 +1544,46 @@ TEST_P(ReloginRefusalKeptTest, ARefusalThatNamesAnotherServerOrSignsOutIsNotTrie
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReloginRefusalKeptTest,
     ::testing::Values(RefusalKeptCase{"SignedOut", "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
-                      RefusalKeptCase{"AnotherServer", "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}}),
+                      RefusalKeptCase{"AnotherServer", "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}},
+                      RefusalKeptCase{"AnotherPortOfTheServerInUse",
+                                      "{\"status\":0,\"server_ip\":\"127.0.0.1\",\"server_port\":1}",
+                                      {"GotoReloginScene"}},
+                      RefusalKeptCase{"SignedOutByTheServerInUse",
+                                      "{\"status\":0,\"code\":102,\"server_ip\":\"127.0.0.1\",\"server_port\":{port}}",
+                                      {"resetAccountData", "GotoLoginScene"}}),
     [](const ::testing::TestParamInfo<RefusalKeptCase>& info) { return info.param.name; });
+
+struct KeptServerCase {
+    const char* name;
+    const char* reply; // to the relogin on the application server in use
+    bool kept;
+};
+
+class KeptServerTest : public ReloginRefusalTest, public ::testing::WithParamInterface<KeptServerCase> {};
+
+// The settings name the server the last dispatch named; the link is on
+// another (one a refused relogin sent it to): that one is the next start's
+// only once a sign-in there has been accepted.
+TEST_P(KeptServerTest, OnlyAServerThatAcceptedTheSignInIsKeptForTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    settings->setStringForKey("AppserverIp", "10.0.0.5");
+    settings->setIntegerForKey("AppserverPort", 8080);
+    answer(GetParam().reply);
+    session->update();
+    session->update();
+    const std::string kept = settings->getStringForKey("AppserverIp", "") + ":" +
+                             std::to_string(settings->getIntegerForKey("AppserverPort", 0));
+    EXPECT_EQ(kept, GetParam().kept ? "127.0.0.1:" + std::to_string(appServer.port) : "10.0.0.5:8080");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KeptServerTest,
+                         ::testing::Values(KeptServerCase{"Accepted", kAccepted, true},
+                                           KeptServerCase{"Refused", kRefusedForAMoment, false},
+                                           KeptServerCase{"NamingTheServerInUse", kNamesItself, false},
+                                           KeptServerCase{"NamingAnotherServer",
+                                                          "{\"status\":0,\"server_ip\":\"10.0.0.6\"}", false}),
+                         [](const ::testing::TestParamInfo<KeptServerCase>& info) { return info.param.name; });
 
 struct RefusalConnectionLeftCase {
     const char* name;

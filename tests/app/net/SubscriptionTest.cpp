@@ -1,6 +1,7 @@
 // Subscriptions by command, asks and their tokens on the server-frame bus,
 // and the session's ask over the recording double.
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/PayloadBounds.h"
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
 #include "engine/base/Clock.h"
@@ -113,6 +114,29 @@ TEST_F(SubscriptionTest, AStreamRecordIsHandedAsItsBytesAndNeverReadAsJson) {
     EXPECT_EQ(read, (std::vector<std::string>{"[1,2,3] unread", "[1,2,3] unread", R"({"status":1} unread)",
                                               R"({"status":1} unread)", " \n{\"status\":1} unread",
                                               " \n{\"status\":1} unread", R"({"status":1} read)"}));
+}
+
+// The session link measures its frames before they come here; the video
+// connection and the peer-to-peer and local links hand theirs straight to
+// the bus, which takes no JSON text past the bounds of a payload.
+TEST_F(SubscriptionTest, AFramePastTheBoundsOfAPayloadIsNotTakenWhateverRoadItCameBy) {
+    std::string many = "[0";
+    for (size_t i = 0; i < netlink::kMaxPayloadValues; ++i) {
+        many += ",0";
+    }
+    many += "]";
+    const std::string deep = std::string(netlink::kMaxPayloadDepth + 1, '[') + std::string(netlink::kMaxPayloadDepth + 1, ']');
+    Listener listener(journal);
+    Subscription token = bus.listen(&listener);
+    push(FRAME_CMD_PLAYER_CAMERA_CHANNEL, FRAME_CMD_REQ, many);
+    push(kCmd, FRAME_CMD_RES, deep);
+    push(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES, "[" + many + "]");
+    push(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, many); // bytes, never read as JSON
+    push(kCmd, FRAME_CMD_RES, R"({"status":1})");
+    drain();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "bus:" + std::to_string(FRAME_CMD_VIDEO_DATA) + ":" + many);
+    EXPECT_EQ(journal[1], R"(bus:27:{"status":1})");
 }
 
 TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {

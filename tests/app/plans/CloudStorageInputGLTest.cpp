@@ -203,6 +203,41 @@ TEST_F(CloudStorageInputGLTest, TheListShowsEverySpaceAndEachEncryptedDeviceThat
     screenshot("cloud-storage-list");
 }
 
+TEST_F(CloudStorageInputGLTest, AnAccountOfManySpacesBuildsTheRowsOnViewAndReachesEveryOneByScrolling) {
+    constexpr int kMany = 400;
+    std::string spaces = R"({"status":1,"list":[)";
+    for (int id = 1; id <= kMany; ++id) {
+        spaces += std::string(id > 1 ? "," : "") + R"({"id":)" + std::to_string(id) +
+                  R"(,"camera_id":0,"plan":"norvale_7d","billing_expired":"2030-01-01T00:00:00","active":1,)" +
+                  R"("subscription_id":"sub","type":"General","sub_type":""})";
+    }
+    ASSERT_NO_FATAL_FAILURE(openScreen(spaces + "]}"));
+    ui::ListView* list = screen()->getListView();
+    const size_t screenRows = static_cast<size_t>(list->getContentSize().height / CloudStorage::kRowHeight) + 1;
+    EXPECT_GE(rows().size(), screenRows);
+    EXPECT_LE(list->getItems().size(), 4 * screenRows) << "a few screens of rows, not every space";
+    std::vector<int> seen;
+    for (int guard = 0; guard < kMany; ++guard) {
+        for (UIEditCellButton* row : rows()) {
+            if (row->getTag() >= 1 && (seen.empty() || row->getTag() > seen.back())) seen.push_back(row->getTag());
+        }
+        EXPECT_LE(list->getItems().size(), 8 * screenRows);
+        if (list->getInnerContainerPosition().y >= 0) break;
+        list->scrollChildren(0, list->getContentSize().height);
+        frames(2);
+    }
+    ASSERT_EQ(seen.size(), size_t(kMany)) << "every space once, in the server's order";
+    EXPECT_EQ(seen.back(), kMany);
+    // The encrypted device's row after the last space's, and the two
+    // spacers still end the list.
+    const auto& items = list->getItems();
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items.at(items.size() - 4)->getTag(), kMany);
+    EXPECT_EQ(items.at(items.size() - 3)->getTag(), CloudStorage::kE2EERowTag);
+    clickRow(kMany);
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kEditorPage) << "the last space's row opens its editor";
+}
+
 TEST_F(CloudStorageInputGLTest, AFailedFirstListLeavesTheListEmptyAndAnErrorBox) {
     session.clear();
     LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);

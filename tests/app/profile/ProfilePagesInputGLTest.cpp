@@ -972,6 +972,112 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
     }
 }
 
+// A read-back answered with an error, or with a user list that cannot be
+// read, says nothing of the change: no word of failure, the page kept (a
+// second add still refused), and the next sign-in reads back again and
+// settles it as the server holds it.
+TEST_F(ProfilePagesInputGLTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSignIn) {
+    struct Case {
+        const char* name;
+        uint8_t lost;    // the command whose answer goes with the connection
+        bool carriedOut; // whether the server took it all the same
+        const char* readBackAnswer;
+        std::function<void()> change;
+        std::function<bool()> pageKept;
+        std::function<void()> settled; // once read back again
+    };
+    std::string code;
+    const auto addUser = [this, &code](const std::string& username) {
+        return [this, &code, username] {
+            openList();
+            profile::openAddUser();
+            frames(2);
+            auto* form = page<AddUsers>();
+            ASSERT_NE(form, nullptr);
+            code = form->getAuthCodeCell()->getEditBoxText();
+            type(form->getUsernameCell(), username);
+            type(form->getPasswordCell(), "pass1234");
+            form->addContactInfoCallback(nullptr);
+        };
+    };
+    const auto removeCy = [this] {
+        openContact(51);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        contact->getListView()->jumpToBottom();
+        frame();
+        clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
+        ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
+        clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
+    };
+    const auto userAdded = [this, &code] {
+        EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";
+        const std::vector<RecordingSession::Frame> adds = seam.frames(FRAME_CMD_USER_ADD);
+        ASSERT_EQ(adds.size(), 1u) << "added once";
+        bool kept = false;
+        for (int id = 50; id < 70; ++id) {
+            kept = kept || (!fakeUser(id).isNull() && AccountData::getInstance()->getUserAuthCode(id) == code &&
+                            fakeUser(id)["username"].asString() ==
+                                QelUtils::getJsonFromString(adds[0].payload)["username"].asString());
+        }
+        EXPECT_TRUE(kept) << "the form's code kept for the added user";
+    };
+    const Case cases[] = {
+        {"an added user, the list refused", FRAME_CMD_USER_ADD, true, R"({"status":0,"message":"busy"})",
+         addUser("ivy"), [this] { return page<AddUsers>() != nullptr; }, userAdded},
+        {"an added user, a list that cannot be read", FRAME_CMD_USER_ADD, true, R"({"status":1})", addUser("jon"),
+         [this] { return page<AddUsers>() != nullptr; }, userAdded},
+        {"a removal never got, a list that cannot be read", FRAME_CMD_USER_REMOVE, false,
+         R"({"status":1,"userList":{}})", removeCy, [this] { return page<UpdateContactInfo>() != nullptr; },
+         [this] {
+             EXPECT_FALSE(fakeUser(51).isNull()) << "not removed";
+             EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "the page stays";
+             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+         }},
+    };
+    qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
+    uint64_t connection = 960; // between the tests around it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.take();
+        loseTheAnswerOf(c.lost, c.carriedOut);
+        bus.enterConnection(++connection);
+        c.change();
+        settle();
+        ASSERT_EQ(seam.count(c.lost), 1u);
+        bus.leaveConnection(connection);
+        bus.enterConnection(++connection);
+        settle();
+        bool told = false;
+        seam.replyWith([this, &c, &told](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd == FRAME_CMD_USER_GET_LIST && !told) {
+                told = true;
+                return std::string(c.readBackAnswer);
+            }
+            return answer(frame);
+        });
+        const size_t listsBefore = seam.count(FRAME_CMD_USER_GET_LIST);
+        signInAgain();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";
+        EXPECT_EQ(sceneChild("loading"), nullptr);
+        EXPECT_TRUE(c.pageKept()) << "the page as it was";
+        if (c.lost == FRAME_CMD_USER_ADD) {
+            clickOn(page<AddUsers>()->getTopBar()->getRightButton()); // Done again
+            EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "refused while the first add is unknown";
+            closeBox();
+        }
+        EXPECT_EQ(seam.count(c.lost), 1u) << "nothing sent again";
+        signInAgain();
+        EXPECT_GT(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1) << "read back again";
+        c.settled();
+        closeBox();
+        answerEverything();
+        seam.take();
+    }
+}
+
 // The account page saved as the back end stops: past the overlay's time a
 // press on "Security code" opens no password prompt (it would be taken
 // away, half typed, when the read-back goes on to the user list); once

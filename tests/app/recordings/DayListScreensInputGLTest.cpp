@@ -177,7 +177,9 @@ TEST_F(DayListScreensTest, CameraEventsShowTheirStorageTimeAndOpenTheCameraView)
     frame();
     frame();
     EXPECT_EQ(screen->getItemIndex(), 25) << "the rest on the next frame";
-    ASSERT_EQ(rows(screen).size(), 25u);
+    // The list is as long as its 25 rows; those on view are built.
+    EXPECT_FLOAT_EQ(screen->getListView()->getInnerContainerSize().height, 25 * 130.0f);
+    ASSERT_GE(rows(screen).size(), 3u);
 
     const std::vector<ui::Widget*> shown = rows(screen);
     EXPECT_EQ(textsOf(shown[0]), (std::vector<std::string>{"Front door motion", "01:05 PM, Dec 14 TTL:02 hrs 05 mins"}));
@@ -305,6 +307,47 @@ TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
     EXPECT_FALSE(screen->getNextDayButton()->isVisible());
     screen->nextDayEvents(nullptr);
     EXPECT_EQ(screen->getDayText()->getString(), "December  14");
+}
+
+TEST_F(DayListScreensTest, AnAccountReplyLongerThanItsPageLeavesTheRestToTheFramesAfter) {
+    EventListScene* screen = EventListScene::createLayout(WINSIZE);
+    scene->addChild(screen);
+    frame();
+    constexpr int kEvents = 300;
+    Json::Value reply = eventReply("2026-12-14");
+    for (int i = 0; i < kEvents; ++i) {
+        reply["eventList"].append(event(100 + i, kNow - i, "motion", "event " + std::to_string(i), files(0)));
+    }
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    ui::ListView* list = screen->getListView();
+    // The page asked for (60) a record each as it comes, then one batch;
+    // the list is as long as their rows and builds those on view.
+    EXPECT_EQ(screen->getItemIndex(), 60 + DayListFrame::kFirstBatch);
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, (60 + DayListFrame::kFirstBatch) * 130.0f);
+    const size_t screenRows = static_cast<size_t>(list->getContentSize().height / 130) + 1;
+    EXPECT_LE(rows(screen).size(), 4 * screenRows) << "a few screens of rows are built, not every event";
+    for (int i = 0; i < kEvents && screen->getItemIndex() < kEvents; ++i) {
+        const int before = screen->getItemIndex();
+        frame();
+        EXPECT_LE(screen->getItemIndex() - before, DayListFrame::kFrameBatch) << "a frame takes one batch";
+    }
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, kEvents * 130.0f);
+    // Every event reached by scrolling, once, in the reply's order.
+    std::vector<int> seen;
+    for (int guard = 0; guard < kEvents; ++guard) {
+        for (ui::Widget* row : rows(screen)) {
+            const std::vector<std::string> texts = textsOf(row);
+            if (texts.empty()) continue;
+            const int at = std::atoi(texts[0].substr(6).c_str());
+            if (seen.empty() || at > seen.back()) seen.push_back(at);
+        }
+        EXPECT_LE(rows(screen).size(), 8 * screenRows);
+        if (list->getInnerContainerPosition().y >= 0) break;
+        list->scrollChildren(0, list->getContentSize().height);
+        frame();
+    }
+    ASSERT_EQ(seen.size(), size_t(kEvents));
+    EXPECT_EQ(seen.back(), kEvents - 1);
 }
 
 TEST_F(DayListScreensTest, LateReplyAfterTheLoadingTimeHidesTheOverlayOnly) {

@@ -91,6 +91,51 @@ TEST_F(RetryMachineTest, LinkDownWaitsFifteenSecondsThenOffersTryAgain) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+struct LinkWaitCase {
+    const char* name;
+    RetryMachine::Variant variant;
+    bool onRegisterServer;      // where the link is pointed while it is down
+    bool movesToRegistration;   // the first wait's end points it there and waits again
+};
+
+class LinkWaitTest : public RetryMachineTest, public ::testing::WithParamInterface<LinkWaitCase> {};
+
+// The silent re-login page waiting for an application server that cannot
+// be reached (the one saved at the last sign-in) goes to the registration
+// server once, as Try Again does, and gives up only when that wait too runs
+// out; on the registration server, and on the social sign-in page, the
+// first wait's end gives up.
+TEST_P(LinkWaitTest, ARunOutWaitForAnApplicationServerAsksTheRegistrationServerOnce) {
+    host.state = 2;
+    host.onRegisterServer = GetParam().onRegisterServer;
+    RetryMachine machine(GetParam().variant, &host);
+    machine.tryNetWork(true);
+    host.calls.clear();
+    at(1016.0);
+    machine.netWatch();
+    const std::vector<std::string> givenUp{"tryAgainView", "box612", "unschedule:net"};
+    if (!GetParam().movesToRegistration) {
+        EXPECT_EQ(host.calls, givenUp);
+        return;
+    }
+    EXPECT_EQ(host.calls, std::vector<std::string>{"changeRegisterServer"});
+    EXPECT_EQ(machine.state(), RetryMachine::State::WaitingForLink);
+    host.calls.clear();
+    at(1031.5);
+    machine.netWatch();
+    EXPECT_TRUE(host.calls.empty()) << "a whole wait of its own";
+    at(1032.0);
+    machine.netWatch();
+    EXPECT_EQ(host.calls, givenUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LinkWaitTest,
+    ::testing::Values(LinkWaitCase{"ReloginOnAnApplicationServer", RetryMachine::Variant::Relogin, false, true},
+                      LinkWaitCase{"ReloginOnTheRegistrationServer", RetryMachine::Variant::Relogin, true, false},
+                      LinkWaitCase{"SocialSignInOnAnApplicationServer", RetryMachine::Variant::Oauth, false, false}),
+    [](const ::testing::TestParamInfo<LinkWaitCase>& info) { return info.param.name; });
+
 TEST_F(RetryMachineTest, LinkComingUpDuringTheWaitStartsTheSignInWatchAfresh) {
     host.state = 3;
     RetryMachine machine(RetryMachine::Variant::Relogin, &host);

@@ -85,6 +85,10 @@ public:
         record("changeServer:" + host + ":" + std::to_string(port));
     }
     void changeRegisterServer() override { record("changeRegisterServer"); }
+    // The link is pointed at serverInUse (host:port); asking records nothing.
+    bool isServerInUse(const std::string& host, uint16_t port) override {
+        return host + ":" + std::to_string(port) == serverInUse;
+    }
     void sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) override {
         record("session:" + std::to_string(cmd));
         sent.push_back({true, cmd, payload, crypto});
@@ -119,9 +123,6 @@ public:
     }
     void resetAccountData() override { record("resetAccountData"); }
     void clearShowTutorial() override { record("clearShowTutorial"); }
-    void saveAppServer(const std::string& host, uint16_t port) override {
-        record("saveAppServer:" + host + ":" + std::to_string(port));
-    }
     void setLoginMode(int mode) override { record("setLoginMode:" + std::to_string(mode)); }
     std::string deviceToken() override { return token; }
     std::string pushType() override { return "ios"; }
@@ -160,6 +161,7 @@ public:
     std::string privatePem = testPrivateKey();
     std::string cameraKey;
     std::string aesKey;
+    std::string serverInUse = "127.0.0.1:28005";
     std::string token;
     std::string voip;
     bool doorbell = false;

@@ -190,6 +190,8 @@ protected:
         registration.setAccount(scripted);
         application.setAccount(scripted);
         registration.setAppServer("127.0.0.1", application.port());
+        registration.misdirectDispatches(0, "", 0);
+        application.refuseRelogins(0);
         for (fakeserver::FakeBackend* server : {&registration, &application}) {
             fakeserver::FakeAccountService& side = server->signInAccount();
             side.setRole("admin");

@@ -408,25 +408,60 @@ TEST(SignInReply, RefusedSignInPerScreen) {
     }
 }
 
-TEST(SignInReply, RefusedReloginRedirectsGivesUpOrWaits) {
-    Flow redirect(Screen::AutoLogin);
-    redirect.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":102,"server_ip":"10.1.1.1","server_port":73616})");
-    EXPECT_EQ(redirect.services.calls,
-              (std::vector<std::string>{"hideLoading", "changeServer:10.1.1.1:8080", "saveAppServer:10.1.1.1:8080"}));
-    EXPECT_EQ(redirect.screen.calls, std::vector<std::string>{"sendLogin"});
+struct RefusedReloginCase {
+    const char* name;
+    const char* reply;
+    std::vector<std::string> services;
+    std::vector<std::string> screen;
+};
 
+class RefusedReloginTest : public ::testing::TestWithParam<RefusedReloginCase> {};
+
+// The silent re-login page follows a server the refusal names for this run
+// only (nothing saved: the session manager keeps it once a sign-in there is
+// accepted); one that names the server in use (127.0.0.1:28005 here) names
+// nowhere new and is a refusal as any other: the watch ends the wait.
+TEST_P(RefusedReloginTest, RedirectsGivesUpOrWaits) {
+    Flow run(Screen::AutoLogin);
+    run.frame(FRAME_CMD_USER_RELOGIN, GetParam().reply);
+    EXPECT_EQ(run.services.calls, GetParam().services);
+    EXPECT_EQ(run.screen.calls, GetParam().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefusedReloginTest,
+    ::testing::Values(
+        RefusedReloginCase{"AnotherServerWhateverTheCode",
+                           R"({"status":0,"code":102,"server_ip":"10.1.1.1","server_port":73616})",
+                           {"hideLoading", "changeServer:10.1.1.1:8080"},
+                           {"sendLogin"}},
+        RefusedReloginCase{"TheServerInUseOnAnotherPort", R"({"status":0,"server_ip":"127.0.0.1","server_port":28006})",
+                           {"hideLoading", "changeServer:127.0.0.1:28006"},
+                           {"sendLogin"}},
+        RefusedReloginCase{"TheServerInUse", R"({"status":0,"server_ip":"127.0.0.1","server_port":28005})",
+                           {"hideLoading"},
+                           {}},
+        RefusedReloginCase{"TheServerInUseByThePortsLowBits",
+                           R"({"status":0,"server_ip":"127.0.0.1","server_port":93541})",
+                           {"hideLoading"},
+                           {}},
+        RefusedReloginCase{"TheServerInUseSigningOut",
+                           R"({"status":0,"code":102,"message":"Token expired","server_ip":"127.0.0.1",)"
+                           R"("server_port":28005})",
+                           {"hideLoading", "hideLoading", "box:Token expired|"},
+                           {"stopLoginWatch"}},
+        RefusedReloginCase{"SigningOut", R"({"status":0,"code":102,"message":"Token expired"})",
+                           {"hideLoading", "hideLoading", "box:Token expired|"},
+                           {"stopLoginWatch"}},
+        RefusedReloginCase{"AnotherCode", R"({"status":0,"code":5})", {"hideLoading"}, {}}),
+    [](const ::testing::TestParamInfo<RefusedReloginCase>& info) { return info.param.name; });
+
+TEST(SignInReply, AReloginGivenUpReturnsToSignInInThePagesMode) {
     Flow giveUp(Screen::AutoLogin);
     giveUp.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":102,"message":"Token expired"})");
-    EXPECT_EQ(giveUp.screen.calls, std::vector<std::string>{"stopLoginWatch"});
-    EXPECT_TRUE(giveUp.services.called("box:Token expired|"));
     giveUp.services.calls.clear();
     giveUp.services.closeBox();
     EXPECT_EQ(giveUp.services.calls, (std::vector<std::string>{"setLoginMode:3", "openLoginScene"}));
-
-    Flow wait(Screen::AutoLogin);
-    wait.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":5})");
-    EXPECT_EQ(wait.services.calls, std::vector<std::string>{"hideLoading"});
-    EXPECT_TRUE(wait.screen.calls.empty());
 }
 
 TEST(SignInReply, EachScreenTakesOnlyItsOwnSignInCommand) {

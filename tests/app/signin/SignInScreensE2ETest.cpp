@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -38,6 +39,42 @@ const std::string kCode = "Ab3dEf5hJk7m";
 
 std::string devicePublicKey() { return QelUtils::UserGetStringForKey("publicKey"); }
 std::string devicePrivateKey() { return QelUtils::UserGetStringForKey("privateKey"); }
+
+// A loopback port held by a socket that never listens: connections to it
+// are refused, and no other test's server can take it meanwhile.
+struct RefusingPort {
+    RefusingPort() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~RefusingPort() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int fd = -1;
+    uint16_t port = 0;
+};
+
+size_t countOf(const std::vector<fakeserver::WireFrame>& frames, uint8_t cmd) {
+    return static_cast<size_t>(
+        std::count_if(frames.begin(), frames.end(), [cmd](const fakeserver::WireFrame& f) { return f.cmd == cmd; }));
+}
+
+std::string savedAppServer() {
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    return settings->getStringForKey("AppserverIp", "") + ":" +
+           std::to_string(settings->getIntegerForKey("AppserverPort", 0));
+}
 
 bool onHomePage() {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
@@ -63,6 +100,38 @@ protected:
     void setDeviceKeyOnServers(const std::string& accountKey) {
         const std::string hex = QelUtils::aToHexString(authcode::makeDeviceKey(devicePublicKey(), accountKey));
         registration.signInAccount().setDeviceKey(hex);
+    }
+
+    // The login request sent to a server that cannot be reached: its 60 s
+    // in the queue, or the login overlay's own limit of 120 s, whichever
+    // ends first (frames of at most 0.2 s), end in "Oops! Please Try Again.".
+    void waitOutTheLoginThere() {
+        ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
+        EXPECT_TRUE(loadingShown());
+        for (int i = 0; i < 620 && !boxShows(text(kTextOopsTryAgain)); ++i) {
+            frame(200000);
+        }
+        ASSERT_TRUE(boxShows(text(kTextOopsTryAgain)));
+        EXPECT_FALSE(loadingShown());
+    }
+
+    // The program started again with a saved sign-in: nothing of the
+    // account in memory, the settings naming the application server
+    // ("host:port"), the link pointed there as start-up points it, and the
+    // silent re-login page as the first page.
+    void startAgain(const std::string& token, const std::string& saved) {
+        const size_t colon = saved.rfind(':');
+        ASSERT_NE(colon, std::string::npos) << saved;
+        const std::string host = saved.substr(0, colon);
+        const int port = std::stoi(saved.substr(colon + 1));
+        AccountData::getInstance()->setCurMode(0);
+        AccountData::getInstance()->setSessionKey("");
+        tess::UserDefault::getInstance()->setStringForKey("AppserverIp", host);
+        tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", port);
+        ServerChangeMgr::getInstance()->changeServer(host, static_cast<uint16_t>(port));
+        frames(3);
+        show(AutoLogin::createScene(1, 42, token));
+        ASSERT_NE(page<AutoLogin>(), nullptr);
     }
 
     LoginScene* openLoginPage() {
@@ -130,35 +199,34 @@ TEST_F(SignInScreensE2E, BlankUserNameIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
-    // The dispatch reply names an application server that is not there: a
-    // port held by a socket that never listens, so connections to it are
-    // refused and no other test's server can take it meanwhile.
-    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(held, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{held};
-    const uint16_t port = ntohs(address.sin_port);
-    registration.setAppServer("127.0.0.1", port);
+    // The dispatch reply names an application server that is not there.
+    const RefusingPort gone;
+    ASSERT_NE(gone.port, 0);
+    registration.setAppServer("127.0.0.1", gone.port);
     signInByEmail("user@example.com", "secret");
-    ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
-    EXPECT_TRUE(loadingShown());
-    // The queued sign-in request's 60 s in the queue, or the login overlay's
-    // own limit of 120 s, whichever ends first (frames of at most 0.2 s).
-    for (int i = 0; i < 620 && !boxShows(text(kTextOopsTryAgain)); ++i) {
-        frame(200000);
-    }
-    EXPECT_TRUE(boxShows(text(kTextOopsTryAgain)));
-    EXPECT_FALSE(loadingShown());
+    ASSERT_NO_FATAL_FAILURE(waitOutTheLoginThere());
     screenshot("signin-server-gone");
     EXPECT_NE(page<LoginScene>(), nullptr);
+}
+
+// The dispatch named a server that cannot be reached, and the sign-in there
+// failed: the next press asks the registration server again (which names
+// the account's server this time) instead of signing in there once more.
+TEST_F(SignInScreensE2E, APressAfterASignInThatCouldNotReachItsServerAsksTheRegistrationServerAgain) {
+    setDeviceKeyOnServers(kAccountKey);
+    const RefusingPort gone;
+    ASSERT_NE(gone.port, 0);
+    registration.misdirectDispatches(1, "127.0.0.1", gone.port);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_NO_FATAL_FAILURE(waitOutTheLoginThere());
+    closeBox();
+    const size_t dispatches = countOf(registration.received(), FRAME_CMD_DISPATCH);
+    const size_t logins = countOf(application.received(), FRAME_CMD_USER_LOGIN);
+    clickButton(text(kTextLogin));
+    ASSERT_TRUE(runUntil(onHomePage, 30));
+    EXPECT_EQ(countOf(registration.received(), FRAME_CMD_DISPATCH), dispatches + 1);
+    EXPECT_EQ(countOf(application.received(), FRAME_CMD_USER_LOGIN), logins + 1);
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
 }
 
 TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
@@ -260,6 +328,120 @@ TEST_F(SignInScreensE2E, SilentReloginWithTheSavedTokenOpensTheHome) {
         relogins += frame.cmd == 18 ? 1 : 0;
     }
     EXPECT_GE(relogins, 1u);
+}
+
+// Signed in, the application server answers every relogin with itself as
+// the server to go to: that names nowhere new, so each answer counts with
+// the refusals in a row (asked again after 10 s, then 20 s); the third
+// opens the silent re-login page, whose own try sends one relogin, and the
+// page ends at Try Again. Before it asks again the refusals' wait runs.
+TEST_F(SignInScreensE2E, AServerThatNamesItselfIsAskedAsRefusalsAreAndThePageEndsAtTryAgain) {
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    fakeserver::FakeBackend::ReloginRefusal itself;
+    itself.namesItself = true;
+    application.refuseRelogins(100, itself);
+    const size_t before = countOf(application.received(), FRAME_CMD_USER_RELOGIN);
+    LinuxNetMgr::getInstance()->setIsDisConnect(true); // connected again, the link resumes with a relogin
+
+    // 0.2 s frames; the engine second at which each relogin reached the server.
+    std::vector<int64_t> arrivals;
+    size_t dispatchesWhenThePageAsked = 0;
+    size_t reloginsWhenThePageAsked = 0;
+    const size_t dispatches = countOf(registration.received(), FRAME_CMD_DISPATCH);
+    const auto pageGaveUp = [] {
+        AutoLogin* relogin = page<AutoLogin>();
+        return relogin != nullptr && relogin->machine().state() == signin::RetryMachine::State::TryAgain;
+    };
+    const auto step = [&] {
+        frame(200000);
+        const size_t relogins = countOf(application.received(), FRAME_CMD_USER_RELOGIN) - before;
+        while (arrivals.size() < relogins) {
+            arrivals.push_back(tess::Clock::wallNow().seconds);
+        }
+        if (dispatchesWhenThePageAsked == 0 && countOf(registration.received(), FRAME_CMD_DISPATCH) > dispatches) {
+            dispatchesWhenThePageAsked = countOf(registration.received(), FRAME_CMD_DISPATCH);
+            reloginsWhenThePageAsked = arrivals.size();
+        }
+    };
+    for (int i = 0; i < 600 && !pageGaveUp(); ++i) {
+        step();
+    }
+    ASSERT_TRUE(pageGaveUp()) << arrivals.size() << " relogins";
+    EXPECT_TRUE(boxShows(text(kTextOopsTryAgain)));
+    EXPECT_TRUE(page<AutoLogin>()->tryAgainButton()->isVisible());
+    screenshot("signin-relogin-names-itself");
+    ASSERT_EQ(arrivals.size(), 4u) << "three refusals, then the page's one try";
+    EXPECT_GE(arrivals[1] - arrivals[0], 9) << "the first wait";
+    EXPECT_GE(arrivals[2] - arrivals[1], 19) << "the second wait";
+    EXPECT_EQ(reloginsWhenThePageAsked, 3u) << "the page asks the registration server after the third";
+    EXPECT_EQ(dispatchesWhenThePageAsked, dispatches + 1);
+    // The fourth refusal's wait (80 s) runs on: nothing more for a minute.
+    for (int i = 0; i < 300; ++i) {
+        step();
+    }
+    EXPECT_EQ(arrivals.size(), 4u);
+    EXPECT_EQ(countOf(registration.received(), FRAME_CMD_DISPATCH), dispatches + 1);
+    closeBox();
+}
+
+// A silent re-login whose relogin is refused with another server to go to
+// follows it for this run: that server cannot be reached, and the page ends
+// at Try Again with the settings still naming the server the dispatch gave.
+// The next start goes there and signs in.
+TEST_F(SignInScreensE2E, ARefusedReloginsServerIsFollowedForThisRunOnlyAndTheNextStartSignsIn) {
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    const std::string token = account::secrets::read("Token");
+    ASSERT_FALSE(token.empty());
+    const std::string dispatched = "127.0.0.1:" + std::to_string(application.port());
+    ASSERT_EQ(savedAppServer(), dispatched);
+
+    const RefusingPort gone;
+    ASSERT_NE(gone.port, 0);
+    fakeserver::FakeBackend::ReloginRefusal elsewhere;
+    elsewhere.serverHost = "127.0.0.1";
+    elsewhere.serverPort = gone.port;
+    application.refuseRelogins(1, elsewhere);
+    ASSERT_NO_FATAL_FAILURE(startAgain(token, dispatched));
+    AutoLogin* relogin = page<AutoLogin>();
+    ASSERT_NE(relogin, nullptr);
+    for (int i = 0; i < 300 && relogin->machine().state() != signin::RetryMachine::State::TryAgain; ++i) {
+        frame(200000);
+    }
+    ASSERT_EQ(relogin->machine().state(), signin::RetryMachine::State::TryAgain);
+    EXPECT_EQ(getServerIp() + ":" + std::to_string(SERVERPORT), "127.0.0.1:" + std::to_string(gone.port))
+        << "followed for this run";
+    EXPECT_EQ(savedAppServer(), dispatched) << "not saved";
+    closeBox();
+
+    ASSERT_NO_FATAL_FAILURE(startAgain(token, savedAppServer()));
+    ASSERT_TRUE(runUntil(onHomePage, 30));
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+}
+
+// The settings name an application server that cannot be reached (a
+// port nothing listens on): the start's re-login page waits for it, then
+// asks the registration server, as its Try Again would, and signs in.
+TEST_F(SignInScreensE2E, AStartWhoseSavedServerCannotBeReachedSignsInThroughTheRegistrationServer) {
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    const std::string token = account::secrets::read("Token");
+    ASSERT_FALSE(token.empty());
+    const RefusingPort gone;
+    ASSERT_NE(gone.port, 0);
+    const size_t dispatches = countOf(registration.received(), FRAME_CMD_DISPATCH);
+    ASSERT_NO_FATAL_FAILURE(startAgain(token, "127.0.0.1:" + std::to_string(gone.port)));
+    bool home = false;
+    for (int i = 0; i < 300 && !(home = onHomePage()) && !boxShows(text(kTextOopsTryAgain)); ++i) {
+        frame(200000);
+    }
+    EXPECT_TRUE(home) << boxText();
+    EXPECT_EQ(countOf(registration.received(), FRAME_CMD_DISPATCH), dispatches + 1);
+    EXPECT_EQ(savedAppServer(), "127.0.0.1:" + std::to_string(application.port()));
 }
 
 TEST_F(SignInScreensE2E, DeviceAuthorisationRefusesAWrongCodeAndTakesTheRightOne) {

@@ -436,11 +436,27 @@ public:
         (void)ask(kChange, "{}", [this](const netlink::Reply&) { calls.push_back("saved"); },
                   AskStyle::changing([this] { readBack(); }));
     }
-    // As the pages read back: an ask of the same style.
+    // As the pages read back: an ask of the same style. What reads
+    // "unreadable" cannot be read, as a list that is not one.
     void readBack() {
-        (void)ask(kRead, "{}", [this](const netlink::Reply& reply) { calls.push_back("read " + reply.message); },
+        (void)ask(kRead, "{}",
+                  [this](const netlink::Reply& reply) {
+                      if (reply.message == "unreadable") {
+                          readBackTellsNothing();
+                          return;
+                      }
+                      calls.push_back("read " + reply.message);
+                  },
                   AskStyle::changing([this] { readBack(); }));
     }
+    // A question the page puts on itself (as a screen's exit question).
+    void askOnThePage() {
+        showOKCancelBox("Are you sure to exit?", "", this, [this](Ref*, PopListView::ButtonType) { calls.push_back("exit"); },
+                        nullptr);
+    }
+    // Another view of the page's node takes the place of the one that made
+    // the change.
+    void showAnotherView() { changedViewLeft(); }
     void pressed(int row) {
         if (row != 0) {
             calls.push_back("row " + std::to_string(row));
@@ -494,10 +510,12 @@ protected:
     static inline uint64_t connection = 10000;
 };
 
-// A read-back that is never answered is asked once for each sign-in: its
-// overlay ends at its own time-out, the page stays usable (the back arrow
-// and Escape reach it) and waits on, and the next accepted sign-in reads
-// back again.
+// A read-back that is never answered is asked once for each sign-in, and
+// the next accepted sign-in reads back again. Gone with the connection, its
+// overlay goes with its ask and the page waits for that sign-in (its sign
+// shown, its controls refused, the back arrow and Escape reaching it); timed
+// out while the connection holds, its overlay ends at its own time-out and
+// the page is the person's again: no sign, its controls take presses.
 TEST_F(BaseLayoutReadBackTest, AReadBackNeverAnsweredIsAskedOnceForEachSignInAndLeavesThePageUsable) {
     struct Case {
         const char* name;
@@ -520,7 +538,8 @@ TEST_F(BaseLayoutReadBackTest, AReadBackNeverAnsweredIsAskedOnceForEachSignInAnd
         EXPECT_FALSE(signShows()) << "one spinner at a time";
         if (c.connectionLeaves) {
             leaveTheConnection();
-            EXPECT_EQ(count("loading"), 1u) << "the overlay stays until its time-out";
+            EXPECT_EQ(count("loading"), 0u) << "the overlay goes with the read-back's ask";
+            EXPECT_TRUE(signShows()) << "waiting for the next sign-in";
         }
         runAndDrain(121);
         EXPECT_EQ(count("loading"), 0u) << "the overlay ended at its time-out";
@@ -528,7 +547,19 @@ TEST_F(BaseLayoutReadBackTest, AReadBackNeverAnsweredIsAskedOnceForEachSignInAnd
         runAndDrain(300);
         EXPECT_EQ(session.count(ChangingScreen::kRead), 1u) << "asked once for the sign-in";
         EXPECT_EQ(count("loading"), 0u);
-        EXPECT_TRUE(signShows()) << "still being checked";
+        EXPECT_EQ(signShows(), c.connectionLeaves) << "being checked only while the link is to sign in again";
+
+        clickOn(row("Row 2"));
+        if (c.connectionLeaves) {
+            EXPECT_TRUE(boxSays("Cannot connect to server")) << "refused until the sign-in reads back";
+            EXPECT_TRUE(page->calls.empty());
+            hideMessageBox();
+            frame();
+        } else {
+            EXPECT_EQ(count("PopListView"), 0u) << "taken";
+            EXPECT_EQ(page->calls, std::vector<std::string>{"row 2"});
+            page->calls.clear();
+        }
 
         clickOn(page->topBar()->getLeftButton());
         key(GLFW_KEY_ESCAPE);
@@ -611,6 +642,155 @@ TEST_F(BaseLayoutReadBackTest, WhileAChangeWaitsForItsReadBackThePagesControlsTa
     EXPECT_TRUE(boxSays("Are you sure to delete this contact?"));
     hideMessageBox();
     frame();
+}
+
+// The "Cannot connect" box of a press refused during the wait goes when the
+// wait it refused for ends: the read-back answered, the page off the stage,
+// or the read-back timed out while the connection holds. So does the box of
+// a second change refused for the same wait.
+TEST_F(BaseLayoutReadBackTest, TheRefusalBoxGoesWhenTheWaitItRefusedForEnds) {
+    enum class End { Answered, PageLeaves, TimedOut };
+    struct Case {
+        const char* name;
+        bool pressed; // else a second change, refused by its ask
+        End end;
+    };
+    const Case cases[] = {
+        {"a press, the read-back answered", true, End::Answered},
+        {"a press, the page off the stage", true, End::PageLeaves},
+        {"a press, the read-back timed out with the connection kept", true, End::TimedOut},
+        {"a second change, the read-back answered", false, End::Answered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        page->calls.clear();
+        loseASave();
+        if (c.pressed) {
+            clickOn(row("Row 2"));
+        } else {
+            page->save();
+        }
+        ASSERT_TRUE(boxSays("Cannot connect to server"));
+        RefPtr<ChangingScreen> held(page);
+        switch (c.end) {
+        case End::Answered:
+            signIn(1);
+            EXPECT_EQ(count("PopListView"), 1u) << "still waiting";
+            session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+            session.drain();
+            frame();
+            EXPECT_EQ(page->calls, std::vector<std::string>{"read held"});
+            break;
+        case End::PageLeaves:
+            page->removeFromParent();
+            frame();
+            break;
+        case End::TimedOut:
+            signIn(1);
+            runAndDrain(121);
+            EXPECT_EQ(session.count(ChangingScreen::kRead), 1u);
+            break;
+        }
+        EXPECT_EQ(count("PopListView"), 0u) << "no box over the outcome";
+        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u) << "the change went once";
+        if (page->getParent() == nullptr) {
+            scene->addChild(page);
+            frame();
+        }
+        // Whatever is left of the wait ends with the next read-back's answer.
+        signIn(1);
+        session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+        session.drain();
+        HideLoading();
+        hideMessageBox();
+        frame();
+    }
+}
+
+// A read-back answered with an error status, or with what the page cannot
+// read, says nothing of the change: it is taken as unanswered while the
+// connection holds (the page is the person's, though a second change still
+// waits for the first's outcome) and read again at the next sign-in.
+TEST_F(BaseLayoutReadBackTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSignIn) {
+    struct Case {
+        const char* name;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"an error status", R"({"status":0,"message":"busy"})"},
+        {"a status of none", R"({"message":"busy"})"},
+        {"what the page cannot read", R"({"status":1,"message":"unreadable"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        page->calls.clear();
+        loseASave();
+        signIn(1);
+        ASSERT_EQ(session.count(ChangingScreen::kRead), 1u);
+        session.push(ChangingScreen::kRead, c.answer, FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_TRUE(page->calls.empty()) << "not taken as the change's outcome";
+        EXPECT_EQ(count("PopListView"), 0u) << "no word of failure";
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_FALSE(signShows());
+        clickOn(row("Row 2"));
+        EXPECT_EQ(page->calls, std::vector<std::string>{"row 2"}) << "the page takes presses";
+        page->calls.clear();
+        clickOn(page->topBar()->getChildByName("Done"));
+        EXPECT_TRUE(boxSays("Cannot connect to server")) << "a second change still waits for the first's outcome";
+        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u);
+
+        signIn(1);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "read again at the next sign-in";
+        session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_EQ(page->calls, std::vector<std::string>{"read held"});
+        EXPECT_EQ(page->sign(), nullptr) << "checked";
+        EXPECT_EQ(count("PopListView"), 0u) << "the refusal went with the wait";
+        signIn(1);
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "nothing more to read";
+    }
+}
+
+// A box the page put on itself is the answer to its question (a screen's
+// exit question): never refused. Once another view takes the place of the
+// one that made the change, the page's presses are taken, though the
+// read-back goes on and is told when it comes.
+TEST_F(BaseLayoutReadBackTest, AQuestionOnThePageAndAnotherViewTakePressesDuringTheWait) {
+    loseASave();
+    page->askOnThePage();
+    frame();
+    Node* question = nullptr;
+    for (Node* child : page->getChildren()) {
+        if (auto* box = dynamic_cast<PopListView*>(child)) {
+            question = box->getLeftButton();
+        }
+    }
+    ASSERT_NE(question, nullptr);
+    clickOn(question);
+    EXPECT_EQ(page->calls, std::vector<std::string>{"exit"});
+    EXPECT_EQ(count("PopListView"), 0u) << "no refusal";
+    page->calls.clear();
+    runAndDrain(1);
+
+    EXPECT_TRUE(signShows());
+    page->showAnotherView();
+    frame();
+    EXPECT_FALSE(signShows());
+    clickOn(row("Row 2"));
+    EXPECT_EQ(page->calls, std::vector<std::string>{"row 2"});
+    EXPECT_EQ(count("PopListView"), 0u);
+    page->calls.clear();
+    signIn(1);
+    EXPECT_EQ(session.count(ChangingScreen::kRead), 1u) << "the read-back goes on";
+    session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+    session.drain();
+    frame();
+    EXPECT_EQ(page->calls, std::vector<std::string>{"read held"});
 }
 
 // A page's load whose request went with the connection, or could not go
@@ -727,6 +907,37 @@ TEST_F(BaseLayoutAskTest, ALoadAskedByAStepOfThePagesOwnIsAskedAgainByThatStep) 
         EXPECT_EQ(steps, 2) << "once";
         hideMessageBox();
         frame();
+    }
+}
+
+// The "Cannot connect" box of a load that went with the connection, or
+// could not go, goes once the load asked again at the sign-in is answered.
+TEST_F(BaseLayoutAskTest, TheBoxOfALostLoadGoesWhenTheLoadAskedAgainIsAnswered) {
+    qel::EventCustonListenerManager& bus = session.bus();
+    uint64_t connection = 980; // after the other load tests' connections
+    for (const bool linkDown : {false, true}) {
+        SCOPED_TRACE(linkDown ? "the link down when asked" : "connection left");
+        session.clear();
+        journal.clear();
+        bus.enterConnection(++connection);
+        session.setLinked(!linkDown);
+        AskStyle load = AskStyle::loading();
+        (void)screen->ask(kCmd, "{}", [&](const netlink::Reply& reply) { journal.push_back(reply.message); }, load);
+        if (!linkDown) {
+            bus.leaveConnection(connection);
+            bus.enterConnection(++connection);
+        }
+        session.drain();
+        frame();
+        ASSERT_EQ(count("PopListView"), 1u);
+        session.setLinked(true);
+        signIn(1);
+        EXPECT_EQ(count("PopListView"), 1u) << "asked again, not answered yet";
+        session.push(kCmd, R"({"status":1,"message":"rows"})", FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_EQ(journal, std::vector<std::string>{"rows"});
+        EXPECT_EQ(count("PopListView"), 0u) << "no box over the rows";
     }
 }
 

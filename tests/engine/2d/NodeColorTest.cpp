@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tess {
 namespace {
 
@@ -104,6 +107,55 @@ TEST_F(NodeColorTest, NewChildIsTintedAtOnce) {
     parent->addChild(child);
     EXPECT_EQ(child->getDisplayedColor(), Color3B(0, 128, 255));
     EXPECT_EQ(child->getDisplayedOpacity(), 51);
+}
+
+TEST_F(NodeColorTest, FillingACascadingParentTintsEachChildOnceNotAgainWithEverySibling) {
+    JNode* parent = make("p");
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setColor(Color3B(0, 128, 255));
+    parent->setOpacity(51);
+    const int before = parent->colorUpdates;
+    constexpr int kChildren = 50;
+    std::vector<JNode*> children;
+    for (int i = 0; i < kChildren; ++i) {
+        children.push_back(make("c" + std::to_string(i)));
+        parent->addChild(children.back());
+    }
+    for (JNode* child : children) {
+        EXPECT_EQ(child->getDisplayedColor(), Color3B(0, 128, 255));
+        EXPECT_EQ(child->getDisplayedOpacity(), 51);
+        // Its own addition tints it (colour and opacity); its siblings' do not.
+        EXPECT_EQ(child->colorUpdates, children.back()->colorUpdates) << child->getName();
+    }
+    EXPECT_EQ(parent->colorUpdates, before) << "the parent's own values were current";
+}
+
+TEST_F(NodeColorTest, AChildOfAParentTakenFromATintedOneTakesItsOwnValues) {
+    JNode* grandparent = make("g");
+    JNode* parent = make("p");
+    grandparent->setCascadeColorEnabled(true);
+    grandparent->setCascadeOpacityEnabled(true);
+    grandparent->addChild(parent);
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    grandparent->setColor(Color3B(100, 100, 100));
+    grandparent->setOpacity(100);
+    EXPECT_EQ(parent->getDisplayedColor(), Color3B(100, 100, 100));
+    JNode* kept = make("k");
+    parent->addChild(kept);
+    parent->retain();
+    grandparent->removeChild(parent, false);
+    // Out of the tinted node its displayed values are stale until asked for
+    // again: a new child sets them, and its siblings', right.
+    JNode* child = make("c");
+    parent->addChild(child);
+    EXPECT_EQ(parent->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(kept->getDisplayedColor(), Color3B::WHITE);
+    parent->release();
 }
 
 TEST_F(NodeColorTest, SettingTheSameOpacityStillUpdates) {

@@ -398,6 +398,13 @@ void FakeBackend::setAppServer(const std::string& host, uint16_t port) {
     appServerPort = port;
 }
 
+void FakeBackend::misdirectDispatches(size_t count, const std::string& host, uint16_t port) {
+    std::lock_guard<std::mutex> lock(mutex);
+    misdirectedDispatches = count;
+    misdirectHost = host;
+    misdirectPort = port;
+}
+
 void FakeBackend::sendSignOut() {
     WireFrame frame;
     frame.cmd = FRAME_CMD_NET_ERROR;
@@ -677,25 +684,35 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         reply(connection, frame, kCryptoNone, compactJson(answer));
         break;
     case FRAME_CMD_DISPATCH: { // the application server that holds the account
-        std::lock_guard<std::mutex> lock(mutex);
-        const bool known = (request.isObject() && request.get("email", "").asString() == current.email) ||
-                           accountService->dispatchKnows(current, request);
-        answer["status"] = known && appServerPort != 0 ? 1 : 0;
-        if (answer["status"].asInt() == 1) {
-            answer["serverInfo"]["server_ip"] = appServerHost;
-            answer["serverInfo"]["server_port"] = appServerPort;
-            // The sign-in page takes the address and password to sign in
-            // with from the reply.
-            answer["email"] = request.get("email", "").asString();
-            answer["password"] = request.get("password", "").asString();
-            if (request.isMember("type")) { // the social sign-in's identity, handed back
-                answer["type"] = request.get("type", "").asString();
-                answer["uuid"] = request.get("uuid", "").asString();
+        bool misdirected = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const bool known = (request.isObject() && request.get("email", "").asString() == current.email) ||
+                               accountService->dispatchKnows(current, request);
+            answer["status"] = known && appServerPort != 0 ? 1 : 0;
+            if (answer["status"].asInt() == 1) {
+                misdirected = misdirectedDispatches > 0;
+                if (misdirected) {
+                    --misdirectedDispatches;
+                }
+                answer["serverInfo"]["server_ip"] = misdirected ? misdirectHost : appServerHost;
+                answer["serverInfo"]["server_port"] = misdirected ? misdirectPort : appServerPort;
+                // The sign-in page takes the address and password to sign in
+                // with from the reply.
+                answer["email"] = request.get("email", "").asString();
+                answer["password"] = request.get("password", "").asString();
+                if (request.isMember("type")) { // the social sign-in's identity, handed back
+                    answer["type"] = request.get("type", "").asString();
+                    answer["uuid"] = request.get("uuid", "").asString();
+                }
+            } else {
+                answer["message"] = known ? "No application server" : "No such account";
             }
-        } else {
-            answer["message"] = known ? "No application server" : "No such account";
+            reply(connection, frame, kCryptoNone, compactJson(answer));
         }
-        reply(connection, frame, kCryptoNone, compactJson(answer));
+        if (misdirected) {
+            logLine("named another server in 5");
+        }
         break;
     }
     case FRAME_CMD_SOCIAL_LOGIN:
@@ -711,6 +728,13 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["status"] = 0;
             if (reloginRefusalCode != 0) {
                 answer["code"] = reloginRefusalCode.load();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!reloginRefusalServer.empty()) {
+                    answer["server_ip"] = reloginRefusalServer;
+                    answer["server_port"] = reloginRefusalNamesItself ? boundPort : reloginRefusalPort;
+                }
             }
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone,
                   reloginRefusalNotJson ? "Service Unavailable" : compactJson(answer));

@@ -309,10 +309,16 @@ public:
     // that fails for a moment answers; with a code beside it; or bytes that
     // are not JSON, as a proxy in front of a failing server answers. With
     // thenClose the server closes the connection a second after answering.
+    // With a named server ("server_ip" and "server_port" beside the status,
+    // as a service that moved the account answers) the refusal sends the
+    // client there; namesItself names this server's own address instead.
     struct ReloginRefusal {
         int code = 0; // 0: none
         bool notJson = false;
         bool thenClose = false;
+        std::string serverHost; // "": no server named
+        uint16_t serverPort = 0;
+        bool namesItself = false;
     };
     // Refuses the next `count` relogins (18) so; each is logged ("refused
     // 18 for a moment"), and each close after one ("closed the connection
@@ -322,8 +328,19 @@ public:
         reloginRefusalCode = how.code;
         reloginRefusalNotJson = how.notJson;
         reloginRefusalCloses = how.thenClose;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reloginRefusalServer = how.namesItself ? "127.0.0.1" : how.serverHost;
+            reloginRefusalPort = how.serverPort;
+            reloginRefusalNamesItself = how.namesItself;
+        }
         reloginRefusals = count;
     }
+    // The next `count` answers to the dispatch request (5) name that
+    // server instead of the one setAppServer gave, as a service whose
+    // directory points at a server that is down does; each is logged
+    // ("named another server in 5").
+    void misdirectDispatches(size_t count, const std::string& host, uint16_t port);
     static constexpr std::chrono::milliseconds kCloseAfterRefusal{1000};
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
@@ -557,6 +574,12 @@ private:
     uint32_t sequence = 0;
     std::string appServerHost; // mutex
     uint16_t appServerPort = 0; // mutex
+    std::string reloginRefusalServer; // mutex: see ReloginRefusal ("": none)
+    uint16_t reloginRefusalPort = 0;  // mutex
+    bool reloginRefusalNamesItself = false; // mutex
+    size_t misdirectedDispatches = 0; // mutex: see misdirectDispatches
+    std::string misdirectHost;        // mutex
+    uint16_t misdirectPort = 0;       // mutex
     std::string region; // mutex
     std::shared_ptr<const LiveClip> liveClip; // mutex
     std::shared_ptr<const std::function<void(const std::string&)>> logSink; // mutex

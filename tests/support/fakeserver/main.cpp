@@ -3,7 +3,9 @@
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
 // [--withhold-video-sign-in 1] [--refuse-streams 143|text]
 // [--porch-port N] [--refuse-relogins N] [--relogin-refusal status|text|CODE]
-// [--close-after-refusal 1]: the fake back end on 127.0.0.1 until interrupted.
+// [--close-after-refusal 1] [--relogin-names self|HOST:PORT]
+// [--misdirect-dispatches N --misdirect-to HOST:PORT]: the fake back end on
+// 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -47,7 +49,12 @@
 // moment answers; with --relogin-refusal CODE (a number) the refusal
 // carries that "code", with --relogin-refusal text it is bytes that are not
 // JSON; with --close-after-refusal 1 the server closes the connection a
-// second after each refusal.
+// second after each refusal; with --relogin-names HOST:PORT each refusal
+// also names that server ("server_ip", "server_port"), with
+// --relogin-names self the application server's own address.
+// With --misdirect-dispatches N the registration server's next N answers
+// to the dispatch request name the server of --misdirect-to instead of
+// the application server.
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -163,6 +170,23 @@ void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& s
           " recordings, " + std::to_string(history.events.size()) + " events");
 }
 
+// "HOST:PORT" with a port of 1-65535.
+bool hostAndPort(const std::string& text, std::string* host, uint16_t* port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    char* end = nullptr;
+    const std::string digits = text.substr(colon + 1);
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || number < 1 || number > 65535) {
+        return false;
+    }
+    *host = text.substr(0, colon);
+    *port = static_cast<uint16_t>(number);
+    return true;
+}
+
 } // namespace
 
 // The default account's camera that plays from its own RTSP address.
@@ -202,6 +226,9 @@ int main(int argc, char** argv) {
     auto refuseStreams = fakeserver::FakeBackend::StreamRefusal::None;
     long reloginRefusals = 0;
     fakeserver::FakeBackend::ReloginRefusal reloginRefusal;
+    long misdirectedDispatches = 0;
+    std::string misdirectHost;
+    uint16_t misdirectPort = 0;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -252,6 +279,20 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--close-after-refusal") {
             reloginRefusal.thenClose = std::string(argv[i + 1]) == "1";
+        } else if (option == "--relogin-names") {
+            if (std::string(argv[i + 1]) == "self") {
+                reloginRefusal.namesItself = true;
+            } else if (!hostAndPort(argv[i + 1], &reloginRefusal.serverHost, &reloginRefusal.serverPort)) {
+                std::fprintf(stderr, "--relogin-names takes self or HOST:PORT\n");
+                return 2;
+            }
+        } else if (option == "--misdirect-dispatches") {
+            misdirectedDispatches = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--misdirect-to") {
+            if (!hostAndPort(argv[i + 1], &misdirectHost, &misdirectPort)) {
+                std::fprintf(stderr, "--misdirect-to takes HOST:PORT\n");
+                return 2;
+            }
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -320,6 +361,9 @@ int main(int argc, char** argv) {
     backend.setRefuseStreams(refuseStreams);
     application.setRefuseStreams(refuseStreams);
     application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0, reloginRefusal);
+    if (misdirectedDispatches > 0 && !misdirectHost.empty()) {
+        backend.misdirectDispatches(static_cast<size_t>(misdirectedDispatches), misdirectHost, misdirectPort);
+    }
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -684,6 +684,132 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubR
     recordingSession.replyWith(nullptr); // the server above goes with this case
 }
 
+// Hub mode with a hub-settings save whose outcome is still unknown: the
+// wait is the settings page's. While the link is to sign in again that page
+// refuses its controls; once its read-back has timed out unanswered with the
+// connection kept it takes them again. Back on the main page, the settings
+// button, the exit question (never refused) and the camera rows take presses
+// either way, and hub mode can be left.
+TEST_F(HubSettingsLostAnswerGLTest, HubModeTakesPressesOnItsMainPageAndItsExitQuestionWhileASaveIsChecked) {
+    struct Case {
+        const char* name;
+        bool connectionLeaves; // else the save and its read-back are never answered
+        bool endsOnARow;       // the last press opens a camera's screen
+    };
+    const Case cases[] = {
+        {"the save's answer gone with the connection", true, false},
+        {"the save and its read-back never answered", false, true},
+    };
+    const std::string cannotConnect = "Cannot connect to server. Please try again Later!";
+    const RefPtr<Scene> fixtureScene(scene); // each case ends in another scene
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        held = QelUtils::getJsonFromString(hubObject("info", "Hall hub", R"({"siren":1,"volume":7})"));
+        held["status"] = 1;
+        ownHub()->setHubInfo(hubObject("hubInfo", "Hall hub", R"({"siren":1,"volume":7})"));
+        bool recordAnswered = true; // the page's own record, not the read-back's
+        recordingSession.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd == FRAME_CMD_CAMERA_LIST) {
+                return fiveCameras();
+            }
+            if (frame.cmd == FRAME_CMD_HUB_RECORD && recordAnswered) {
+                return QelUtils::getFastString(held);
+            }
+            return std::nullopt;
+        });
+        lostanswer::enterNewConnection(recordingSession);
+        HubLayout* screen = open();
+        ASSERT_NE(screen, nullptr);
+        const lostanswer::Page page = lostanswer::onTheRunningScene(
+            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
+        page.wait(0.25);
+        tapOn(screen->getTopBar()->getRightButton());
+        page.wait(0.25);
+        ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+        recordAnswered = false;
+        const auto saveBar = [screen] {
+            BottomButton* found = nullptr;
+            for (ui::Widget* item : screen->getListView()->getItems()) {
+                if (auto* bar = dynamic_cast<BottomButton*>(item)) {
+                    found = bar;
+                }
+            }
+            return found;
+        };
+        ASSERT_NE(saveBar(), nullptr);
+        recordingSession.clear(); // the hub service sends a 114 of its own
+        tapOn(saveBar()->getRightButton());
+        ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u);
+        ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), 0u);
+
+        if (c.connectionLeaves) {
+            recordingSession.bus().leaveConnection(lostanswer::connectionInUse());
+            lostanswer::enterNewConnection(recordingSession);
+            page.wait(lostanswer::kPastTheAsk);
+        } else {
+            page.wait(lostanswer::kPastTheAsk); // the save's ask gives up: read back at once
+            ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), 1u);
+            page.wait(lostanswer::kPastTheAsk); // and the read-back's
+        }
+        ASSERT_FALSE(page.busy());
+        ASSERT_FALSE(page.boxShown());
+        tapOn(screen->getSirenItem()->getSwitch());
+        frame();
+        if (c.connectionLeaves) {
+            EXPECT_TRUE(boxShows(cannotConnect)) << "refused until the sign-in reads back";
+            EXPECT_TRUE(screen->getSirenItem()->getState());
+            hideMessageBox();
+            frame();
+        } else {
+            EXPECT_FALSE(page.boxShown()) << "the settings page is the person's again";
+            EXPECT_FALSE(screen->getSirenItem()->getState());
+        }
+
+        tapOn(screen->getTopBar()->getLeftButton());
+        frame();
+        ASSERT_EQ(screen->getPageType(), HubLayout::kPageMain);
+        recordAnswered = true; // the settings page's own record, under its overlay
+        tapOn(screen->getTopBar()->getRightButton());
+        page.wait(0.25);
+        EXPECT_FALSE(page.boxShown());
+        EXPECT_FALSE(page.busy());
+        EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings) << "the settings button takes its press";
+        tapOn(screen->getTopBar()->getLeftButton());
+        frame();
+        ASSERT_EQ(screen->getPageType(), HubLayout::kPageMain);
+
+        EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+        director->getEventDispatcher()->dispatchEvent(&escape);
+        frame();
+        auto* question = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(shows(question, "Are you sure to exit hub mode?"));
+        pressButton(question, "Cancel");
+        EXPECT_EQ(screen->getChildByName("PopListView"), nullptr) << "Cancel closed the question";
+        EXPECT_FALSE(page.boxShown());
+        EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u) << "the save went once";
+        if (c.endsOnARow) {
+            page.wait(0.25);
+            ASSERT_FALSE(screen->getItemList().empty());
+            tapOn(screen->getItemList()[0]);
+            frame();
+            EXPECT_NE(onStage<CameraSettingView>(), nullptr) << "a camera row takes its press";
+        } else {
+            director->getEventDispatcher()->dispatchEvent(&escape);
+            frame();
+            question = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
+            ASSERT_NE(question, nullptr);
+            pressButton(question, "OK");
+            frame();
+            EXPECT_EQ(runningMark(), "mode chooser page") << "hub mode left by a press";
+            AccountData::getInstance()->setCurMode(3);
+        }
+        director->replaceScene(scene);
+        frame();
+    }
+    recordingSession.replyWith(nullptr);
+}
+
 // The camera list, and the settings page's record, gone with the
 // connection: once signed in again each is asked again while its page is
 // shown and the screen shows what the server holds, asked once; a record
