@@ -698,6 +698,9 @@ public:
     // gave up asks again (update).
     void watchSignIn();
     bool m_wasSignedIn = true;
+    // The server's answer to the link's sign-in: accepted, a relay start
+    // that waits for the video connection has it sign in at once.
+    void onSignInAnswer(const netlink::Reply& reply);
     // Live play asked for anew with a fresh row of failures, the busy signs
     // of a first connect shown (a click on a notice, the link back).
     void tryLiveAgain();

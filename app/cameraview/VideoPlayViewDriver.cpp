@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kLoadingName = "loading";
 constexpr const char* kDelayedStartName = "delayplaystart";
 constexpr const char* kRelayRetryKey = "StartPlayByService";
+constexpr const char* kSignInAnswerKey = "SignInAnswer";
 constexpr uint8_t kRelayCommand = FRAME_CMD_PLAY_REQUEST; // 83: relay video control
 constexpr float kTouchTimerLimit = 1.0f;
 constexpr float kPreviewStep = 0.1f;
@@ -252,6 +253,26 @@ void VideoPlayView::watchSignIn() {
         tess::log("VideoPlayView: the link signed in again: asking for the stream again");
         tryLiveAgain();
     }
+}
+
+void VideoPlayView::onSignInAnswer(const netlink::Reply& reply) {
+    if (!reply.ok()) {
+        return;
+    }
+    // The video connection was told to start when the answer reached the
+    // link, before the account held the new session its own sign-in
+    // carries: refused that, it would try again only at its next read, up
+    // to seconds later. Woken once the answer has been taken in (the next
+    // frame), it signs in now.
+    scheduleOnce(
+        [this](float) {
+            if (!m_isServicePlay || m_isVideoStarted || !getIsRealTime()) {
+                return;
+            }
+            tess::log("VideoPlayView: signed in again: the relay start's video connection signs in now");
+            netlink::session().openVideoConnect();
+        },
+        0.0f, kSignInAnswerKey);
 }
 
 void VideoPlayView::updateSliderMarks() {

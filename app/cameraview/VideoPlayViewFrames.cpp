@@ -69,6 +69,8 @@ void VideoPlayView::hearServerFrames() {
          [](VideoPlayView& view, const netlink::Reply& reply) { view.onEventReply(reply.json); }},
         {kCameraParametersPush, kAnyType,
          [](VideoPlayView& view, const netlink::Reply& reply) { view.onCameraParameters(reply.json); }},
+        {FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onSignInAnswer(reply); }},
     };
     qel::EventCustonListenerManager& bus = netlink::session().bus();
     for (const Route& route : kRoutes) {

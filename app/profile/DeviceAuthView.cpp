@@ -145,32 +145,40 @@ void UpdateDeviceAuthView::showDevices(const std::vector<DeviceAuthInfo>& device
     if (m_listView == nullptr) {
         return;
     }
-    m_listView->removeAllItems();
-    deviceList.clear();
-    const float width = getContentSize().width;
-    for (const DeviceAuthInfo& device : devices) {
-        deviceList.push_back(device);
-        DeviceAuthItem* row =
-            DeviceAuthItem::create(tess::Size(width, kRowHeight), device.name, device.lastLogin, device.lastIp,
-                                   device.isActivated);
-        if (row == nullptr) {
-            continue;
-        }
-        row->setTag(device.addrId);
-        // This computer's own sign-in cannot be removed from here: its row
-        // offers no delete button.
-        if (static_cast<uint32_t>(device.addrId) == SRCADDRID.load() && row->getDeleteButton() != nullptr) {
-            row->getDeleteButton()->setVisible(false);
-            row->getDeleteButton()->setEnabled(false);
-        }
-        row->adddeleteClickCallback([this](tess::Ref* sender) { deleteDeviceCallback(sender); });
-        row->addsetClickCallback([this](tess::Ref* sender) { switchDeviceActiveCallback(sender); });
-        m_listView->pushBackCustomItem(row);
-    }
-    if (devices.empty()) {
+    deviceList = devices;
+    fillRows();
+}
+
+void UpdateDeviceAuthView::fillRows() {
+    m_rows.fill(
+        m_listView, deviceList.size(), [](size_t) { return kRowHeight; },
+        [this](size_t index) { return makeDeviceRow(index); });
+    if (deviceList.empty()) {
         showNoDeviceRow();
     }
     m_listView->refreshView();
+}
+
+tess::ui::Widget* UpdateDeviceAuthView::makeDeviceRow(size_t index) {
+    if (index >= deviceList.size()) {
+        return nullptr;
+    }
+    const DeviceAuthInfo& device = deviceList[index];
+    DeviceAuthItem* row = DeviceAuthItem::create(tess::Size(getContentSize().width, kRowHeight), device.name,
+                                                 device.lastLogin, device.lastIp, device.isActivated);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setTag(device.addrId);
+    // This computer's own sign-in cannot be removed from here: its row
+    // offers no delete button.
+    if (static_cast<uint32_t>(device.addrId) == SRCADDRID.load() && row->getDeleteButton() != nullptr) {
+        row->getDeleteButton()->setVisible(false);
+        row->getDeleteButton()->setEnabled(false);
+    }
+    row->adddeleteClickCallback([this](tess::Ref* sender) { deleteDeviceCallback(sender); });
+    row->addsetClickCallback([this](tess::Ref* sender) { switchDeviceActiveCallback(sender); });
+    return row;
 }
 
 void UpdateDeviceAuthView::showNoDeviceRow() {
@@ -234,6 +242,7 @@ void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
     pendingAddrId = row->getTag();
     const int addrId = row->getTag();
     const bool wanted = row->getStatus();
+    setKeptActivation(addrId, wanted); // a row made again shows the switch as left
     ask(FRAME_CMD_USER_DEVICE_SET_ACTIVATED,
         profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, addrId, wanted), toPage(),
         change([this, addrId, wanted] {
@@ -247,18 +256,11 @@ void UpdateDeviceAuthView::removeDeviceData(int addrId) {
     for (auto it = deviceList.begin(); it != deviceList.end(); ++it) {
         if (it->addrId == addrId) {
             deviceList.erase(it);
+            // The rows on view made again without it (the list keeps its
+            // place); the last device gone, the list says so rather than
+            // going blank.
             if (m_listView != nullptr) {
-                for (tess::ui::Widget* item : m_listView->getItems()) {
-                    if (item->getTag() == addrId) {
-                        m_listView->removeChild(item, true);
-                        break;
-                    }
-                }
-                // The last device gone: the list says so rather than going blank.
-                if (deviceList.empty()) {
-                    showNoDeviceRow();
-                }
-                m_listView->refreshView();
+                fillRows();
             }
             return;
         }
@@ -269,10 +271,25 @@ void UpdateDeviceAuthView::flipPendingRowBack() {
     if (!havePendingItem || m_listView == nullptr) {
         return;
     }
+    for (const DeviceAuthInfo& device : deviceList) {
+        if (device.addrId == pendingItemTag) {
+            setKeptActivation(pendingItemTag, !device.isActivated);
+            break;
+        }
+    }
     for (tess::ui::Widget* item : m_listView->getItems()) {
         auto* row = dynamic_cast<DeviceAuthItem*>(item);
         if (row != nullptr && row->getTag() == pendingItemTag) {
             row->setStatus(!row->getStatus());
+            return;
+        }
+    }
+}
+
+void UpdateDeviceAuthView::setKeptActivation(int addrId, bool activated) {
+    for (DeviceAuthInfo& device : deviceList) {
+        if (device.addrId == addrId) {
+            device.isActivated = activated;
             return;
         }
     }

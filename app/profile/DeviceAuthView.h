@@ -13,6 +13,7 @@
 
 #include "app/profile/ProfileCommands.h"
 #include "app/profile/ProfilePage.h"
+#include "app/widgets/RowsOnView.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
 
@@ -93,10 +94,16 @@ protected:
     UpdateDeviceAuthView() = default;
 
 private:
+    // The rows of the devices, built while on view (the server decides how
+    // many devices a user has).
     void showDevices(const std::vector<DeviceAuthInfo>& devices);
+    void fillRows();
+    tess::ui::Widget* makeDeviceRow(size_t index);
     // The one "No Device" row of an empty list.
     void showNoDeviceRow();
     void flipPendingRowBack();
+    // The activation a device's row is made with from now on.
+    void setKeptActivation(int addrId, bool activated);
     // A removal or an activation whose answer was lost: the devices as the
     // server holds them (121) replace the rows, and the box says the change
     // failed when a device does not hold it.
@@ -109,4 +116,5 @@ private:
     int pendingItemTag = 0;
     bool havePendingItem = false;
     std::vector<DeviceAuthInfo> deviceList;
+    widgets::RowsOnView m_rows;
 };

@@ -6,7 +6,8 @@
 // Escape) and measures, in wall time and the program's processor time,
 // until the home page is loaded in its place. A press the program has not
 // taken after kGiveUp counts as not taken (taken 0). The resident memory
-// is read just before the press. Run in a release build under Xvfb with
+// is read just before the press. After the back arrow the list is opened
+// once more for its picture at rest (test-artifacts/user-list-<users>.png). Run in a release build under Xvfb with
 // Mesa's software renderer:
 //
 //     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 build-release/bench/tess_user_list_bench
@@ -104,6 +105,15 @@ void BM_UserListLeave(benchmark::State& state, Leave leave) {
         state.counters["reply_to_home_s"] = wall;
         state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
         state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        if (taken && leave == Leave::BackArrow) {
+            // The list once more, for its picture at rest (not measured).
+            session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
+            const size_t again = session.program().mark();
+            session.click(marks::kMenuPeopleRow);
+            if (session.program().waitFor(kListReply, again, kGiveUp)) {
+                session.screenshot("user-list-" + std::to_string(users));
+            }
+        }
         state.counters["load"] = tess::bench::loadAverage();
         state.counters["users"] = users;
     }

@@ -1248,6 +1248,55 @@ TEST_F(VideoPlayViewGLTest, ALiveRelayViewWaitsOutTenMinutesWithoutTheLinkAndAsk
     step(1.0);
 }
 
+// The same silence, the page asking for the stream every 10 s with no
+// video connection to send it on. The link's sign-in is accepted just after
+// one of those asks, its video connection not signed in yet: the one the
+// link started as the answer came could not sign in before the account
+// took the answer in, and tries again only at its next read. Once the
+// answer is in, the page has the video connection sign in, which it then
+// does, and the stream is asked for at once, not at the page's next check.
+TEST_F(VideoPlayViewGLTest, ALiveRelayViewHasTheVideoConnectionSignInOnceTheLinksSignInIsAcceptedAfterALongSilence) {
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    page->m_hasShownLivePicture = true;
+    page->m_lastLivePictureMicros = Clock::monotonicMicros();
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+    idle(600.0);
+
+    // Just past one of the page's checks: the next is 10 s away.
+    const char* const check = "VideoPlayView: the video connection not signed in 10 s after the relay start: asking again";
+    {
+        LogCapture log;
+        for (int i = 0; i < 120 && !log.contains(check); ++i) {
+            step(0.1);
+        }
+        ASSERT_TRUE(log.contains(check));
+    }
+    session.clear();
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    step(0.1);
+    const int opensBefore = session.videoConnectOpens();
+    // Asked to sign in from here on, the video connection does.
+    session.onVideoConnect([&session](bool opened) {
+        if (opened) {
+            session.setVideoConnected(true);
+        }
+    });
+    session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
+    session.drain();
+    step(0.5);
+    EXPECT_GT(session.videoConnectOpens(), opensBefore) << "the video connection asked to sign in";
+    EXPECT_EQ(countOf(relayCommands(session), kRelayStreamStart), 1u) << "the stream asked for at once";
+    session.onVideoConnect(nullptr);
+    endCameraPages(scene);
+    step(1.0);
+}
+
 // A live view whose picture stopped coming waits under its busy sign and
 // lets the window sleep: none of the page's per-frame work (its update, the
 // transport's check, the player's look at the hand-off, the timeline) keeps

@@ -3,6 +3,8 @@
 // and every user is still reached by scrolling, in the list's order, with
 // the cell's own text and tap.
 #include "app/profile/UserInfomation.h"
+#include "app/profile/DeviceAuthView.h"
+#include "app/profile/ProfileArea.h"
 #include "app/profile/UserInfoList.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/Main.h"
@@ -128,6 +130,58 @@ TEST_F(ManyUsersInputGLTest, EveryUserIsReachedByScrollingInOrderAndTheirCellsOp
     auto* contact = page<UpdateContactInfo>();
     ASSERT_NE(contact, nullptr);
     EXPECT_EQ(contact->getUserId(), expectedOrder.back());
+}
+
+TEST_F(ManyUsersInputGLTest, AUserOfManyDevicesHasTheRowsOnViewAndEveryOneReachedAndRemovable) {
+    constexpr int kDevices = 400;
+    Json::Value devices(Json::arrayValue);
+    for (int i = 0; i < kDevices; ++i) {
+        Json::Value device;
+        device["user_id"] = kSignedInUser;
+        device["addr_id"] = 5000 + i;
+        device["is_activated"] = 1;
+        device["last_login"] = 1700000000 + i;
+        device["last_ip"] = "10.0.0." + std::to_string(i % 250);
+        device["name"] = "Device " + std::to_string(i);
+        devices.append(device);
+    }
+    service.setLoggedInDevices(devices);
+    profile::openDevices(kSignedInUser);
+    settle();
+    auto* page = this->page<UpdateDeviceAuthView>();
+    ASSERT_NE(page, nullptr);
+    ui::ListView* list = page->getListView();
+    ASSERT_EQ(page->getDeviceList().size(), size_t(kDevices));
+    const size_t screen = static_cast<size_t>(list->getContentSize().height / 100) + 1;
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, kDevices * 100.0f);
+    EXPECT_LE(list->getItems().size(), 4 * screen) << "a few screens of rows, not every device";
+    auto rows = [&] {
+        std::vector<DeviceAuthItem*> found;
+        for (ui::Widget* item : list->getItems()) {
+            if (auto* row = dynamic_cast<DeviceAuthItem*>(item)) found.push_back(row);
+        }
+        return found;
+    };
+    std::vector<int> seen;
+    for (int guard = 0; guard < kDevices; ++guard) {
+        for (DeviceAuthItem* row : rows()) {
+            if (seen.empty() || row->getTag() > seen.back()) seen.push_back(row->getTag());
+        }
+        EXPECT_LE(list->getItems().size(), 8 * screen);
+        if (list->getInnerContainerPosition().y >= 0) break;
+        list->scrollChildren(0, list->getContentSize().height);
+        frame();
+    }
+    ASSERT_EQ(seen.size(), size_t(kDevices)) << "every device once, in the server's order";
+    // The last device, on view at the bottom, is removed by its own button.
+    DeviceAuthItem* last = rows().back();
+    ASSERT_EQ(last->getTag(), 5000 + kDevices - 1);
+    clickOn(last->getDeleteButton());
+    settle();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 1u);
+    ASSERT_EQ(page->getDeviceList().size(), size_t(kDevices - 1));
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, (kDevices - 1) * 100.0f);
+    EXPECT_EQ(rows().back()->getTag(), 5000 + kDevices - 2) << "the list keeps its place at the bottom";
 }
 
 enum class Leave { BackArrow, Escape };

@@ -42,6 +42,30 @@ protected:
         profile::openContactInfo(userId);
         settle();
     }
+    // The add-user form opened from the list, filled and sent: *code is
+    // the form's own.
+    void addUser(const std::string& username, const std::string& password, std::string* code) {
+        openList();
+        profile::openAddUser();
+        frames(2);
+        auto* form = page<AddUsers>();
+        ASSERT_NE(form, nullptr);
+        *code = form->getAuthCodeCell()->getEditBoxText();
+        type(form->getUsernameCell(), username);
+        type(form->getPasswordCell(), password);
+        form->addContactInfoCallback(nullptr);
+    }
+    // Contact 51's "Delete this contact", and OK to its question.
+    void removeContact51() {
+        openContact(51);
+        auto* contact = page<UpdateContactInfo>();
+        ASSERT_NE(contact, nullptr);
+        contact->getListView()->jumpToBottom();
+        frame();
+        clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
+        ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
+        clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
+    }
     static void type(UIEditInfoCellLayout* row, const std::string& value) {
         ASSERT_NE(row, nullptr);
         row->setEditBoxText(value);
@@ -618,15 +642,7 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         ASSERT_TRUE(own->checkInfo());
     };
     const auto addUser = [this, &code](const std::string& username) {
-        openList();
-        profile::openAddUser();
-        frames(2);
-        auto* form = page<AddUsers>();
-        ASSERT_NE(form, nullptr);
-        code = form->getAuthCodeCell()->getEditBoxText();
-        type(form->getUsernameCell(), username);
-        type(form->getPasswordCell(), "evepass1");
-        form->addContactInfoCallback(nullptr);
+        ProfilePagesInputGLTest::addUser(username, "evepass1", &code);
     };
     const auto resetContactCode = [this, store, &code](const std::string&) {
         openContact(50);
@@ -652,16 +668,7 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         EXPECT_EQ(page<UpdateContactInfo>()->getActiveSwitch()->getState(), wanted);
         EXPECT_EQ(fakeUser(51)["is_activated"].asInt() != 0, wanted) << "as the server holds it";
     };
-    const auto removeCy = [this](const std::string&) {
-        openContact(51);
-        auto* contact = page<UpdateContactInfo>();
-        ASSERT_NE(contact, nullptr);
-        contact->getListView()->jumpToBottom();
-        frame();
-        clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
-        ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
-        clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
-    };
+    const auto removeCy = [this](const std::string&) { removeContact51(); };
     const auto removePhone = [this](const std::string&) {
         profile::openDevices(kSignedInUser);
         settle();
@@ -988,28 +995,9 @@ TEST_F(ProfilePagesInputGLTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSi
     };
     std::string code;
     const auto addUser = [this, &code](const std::string& username) {
-        return [this, &code, username] {
-            openList();
-            profile::openAddUser();
-            frames(2);
-            auto* form = page<AddUsers>();
-            ASSERT_NE(form, nullptr);
-            code = form->getAuthCodeCell()->getEditBoxText();
-            type(form->getUsernameCell(), username);
-            type(form->getPasswordCell(), "pass1234");
-            form->addContactInfoCallback(nullptr);
-        };
+        return [this, &code, username] { ProfilePagesInputGLTest::addUser(username, "pass1234", &code); };
     };
-    const auto removeCy = [this] {
-        openContact(51);
-        auto* contact = page<UpdateContactInfo>();
-        ASSERT_NE(contact, nullptr);
-        contact->getListView()->jumpToBottom();
-        frame();
-        clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
-        ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
-        clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
-    };
+    const auto removeCy = [this] { removeContact51(); };
     const auto userAdded = [this, &code] {
         EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
         EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure";

@@ -611,6 +611,35 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
 class HubSettingsLostAnswerGLTest : public HubLayoutGLTest {
 protected:
     MYJson::Value held; // the server's answer to the hub record request
+
+    lostanswer::Page waiter() {
+        return lostanswer::onTheRunningScene(
+            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
+    }
+    // Hub mode opened on a new connection, then its settings page: null
+    // when the screen did not open or the page did not come.
+    HubLayout* openItsSettings() {
+        lostanswer::enterNewConnection(recordingSession);
+        HubLayout* screen = open();
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        const lostanswer::Page page = waiter();
+        page.wait(0.25);
+        tapOn(screen->getTopBar()->getRightButton());
+        page.wait(0.25);
+        return screen->getPageType() == HubLayout::kPageSettings ? screen : nullptr;
+    }
+    // The settings page's bar of Cancel and Save, or null.
+    static BottomButton* saveBarOf(HubLayout* screen) {
+        BottomButton* found = nullptr;
+        for (ui::Widget* item : screen->getListView()->getItems()) {
+            if (auto* bar = dynamic_cast<BottomButton*>(item)) {
+                found = bar;
+            }
+        }
+        return found;
+    }
 };
 
 TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubRecord) {
@@ -633,26 +662,15 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubR
             }
             return std::nullopt; // the save's answer goes with the connection, or never comes
         });
-        lostanswer::enterNewConnection(recordingSession);
-        HubLayout* screen = open();
+        HubLayout* screen = openItsSettings();
         ASSERT_NE(screen, nullptr);
-        const lostanswer::Page page = lostanswer::onTheRunningScene(
-            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
-        page.wait(0.25);
-        tapOn(screen->getTopBar()->getRightButton());
-        page.wait(0.25);
-        ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+        const lostanswer::Page page = waiter();
         ASSERT_FALSE(hasChild("loading")) << "the record came";
         screen->getHubNameItem()->setString("Attic hub");
         tapOn(screen->getSirenItem()->getSwitch());
         ASSERT_FALSE(screen->getSirenItem()->getState());
         recordingSession.clear();
-        BottomButton* saveBar = nullptr;
-        for (ui::Widget* item : screen->getListView()->getItems()) {
-            if (auto* bar = dynamic_cast<BottomButton*>(item)) {
-                saveBar = bar;
-            }
-        }
+        BottomButton* saveBar = saveBarOf(screen);
         ASSERT_NE(saveBar, nullptr);
         tapOn(saveBar->getRightButton());
         ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u);
@@ -717,25 +735,11 @@ TEST_F(HubSettingsLostAnswerGLTest, HubModeTakesPressesOnItsMainPageAndItsExitQu
             }
             return std::nullopt;
         });
-        lostanswer::enterNewConnection(recordingSession);
-        HubLayout* screen = open();
+        HubLayout* screen = openItsSettings();
         ASSERT_NE(screen, nullptr);
-        const lostanswer::Page page = lostanswer::onTheRunningScene(
-            recordingSession, [this](double seconds) { idle(seconds); }, [this] { frame(); });
-        page.wait(0.25);
-        tapOn(screen->getTopBar()->getRightButton());
-        page.wait(0.25);
-        ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+        const lostanswer::Page page = waiter();
         recordAnswered = false;
-        const auto saveBar = [screen] {
-            BottomButton* found = nullptr;
-            for (ui::Widget* item : screen->getListView()->getItems()) {
-                if (auto* bar = dynamic_cast<BottomButton*>(item)) {
-                    found = bar;
-                }
-            }
-            return found;
-        };
+        const auto saveBar = [screen] { return saveBarOf(screen); };
         ASSERT_NE(saveBar(), nullptr);
         recordingSession.clear(); // the hub service sends a 114 of its own
         tapOn(saveBar()->getRightButton());
