@@ -52,6 +52,8 @@ void ZWaveControllerList::loadLayout(MYJson::Value list) {
     if (m_listView == nullptr) {
         return;
     }
+    m_rows.clear();
+    m_listView->removeAllItems();
     const float width = getContentSize().width;
     if (!list.isArray() || list.empty()) {
         if (UITemplateLayout* row = UITemplateLayout::create()) {
@@ -63,18 +65,28 @@ void ZWaveControllerList::loadLayout(MYJson::Value list) {
         tess::log("ZWaveControllerList: no controller");
         return;
     }
-    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
-        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, zwave::kRowHeight),
-                                                          list[i]["hub_name"].asString(), "", nullptr, true);
-        if (row == nullptr) {
-            continue;
-        }
-        row->setTextValueColor(tess::Color4B::GRAY);
-        const int index = static_cast<int>(i);
-        row->addButtonCallback([this, index](tess::Ref* sender) { buttonCallback(sender, index); });
-        m_listView->pushBackCustomItem(row);
-    }
+    // The server decides how many hubs there are: the rows are built while
+    // on view.
+    m_rows.fill(
+        m_listView, list.size(), [](size_t) { return zwave::kRowHeight; },
+        [this](size_t index) { return makeRow(index); });
     tess::log("ZWaveControllerList: %d controllers shown", static_cast<int>(list.size()));
+}
+
+tess::ui::Widget* ZWaveControllerList::makeRow(size_t index) {
+    if (!m_controllerList.isArray() || index >= m_controllerList.size()) {
+        return nullptr;
+    }
+    const MYJson::ArrayIndex at = static_cast<MYJson::ArrayIndex>(index);
+    UIEditCellButton* row = UIEditCellButton::create3(tess::Size(getContentSize().width, zwave::kRowHeight),
+                                                      m_controllerList[at]["hub_name"].asString(), "", nullptr, true);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setTextValueColor(tess::Color4B::GRAY);
+    const int tapped = static_cast<int>(index);
+    row->addButtonCallback([this, tapped](tess::Ref* sender) { buttonCallback(sender, tapped); });
+    return row;
 }
 
 void ZWaveControllerList::buttonCallback(tess::Ref*, int index) {

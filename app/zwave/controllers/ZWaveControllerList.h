@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/widgets/RowsOnView.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 class ZWaveControllerList : public zwave::ZWaveControllerScreen {
@@ -26,7 +27,8 @@ public:
     // The answer to the list request of onEnter.
     void listReply(const netlink::Reply& reply);
 
-    // Keeps the array and appends its rows (the "no hub" row when empty).
+    // Keeps the array and shows its rows (the "no hub" row when empty) in
+    // place of those shown before; the rows are built while on view.
     void loadLayout(MYJson::Value list);
     // Opens the settings of the controller at index.
     void buttonCallback(tess::Ref* sender, int index);
@@ -38,5 +40,8 @@ protected:
     ~ZWaveControllerList() override = default;
 
 private:
+    tess::ui::Widget* makeRow(size_t index);
+
     MYJson::Value m_controllerList; // the last successful reply's "controllerList"
+    widgets::RowsOnView m_rows;
 };

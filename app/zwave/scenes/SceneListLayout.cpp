@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -125,8 +126,6 @@ void SceneListLayout::loadLayout(Mode mode) {
     if (m_list == nullptr) {
         return;
     }
-    m_list->removeAllItems();
-    const float width = getContentSize().width;
     if (mode == EDIT) {
         scenes::setBarButtons(
             m_topBar, [this](tess::Ref*) { loadLayout(RUN); }, "zwave_device_bt_add.png",
@@ -136,29 +135,39 @@ void SceneListLayout::loadLayout(Mode mode) {
             m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_settings1.png",
             [this](tess::Ref*) { loadLayout(EDIT); });
     }
-    for (const t_SceneListInfo& scene : m_scenes) {
-        tess::ui::Widget* row = nullptr;
-        if (mode == EDIT) {
-            row = getEditItem(scene.name, scenes::withRowTag([this](uint32_t id) { editScene(id); }),
-                              scenes::withRowTag([this](uint32_t id) { deleteScene(id); }));
-        } else {
-            UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(width, scenes::kRowHeight), scene.name,
-                                                               scenes::text(kTextAction), nullptr, true);
-            if (cell != nullptr) {
-                cell->addButtonCallback([this](tess::Ref* sender) {
-                    if (auto* node = dynamic_cast<tess::Node*>(sender)) {
-                        actionScene(static_cast<uint32_t>(node->getTag()));
-                    }
-                });
-            }
-            row = cell;
-        }
-        if (row != nullptr) {
-            row->setTag(static_cast<int>(scene.id));
-            m_list->pushBackCustomItem(row);
-        }
-    }
+    // The server decides how many scenes there are: the rows are built
+    // while on view.
+    m_rows.fill(
+        m_list, m_scenes.size(), [](size_t) { return scenes::kRowHeight; },
+        [this](size_t index) { return makeRow(index); });
     tess::log("%s: %zu scenes in mode %d", kScreen, m_scenes.size(), static_cast<int>(mode));
+}
+
+tess::ui::Widget* SceneListLayout::makeRow(size_t index) {
+    if (index >= m_scenes.size()) {
+        return nullptr;
+    }
+    const t_SceneListInfo& scene = m_scenes[index];
+    tess::ui::Widget* row = nullptr;
+    if (m_mode == EDIT) {
+        row = getEditItem(scene.name, scenes::withRowTag([this](uint32_t id) { editScene(id); }),
+                          scenes::withRowTag([this](uint32_t id) { deleteScene(id); }));
+    } else {
+        UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, scenes::kRowHeight),
+                                                           scene.name, scenes::text(kTextAction), nullptr, true);
+        if (cell != nullptr) {
+            cell->addButtonCallback([this](tess::Ref* sender) {
+                if (auto* node = dynamic_cast<tess::Node*>(sender)) {
+                    actionScene(static_cast<uint32_t>(node->getTag()));
+                }
+            });
+        }
+        row = cell;
+    }
+    if (row != nullptr) {
+        row->setTag(static_cast<int>(scene.id));
+    }
+    return row;
 }
 
 tess::ui::Layout* SceneListLayout::getEditItem(std::string name, std::function<void(tess::Ref*)> onEdit,
@@ -281,10 +290,12 @@ void SceneListLayout::removeWhatCannotRun() {
     if (m_scenes.size() != listed) {
         loadLayout(m_mode);
     }
+    std::unordered_set<uint32_t> kept;
+    for (const t_SceneListInfo& listedScene : m_scenes) {
+        kept.insert(listedScene.id);
+    }
     for (const StoredScene& scene : m_received) {
-        const bool kept = std::any_of(m_scenes.begin(), m_scenes.end(),
-                                      [&](const t_SceneListInfo& listedScene) { return listedScene.id == scene.info.id; });
-        if (!kept) {
+        if (kept.count(scene.info.id) == 0) {
             tess::log("%s: removes scene %u on its own, it can no longer run", kScreen, scene.info.id);
             deleteScene(scene.info.id);
         }

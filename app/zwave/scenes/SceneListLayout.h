@@ -27,6 +27,7 @@
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RowsOnView.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,6 +89,8 @@ private:
     void triggerListReply(const MYJson::Value& reply, bool ok);
     // The stored scenes that are listed now.
     void keepListed();
+    // The row of m_scenes[index] in the mode shown.
+    tess::ui::Widget* makeRow(size_t index);
     // Deletes what can no longer run once every list is known (once).
     void removeWhatCannotRun();
 
@@ -99,4 +102,5 @@ private:
     bool m_haveScenes = false;
     bool m_haveTriggers = false;
     bool m_removalDone = false;
+    widgets::RowsOnView m_rows;
 };

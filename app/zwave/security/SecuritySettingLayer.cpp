@@ -256,12 +256,11 @@ void SecuritySettingLayer::saveConfig(tess::Ref*) {
         settings.exitDelayTime = m_pExitDelaySlider->getPercent();
         settings.entryDelay = m_pEntryDelaySwitch->getState() ? 1 : 0;
         settings.entryDelayTime = m_pEntryDelaySlider->getPercent();
-        if (!netlink::session().sendFrame(FRAME_CMD_SET_TIMEZONE, FRAME_CMD_REQ, saveRequest(settings), kCryptoAES,
-                                          netlink::kServerAddress)) {
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
-            return;
-        }
-        tess::log("SecuritySettingLayer: delays sent");
+        // The save awaits no answer, and one the link cannot take is not
+        // told either: Done leaves for the security screen all the same.
+        const bool sent = netlink::session().sendFrame(FRAME_CMD_SET_TIMEZONE, FRAME_CMD_REQ, saveRequest(settings),
+                                                       kCryptoAES, netlink::kServerAddress);
+        tess::log("SecuritySettingLayer: delays %s", sent ? "sent" : "not sent, the link is down");
     }
     leave();
 }

@@ -7,7 +7,8 @@
 // it returns in the secret store (SecurityData::setDefaultPin). "Done" in
 // the title bar writes the switches and sliders back (54, sent at once, no
 // answer awaited) and returns to the security screen; back returns without
-// writing. A Done whose 54 the link refuses says so and stays.
+// writing. A Done whose 54 the link refuses returns all the same, without
+// a word.
 //
 // Shown in the middle pane as part type and name "SecuritySettingLayer".
 // It hears the answer to its ask while on the stage. Main thread only;

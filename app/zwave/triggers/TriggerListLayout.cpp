@@ -71,20 +71,28 @@ void TriggerListLayout::loadLayout() {
     if (m_list == nullptr) {
         return;
     }
-    m_list->removeAllItems();
     scenes::setBarButtons(
         m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_add.png",
         [this](tess::Ref*) { openEditor(0, "TriggerAdd"); });
-    for (const t_TriggerListInfo& trigger : m_triggers) {
-        tess::ui::Layout* row =
-            getEditItem(trigger.name, scenes::withRowTag([this](uint32_t id) { editTrigger(id); }),
-                        scenes::withRowTag([this](uint32_t id) { deleteTrigger(id); }));
-        if (row != nullptr) {
-            row->setTag(static_cast<int>(trigger.id));
-            m_list->pushBackCustomItem(row);
-        }
-    }
+    // The server decides how many triggers there are: the rows are built
+    // while on view.
+    m_rows.fill(
+        m_list, m_triggers.size(), [](size_t) { return scenes::kRowHeight; },
+        [this](size_t index) { return makeRow(index); });
     tess::log("%s: %zu triggers", kScreen, m_triggers.size());
+}
+
+tess::ui::Widget* TriggerListLayout::makeRow(size_t index) {
+    if (index >= m_triggers.size()) {
+        return nullptr;
+    }
+    const t_TriggerListInfo& trigger = m_triggers[index];
+    tess::ui::Layout* row = getEditItem(trigger.name, scenes::withRowTag([this](uint32_t id) { editTrigger(id); }),
+                                        scenes::withRowTag([this](uint32_t id) { deleteTrigger(id); }));
+    if (row != nullptr) {
+        row->setTag(static_cast<int>(trigger.id));
+    }
+    return row;
 }
 
 tess::ui::Layout* TriggerListLayout::getEditItem(std::string name, std::function<void(tess::Ref*)> onEdit,

@@ -21,6 +21,7 @@
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RowsOnView.h"
 
 #include <cstdint>
 #include <functional>
@@ -77,10 +78,13 @@ private:
     void readBackDelete(uint32_t triggerId);
     void keepListed();
     void removeWhatCannotRun();
+    // The row of m_triggers[index].
+    tess::ui::Widget* makeRow(size_t index);
 
     tess::ui::ListView* m_list = nullptr; // child
     std::vector<t_TriggerListInfo> m_triggers;
     std::vector<StoredTrigger> m_received;
     bool m_haveTriggers = false;
     bool m_removalDone = false;
+    widgets::RowsOnView m_rows;
 };

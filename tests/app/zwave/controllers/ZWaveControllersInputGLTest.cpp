@@ -28,6 +28,9 @@
 #include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,6 +187,63 @@ TEST_F(ZWaveControllersInputGLTest, TheListShowsEachHubAndOpensTheChosenControll
     clickOn(page<ZWaveControllerList>()->getTopBar()->getLeftButton());
     settle();
     EXPECT_NE(page<Main>(), nullptr) << "back from the list to the home page";
+}
+
+TEST_F(ZWaveControllersInputGLTest, ALongListBuildsTheRowsOnViewReachesEveryHubAndLeavesAtOnce) {
+    constexpr int kHubs = 600;
+    MYJson::Value many(MYJson::arrayValue);
+    std::vector<std::string> names;
+    for (int i = 0; i < kHubs; ++i) {
+        names.push_back("Hub " + std::to_string(i));
+        many.append(zwavetest::controllerObject(9000 + i, 4000 + i, 0x1000 + i, names.back().c_str()));
+    }
+    replies[FRAME_CMD_ZWAVE_CONTROLLERS] = "{\"status\":1,\"controllerList\":" + QelUtils::getFastString(many) + "}";
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "back arrow");
+        openList();
+        auto* page = this->page<ZWaveControllerList>();
+        ASSERT_NE(page, nullptr);
+        ui::ListView* list = page->getListView();
+        const size_t screen = static_cast<size_t>(list->getContentSize().height / zwave::kRowHeight) + 1;
+        EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, kHubs * zwave::kRowHeight);
+        EXPECT_LE(list->getItems().size(), 4 * screen) << "a few screens of rows, not every hub";
+        if (escape) {
+            std::vector<std::string> seen;
+            for (int guard = 0; guard < kHubs; ++guard) {
+                for (ui::Widget* item : list->getItems()) {
+                    if (dynamic_cast<UIEditCellButton*>(item) == nullptr) continue;
+                    const std::string name = textsIn(item);
+                    if (seen.empty() || std::atoi(name.c_str() + 4) > std::atoi(seen.back().c_str() + 4)) {
+                        seen.push_back(name);
+                    }
+                }
+                EXPECT_LE(list->getItems().size(), 8 * screen);
+                if (list->getInnerContainerPosition().y >= 0) break;
+                list->scrollChildren(0, list->getContentSize().height);
+                frame();
+            }
+            EXPECT_EQ(seen, names) << "every hub once, in the server's order";
+            // The last row, on view at the bottom, opens that hub's settings.
+            seam.clear();
+            clickOn(list->getItems().back());
+            settle();
+            auto* settings = this->page<ZWaveControllerSettings>();
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->flow().addrId(), 4000u + kHubs - 1);
+            clickOn(settings->getTopBar()->getLeftButton());
+            settle();
+            page = this->page<ZWaveControllerList>();
+            ASSERT_NE(page, nullptr) << "back from the settings to the list";
+            EXPECT_LE(page->getListView()->getItems().size(), 4 * screen);
+            GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+            GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        } else {
+            clickOn(page->getTopBar()->getLeftButton());
+        }
+        frames(2);
+        EXPECT_EQ(this->page<ZWaveControllerList>(), nullptr);
+        EXPECT_NE(this->page<Main>(), nullptr) << "the home page in the frames after the press";
+    }
 }
 
 TEST_F(ZWaveControllersInputGLTest, TheListSaysWhenThereIsNoHubOrTheServerRefuses) {

@@ -231,6 +231,46 @@ protected:
         return sent.empty() ? "" : sent.back().payload;
     }
 
+    // ----- Lists of many rows ---------------------------------------------------
+    // A list reply of n records from id `first` on: {"id","name":"<prefix> i", ...extra}.
+    static std::string manyRecords(const char* member, int n, uint32_t first, const std::string& prefix,
+                                   const std::string& extra) {
+        std::string json = std::string(R"({"status":1,")") + member + R"(":[)";
+        for (int i = 0; i < n; ++i) {
+            json += (i > 0 ? "," : "") + std::string(R"({"id":)") + std::to_string(first + static_cast<uint32_t>(i)) +
+                    R"(,"name":")" + prefix + " " + std::to_string(i) + "\"," + extra + "}";
+        }
+        return json + "]}";
+    }
+    // The rows' tags (ids) from the top of the list to its end, scrolling a
+    // screen at a time; at every step the list holds at most a few screens
+    // of items, and at most 4 screens on entry.
+    std::vector<int> tagsByScrolling(ui::ListView* list, float rowHeight, size_t count) {
+        const size_t screen = static_cast<size_t>(list->getContentSize().height / rowHeight) + 1;
+        EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, static_cast<float>(count) * rowHeight);
+        EXPECT_LE(list->getItems().size(), 4 * screen) << "a few screens of rows, not every record";
+        std::vector<int> seen;
+        for (size_t guard = 0; guard < count; ++guard) {
+            for (ui::Widget* item : list->getItems()) {
+                if (item->getTag() > 0 && (seen.empty() || item->getTag() > seen.back())) seen.push_back(item->getTag());
+            }
+            EXPECT_LE(list->getItems().size(), 8 * screen);
+            if (list->getInnerContainerPosition().y >= 0) break;
+            list->scrollChildren(0, list->getContentSize().height);
+            frame();
+        }
+        return seen;
+    }
+    static std::vector<int> idsFrom(int first, int n) {
+        std::vector<int> ids;
+        for (int i = 0; i < n; ++i) ids.push_back(first + i);
+        return ids;
+    }
+    ui::Widget* backArrowOf(Node* page) {
+        auto* bar = findInTree<TopBar>(page, [](TopBar*) { return true; });
+        return bar != nullptr ? bar->getLeftButton() : nullptr;
+    }
+
     // ----- Against the fake back end's server and hub, in-process --------------
     // Their answer to what a page sent (none: no one answers it).
     static std::optional<std::string> answerBy(fakeserver::FakeBackend& server, const RecordingSession::Frame& frame) {
@@ -412,6 +452,42 @@ TEST_F(ScenesGLTest, EscapeOnTheEditingListGoesWhereItsBackButtonGoes) {
     runList->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
     EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "the run list's Escape goes home";
+}
+
+TEST_F(ScenesGLTest, ALongSceneListBuildsTheRowsOnViewReachesEveryOneAndLeavesAtOnce) {
+    constexpr int kScenes = 600;
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    deliver(FRAME_CMD_SCENE_LIST, manyRecords("sceneList", kScenes, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"));
+    ASSERT_EQ(list->getScenes().size(), size_t(kScenes));
+    ASSERT_EQ(overlays(), 0);
+    EXPECT_EQ(tagsByScrolling(list->getListView(), 100, kScenes), idsFrom(5001, kScenes))
+        << "every scene once, in the server's order";
+    // The last scene's row, on view at the bottom, deletes that scene.
+    ui::Widget* last = list->getListView()->getItems().back();
+    ASSERT_EQ(last->getTag(), 5001 + kScenes - 1);
+    session.clear();
+    clickOn(last->getChildByName("delete"));
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_DELETE), "{\"sceneId\":" + std::to_string(5001 + kScenes - 1) + "}\n");
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":0})");
+    closeBox();
+
+    // Escape: the run list in its place, as long and as few rows built;
+    // its back arrow goes home.
+    pressEscape();
+    frames(2);
+    ASSERT_EQ(shown<SceneListLayout>(), list);
+    EXPECT_EQ(list->getMode(), SceneListLayout::RUN);
+    list->getListView()->jumpToTop(); // the rows made again where the list stood
+    frame();
+    EXPECT_EQ(tagsByScrolling(list->getListView(), 100, kScenes), idsFrom(5001, kScenes));
+    clickOn(backArrowOf(list));
+    frames(2);
+    EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "home in the frames after the press";
 }
 
 TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
@@ -795,6 +871,40 @@ TEST_F(ScenesGLTest, TheTriggerListDeletesAtOnceAndRemovesTriggersOnGoneDevices)
     ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
     EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerId(), 8001u);
     EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_LIST), "{\"triggerId\":8001}\n");
+}
+
+TEST_F(ScenesGLTest, ALongTriggerListBuildsTheRowsOnViewReachesEveryOneAndLeavesAtOnce) {
+    constexpr int kTriggers = 600;
+    const std::string reply =
+        manyRecords("triggerList", kTriggers, 8001, "Trigger", R"("scene_id":5001,"parameters":"{\"deviceId\":7007}")");
+    signIn();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "back arrow");
+        openPage(shell::registry().triggerListPage(WINSIZE), "Trigger");
+        TriggerListLayout* list = shown<TriggerListLayout>();
+        ASSERT_NE(list, nullptr);
+        deliver(FRAME_CMD_TRIGGER_LIST, reply);
+        ASSERT_EQ(list->getTriggers().size(), size_t(kTriggers));
+        ASSERT_EQ(overlays(), 0);
+        EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_DELETE), 0u);
+        if (escape) {
+            EXPECT_EQ(tagsByScrolling(list->getListView(), 100, kTriggers), idsFrom(8001, kTriggers))
+                << "every trigger once, in the server's order";
+            ui::Widget* last = list->getListView()->getItems().back();
+            ASSERT_EQ(last->getTag(), 8001 + kTriggers - 1);
+            clickOn(last->getChildByName("delete"));
+            ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_DELETE), 1u);
+            EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_DELETE),
+                      "{\"triggerId\":" + std::to_string(8001 + kTriggers - 1) + "}\n");
+            deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":0})");
+            closeBox();
+            pressEscape();
+        } else {
+            clickOn(backArrowOf(list));
+        }
+        frames(2);
+        EXPECT_EQ(shown<TriggerListLayout>(), nullptr) << "home in the frames after the press";
+    }
 }
 
 TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheTriggerListAndNoOverlayIsLeft) {

@@ -562,17 +562,39 @@ TEST_F(SecurityScreensInputGLTest, TheDelayPageFailsQuietlyAndBackSendsNothing) 
     EXPECT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr);
 }
 
-TEST_F(SecurityScreensInputGLTest, DoneThatCannotBeSentStaysOnThePage) {
-    openScreen();
-    SecuritySettingLayer* delays = openDelays(R"({"status":1,"parameters":"nested?"})");
-    ASSERT_NE(delays, nullptr);
-    EXPECT_EQ(delays->getExitDelayText()->getString(), "0");
-    seam.setLinked(false);
-    clickOn(delays->getTopBar()->getRightButton());
-    frames(2);
-    ASSERT_NE(box(), nullptr);
-    EXPECT_TRUE(nodeShows(box(), text(611)));
-    EXPECT_EQ(page<SecuritySettingLayer>(), delays);
+// The save awaits no answer: one the link cannot take is not told, and
+// Done returns to the security screen as ever.
+TEST_F(SecurityScreensInputGLTest, DoneThatCannotBeSentReturnsWithoutAWord) {
+    const struct {
+        const char* name;
+        bool linked;   // false: the link is down
+        size_t tried;  // the saves the link kept before it refused
+    } cases[] = {
+        {"the link is down", false, 0},
+        {"the link refuses the frame", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.setLinked(true);
+        seam.answerWith(nullptr);
+        hideMessageBox(); // what a case before left, so each starts clean
+        openScreen();
+        SecuritySettingLayer* delays = openDelays(R"({"status":1,"parameters":"nested?"})");
+        ASSERT_NE(delays, nullptr);
+        EXPECT_EQ(delays->getExitDelayText()->getString(), "0");
+        seam.clear();
+        seam.setLinked(c.linked);
+        seam.answerWith([](const RecordingSession::Frame& frame) { return frame.cmd != FRAME_CMD_SET_TIMEZONE; });
+        clickOn(delays->getTopBar()->getRightButton());
+        frames(2);
+        EXPECT_EQ(seam.count(FRAME_CMD_SET_TIMEZONE), c.tried);
+        EXPECT_EQ(box(), nullptr) << "nothing told";
+        EXPECT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr);
+        EXPECT_NE(page<SecurityLayer>(), nullptr) << "Done returns all the same";
+        EXPECT_EQ(page<SecuritySettingLayer>(), nullptr);
+    }
+    seam.setLinked(true);
+    seam.answerWith(nullptr);
 }
 
 TEST_F(SecurityScreensInputGLTest, ThePinRowsKeypadStoresANewPin) {
