@@ -127,6 +127,12 @@ void Alarm::loadLayout() {
 void Alarm::onEnter() {
     Layout::onEnter();
     scheduleUpdate();
+    // The siren's refill runs at every tick but wakes the window for none:
+    // the queue holds more than half a second when it is refilled, far
+    // more than the longest wait between two ticks.
+    if (tess::Scheduler* scheduler = getScheduler()) {
+        scheduler->setUpdateIdleWhen(this, [] { return true; });
+    }
     tess::EventListenerTouchOneByOne* listener = tess::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](tess::Touch*, tess::Event*) { return true; };

@@ -119,10 +119,15 @@ void CameraMain::onCameraEdit(const netlink::Reply& frame) {
 
 void CameraMain::onNetError(const std::string& payload) {
     shell::NetErrorActions actions;
-    if (isLandscape) {
-        actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+    actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+        if (isLandscape) {
             showMessageBox2(message, "", this, closed);
-        };
-    }
+            return;
+        }
+        // The page's own box (its exit question) is still a box open: the
+        // new one takes its place.
+        removeChildByName("PopListView", true);
+        showMessageBox(message, "", closed);
+    };
     shell::actOnNetError("CameraMain", shell::netErrorCode(payload), actions);
 }

@@ -209,13 +209,16 @@ void CameraSettingView::onSaved(const netlink::Reply& reply) {
             return;
         }
         const uint32_t addrId = m_cameraInfo.addrId;
-        showMessageBox(Language::getInstance()->getStringByKey(kTextRebootToApply), "", [addrId](tess::Ref*) {
+        // The camera's reboot applies the saved standard whatever page the
+        // box ends over; only the way home is this page's.
+        const PopListView::CloseWorkForNextBox reboot([addrId](bool) {
             MYJson::Value payload(MYJson::objectValue);
             payload["command"] = kDeviceReboot;
             (void)sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload),
                             netlink::deviceFrameCrypto(), addrId);
-            loadHome();
         });
+        showMessageBox(Language::getInstance()->getStringByKey(kTextRebootToApply), "",
+                       [](tess::Ref*) { loadHome(); });
         return;
     }
     account->getCameraData()->setCameraData(m_strSaveParameters);

@@ -304,6 +304,14 @@ void RecordingScrollView::update(float dt) {
     if (m_pVideoPlayView != nullptr) {
         AutoLinuxLock hold(&m_cellLock);
         const std::vector<ScrollCell*> cells(m_cellList.begin(), m_cellList.end());
+        // A cell that finds no motion minute while it still holds a motion
+        // record is switched off by its own refresh and on again by the
+        // rule at the next cell, frame after frame (the recordings of its
+        // window not loaded, say, while the link is down): its thumbnail
+        // shows what it holds at the end of the walk.
+        for (ScrollCell* cell : cells) {
+            cell->holdMotionSprite();
+        }
         int lastIndex = -1;
         int lastOrdinal = -1;
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -315,6 +323,9 @@ void RecordingScrollView::update(float dt) {
             applyThumbnailRule(previous, beforePrevious, current, after, refresh, static_cast<int>(i) + 1, lastIndex,
                                lastOrdinal);
             current->updateMotion(dt);
+        }
+        for (ScrollCell* cell : cells) {
+            cell->releaseMotionSprite();
         }
     }
     const int64_t now = nowSeconds();

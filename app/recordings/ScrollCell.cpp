@@ -193,8 +193,15 @@ bool ScrollCell::getIsMotion() {
 
 void ScrollCell::setShowMotion(bool show) {
     m_isShowMotion = show;
-    if (m_pMotionSprite != nullptr) {
+    if (m_pMotionSprite != nullptr && !m_isMotionSpriteHeld) {
         m_pMotionSprite->setVisible(show);
+    }
+}
+
+void ScrollCell::releaseMotionSprite() {
+    m_isMotionSpriteHeld = false;
+    if (m_pMotionSprite != nullptr) {
+        m_pMotionSprite->setVisible(m_isShowMotion);
     }
 }
 

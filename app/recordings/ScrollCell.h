@@ -95,6 +95,12 @@ public:
 
     void setShowMotion(bool show);
     bool getShowMotion() const { return m_isShowMotion; }
+    // While held, switching the thumbnail changes only the cell's state;
+    // the picture takes the state when the hold ends. The timeline's walk
+    // over its cells may switch a thumbnail off and on again in one frame,
+    // which then changes nothing on screen and asks for no frame.
+    void holdMotionSprite() { m_isMotionSpriteHeld = true; }
+    void releaseMotionSprite();
 
     // The per-frame thumbnail work while the thumbnail is on: requests the
     // packet, waits for it, shows a decoded frame.
@@ -140,6 +146,7 @@ private:
     t_VideoPacket m_videoPacket{};            // guarded by m_packetLock
     LinuxLock m_packetLock;
     bool m_isShowMotion = false;
+    bool m_isMotionSpriteHeld = false;
     VideoDataFrame m_frameData;               // guarded by m_frameLock
     bool m_isFrameReady = false;              // guarded by m_frameLock
     LinuxLock m_frameLock;

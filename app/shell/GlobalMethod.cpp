@@ -5,6 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -178,6 +179,9 @@ void GotoLoginScene() {
 }
 
 void GotoReloginScene() {
+    if (shell::signOutIfAsked()) {
+        return; // the server has asked for a sign-out: no re-login goes
+    }
     tess::UserDefault* settings = tess::UserDefault::getInstance();
     const int mode = settings->getIntegerForKey("Mode", 0);
     const int userId = settings->getIntegerForKey("UserId", 0);

@@ -6,12 +6,46 @@
 #include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/StartNotice.h"
 #include "app/widgets/PopListView.h"
 #include "engine/base/Log.h"
 
 namespace shell {
 
 namespace {
+
+// The sign-out the server asked for, from its notice until it is done: the
+// number of the notice's box that carries it (a later notice's box takes
+// it over), 0 when none is owed.
+unsigned s_askedSignOutBox = 0;
+unsigned s_noticeBoxes = 0;
+
+// The box of that number has ended: closed (its text read) or taken away
+// unread. Only the newest notice's box signs out.
+void endAskedSignOut(unsigned box, bool read) {
+    if (box == 0 || box != s_askedSignOutBox) {
+        return;
+    }
+    s_askedSignOutBox = 0;
+    tess::log("NetErrorExit: the sign-out the server asked for is done (its box %s)",
+              read ? "closed" : "went unread");
+    AccountData::getInstance()->resetAccountData();
+    GotoLoginScene();
+    if (!read) {
+        // The sign-in page tells why the person is there.
+        showStartNotice(Language::GetShowStringByKey(kTextLoginAgain));
+    }
+}
+
+} // namespace
+
+bool signOutIfAsked() {
+    if (s_askedSignOutBox == 0) {
+        return false;
+    }
+    tess::log("NetErrorExit: a re-login while the server's sign-out is owed signs out instead");
+    endAskedSignOut(s_askedSignOutBox, false);
+    return true;
 }
 
 int netErrorCode(const std::string& payload) {
@@ -26,10 +60,11 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
     case 6:
     case 7: {
         const std::string message = Language::GetShowStringByKey(kTextLoginAgain);
-        const auto signOut = [](tess::Ref*) {
-            AccountData::getInstance()->resetAccountData();
-            GotoLoginScene();
-        };
+        const unsigned box = ++s_noticeBoxes;
+        s_askedSignOutBox = box;
+        const auto signOut = [box](tess::Ref*) { endAskedSignOut(box, true); };
+        // However the box ends, the sign-out is done: it needs no page.
+        const PopListView::CloseWorkForNextBox work([box](bool closed) { endAskedSignOut(box, closed); });
         if (actions.showBox) {
             actions.showBox(message, signOut);
         } else {

@@ -2,7 +2,11 @@
 // mode chooser) do with the server's network-error frame (command 0), by
 // its "code":
 //   4 to 7  the box "Login error, please login again!" (617); once it is
-//           closed the account is reset and the sign-in scene opens;
+//           closed the account is reset and the sign-in scene opens. The
+//           server's sign-out is done however the box ends: taken away
+//           unread (another box, its scene replaced), the sign-in page
+//           shows the text again; and a re-login asked for meanwhile signs
+//           out instead (signOutIfAsked);
 //   3       the silent re-login (or the sign-in scene);
 //   1, 2    "<screen>: FRAME_CMD_NET_ERROR <code>" is logged and the link is
 //           dropped to connect again;
@@ -32,5 +36,9 @@ int netErrorCode(const std::string& payload);
 
 // Acts on `code` as above; `screen` names the screen in the log line.
 void actOnNetError(const char* screen, int code, const NetErrorActions& actions = {});
+
+// While a sign-out the server asked for is owed: does it now (the sign-in
+// scene with the notice's text) and answers true; otherwise false.
+[[nodiscard]] bool signOutIfAsked();
 
 } // namespace shell

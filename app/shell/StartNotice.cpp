@@ -38,10 +38,15 @@ public:
             }
         }
         std::shared_ptr<bool> closed = m_closed;
-        showMessageBox(m_text, "", [closed](tess::Ref*) {
-            *closed = true;
-            tess::log("Start notice closed");
+        // The flag is the notice's own, not its page's: kept whatever page
+        // the box was opened over.
+        const PopListView::CloseWorkForNextBox work([closed](bool read) {
+            if (read) {
+                *closed = true;
+                tess::log("Start notice closed");
+            }
         });
+        showMessageBox(m_text, "", nullptr);
         m_scene = running;
         m_box = running->getChildByName(kBoxName);
         if (m_box == nullptr) {

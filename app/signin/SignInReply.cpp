@@ -323,12 +323,8 @@ void onRegisterReply(SignInScreen& screen, SignInServices& services, const MYJso
 
 void onNetError(SignInServices& services, const MYJson::Value& notice) {
     const int code = notice["code"].asInt();
-    SignInServices* svc = &services;
     if (code >= 4 && code <= 7) {
-        services.showBox(services.text(kTextLoginAgain), "", [svc] {
-            svc->resetAccountData();
-            svc->gotoLoginScene();
-        });
+        services.signOutNotice(code);
     } else if (code == 3) {
         services.gotoReloginScene();
     } else if (code == 1 || code == 2) {
@@ -338,6 +334,13 @@ void onNetError(SignInServices& services, const MYJson::Value& notice) {
 }
 
 } // namespace
+
+void SignInServices::signOutNotice(int /*code*/) {
+    showBox(text(kTextLoginAgain), "", [this] {
+        resetAccountData();
+        gotoLoginScene();
+    });
+}
 
 uint16_t replyPort(long long value) {
     return static_cast<uint16_t>(static_cast<unsigned long long>(value) & 0xFFFFu);

@@ -116,6 +116,10 @@ public:
     virtual void openLoginScene() = 0;
     virtual void gotoLoginScene() = 0;
     virtual void gotoReloginScene() = 0;
+    // The server's sign-out notice (codes 4 to 7): the box with text 617,
+    // then the account reset and the sign-in page once it is closed. The
+    // live services sign out however the box ends (NetErrorExit.h).
+    virtual void signOutNotice(int code);
     virtual void gotoCameraPlayView() = 0;
     // 1 the viewer's home page, 2 the camera-mode screen, 3 the hub screen.
     virtual void openModeHome(int mode) = 0;

@@ -8,6 +8,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/AuthScene.h"
 #include "app/signin/GenAuthScene.h"
@@ -171,6 +172,10 @@ void SignInServicesLive::openLoginScene() {
 
 void SignInServicesLive::gotoLoginScene() {
     GotoLoginScene();
+}
+
+void SignInServicesLive::signOutNotice(int code) {
+    shell::actOnNetError("AutoLogin", code);
 }
 
 void SignInServicesLive::gotoReloginScene() {

@@ -46,6 +46,7 @@ public:
     void openGenAuthScene(int userId, const std::string& reply) override;
     void openLoginScene() override;
     void gotoLoginScene() override;
+    void signOutNotice(int code) override;
     void gotoReloginScene() override;
     void gotoCameraPlayView() override;
     void openModeHome(int mode) override;

@@ -7,6 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/ui/UIImageView.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ constexpr int kBackingZOrder = -1;        // under the list and the buttons
 std::vector<PopListView*> s_viewsForPages;
 // The view whose button or close is being answered now (the innermost), or null.
 PopListView* s_answering = nullptr;
+// The close work owed to the next message box made (CloseWorkForNextBox).
+PopListView::CloseWork* s_workForNextBox = nullptr;
+constexpr const char* kEllipsis = "...";
 
 // The page at or above node, or null.
 BaseLayout* pageAt(tess::Node* node) {
@@ -243,6 +247,58 @@ void PopListView::onExit() {
     forgetPage();
     Layout::onExit();
     removeEvent();
+    if (m_closeWork) {
+        doCloseWork(false);
+    }
+}
+
+// ----- Close work -------------------------------------------------------------
+
+void PopListView::doCloseWork(bool closed) {
+    CloseWork work = std::move(m_closeWork);
+    m_closeWork = nullptr;
+    if (!work) {
+        return;
+    }
+    if (closed) {
+        work(true);
+        return;
+    }
+    // Taken away while the tree is being changed (a scene switch, say): the
+    // work waits for the next frame, where it may change scenes itself.
+    tess::log("PopListView: \"%s\" went unread; its own work is done all the same", getName().c_str());
+    tess::Director::getInstance()->getScheduler()->performFunctionInMainThread([work] { work(false); });
+}
+
+PopListView::CloseWorkForNextBox::CloseWorkForNextBox(CloseWork work) : m_saved(std::move(work)) {
+    TESS_CHECK(s_workForNextBox == nullptr, "one close work for the next box at a time");
+    s_workForNextBox = &m_saved;
+}
+
+PopListView::CloseWorkForNextBox::~CloseWorkForNextBox() {
+    if (s_workForNextBox == &m_saved) {
+        s_workForNextBox = nullptr;
+    }
+}
+
+PopListView::CloseWork PopListView::CloseWorkForNextBox::take() {
+    if (s_workForNextBox == nullptr) {
+        return nullptr;
+    }
+    CloseWork work = std::move(*s_workForNextBox);
+    s_workForNextBox = nullptr;
+    return work;
+}
+
+std::string PopListView::boundedText(const std::string& text) {
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        // Every byte that is not a continuation byte (10xxxxxx) starts a character.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == kMaxShownCharacters) {
+            return text.substr(0, at) + kEllipsis;
+        }
+    }
+    return text;
 }
 
 // ----- The page the view is for ---------------------------------------------------
@@ -336,7 +392,7 @@ void PopListView::removeEvent() {
 }
 
 void PopListView::pushbackShowString(std::string text) {
-    PopListItem* item = PopListItem::create(text);
+    PopListItem* item = PopListItem::create(boundedText(text));
     if (item) {
         pushbackItem(item);
     }
@@ -417,6 +473,7 @@ void PopListView::setTitleText(std::string title) {
     if (!m_titleText || !m_titleLayout) {
         return;
     }
+    title = boundedText(title);
     m_titleText->setString(title);
     const tess::Size bar = m_titleLayout->getContentSize();
     const float limit = kTitleWrap * bar.width;
@@ -537,6 +594,9 @@ void PopListView::listTouchEvent(tess::Ref*, ListView::EventType type) {
 void PopListView::runButton(tess::Ref* sender, ButtonType type) {
     retain();
     const Answering answering(this);
+    if (m_isAutoRemove) {
+        doCloseWork(true); // the box closes once its button has answered
+    }
     const ButtonCallback& side = type == BUTTON_RIGHT ? m_rightButtonCallback : m_leftButtonCallback;
     if (m_buttonCallback) {
         ButtonCallback callback = m_buttonCallback;
@@ -562,6 +622,7 @@ void PopListView::removeLayout() {
         return;
     }
     retain();
+    doCloseWork(true);
     if (m_removeCallback) {
         const Answering answering(this);
         RemoveCallback callback = m_removeCallback;

@@ -34,6 +34,13 @@
 // once, without its callbacks; a box that only tells stays where it is,
 // its callback dropped, so its OK just closes it. A view inside a page
 // leaves with the page by itself.
+//
+// Close work: what a box's close does for the program itself rather than
+// for its page (a request sent, a sign-out, a setting or a flag kept). It
+// is done however the box ends, once: when the box closes itself, just
+// before its callbacks; when it is taken away unread (replaced by another
+// box, hidden, gone with its page's question or its scene), at the start
+// of the next frame. Only the page's own steps go with the page.
 #pragma once
 
 #include "app/widgets/PopListItem.h"
@@ -72,6 +79,9 @@ public:
 
     using ButtonCallback = std::function<void(tess::Ref*, ButtonType)>;
     using RemoveCallback = std::function<void(tess::Ref*)>;
+    // closed: the box closed itself (its button or a touch outside), so its
+    // text was read; false when it was taken away unread.
+    using CloseWork = std::function<void(bool closed)>;
 
     static constexpr int kLocalZOrder = 110;
     static constexpr int kFixedPriority = -137;
@@ -125,6 +135,31 @@ public:
     // Called with the view just before it removes itself.
     void addmonitorRemoveEvent(const RemoveCallback& callback) { m_removeCallback = callback; }
     void setAutoRemove(bool autoRemove) { m_isAutoRemove = autoRemove; }
+    // The box's close work (see the file comment); replaces an earlier one.
+    void addCloseWork(const CloseWork& work) { m_closeWork = work; }
+
+    // For a box shown through a caller's own hook: while one lives, the
+    // next message box made (showMessageBox, 2 or 4) takes `work` as its
+    // close work. One at a time; main thread only.
+    class CloseWorkForNextBox {
+    public:
+        explicit CloseWorkForNextBox(CloseWork work);
+        ~CloseWorkForNextBox();
+        CloseWorkForNextBox(const CloseWorkForNextBox&) = delete;
+        CloseWorkForNextBox& operator=(const CloseWorkForNextBox&) = delete;
+        // The work, once, for the box being made; empty when none is owed.
+        static CloseWork take();
+
+    private:
+        CloseWork m_saved;
+    };
+
+    // A text from outside cut to what a box can show: at most
+    // kMaxShownCharacters characters (cut between two UTF-8 characters,
+    // then "..."), so that a server's message of any length costs a box of
+    // bounded size and time.
+    static constexpr size_t kMaxShownCharacters = 1000;
+    [[nodiscard]] static std::string boundedText(const std::string& text);
 
     // ---- the page the view is for (see the file comment) ----
     // The page at or above node (a cell's page for the cell's pick list),
@@ -208,11 +243,15 @@ private:
     void takePage();
     void forgetPage();
     // The callbacks dropped: nothing of the view reaches its page any more.
+    // The close work stays.
     void dropCallbacks();
+    // The close work done now (closed) or at the next frame (taken away).
+    void doCloseWork(bool closed);
 
     tess::RefPtr<tess::Node> m_openedFor; // the page asked for, until the view is on the stage
     BaseLayout* m_page = nullptr;          // not owned: cleared when the page leaves the stage
     bool m_onlyTells = false;
+    CloseWork m_closeWork; // empty once done
 
     tess::ui::Button* makeButton(const std::string& image, const std::string& title, tess::Size size,
                                  tess::Vec2 position);

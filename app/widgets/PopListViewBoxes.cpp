@@ -31,9 +31,11 @@ tess::Scene* runningScene() {
 
 enum class TextLoader { Centre, Centre2 };
 
-// Spacer, text row, spacer; the text row in grey (or colour).
+// Spacer, text row, spacer; the text row in grey (or colour), cut to what
+// a box can show.
 void pushRows(PopListView* box, float width, float firstHeight, float textHeight, float lastHeight,
-              const std::string& text, TextLoader loader, int fontSize, const tess::Color3B& colour) {
+              const std::string& message, TextLoader loader, int fontSize, const tess::Color3B& colour) {
+    const std::string text = PopListView::boundedText(message);
     box->pushbackItem(UIUtils::createLayout(tess::Size(width, firstHeight)));
     UITemplateLayout* row = UITemplateLayout::create();
     if (loader == TextLoader::Centre) {
@@ -56,6 +58,7 @@ PopListView* buildMessageBox(const std::string& message, const std::string& titl
     if (!box) {
         return nullptr;
     }
+    box->addCloseWork(PopListView::CloseWorkForNextBox::take());
     box->setLayoutType(PopListView::LAYOUT_MESSAGE);
     const int textSize = static_cast<int>(app_size_small + 2);
     if (haveTitle) {
@@ -119,7 +122,7 @@ void showMessageBox(const std::string& message, const std::string& title,
     box->refreshLayout();
     box->setName(kBoxName);
     scene->addChild(box, kMessageZOrder);
-    tess::log("PopListView: message box \"%s\"", text.c_str());
+    tess::log("PopListView: message box \"%s\"", PopListView::boundedText(text).c_str());
 }
 
 void showMessageBox2(const std::string& message, const std::string& title, tess::Node* parent,
@@ -151,7 +154,7 @@ void showMessageBox2(const std::string& message, const std::string& title, tess:
     box->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
     box->setPosition(tess::Vec2(size.width / 2, size.height / 2 + kParentLift));
     target->addChild(box, kMessageZOrder);
-    tess::log("PopListView: message box \"%s\"", text.c_str());
+    tess::log("PopListView: message box \"%s\"", PopListView::boundedText(text).c_str());
 }
 
 PopListView* showMessageBox3(const std::string& message, const std::string& title) {

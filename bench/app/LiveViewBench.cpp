@@ -49,6 +49,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -277,7 +278,75 @@ bool watchFrames(ProgramRunner& watcher, const std::string& window, const char* 
            watcher.waitFor("watching");
 }
 
-void BM_RelayView(benchmark::State& state, const char* name, bool stalled) {
+// What the window drew in each stretch of a long wait, to standard error:
+// when its frames grow from the busy sign's box to more.
+void reportStretches(ProgramRunner& watcher, const char* name, std::chrono::seconds wait) {
+    constexpr auto kStretch = std::chrono::seconds(30);
+    WindowCounts before = windowCounts(watcher);
+    for (auto waited = std::chrono::seconds(0); waited < wait; waited += kStretch) {
+        std::this_thread::sleep_for(std::min<std::chrono::seconds>(kStretch, wait - waited));
+        const WindowCounts now = windowCounts(watcher);
+        const long long frames = now.frames - before.frames;
+        std::fprintf(stderr, "%s: %4lld s into the wait: %lld frames, %.0f pixels a frame\n", name,
+                     static_cast<long long>((waited + kStretch).count()), frames,
+                     frames > 0 ? double(now.pixels - before.pixels) / double(frames) : 0.0);
+        before = now;
+    }
+}
+
+// Watches the program's window, lets it settle kSettle (or reports the
+// stretches of a long wait), then measures it over kMeasure into the
+// state's counters; the program's share of a core, or -1 when it or the
+// watcher is gone (the state says so).
+double measureProgram(benchmark::State& state, ProgramSession& session, const char* name, std::chrono::seconds wait) {
+    const pid_t pid = session.program().pid();
+    ProgramRunner watcher;
+    if (!watchFrames(watcher, session.window(), name)) {
+        state.SkipWithError("the window cannot be watched");
+        return -1;
+    }
+    if (wait.count() > 0) {
+        reportStretches(watcher, name, wait);
+    } else {
+        std::this_thread::sleep_for(kSettle);
+    }
+    const WindowCounts first = windowCounts(watcher);
+    const tess::bench::ThreadTicks firstThreads = tess::bench::threadTicks(pid);
+    const long long firstWakeUps = tess::bench::threadSwitches(pid, pid);
+    const long long firstTicks = tess::bench::processTicks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kMeasure);
+    const long long lastTicks = tess::bench::processTicks(pid);
+    const long long lastWakeUps = tess::bench::threadSwitches(pid, pid);
+    const tess::bench::ThreadTicks lastThreads = tess::bench::threadTicks(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const WindowCounts last = windowCounts(watcher);
+    (void)watcher.stop();
+    session.capture(std::string("relay-") + name);
+    if (firstTicks < 0 || lastTicks < 0 || firstWakeUps < 0 || lastWakeUps < 0 || first.frames < 0 ||
+        last.frames < 0) {
+        state.SkipWithError("the program or its window's watcher is gone");
+        return -1;
+    }
+    const double core = 100.0 * tess::bench::ticksToSeconds(lastTicks - firstTicks) / wall;
+    const long long frames = last.frames - first.frames;
+    state.counters["core_percent"] = core;
+    state.counters["main_wakeups_per_s"] = double(lastWakeUps - firstWakeUps) / wall;
+    state.counters["frames_per_s"] = double(frames) / wall;
+    state.counters["pixels_per_frame"] = frames > 0 ? double(last.pixels - first.pixels) / double(frames) : 0.0;
+    state.counters["load1"] = tess::bench::loadAverage();
+    tess::bench::printThreadShares(name, firstThreads, lastThreads, wall);
+    return core;
+}
+
+// Its share of a core over the playing view's of the same run.
+void comparedWithPlaying(benchmark::State& state, double core) {
+    if (core >= 0 && relay::playingCorePercent > 0) {
+        state.counters["vs_playing"] = core / relay::playingCorePercent;
+    }
+}
+
+void BM_RelayView(benchmark::State& state, const char* name, bool stalled, std::chrono::seconds wait) {
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
@@ -294,7 +363,6 @@ void BM_RelayView(benchmark::State& state, const char* name, bool stalled) {
             state.SkipWithError("the relay view did not play");
             return;
         }
-        const pid_t pid = session.program().pid();
         if (stalled) {
             const size_t stopped = session.program().mark();
             ::kill(session.backend().pid(), SIGSTOP);
@@ -304,50 +372,75 @@ void BM_RelayView(benchmark::State& state, const char* name, bool stalled) {
                 return;
             }
         }
-        ProgramRunner watcher;
-        if (!watchFrames(watcher, session.window(), name)) {
-            state.SkipWithError("the window cannot be watched");
-            return;
-        }
-        std::this_thread::sleep_for(kSettle);
-        const WindowCounts first = windowCounts(watcher);
-        const tess::bench::ThreadTicks firstThreads = tess::bench::threadTicks(pid);
-        const long long firstWakeUps = tess::bench::threadSwitches(pid, pid);
-        const long long firstTicks = tess::bench::processTicks(pid);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(kMeasure);
-        const long long lastTicks = tess::bench::processTicks(pid);
-        const long long lastWakeUps = tess::bench::threadSwitches(pid, pid);
-        const tess::bench::ThreadTicks lastThreads = tess::bench::threadTicks(pid);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const WindowCounts last = windowCounts(watcher);
-        (void)watcher.stop();
-        session.capture(std::string("relay-") + name);
+        const double core = measureProgram(state, session, name, wait);
         if (stalled) {
             ::kill(session.backend().pid(), SIGCONT);
         }
-        if (firstTicks < 0 || lastTicks < 0 || firstWakeUps < 0 || lastWakeUps < 0 || first.frames < 0 ||
-            last.frames < 0) {
-            state.SkipWithError("the program or its window's watcher is gone");
-            return;
-        }
-        const double core = 100.0 * tess::bench::ticksToSeconds(lastTicks - firstTicks) / wall;
-        const long long frames = last.frames - first.frames;
-        state.counters["core_percent"] = core;
-        state.counters["main_wakeups_per_s"] = double(lastWakeUps - firstWakeUps) / wall;
-        state.counters["frames_per_s"] = double(frames) / wall;
-        state.counters["pixels_per_frame"] = frames > 0 ? double(last.pixels - first.pixels) / double(frames) : 0.0;
-        state.counters["load1"] = tess::bench::loadAverage();
-        tess::bench::printThreadShares(name, firstThreads, lastThreads, wall);
         if (!stalled) {
             relay::playingCorePercent = core;
-        } else if (relay::playingCorePercent > 0) {
-            state.counters["vs_playing"] = core / relay::playingCorePercent;
+        } else {
+            comparedWithPlaying(state, core);
         }
     }
 }
-BENCHMARK_CAPTURE(BM_RelayView, Playing, "playing", false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_RelayView, Stalled, "stalled", true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RelayView, Playing, "playing", false, std::chrono::seconds(0))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RelayView, Stalled, "stalled", true, std::chrono::seconds(0))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+// The same after ten minutes of waiting: past the timeline's and the
+// page's slower rounds.
+BENCHMARK_CAPTURE(BM_RelayView, StalledTenMinutes, "stalled-10min", true, std::chrono::seconds(600))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The security page while the alarm sounds: the panel armed away, the page
+// opened from the side menu, then the alarm set off by the back end (its
+// control file's "security alarm"): the page's tile blinks under the alarm
+// overlay, whose icon pulses, while the siren plays. Measured as the relay
+// views are, against the playing one of the same run.
+namespace alarm {
+constexpr const char* kScreen = "BaseSceneControl: SecurityLayer page loaded";
+constexpr const char* kArmedAway = "SecurityLayer: shows armed_away";
+constexpr const char* kAlarm = "SecurityLayer: shows alarm";
+constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
+const Vec2 kSecurityRow(122, 651); // the side menu's second row
+} // namespace alarm
+
+void BM_SecurityPageInAlarm(benchmark::State& state) {
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        const std::string script = home.file("account.json");
+        const std::string control = home.file("panel-control.txt");
+        if (!tess::test::writeFile(script, R"({"security":{"armLevel":3,"armStatus":0}})") ||
+            !tess::test::writeFile(control, "") ||
+            !session.startBackend({"--account", script, "--zwave-requests", control}, "security-alarm-backend.log")) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
+        session.startProgram(false, true, "security-alarm.log");
+        session.signInWithCode(ProgramSession::kBackendAuthCode, relay::marks::kHomeGridTwoRows);
+        const size_t before = session.program().mark();
+        session.clickAndWait(relay::marks::kMenuButton, relay::marks::kMenuIn);
+        session.clickAndWait(alarm::kSecurityRow, alarm::kScreen);
+        if (!session.program().waitFor(alarm::kArmedAway, before) ||
+            !session.program().waitFor(relay::marks::kMenuOut, before)) {
+            state.SkipWithError("the security page did not open armed");
+            return;
+        }
+        const size_t armed = session.program().mark();
+        if (!tess::test::writeFile(control, "security alarm\n") ||
+            !session.program().waitFor(alarm::kAlarm, armed, std::chrono::seconds(30)) ||
+            !session.program().waitFor(alarm::kOverlayShown, armed)) {
+            state.SkipWithError("the alarm did not sound");
+            return;
+        }
+        comparedWithPlaying(state, measureProgram(state, session, "security-alarm", std::chrono::seconds(0)));
+    }
+}
+BENCHMARK(BM_SecurityPageInAlarm)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "engine/2d/Action.h"
 
+#include <algorithm>
+
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/ActionSupport.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -33,6 +35,7 @@ bool Action::isDone() const {
 void Action::startWithTarget(Node* target) {
     _originalTarget = target;
     _target = target;
+    _heldSeconds = kNotStepped;
 }
 
 void Action::stop() {
@@ -106,6 +109,24 @@ bool Speed::isConfinedToTarget() const {
 
 bool Speed::readsAtTicks() const {
     return _innerAction != nullptr && _innerAction->readsAtTicks();
+}
+
+float Speed::smoothStepSeconds() const {
+    if (_innerAction == nullptr) {
+        return 0.0f;
+    }
+    // Run faster, its changes come closer together.
+    const float inner = _innerAction->smoothStepSeconds();
+    return _speed > 1.0f ? inner / _speed : inner;
+}
+
+float Action::stepPace() const { return readsAtTicks() ? kStepsAtTicks : smoothStepSeconds(); }
+
+float smoothStepOf(const Action* one, const Action* two) {
+    if (one == nullptr || two == nullptr) {
+        return 0.0f;
+    }
+    return std::min(one->stepPace(), two->stepPace());
 }
 
 bool Speed::isEndless() const {

@@ -75,6 +75,15 @@ public:
     // jerk, so an endless one of those keeps the frame interval. False
     // unless a kind of action knows it.
     virtual bool readsAtTicks() const { return false; }
+    // Of one that does not: the longest time between two of its steps at
+    // which an endless one confined to its target still reads as a smooth
+    // change (kSmoothStepSeconds for a fade, a tint or a scale in place);
+    // 0, every frame, for one whose steps would jump (a move, a skew, a
+    // jump, a curve). Asked only when readsAtTicks is false.
+    virtual float smoothStepSeconds() const { return 0.0f; }
+    // What the main loop may leave between two of its steps: kStepsAtTicks
+    // when it reads at ticks, else its smooth step.
+    float stepPace() const;
 
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
@@ -87,6 +96,12 @@ public:
     // Only the manager's removal by flags reads these; set before running.
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
+    // Of an endless action stepped at its smooth step: the frame time
+    // gathered since its last step, kNotStepped before its first; only the
+    // action manager reads and sets it.
+    static constexpr float kNotStepped = -1.0f;
+    float getHeldSeconds() const { return _heldSeconds; }
+    void setHeldSeconds(float seconds) { _heldSeconds = seconds; }
 
 protected:
     Action() = default;
@@ -95,7 +110,17 @@ protected:
     Node* _target = nullptr;         // not owned; null when stopped
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+    float _heldSeconds = kNotStepped;
 };
+
+// Fifteen steps a second, a video picture's pace: a change of opacity,
+// colour or size in place stepped as often reads as smooth as one stepped
+// at every frame, at a quarter of the frames.
+constexpr float kSmoothStepSeconds = 1.0f / 15.0f;
+// The pace of an action stepped at the ticks the loop makes anyway.
+constexpr float kStepsAtTicks = 3600.0f;
+// The smooth step of two actions run together or one after the other.
+float smoothStepOf(const Action* one, const Action* two);
 
 // An action with a known duration in seconds (0 for instant actions).
 class FiniteTimeAction : public Action {
@@ -118,6 +143,7 @@ public:
     bool isConfinedToTarget() const override;
     bool isEndless() const override;
     bool readsAtTicks() const override;
+    float smoothStepSeconds() const override;
     // Null (after a broken precondition) when the action is null.
     static Speed* create(ActionInterval* action, float speed);
 

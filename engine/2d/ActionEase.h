@@ -26,6 +26,7 @@ class ActionEase : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _inner != nullptr && _inner->isConfinedToTarget(); }
     bool readsAtTicks() const override { return _inner != nullptr && _inner->readsAtTicks(); }
+    float smoothStepSeconds() const override { return _inner != nullptr ? _inner->smoothStepSeconds() : 0.0f; }
     // Not supported on the base.
     ActionEase* clone() const override;
     ActionEase* reverse() const override;

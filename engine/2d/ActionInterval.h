@@ -97,6 +97,7 @@ public:
         return _actions[0] != nullptr && _actions[0]->readsAtTicks() && _actions[1] != nullptr &&
                _actions[1]->readsAtTicks();
     }
+    float smoothStepSeconds() const override { return smoothStepOf(_actions[0], _actions[1]); }
     // A null-terminated list; null when the first action is null.
     static Sequence* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
     static Sequence* createWithVariableList(FiniteTimeAction* action1, va_list args);
@@ -131,6 +132,7 @@ public:
     bool readsAtTicks() const override {
         return _one != nullptr && _one->readsAtTicks() && _two != nullptr && _two->readsAtTicks();
     }
+    float smoothStepSeconds() const override { return smoothStepOf(_one, _two); }
     static Spawn* create(FiniteTimeAction* action1, ...) __attribute__((sentinel));
     static Spawn* createWithVariableList(FiniteTimeAction* action1, va_list args);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
@@ -163,6 +165,7 @@ class Repeat : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
     bool readsAtTicks() const override { return _innerAction != nullptr && _innerAction->readsAtTicks(); }
+    float smoothStepSeconds() const override { return _innerAction != nullptr ? _innerAction->smoothStepSeconds() : 0.0f; }
     bool isEndless() const override { return getDuration() >= kEndlessRepeatSeconds; }
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
 
@@ -198,6 +201,7 @@ class RepeatForever : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _innerAction != nullptr && _innerAction->isConfinedToTarget(); }
     bool readsAtTicks() const override { return _innerAction != nullptr && _innerAction->readsAtTicks(); }
+    float smoothStepSeconds() const override { return _innerAction != nullptr ? _innerAction->smoothStepSeconds() : 0.0f; }
     bool isEndless() const override { return true; }
     static RepeatForever* create(ActionInterval* action);
 
@@ -240,6 +244,7 @@ class ReverseTime : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return _other != nullptr && _other->isConfinedToTarget(); }
     bool readsAtTicks() const override { return _other != nullptr && _other->readsAtTicks(); }
+    float smoothStepSeconds() const override { return _other != nullptr ? _other->smoothStepSeconds() : 0.0f; }
     static ReverseTime* create(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
@@ -544,6 +549,7 @@ protected:
 class ScaleTo : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    float smoothStepSeconds() const override { return kSmoothStepSeconds; }
     static ScaleTo* create(float duration, float scale);
     // Z scale goes to 1.
     static ScaleTo* create(float duration, float scaleX, float scaleY);
@@ -620,6 +626,7 @@ protected:
 class FadeTo : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    float smoothStepSeconds() const override { return kSmoothStepSeconds; }
     static FadeTo* create(float duration, uint8_t opacity);
 
     FadeTo* clone() const override;
@@ -682,6 +689,7 @@ protected:
 class TintTo : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    float smoothStepSeconds() const override { return kSmoothStepSeconds; }
     static TintTo* create(float duration, uint8_t red, uint8_t green, uint8_t blue);
     static TintTo* create(float duration, const Color3B& color);
 
@@ -704,6 +712,7 @@ protected:
 class TintBy : public ActionInterval {
 public:
     bool isConfinedToTarget() const override { return true; }
+    float smoothStepSeconds() const override { return kSmoothStepSeconds; }
     static TintBy* create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue);
 
     TintBy* clone() const override;

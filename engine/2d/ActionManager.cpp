@@ -7,6 +7,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tess {
@@ -274,20 +275,57 @@ bool ActionManager::hasRunningActions() const {
     return false;
 }
 
-bool ActionManager::hasActionsPacedByFrames() const {
+float ActionManager::smoothPaceOf(const Action* action) {
+    if (!action->isEndless() || !action->isConfinedToTarget()) {
+        return 0.0f;
+    }
+    const float pace = action->stepPace();
+    return pace < kStepsAtTicks ? pace : 0.0f;
+}
+
+namespace {
+// A tick this close before a paced step is due (the loop's own wait,
+// rounded) takes the step.
+constexpr float kPaceSlack = 0.001f;
+} // namespace
+
+void ActionManager::stepAtPace(Action* action, Node* target, float dt, float pace) {
+    const float held = action->getHeldSeconds();
+    if (held == Action::kNotStepped) {
+        action->setHeldSeconds(0.0f);
+        stepAndMark(action, target, dt);
+        return;
+    }
+    if (held + dt < pace - kPaceSlack) {
+        action->setHeldSeconds(held + dt);
+        return;
+    }
+    action->setHeldSeconds(0.0f);
+    stepAndMark(action, target, held + dt);
+}
+
+float ActionManager::secondsUntilActionsStep(float limit) const {
+    float wait = limit;
     for (const _hashElement* element = _firstElement; element != nullptr; element = element->nextInOrder) {
         if (element->paused || element->actions == nullptr) {
             continue;
         }
         for (ssize_t i = 0; i < element->actions->num; ++i) {
             const auto* action = static_cast<const Action*>(element->actions->arr[i]);
-            if (action != nullptr &&
-                !(action->isEndless() && action->isConfinedToTarget() && action->readsAtTicks())) {
-                return true;
+            if (action == nullptr) {
+                continue;
+            }
+            if (!action->isEndless() || !action->isConfinedToTarget()) {
+                return 0.0f;
+            }
+            const float pace = action->stepPace();
+            if (pace < kStepsAtTicks) {
+                const float held = action->getHeldSeconds();
+                wait = std::min(wait, held == Action::kNotStepped ? 0.0f : pace - held);
             }
         }
     }
-    return false;
+    return wait > 0.0f ? wait : 0.0f;
 }
 
 void ActionManager::stepAndMark(Action* action, Node* target, float dt) {
@@ -329,7 +367,12 @@ void ActionManager::update(float dt) {
                     continue;
                 }
                 element->currentActionSalvaged = false;
-                stepAndMark(element->currentAction, element->target, dt);
+                const float pace = smoothPaceOf(element->currentAction);
+                if (pace > 0.0f) {
+                    stepAtPace(element->currentAction, element->target, dt, pace);
+                } else {
+                    stepAndMark(element->currentAction, element->target, dt);
+                }
 
                 if (element->currentActionSalvaged) {
                     // Removed during its own step: drop the reference that

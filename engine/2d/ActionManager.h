@@ -24,11 +24,15 @@
 // before and after the step.
 //
 // Pacing: an action is watched as it runs, so the main loop ticks at the
-// frame interval while one runs (hasActionsPacedByFrames), except an
-// endless action that changes only its node and reads as well at coarse
-// steps (a busy sign's turn, a blink: Action::readsAtTicks): the loop does
-// not wake for it; it is stepped, by the time that has passed, at each tick
-// the loop makes anyway (timers, input, work from other threads).
+// frame interval while one runs (secondsUntilActionsStep), except an
+// endless action that changes only its node: one that reads as well at
+// coarse steps (a busy sign's turn, a blink: Action::readsAtTicks) does not
+// wake the loop at all, and one whose change in place reads as smooth at
+// fifteen steps a second (a blinking fade, a pulse: Action::
+// smoothStepSeconds) wakes it that often. The first is stepped, by the time
+// that has passed, at each tick the loop makes (timers, input, work from
+// other threads); the second once its step has passed, by all the time
+// gathered, so that the ticks between draw nothing for it.
 //
 // Threads: main thread only, no locks.
 //
@@ -99,9 +103,11 @@ public:
     void update(float dt);
     // Whether any action would be stepped by the next update.
     bool hasRunningActions() const;
-    // Whether any action the next update would step is to be stepped at
-    // the frame interval: any but the endless ones confined to their node.
-    bool hasActionsPacedByFrames() const;
+    // How long the loop may wait before the next update must step the
+    // running actions: 0 while one is to be stepped at the frame interval
+    // (any but the endless ones confined to their node), the shortest
+    // smooth step of the endless confined ones that have one, else limit.
+    float secondsUntilActionsStep(float limit) const;
 
 protected:
     static constexpr ssize_t kInitialActionsPerTarget = 4;
@@ -120,6 +126,13 @@ protected:
     // only its node and the box is known (engine/2d/DrawnBox.h), the whole
     // window otherwise.
     void stepAndMark(Action* action, Node* target, float dt);
+    // An endless action confined to its node that reads as smooth at a
+    // step of its own (Action::smoothStepSeconds): that step; else 0.
+    static float smoothPaceOf(const Action* action);
+    // Steps it by the frame time gathered, once its smooth step has passed
+    // (its first step at once); a tick before that, a timer's, leaves it
+    // and its node as they stand, so that no frame is drawn for it.
+    void stepAtPace(Action* action, Node* target, float dt, float pace);
 
     std::unordered_map<const Node*, _hashElement*> _targets;
     _hashElement* _firstElement = nullptr;

@@ -534,6 +534,21 @@ Rect Label::getBoundingBox() const {
     return Node::getBoundingBox();
 }
 
+bool Label::drawsInsideContentBox() const {
+    const Size& size = getContentSize(); // lays a changed text out first
+    if (_shadowEnabled) {
+        return false; // drawn again at an offset in the parent's space
+    }
+    // Rounding of a glyph's place is no way out of the box.
+    constexpr float kSlack = 0.5f;
+    const Rect drawn = _textSprite != nullptr ? _textSprite->getBoundingBox() : _glyphBox;
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) {
+        return true; // nothing drawn
+    }
+    return drawn.getMinX() >= -kSlack && drawn.getMinY() >= -kSlack && drawn.getMaxX() <= size.width + kSlack &&
+           drawn.getMaxY() <= size.height + kSlack;
+}
+
 int Label::getStringNumLines() const {
     auto* self = const_cast<Label*>(this);
     if (_contentDirty) {

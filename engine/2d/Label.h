@@ -149,6 +149,9 @@ public:
     using Node::draw;
     using Node::visit;
     Rect getBoundingBox() const override;
+    // Whether its glyphs (or its system-font picture) lie inside its box as
+    // laid out now; a shadow, drawn again beside the text, may not.
+    bool drawsInsideContentBox() const override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
@@ -322,6 +325,8 @@ protected:
 
     Sprite* _quadSprite = nullptr; // retained
     Rect _quadRect;
+    // What the glyph quads of the last layout cover, in the label's space.
+    Rect _glyphBox;
     int _letterCount = 0;
     float _lineHeight = 0.0f;
     float _additionalKerning = 0.0f;

@@ -313,6 +313,7 @@ void Label::updateQuads() {
     for (SpriteBatchNode* batchNode : _batchNodes) {
         batchNode->getTextureAtlas()->removeAllQuads();
     }
+    _glyphBox = Rect::ZERO;
     if (_quadSprite == nullptr) {
         return;
     }
@@ -353,6 +354,8 @@ void Label::updateQuads() {
             const ssize_t atlasIndex = batchNode->getTextureAtlas()->getTotalQuads();
             info.atlasIndex = int(atlasIndex);
             batchNode->insertQuadFromSprite(_quadSprite, atlasIndex);
+            const Rect glyph = _quadSprite->getBoundingBox();
+            _glyphBox = _glyphBox.size.equals(Size::ZERO) ? glyph : _glyphBox.unionWithRect(glyph);
         }
     }
 }

@@ -146,10 +146,20 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 
 void SpriteBatchNode::increaseAtlasCapacity() {
     const ssize_t oldCapacity = _textureAtlas->getCapacity();
-    // 16-bit indices end the growth at the atlas's own limit.
+    if (oldCapacity >= TextureAtlas::MAX_CAPACITY) {
+        // 16-bit indices end the growth at the atlas's own limit: what goes
+        // past it is not drawn, told once rather than for every sprite (a
+        // text of a million letters would otherwise log for each).
+        if (!_toldAtlasFull) {
+            _toldAtlasFull = true;
+            log("tess: SpriteBatchNode: the atlas is full at [%d] quads; the sprites past it are not drawn",
+                int(oldCapacity));
+        }
+        return;
+    }
     const ssize_t quantity = std::min((oldCapacity + 1) * 4 / 3, TextureAtlas::MAX_CAPACITY);
     log("tess: SpriteBatchNode: resizing TextureAtlas capacity from [%d] to [%d].", int(oldCapacity), int(quantity));
-    if (quantity <= oldCapacity || !_textureAtlas->resizeCapacity(quantity)) {
+    if (!_textureAtlas->resizeCapacity(quantity)) {
         log("%s : %s", "increaseAtlasCapacity", "tess: WARNING: Not enough memory to resize the atlas");
         assertFailed("Not enough memory to resize the atlas");
     }

@@ -116,6 +116,7 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants; // not retained
+    bool _toldAtlasFull = false;       // the atlas's limit was logged
 
 private:
     SpriteBatchNode(const SpriteBatchNode&) = delete;

@@ -444,6 +444,7 @@ void Director::drawFrame() {
     const FrameRect partial = _nextScene == nullptr && _frameCheckPartialMisses == 0 && !wholeOnly
                                   ? partialFrameRect(damage)
                                   : FrameRect{};
+    _lastFrameRect = partial.empty() ? windowPixels() : partial;
     if (!partial.empty()) {
         // Every write to the window in this frame stays inside the changed
         // rectangle; the back buffer holds the rest.
@@ -570,12 +571,16 @@ bool Director::frameMayHaveChanged() const {
 
 float Director::secondsUntilNextTick(float limit) const {
     // An endless turn of a node alone (a busy sign) is stepped at the ticks
-    // the loop makes anyway; any other running action at every frame.
-    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged() ||
-        (_actionManager && _actionManager->hasActionsPacedByFrames())) {
+    // the loop makes anyway, an endless fade or pulse of one at its smooth
+    // step; any other running action at every frame.
+    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged()) {
         return 0.0f;
     }
-    return _scheduler->secondsUntilDue(limit, _actionManager.get());
+    const float actions = _actionManager ? _actionManager->secondsUntilActionsStep(limit) : limit;
+    if (actions <= 0.0f) {
+        return 0.0f;
+    }
+    return _scheduler->secondsUntilDue(actions, _actionManager.get());
 }
 
 bool Director::runFrame(bool onlyIfChanged) {

@@ -244,6 +244,9 @@ public:
     // rest), and, with the frame check on, those of them that differed from
     // the whole frame drawn after them for comparison.
     unsigned int getPartialFrames() const { return _partialFrames; }
+    // The window pixels the last frame was drawn in: its changed rectangle,
+    // or the whole window.
+    const FrameRect& getLastFrameRect() const { return _lastFrameRect; }
     unsigned int getFrameCheckPartialMisses() const { return _frameCheckPartialMisses; }
     // The built-in character atlas of the statistics, as PNG bytes.
     static void getFPSImageData(unsigned char** datapointer, ssize_t* length);
@@ -342,6 +345,7 @@ protected:
     std::vector<FrameMarks> _damageHistory;
     unsigned int _partialFrames = 0;
     unsigned int _frameCheckPartialMisses = 0;
+    FrameRect _lastFrameRect;
 
     static Director* s_SharedDirector;
 };

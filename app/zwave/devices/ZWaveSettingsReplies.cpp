@@ -6,8 +6,11 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
 #include <string>
@@ -90,6 +93,13 @@ void removePushedDevice(const MYJson::Value& push) {
     tess::log("remove2:%s\n", deviceIds(model->deviceList()).c_str());
     const std::string message =
         text(kTextTheZwaveDevice) + "(" + readText(push["name"]) + ")" + text(kTextHasBeenDeleted);
+    // A pick list of the gone device's form (its icon, say) is left with
+    // nothing to set: the box takes its place instead of standing in it.
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene != nullptr && scene->getChildByName(UIEditCellButton::kListName) != nullptr) {
+        tess::log("ZWaveSettings: the open pick list goes with the removed device");
+        scene->removeChildByName(UIEditCellButton::kListName, true);
+    }
     showMessageBox(message, "", [](tess::Ref*) { GotoMainView(); });
 }
 

@@ -11,10 +11,20 @@
 #include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
 #include "app/shell/ShellRegistry.h"
+#include "engine/2d/Action.h"
+#include "engine/2d/ActionInterval.h"
+#include "engine/2d/DrawnBox.h"
+#include "engine/base/Director.h"
+#include "engine/base/FrameDirty.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
 #include "tests/app/alerts/AlertsTestSupport.h"
 #include "tests/app/cameramode/RecordingController.h"
+#include "tests/support/SmoothStepPace.h"
 #include "tests/support/TempHome.h"
+
+#include <cmath>
 
 namespace tess::test {
 namespace alarmoverlaytest {
@@ -82,6 +92,49 @@ TEST_F(AlarmOverlayInputGLTest, ShownTwiceItIsOneOverlayWithItsOwnSirenUntilHidd
     EXPECT_FALSE(SHOW_ALERM);
     AlarmHelp::HideAlarm(); // none left: nothing happens
     EXPECT_EQ(sceneChildren(Alarm::kName), 0);
+}
+
+// While it is up the icon's pulse wakes the window fifteen times a second
+// (the siren's refill, every tick, wakes it for none) and each of its steps
+// is drawn in the icon's box, not the window; the pulse keeps its time:
+// 1.5 times the icon's size one second in, its own size two seconds in.
+TEST_F(AlarmOverlayInputGLTest, ThePulseWakesTheWindowFifteenTimesASecondAndIsDrawnInTheIconsBox) {
+    AlarmHelp::ShowAlarm();
+    ASSERT_NE(overlay(), nullptr);
+    Node* icon = overlay()->getChildByName("alarmIcon");
+    ASSERT_NE(icon, nullptr);
+    frames(2);
+    // The pulse started again at a known frame, its first step drawn whole.
+    icon->stopAllActions();
+    icon->setScale(1.0f);
+    icon->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(Alarm::kPulseSeconds, Alarm::kPulseScale),
+                                                           ScaleTo::create(Alarm::kPulseSeconds, 1.0f), nullptr)));
+    // The loop's ticks at the pulse's own step, fifteen a second.
+    const int64_t stepMicros = std::llround(kSmoothStepSeconds * 1e6);
+    constexpr int kStepsASecond = 15;
+    frame(stepMicros);
+    expectWakesAtTheSmoothStep();
+    // At its largest the icon lies in the circle round its middle through
+    // the corners of its largest box.
+    const Size size = icon->getContentSize();
+    const Vec2 middle = icon->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    const float reach = std::hypot(size.width, size.height) / 2 * Alarm::kPulseScale;
+    const FrameRect box =
+        view->windowPixelsOf(Rect(middle.x - reach, middle.y - reach, 2 * reach, 2 * reach), kDrawnBoxMargin);
+    const unsigned int partial = director->getPartialFrames();
+    for (int k = 1; k <= 2 * kStepsASecond; ++k) {
+        SCOPED_TRACE(k);
+        frame(stepMicros);
+        const FrameRect shown = director->getLastFrameRect();
+        EXPECT_TRUE(box.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+        if (k == kStepsASecond) {
+            EXPECT_NEAR(icon->getScale(), Alarm::kPulseScale, 1e-3f);
+        }
+    }
+    EXPECT_NEAR(icon->getScale(), 1.0f, 1e-3f);
+    EXPECT_EQ(director->getPartialFrames() - partial, 2u * kStepsASecond) << "each step drawn in the icon's box";
+    expectWakesAtTheSmoothStep();
+    AlarmHelp::HideAlarm();
 }
 
 TEST_F(AlarmOverlayInputGLTest, ATapAnywhereRemovesItAndOkAsksForOneDisarm) {

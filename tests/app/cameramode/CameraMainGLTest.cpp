@@ -28,6 +28,7 @@
 #include "tests/app/cameramode/RecordingController.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
@@ -568,6 +569,20 @@ TEST_F(CameraMainGLTest, ErrorNoticesDropTheLinkOrIgnoreUnknownCodes) {
     serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":5})");
     frame();
     EXPECT_NE(scene->getChildByName("PopListView"), nullptr) << "the sign-in-again box";
+}
+
+TEST_F(CameraMainGLTest, TheSignInAgainBoxTakesThePlaceOfTheOpenExitQuestion) {
+    CameraMain* page = open();
+    ASSERT_NE(page, nullptr);
+    page->backView();
+    ASSERT_NE(page->getChildByName("PopListView"), nullptr) << "the exit question";
+    serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":5})");
+    frame();
+    EXPECT_EQ(page->getChildByName("PopListView"), nullptr) << "one box at a time: the question went";
+    Node* box = scene->getChildByName("PopListView");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(nodeShows(box, "Login error, please login again!"));
+    screenshot("cameramode-05-sign-in-again-over-exit.png");
 }
 
 TEST_F(CameraMainGLTest, TheBackKeyAsksBeforeLeavingAndOtherwiseClosesWhatIsOpen) {

@@ -545,27 +545,64 @@ TEST_F(CameraSettingViewInputGLTest, ASaveWhoseAnswerWentWithTheConnectionIsRead
 }
 
 TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
-    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
-    auto* standard = findInTree<UIEditCellButton>(page()->getListView(),
-                                                [](UIEditCellButton* c) { return c->getTextName() == "PAL/NTSC"; });
-    ASSERT_NE(standard, nullptr);
-    ASSERT_NO_FATAL_FAILURE(clickRow("PAL/NTSC"));
-    ASSERT_NO_FATAL_FAILURE(pick("PAL"));
-    ASSERT_EQ(standard->getPopItemData().key, "1");
+    // However the reboot box ends, the camera gets its reboot (88, command
+    // 3); only the way home is the page's, and goes with it.
+    struct Ending {
+        const char* name;
+        std::function<void()> end;
+        std::string middleAfter; // the middle page's part type once the box is gone
+    };
+    const Ending endings[] = {
+        {"its OK", [this] { clickBoxButton("OK"); }, "Main"},
+        {"its page replaced, then its OK",
+         [this] {
+             LoadMiddlePart(ui::Layout::create(), "Elsewhere", "Elsewhere", true);
+             frames(2);
+             ASSERT_TRUE(boxShows("The camera will reboot to make this change effective!")) << "it only tells: it stays";
+             clickBoxButton("OK");
+         },
+         "Elsewhere"},
+        {"its scene replaced",
+         [this] {
+             director->replaceScene(Scene::create());
+             frames(3);
+         },
+         ""},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+        auto* standard = findInTree<UIEditCellButton>(page()->getListView(),
+                                                    [](UIEditCellButton* c) { return c->getTextName() == "PAL/NTSC"; });
+        ASSERT_NE(standard, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickRow("PAL/NTSC"));
+        ASSERT_NO_FATAL_FAILURE(pick("PAL"));
+        ASSERT_EQ(standard->getPopItemData().key, "1");
 
-    sent.clear();
-    clickDone();
-    deliver(4, R"({"status":1,"mode":2})");
-    ASSERT_EQ(sent.size(), 2u);
-    const MYJson::Value parameters = QelUtils::getJsonFromString(lastPayload()["parameters"].asString());
-    EXPECT_EQ(parameters["ntsc_pal"].asInt(), 1);
-    deliver(34, R"({"status":1})");
-    EXPECT_TRUE(boxShows("The camera will reboot to make this change effective!"));
-    screenshot("camera-settings-reboot-after-pal");
-    clickBoxButton("OK");
-    expectLast(88, 0xFD, kCameraAddr);
-    EXPECT_EQ(sent.back().payload, "{\"command\":3}\n");
-    EXPECT_EQ(middleType(), "Main");
+        sent.clear();
+        clickDone();
+        deliver(4, R"({"status":1,"mode":2})");
+        ASSERT_EQ(sent.size(), 2u);
+        const MYJson::Value parameters = QelUtils::getJsonFromString(lastPayload()["parameters"].asString());
+        EXPECT_EQ(parameters["ntsc_pal"].asInt(), 1);
+        deliver(34, R"({"status":1})");
+        EXPECT_TRUE(boxShows("The camera will reboot to make this change effective!"));
+        if (ending.middleAfter == "Main") {
+            screenshot("camera-settings-reboot-after-pal");
+        }
+        const size_t before = sent.size();
+        ASSERT_NO_FATAL_FAILURE(ending.end());
+        frames(2);
+        ASSERT_EQ(sent.size(), before + 1);
+        expectLast(88, 0xFD, kCameraAddr);
+        EXPECT_EQ(sent.back().payload, "{\"command\":3}\n");
+        if (!ending.middleAfter.empty()) {
+            EXPECT_EQ(middleType(), ending.middleAfter);
+        } else {
+            GotoBaseSence();
+            frames(2);
+        }
+    }
 }
 
 TEST_F(CameraSettingViewInputGLTest, SdCardChainFormatsAndShowsTheNewDetails) {

@@ -5,6 +5,7 @@
 #include "app/cameraview/CameraViewArea.h"
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/CalenderView.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/ui/UISlider.h"
@@ -20,6 +21,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
+#include "engine/2d/DrawnBox.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
@@ -37,13 +39,16 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/fakeserver/FakeRecentHistory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <optional>
 #include <unistd.h>
 
@@ -1666,6 +1671,120 @@ TEST_F(VideoPlayViewGLTest, HistoryJustAfterAWindowsStartPlaysTheClipRunningThen
         page->clearRecordArchive();
         page->removeFromParent();
     }
+}
+
+
+// The server's side of the camera's recordings and events: answers to the
+// archive (82) and event (66) requests for camera 501 from the fake back
+// end's recent history about the test's clock, while `answering` holds.
+void answerRecordings(RecordingSession& session, const fakeserver::RecentHistory& history,
+                      const std::atomic<bool>& answering) {
+    session.replyWith([&history, &answering](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+        const bool archive = frame.cmd == FRAME_CMD_ARCHIVE;
+        if (!answering || (!archive && frame.cmd != FRAME_CMD_EVENT_GET_LIST)) {
+            return std::nullopt;
+        }
+        const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+        const char* const from = archive ? "start" : "from";
+        const char* const to = archive ? "end" : "to";
+        MYJson::Value answer;
+        answer["status"] = 1;
+        for (const char* echoed : {"cameraId", "tag", "ScanIndexForward", from, to}) {
+            if (request.isMember(echoed)) {
+                answer[echoed] = request[echoed];
+            }
+        }
+        MYJson::Value items(MYJson::arrayValue);
+        for (const Json::Value& item : archive ? history.recordings : history.events) {
+            const long long at = item[archive ? "start_time" : "unixTimeStamp"].asInt64();
+            if (item["camera_id"].asUInt() == 501 && at >= request[from].asInt64() && at <= request[to].asInt64()) {
+                items.append(QelUtils::getJsonFromString(Json::FastWriter().write(item)));
+            }
+        }
+        (archive ? answer["data"]["Items"] : answer["eventList"]) = items;
+        return QelUtils::getFastString(answer);
+    });
+}
+
+// A live relay view with its recordings on the timeline whose link goes
+// for ten minutes (the engine clock stepped) waits under its busy sign and
+// draws, tick after tick, only the sign's box: three minutes in, once the
+// newest recordings window has stepped back over the motion minute it has
+// not loaded, that cell's refresh finds no motion and switches its
+// thumbnail off while the rule at the next cell switches it on again,
+// which drew the whole window at every tick. Whole frames are left only
+// to the stream's asking again (its busy sign made anew).
+TEST_F(VideoPlayViewGLTest, ALiveViewWaitingTenMinutesForItsPictureDrawsItsBusySignsBoxAlone) {
+    RecordingSession session;
+    const fakeserver::RecentHistory history = fakeserver::recentHistory(kNowSeconds, "127.0.0.1:9");
+    std::atomic<bool> answering{true};
+    answerRecordings(session, history, answering);
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    showPicture(page);
+    page->m_isStillImage = false;
+    page->m_videoPlayer->setVideoPlayView(page);
+    for (int tick = 0; tick < 60; ++tick) {
+        step(0.1);
+        session.drain(); // the recordings and their marks come in
+    }
+    const std::list<ScrollCell*> cells = page->m_recordingScrollView->getCells();
+    ASSERT_TRUE(std::any_of(cells.begin(), cells.end(), [](ScrollCell* cell) { return cell->getShowMotion(); }))
+        << "a motion thumbnail on the timeline";
+    page->m_hasShownLivePicture = true;
+    page->m_lastLivePictureMicros = Clock::monotonicMicros();
+    step(VideoPlayView::kLivePictureWaitSeconds + 0.5);
+    ASSERT_TRUE(page->m_isWaitingForPicture);
+    answering = false;
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+    view->bufferAge = 1; // the back buffer holds the last frame: frames may be drawn in part
+
+    // Ten seconds of ticks as the loop makes them at rest, each drawn.
+    const auto watch = [&](const char* when) {
+        SCOPED_TRACE(when);
+        frame(); // what the idle ticks left to draw
+        LogCapture log;
+        int whole = 0;
+        int partial = 0;
+        for (int tick = 0; tick < 100; ++tick) {
+            const int swaps = view->swaps;
+            const int swapsIn = view->swapsIn;
+            Clock::advance(100000);
+            frame();
+            whole += view->swaps - swaps;
+            partial += view->swapsIn - swapsIn;
+            if (view->swapsIn != swapsIn) {
+                auto* sign = dynamic_cast<LoadingLayer*>(page->getChildByName("loading"));
+                ASSERT_NE(sign, nullptr);
+                // Whatever way the sign stands, it lies in the circle
+                // round its middle through its corners.
+                ui::ImageView* turning = sign->getLoadingSprite();
+                const Size size = turning->getContentSize();
+                const Vec2 middle = turning->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+                const float reach = std::hypot(size.width, size.height) / 2 * turning->getScale();
+                const FrameRect box = view->windowPixelsOf(
+                    Rect(middle.x - reach, middle.y - reach, 2 * reach, 2 * reach), kDrawnBoxMargin);
+                const FrameRect shown = director->getLastFrameRect();
+                EXPECT_TRUE(box.contains(shown)) << "at tick " << tick << ": " << shown.x << "," << shown.y << " "
+                                                 << shown.width << "x" << shown.height;
+            }
+        }
+        const std::vector<std::string> lines = log.lines();
+        const int asked = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("after the relay start: asking again") != std::string::npos;
+        }));
+        EXPECT_GT(partial, 80) << "the busy sign's turn, in its box";
+        EXPECT_LE(whole, 3 * (asked + 1)) << "only the stream's asking again (" << asked << " times) draws whole";
+    };
+    idle(4 * 60.0);
+    watch("four minutes into the wait");
+    idle(6 * 60.0 - 10.0);
+    watch("ten minutes into the wait");
+    EXPECT_TRUE(page->m_isWaitingForPicture);
+    endCameraPages(scene);
+    step(1.0);
 }
 
 } // namespace

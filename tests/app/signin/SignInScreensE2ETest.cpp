@@ -707,6 +707,11 @@ TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
         frame(200000);
     }
     ASSERT_TRUE(boxShows(text(kTextOopsTryAgain)));
+    size_t boxes = 0;
+    for (tess::Node* child : running()->getChildren()) {
+        boxes += child->getName() == "PopListView" ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 1u) << "the time-out's box takes the place of the refusal's";
     EXPECT_TRUE(relogin->tryAgainButton()->isVisible());
     EXPECT_TRUE(relogin->tryAgainButton()->isEnabled());
     EXPECT_FALSE(loadingShown());
@@ -717,6 +722,38 @@ TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
     EXPECT_FALSE(relogin->tryAgainButton()->isVisible());
     EXPECT_TRUE(loadingShown());
     EXPECT_TRUE(waitForBox("No such account")); // asked again
+}
+
+// The server's sign-out notice (code 4) on the re-login page whose
+// dispatch was refused: left unread until the page's 30 s watch gives up,
+// its box goes for "Oops! Please Try Again." and the sign-out goes with
+// it all the same: the sign-in page, telling why, and nothing saved to
+// sign in again with.
+TEST_F(SignInScreensE2E, TheServersSignOutOnTheReloginPageHappensWhenTheTimeOutTakesItsBox) {
+    tess::UserDefault::getInstance()->setIntegerForKey("Mode", 1);
+    tess::UserDefault::getInstance()->setIntegerForKey("UserId", 7);
+    account::secrets::write("Token", "00112233445566778899aabbccddeeff");
+    show(AutoLogin::createScene(1, 7, "00112233445566778899aabbccddeeff"));
+    AutoLogin* relogin = page<AutoLogin>();
+    ASSERT_NE(relogin, nullptr);
+    ASSERT_TRUE(waitForBox("No such account"));
+    netlink::Reply notice;
+    notice.cmd = FRAME_CMD_NET_ERROR;
+    notice.type = FRAME_CMD_REQ;
+    notice.payload = R"({"code":4})";
+    notice.json = QelUtils::getJsonFromString(notice.payload);
+    relogin->onServerFrameEvent(notice);
+    ASSERT_TRUE(boxShows(text(kTextLoginAgain)));
+    LoginScene* signIn = nullptr;
+    for (int i = 0; i < 200 && signIn == nullptr; ++i) {
+        frame(200000);
+        signIn = page<LoginScene>();
+    }
+    ASSERT_NE(signIn, nullptr) << "signed out when the time-out took the box: " << boxText();
+    frames(3);
+    EXPECT_TRUE(boxShows(text(kTextLoginAgain))) << boxText();
+    EXPECT_EQ(tess::UserDefault::getInstance()->getIntegerForKey("Mode", -1), 0);
+    EXPECT_EQ(account::secrets::read("Token"), "");
 }
 
 TEST_F(SignInScreensE2E, SocialSignInNeverWaitsForEver) {

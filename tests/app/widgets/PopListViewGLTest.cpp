@@ -8,6 +8,7 @@
 #include "app/widgets/UIUtils.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NodeTexts.h"
 
 namespace tess::test {
 namespace {
@@ -126,6 +127,57 @@ TEST_F(PopListViewGLTest, TheMessageBoxesHaveTheirWorkedSizes) {
     EXPECT_FLOAT_EQ(box->getTitleLayout()->getPositionY(), 555);
     EXPECT_FLOAT_EQ(box->getLeftButton()->getPositionY(), 395);
     EXPECT_EQ(box->getTitleTextWidget()->getPosition(), Vec2(280, 24));
+}
+
+TEST_F(PopListViewGLTest, ATextFromOutsideIsCutToWhatABoxShows) {
+    // A server's message of any length: cut between two characters, with
+    // "...", so the box costs the same whatever came.
+    const std::string kanji = "\xE6\x97\xA5"; // three bytes
+    auto times = [](const std::string& piece, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const size_t limit = PopListView::kMaxShownCharacters;
+    struct Case {
+        const char* name;
+        std::string given;
+        std::string shown;
+    } cases[] = {
+        {"three million letters", std::string(3000000, 'H'), std::string(limit, 'H') + "..."},
+        {"characters of three bytes", times(kanji, limit + 1), times(kanji, limit) + "..."},
+        {"just what fits", times("\xC3\xA9", limit), times("\xC3\xA9", limit)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PopListView::boundedText(c.given), c.shown);
+        LogCapture log;
+        showMessageBox(c.given, "", nullptr);
+        auto* box = static_cast<PopListView*>(scene->getChildByName("PopListView"));
+        ASSERT_NE(box, nullptr);
+        frame();
+        const std::string texts = textsIn(box);
+        EXPECT_NE(texts.find(c.shown), std::string::npos);
+        EXPECT_LT(texts.size(), 3 * c.shown.size() + 100) << "the message, the title and OK";
+        size_t logged = 0;
+        for (const std::string& line : log.lines()) {
+            logged += line.size();
+            EXPECT_EQ(line.find("Assert failed"), std::string::npos) << line.substr(0, 200);
+        }
+        EXPECT_LT(logged, 16u * 1024) << "a bounded log";
+    }
+    std::string words;
+    for (int i = 0; i < 500000; ++i) {
+        words += "Hello ";
+    }
+    PopListView* titled = PopListView::create(POP_LIST_TYPE_OK, true, words, false);
+    EXPECT_EQ(titled->getTitleTextWidget()->getString(), words.substr(0, limit) + "...") << "a title too";
+    PopListView* list = PopListView::create();
+    list->pushbackShowString(std::string(3000000, 'x'));
+    ASSERT_EQ(list->getItemList().size(), 1u);
+    EXPECT_EQ(static_cast<PopListItem*>(list->getItemList()[0])->getString(), std::string(limit, 'x') + "...");
 }
 
 TEST_F(PopListViewGLTest, ALongTitleWrapsAndTheBarGrowsWithIt) {

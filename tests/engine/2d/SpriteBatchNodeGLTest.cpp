@@ -339,12 +339,19 @@ TEST_F(SpriteBatchNodeGLTest, QuadsPlacedForLabelsGrowTheAtlasToTheirSlot) {
     EXPECT_EQ(far->getAtlasIndex(), 5);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 6);
 
-    // At the atlas's limit nothing more is placed.
+    // At the atlas's limit nothing more is placed, and that is told once,
+    // not for every sprite dropped (a text of a million letters).
     SpriteBatchNode* full = SpriteBatchNode::createWithTexture(texture, TextureAtlas::MAX_CAPACITY);
     LogCapture logs;
-    full->insertQuadFromSprite(sprite(), TextureAtlas::MAX_CAPACITY);
-    EXPECT_TRUE(logs.contains("Assert failed: Not enough memory to resize the atlas"));
+    Sprite* past = sprite();
+    for (int dropped = 0; dropped < 1000; ++dropped) {
+        full->insertQuadFromSprite(past, TextureAtlas::MAX_CAPACITY);
+    }
     EXPECT_EQ(full->getTextureAtlas()->getTotalQuads(), 0);
+    EXPECT_EQ(full->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
+    const std::vector<std::string> lines = logs.lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("the atlas is full at [16384] quads"), std::string::npos) << lines[0];
 }
 
 TEST_F(SpriteBatchNodeGLTest, ABatchDrawsLikeLooseSpritesInOneDrawCall) {

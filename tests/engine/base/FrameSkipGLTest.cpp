@@ -24,6 +24,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIText.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/PacedLoop.h"
@@ -324,13 +325,16 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
 
 // Which running actions keep the loop at the frame interval: every one a
 // person watches to its end, any that may change more than its node, and
-// an endless slide or fade, which would jerk at coarse steps; an endless
-// turn or blink that changes only its node (a busy sign) does not: the loop
-// waits for the next timer.
+// an endless slide, which would jerk at coarser steps; an endless fade,
+// tint or pulse in place that changes only its node (a blinking tile, the
+// alarm's icon) wakes it fifteen times a second; an endless turn or blink
+// (a busy sign) does not wake it: the loop waits for the next timer.
 struct Pacing {
+    enum Wakes { EveryFrame, AtItsSmoothStep, ForTheTimer };
     const char* name;
     std::function<Action*(FrameSkipTest&)> make;
-    bool everyFrame;
+    Wakes wakes;
+    float smoothStep = kSmoothStepSeconds;
 };
 
 void PrintTo(const Pacing& pacing, std::ostream* out) { *out << pacing.name; }
@@ -345,10 +349,17 @@ TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForT
     loop();
     loop();
     const float wait = director->secondsUntilNextTick(5.0f);
-    if (GetParam().everyFrame) {
+    switch (GetParam().wakes) {
+    case Pacing::EveryFrame:
         EXPECT_EQ(0.0f, wait) << GetParam().name;
-    } else {
+        break;
+    case Pacing::AtItsSmoothStep:
+        // Its first step at once, the tick after it gathered.
+        EXPECT_NEAR(GetParam().smoothStep - kSkipFrameMicros / 1e6f, wait, 1e-4f) << GetParam().name;
+        break;
+    case Pacing::ForTheTimer:
         EXPECT_NEAR(0.125f - 2 * 0.016f, wait, 0.001f) << GetParam().name << ": the timer's";
+        break;
     }
     sprite->stopAllActions();
 }
@@ -356,43 +367,86 @@ TEST_P(ActionPacingTest, OnlyAnEndlessActionConfinedToItsNodeLetsTheLoopWaitForT
 INSTANTIATE_TEST_SUITE_P(
     Actions, ActionPacingTest,
     ::testing::Values(
-        Pacing{"a turn for ever", [](FrameSkipTest&) { return RepeatForever::create(RotateBy::create(1.0f, 360.0f)); }, false},
+        Pacing{"a turn for ever", [](FrameSkipTest&) { return RepeatForever::create(RotateBy::create(1.0f, 360.0f)); }, Pacing::ForTheTimer},
         Pacing{"the busy sign's turn in a sequence for ever",
                [](FrameSkipTest&) { return RepeatForever::create(Sequence::create(RotateBy::create(1.0f, 360.0f), nullptr)); },
-               false},
+               Pacing::ForTheTimer},
         Pacing{"a faster turn for ever",
-               [](FrameSkipTest&) { return Speed::create(RepeatForever::create(RotateBy::create(1.0f, 360.0f)), 2.0f); }, false},
-        Pacing{"a blink a million times", [](FrameSkipTest&) { return Repeat::create(Blink::create(1.0f, 2), 1000000); }, false},
-        Pacing{"a turn", [](FrameSkipTest&) { return RotateBy::create(1.0f, 360.0f); }, true},
-        Pacing{"a turn three times", [](FrameSkipTest&) { return Repeat::create(RotateBy::create(1.0f, 360.0f), 3); }, true},
+               [](FrameSkipTest&) { return Speed::create(RepeatForever::create(RotateBy::create(1.0f, 360.0f)), 2.0f); }, Pacing::ForTheTimer},
+        Pacing{"a blink a million times", [](FrameSkipTest&) { return Repeat::create(Blink::create(1.0f, 2), 1000000); }, Pacing::ForTheTimer},
+        Pacing{"a turn", [](FrameSkipTest&) { return RotateBy::create(1.0f, 360.0f); }, Pacing::EveryFrame},
+        Pacing{"a turn three times", [](FrameSkipTest&) { return Repeat::create(RotateBy::create(1.0f, 360.0f), 3); }, Pacing::EveryFrame},
         Pacing{"a fade in and out for ever with a call back",
                [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255),
                                                                  CallFunc::create([] {}), nullptr));
                },
-               true},
+               Pacing::EveryFrame},
         Pacing{"a slide to and fro for ever",
                [](FrameSkipTest&) {
                    return RepeatForever::create(
                        Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)), MoveBy::create(0.5f, Vec2(-4, 0)), nullptr));
                },
-               true},
+               Pacing::EveryFrame},
         Pacing{"a fade in and out for ever", [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr));
                },
-               true},
+               Pacing::AtItsSmoothStep},
+        Pacing{"a pulse for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 1.5f), ScaleTo::create(1.0f, 1.0f), nullptr));
+               },
+               Pacing::AtItsSmoothStep},
+        Pacing{"a tint and a wait for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Sequence::create(TintTo::create(0.5f, 255, 0, 0), DelayTime::create(0.5f), nullptr));
+               },
+               Pacing::AtItsSmoothStep},
+        Pacing{"a fade twice as fast for ever", [](FrameSkipTest&) {
+                   return Speed::create(RepeatForever::create(FadeTo::create(0.5f, 0)), 2.0f);
+               },
+               Pacing::AtItsSmoothStep, kSmoothStepSeconds / 2},
+        Pacing{"a fade and a slide together for ever", [](FrameSkipTest&) {
+                   return RepeatForever::create(Spawn::create(FadeTo::create(0.5f, 0), MoveBy::create(0.5f, Vec2(4, 0)), nullptr));
+               },
+               Pacing::EveryFrame},
         Pacing{"a turn then a wait for ever", [](FrameSkipTest&) {
                    return RepeatForever::create(Sequence::create(RotateBy::create(0.5f, 90.0f), DelayTime::create(0.5f), nullptr));
                },
-               false},
+               Pacing::ForTheTimer},
         Pacing{"a move of another node for ever",
                [](FrameSkipTest& t) { return RepeatForever::create(TargetedAction::create(t.shapes, MoveBy::create(1.0f, Vec2(1, 0)))); },
-               true}),
+               Pacing::EveryFrame}),
     [](const ::testing::TestParamInfo<Pacing>& info) {
         std::string name = info.param.name;
         std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
         return name;
     });
+
+// An endless fade of one node takes its first step at once and then one
+// step each smooth step, by all the time gathered since the one before: a
+// tick that comes sooner (a timer's) leaves the node as it stands and
+// draws no frame, and the loop is told to wake when the next step is due.
+TEST_F(FrameSkipTest, AnEndlessFadeStepsAtItsSmoothStepAndATickBeforeItDrawsNothing) {
+    settle();
+    sprite->runAction(
+        RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255), nullptr)));
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "its first step is due at once";
+    EXPECT_TRUE(loop()) << "the first step";
+    EXPECT_EQ(255, sprite->getOpacity());
+    const int ticksBefore = static_cast<int>(kSmoothStepSeconds * 1e6f) / static_cast<int>(kSkipFrameMicros);
+    for (int tick = 1; tick <= ticksBefore; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_NEAR(kSmoothStepSeconds - (tick - 1) * kSkipFrameMicros / 1e6f, director->secondsUntilNextTick(5.0f),
+                    2e-4f)
+            << "its step is due";
+        EXPECT_FALSE(loop()) << "a tick before it draws nothing";
+        EXPECT_EQ(255, sprite->getOpacity());
+    }
+    EXPECT_TRUE(loop()) << "the step, drawn";
+    const float gathered = (ticksBefore + 1) * kSkipFrameMicros / 1e6f;
+    EXPECT_NEAR(255.0f * (1.0f - gathered / 0.5f), sprite->getOpacity(), 1.0f) << "by all the time gathered";
+    EXPECT_FLOAT_EQ(kSmoothStepSeconds, director->secondsUntilNextTick(5.0f));
+    sprite->stopAllActions();
+}
 
 TEST_F(FrameSkipTest, AScrollViewAndItsBarAtRestLeaveTheLoopAsleepButAGlideKeepsItAwake) {
     ui::ScrollView* view = ui::ScrollView::create();
@@ -671,6 +725,13 @@ public:
         scene->addChild(layer, 2);
         return layer;
     }
+    // A line of small text on the stage, its middle at (32, 44).
+    ui::Text* text(const std::string& line, const char* font = "fonts/arial.ttf") {
+        ui::Text* made = ui::Text::create(line, font, 12);
+        made->setPosition(Vec2(32, 44));
+        scene->addChild(made, 2);
+        return made;
+    }
     Sprite* turnable(float x, float y) {
         Sprite* made = Sprite::createWithTexture(texture);
         made->setScale(2.0f);
@@ -725,6 +786,25 @@ INSTANTIATE_TEST_SUITE_P(
                        return {parent, EaseIn::create(ScaleTo::create(1.0f, 3.0f), 2.0f)};
                    },
                    true},
+        ActionCase{"a fade out and in of a text as a blinking tile fades its line",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.text("Alarm jq"),
+                               Sequence::create(FadeTo::create(0.1f, 0), FadeTo::create(0.1f, 255), nullptr)};
+                   },
+                   true},
+        ActionCase{"a fade of a text in two scripts",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       return {t.text("\xe8\xad\xa6\xe6\x8a\xa5 Alarm", "fonts/TTAiQingXiJ_0.ttf"),
+                               FadeTo::create(1.0f, 0)};
+                   },
+                   true},
+        ActionCase{"a fade of a text with a shadow, drawn beside its box",
+                   [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
+                       ui::Text* shadowed = t.text("Alarm");
+                       shadowed->enableShadow(Color4B::BLACK, Size(6, -6));
+                       return {shadowed, FadeTo::create(1.0f, 0)};
+                   },
+                   false},
         ActionCase{"a move of shapes, which draw anywhere",
                    [](ActionFrameTest& t) -> std::pair<Node*, Action*> {
                        t.shapes->drawSolidRect(Vec2(40, 40), Vec2(48, 48), Color4F::WHITE);

@@ -493,8 +493,17 @@ TEST_F(ChangeModeInputGLTest, NetworkErrorsAreHandledByTheirCode) {
     for (const char* code : {"4", "6", "7"}) {
         openSignedIn();
         loginScenes = 0;
+        UserDefault::getInstance()->setIntegerForKey("Mode", 1);
         deliver(FRAME_CMD_NET_ERROR, std::string("{\"code\":") + code + "}", 0);
         EXPECT_TRUE(boxShows("Login error, please login again!")) << code;
+        // Gone unread with its scene, the box still signs out.
+        openSignedIn();
+        frames(2);
+        EXPECT_EQ(loginScenes, 1) << code;
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", 0), 0) << code;
+        EXPECT_TRUE(boxShows("Login error, please login again!")) << "the sign-in tells why, " << code;
+        hideMessageBox();
+        frames(2);
     }
     {
         // Signed out of this server: the silent re-login at once (no saved

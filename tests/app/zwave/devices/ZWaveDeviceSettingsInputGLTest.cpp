@@ -578,6 +578,19 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, AFailedDeviceIsTestedAndRemovedThroughIts
         << boxText(scene);
 }
 
+TEST_F(ZWaveDeviceSettingsInputGLTest, TheRemovalBoxTakesThePlaceOfTheOpenIconList) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+    tapOn(form->getIconItem());
+    frame();
+    ASSERT_NE(scene->getChildByName(UIEditCellButton::kListName), nullptr) << "the icon pick list";
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"deviceId":7001,"name":"Hall switch"})");
+    frame();
+    EXPECT_EQ(scene->getChildByName(UIEditCellButton::kListName), nullptr)
+        << "a list of the removed device's page: none of it shows round the box";
+    EXPECT_NE(boxText(scene).find("The zwave Device(Hall switch) has been deleted"), std::string::npos)
+        << boxText(scene);
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, AWorkingDeviceIsNotRemovedAndAbsentDevicesSendNothing) {
     ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
     form->removeCallback(nullptr);

@@ -44,7 +44,7 @@ constexpr const char* kRemoved = "remove2:";
 constexpr const char* kIconList = "ItemSelectListStd: pick list of";
 // The box that tells of a pushed removal (text 427, the device's name, text 428).
 constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
-constexpr const char* kListWent = "PopListView: \"UIEditCellButton::showCallback\" goes with the page it was opened for";
+constexpr const char* kListWent = "ZWaveSettings: the open pick list goes with the removed device";
 constexpr const char* kWorkingView = "ZWaveDeviceView: device 7012 rebuilt";
 constexpr const char* kWorkingSettings = "ZWaveDeviceSettings: device 7012 shown";
 constexpr const char* kWorking = "commandStata:9";
@@ -131,13 +131,14 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, TheIconPickListGoesWithItsFormWhenTheH
     hubPushes("5 7010");
     ASSERT_TRUE(session.program().waitFor(logged::kRemoved, pushed)) << session.program().output();
     ASSERT_TRUE(session.program().waitFor(logged::kRemovedBox, pushed)) << session.program().output();
+    // The box takes the list's place: no row of it shows round the box.
+    EXPECT_TRUE(session.program().waitFor(logged::kListWent, pushed)) << session.program().output();
     session.screenshot("pick-list-removed-box");
 
     // The box's OK (Escape closes it the same way) goes home.
     const size_t closed = session.program().mark();
     session.key("Escape");
     ASSERT_TRUE(session.program().waitFor(zwaveprogram::logged::kAnyGrid, closed)) << session.program().output();
-    EXPECT_TRUE(session.program().waitFor(logged::kListWent, closed)) << session.program().output();
     session.screenshot("pick-list-home");
 
     // Nothing is left over the home page: a tile opens its device.

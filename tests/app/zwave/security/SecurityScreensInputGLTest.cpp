@@ -21,8 +21,14 @@
 #include "app/zwave/security/SecuritySettingLayer.h"
 #include "engine/base/DoubleClick.h"
 #include "engine/base/EventKeyboard.h"
+#include "engine/2d/Action.h"
+#include "engine/base/FrameDirty.h"
+#include "engine/math/AffineTransform.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/GLView.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/SmoothStepPace.h"
 #include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
@@ -229,6 +235,55 @@ TEST_F(SecurityScreensInputGLTest, EachStateHasItsTitleTileAndAnimation) {
     }
     EXPECT_EQ(overlaysShown, 1);
     EXPECT_EQ(overlaysHidden, 1);
+}
+
+// The window pixels a node covers, a pixel more on each side.
+FrameRect windowBox(Node* node) {
+    const Size size = node->getContentSize();
+    const Rect world = RectApplyTransform(Rect(0, 0, size.width, size.height), node->getNodeToWorldTransform());
+    return Director::getInstance()->getOpenGLView()->windowPixelsOf(world, 1.0f);
+}
+
+// In the alarm the tile's icon and line fade out over half a second and
+// back over the next, for as long as the alarm lasts; every frame of it is
+// drawn in their boxes alone (with the frame check on: each looks as the
+// whole frame would), never the whole window.
+TEST_F(SecurityScreensInputGLTest, TheAlarmsBlinkIsDrawnInTheIconAndLineAloneAndKeepsItsTiming) {
+    SecurityLayer* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    pushState(3, 9);
+    ASSERT_EQ(title(), "ALARM");
+    SecurityItem* tile = screen->getFirstItem();
+    runFor(1.0f);
+    // The blink started again at a known frame, as each state's view starts
+    // it (its first step, at full opacity, is drawn whole with the restart),
+    // then the loop's ticks at the blink's own step, fifteen a second.
+    const int64_t stepMicros = std::llround(kSmoothStepSeconds * 1e6);
+    tile->hideEntryDelay();
+    tile->showEntryDelay();
+    frame(stepMicros);
+    EXPECT_EQ(tile->getIcon()->getOpacity(), 255);
+    const FrameRect blinking = windowBox(tile->getIcon()).unite(windowBox(tile->getText1()));
+    director->setFrameCheck(true);
+    const unsigned int drawn = director->getTotalFrames();
+    const unsigned int partial = director->getPartialFrames();
+    constexpr int kSteps = 30; // two seconds, two blinks
+    for (int k = 1; k <= kSteps; ++k) {
+        SCOPED_TRACE(k);
+        frame(stepMicros);
+        const double t = std::fmod(static_cast<double>(k * stepMicros) / 1e6, 1.0);
+        const double opacity = t < 0.5 ? 255.0 * (1.0 - t / 0.5) : 255.0 * (t - 0.5) / 0.5;
+        EXPECT_NEAR(tile->getIcon()->getOpacity(), opacity, 1.0);
+        EXPECT_NEAR(tile->getText1()->getOpacity(), opacity, 1.0);
+        const FrameRect shown = director->getLastFrameRect();
+        EXPECT_TRUE(blinking.contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    }
+    EXPECT_EQ(director->getTotalFrames() - drawn, static_cast<unsigned>(kSteps)) << "each step of the blink drawn";
+    EXPECT_EQ(director->getPartialFrames() - partial, static_cast<unsigned>(kSteps)) << "each in its boxes";
+    EXPECT_EQ(director->getFrameCheckPartialMisses(), 0u);
+    expectWakesAtTheSmoothStep();
+    director->setFrameCheck(false);
+    screenshot("security-alarm-blink");
 }
 
 TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheStateAsks) {
