@@ -113,10 +113,11 @@ void SchedulesList::updateState() { loadLayer(); }
 // The screen, always built from nothing
 
 void SchedulesList::loadLayer() {
+    m_rows.clear();
     removeAllChildren();
     m_topBar = nullptr;
     m_listView = nullptr;
-    m_contentLayout = nullptr;
+    m_shown.clear();
     schedules::addModeBackground(this);
     const tess::Size size = getContentSize();
     widgets::PageFrame frame(schedules::text(kTextScheduleTitle), backToCallback());
@@ -124,47 +125,53 @@ void SchedulesList::loadLayer() {
         widgets::barImageButton("schedule-add-icon.png", [this](tess::Ref* sender) { addScheduleCallback(sender); });
     frame.list = true;
     m_listView = addPageFrame(frame).list;
-    m_contentLayout = UIUtils::createLayout(tess::Size(size.width, 0));
-    if (m_listView == nullptr || m_contentLayout == nullptr) {
+    if (m_listView == nullptr) {
         return;
     }
+    // Rows narrower than the list (a wide window) stand in its middle.
+    m_listView->setGravity(tess::ui::ListView::Gravity::CENTER_HORIZONTAL);
 
-    const float rowWidth = WINSIZE.width > WINSIZE.height ? size.width / 2 : size.width;
-    int shown = 0;
     for (const CameraScheduleData& schedule : AccountData::getInstance()->getCameraScheduleList()) {
-        if (schedule.camera_id != m_cameraId) {
-            continue;
+        if (schedule.camera_id == m_cameraId) {
+            m_shown.push_back(schedule);
         }
-        ScheduleEditItem* row = ScheduleEditItem::create(tess::Size(rowWidth, kRowHeight),
-                                                         schedules::localiseDayTokens(schedule.name), "");
-        if (row == nullptr) {
-            continue;
-        }
-        row->setPosition(tess::Vec2((size.width - rowWidth) / 2, 0));
-        row->setTag(schedule.id);
-        row->setTouchEnabled(true);
-        row->addClickEventListener([this](tess::Ref* sender) { activeCallback(sender); });
-        m_contentLayout->addChild(row);
-        ++shown;
     }
-    if (shown > 0) {
+    if (!m_shown.empty()) {
+        // The server decides how many schedules there are: the rows are
+        // built while on view, the list's items in the store's order.
+        m_rows.fill(
+            m_listView, m_shown.size(), [](size_t) { return kRowHeight; },
+            [this](size_t index) { return makeRow(index); });
         if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(size.width, kSpacerHeight))) {
-            m_contentLayout->addChild(spacer);
+            m_listView->pushBackCustomItem(spacer);
         }
-    } else {
-        m_contentLayout->removeAllChildren();
-        if (UITemplateLayout* none = UITemplateLayout::create()) {
-            none->loadCenterLayout(tess::Size(size.width, kRowHeight), schedules::text(kText24Hours7Days), 0);
-            none->setCenterLabelSize(static_cast<int>(app_size_large));
-            m_contentLayout->addChild(none);
-        }
+    } else if (UITemplateLayout* none = UITemplateLayout::create()) {
+        none->loadCenterLayout(tess::Size(size.width, kRowHeight), schedules::text(kText24Hours7Days), 0);
+        none->setCenterLabelSize(static_cast<int>(app_size_large));
+        m_listView->pushBackCustomItem(none);
     }
-    UIUtils::checkLayoutContextSize(m_contentLayout);
-    m_listView->pushBackCustomItem(m_contentLayout);
     if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(size.width, kSpacerHeight))) {
         m_listView->pushBackCustomItem(spacer);
     }
-    tess::log("SchedulesList: camera %u shows %d schedules", m_cameraId, shown);
+    tess::log("SchedulesList: camera %u shows %zu schedules", m_cameraId, m_shown.size());
+}
+
+tess::ui::Widget* SchedulesList::makeRow(size_t index) {
+    if (index >= m_shown.size()) {
+        return nullptr;
+    }
+    const CameraScheduleData& schedule = m_shown[index];
+    const float width = getContentSize().width;
+    const float rowWidth = WINSIZE.width > WINSIZE.height ? width / 2 : width;
+    ScheduleEditItem* row =
+        ScheduleEditItem::create(tess::Size(rowWidth, kRowHeight), schedules::localiseDayTokens(schedule.name), "");
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setTag(schedule.id);
+    row->setTouchEnabled(true);
+    row->addClickEventListener([this](tess::Ref* sender) { activeCallback(sender); });
+    return row;
 }
 
 // ---------------------------------------------------------------------------

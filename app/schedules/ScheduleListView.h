@@ -3,7 +3,9 @@
 // tokens in the current language), or the line "24 hours a day, 7 days a
 // week" when the camera has none. The add button opens the editor on a
 // new schedule (midnight to 24:00, Monday to Friday), a tap on a row opens
-// it on that schedule.
+// it on that schedule. The rows are the list's items, built while on view
+// (RowsOnView): an account of thousands of schedules costs a few screens of
+// rows, and the page leaves at once.
 //
 // Two frames, by the account mode:
 //   viewer mode: a page of the middle pane filed under "SchedulesList"; it
@@ -27,9 +29,12 @@
 #include "app/account/ScheduleRecords.h"
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RowsOnView.h"
 #include "engine/base/RefPtr.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tess::ui {
 class ListView;
@@ -62,7 +67,6 @@ public:
     unsigned int getCameraId() const { return m_cameraId; }
     tess::Node* getBackView() const { return m_backView.get(); }
     tess::ui::ListView* getListView() const { return m_listView; }
-    tess::ui::Layout* getContentLayout() const { return m_contentLayout; }
 
 protected:
     SchedulesList() = default;
@@ -75,9 +79,12 @@ private:
     bool askForSchedules();
     void showLoading(float dt);
     void openEditor(const CameraScheduleData& schedule, bool edit);
+    // The row of m_shown[index].
+    tess::ui::Widget* makeRow(size_t index);
 
     unsigned int m_cameraId = 0;
     tess::RefPtr<tess::Node> m_backView;
-    tess::ui::ListView* m_listView = nullptr;    // children, rebuilt by loadLayer
-    tess::ui::Layout* m_contentLayout = nullptr;
+    tess::ui::ListView* m_listView = nullptr; // a child, rebuilt by loadLayer
+    std::vector<CameraScheduleData> m_shown;  // this camera's, as loadLayer found them
+    widgets::RowsOnView m_rows;               // m_shown's rows, built on view
 };

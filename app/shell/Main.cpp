@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -185,11 +186,12 @@ void Main::updateLayout() {
             return tile;
         });
     }
-    if (shell::registry().zwaveTiles) {
-        for (MainIcon* tile : shell::registry().zwaveTiles()) {
-            if (tile != nullptr) {
-                // Made by the Z-Wave area already: held until its row is built.
-                tileMakers.push_back([held = tess::RefPtr<MainIcon>(tile)]() -> MainIcon* { return held.get(); });
+    if (shell::registry().zwaveTileMakers) {
+        // The Z-Wave area's: a tile that asks its hub for a reading is made
+        // at once (and held until its row is built), the others with their row.
+        for (TileMaker& make : shell::registry().zwaveTileMakers()) {
+            if (make) {
+                tileMakers.push_back(std::move(make));
             }
         }
     }

@@ -130,9 +130,10 @@ struct ShellRegistry {
 
     // ZWaveData::getInstance(): made at start-up, after the server link.
     std::function<void()> startZWaveModel;
-    // ZWaveMainIcon::getZWaveMainIconVector(): one autoreleased tile per
-    // Z-Wave device, in the model's order.
-    std::function<std::vector<MainIcon*>()> zwaveTiles;
+    // ZWaveMainIcon::getZWaveMainIconMakers(): one maker of a device's
+    // autoreleased tile per Z-Wave device, in the model's order (the tiles
+    // that ask their hub for a reading are made at the call).
+    std::function<std::vector<std::function<MainIcon*()>>()> zwaveTileMakers;
 
     // ----- Alerts -------------------------------------------------------------
 

@@ -27,7 +27,7 @@ void registerZWaveArea() {
             netlink::shell().UpdateState("Main");
         });
     };
-    shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
+    shell::registry().zwaveTileMakers = [] { return ZWaveMainIcon::getZWaveMainIconMakers(); };
     shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
         return ZWaveControllerList::create(size);
     };

@@ -100,18 +100,34 @@ std::vector<ZWaveData::t_ZWaveDevice> ZWaveData::getDeviceList() const {
     return m_deviceList;
 }
 
-ZWaveData::t_ZWaveDevice ZWaveData::getDeviceInfoFromDeviceId(uint32_t deviceId) const {
-    return firstOf(m_deviceList, [&](const t_ZWaveDevice& d) { return d.id == deviceId; });
+const ZWaveData::t_ZWaveDevice* ZWaveData::findDevice(uint32_t deviceId) const {
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!m_deviceAtValid) {
+            m_deviceAt.clear();
+            m_deviceAt.reserve(m_deviceList.size());
+            for (size_t i = 0; i < m_deviceList.size(); ++i) {
+                m_deviceAt.emplace(m_deviceList[i].id, i); // the first of an id stays
+            }
+            m_deviceAtValid = true;
+        }
+        const auto found = m_deviceAt.find(deviceId);
+        if (found == m_deviceAt.end()) {
+            return nullptr;
+        }
+        if (found->second < m_deviceList.size() && m_deviceList[found->second].id == deviceId) {
+            return &m_deviceList[found->second];
+        }
+        m_deviceAtValid = false; // out of date: made again once
+    }
+    return nullptr;
 }
 
-bool ZWaveData::getIsDevice(uint32_t deviceId) const {
-    for (const t_ZWaveDevice& device : m_deviceList) {
-        if (device.id == deviceId) {
-            return true;
-        }
-    }
-    return false;
+ZWaveData::t_ZWaveDevice ZWaveData::getDeviceInfoFromDeviceId(uint32_t deviceId) const {
+    const t_ZWaveDevice* device = findDevice(deviceId);
+    return device != nullptr ? *device : t_ZWaveDevice{};
 }
+
+bool ZWaveData::getIsDevice(uint32_t deviceId) const { return findDevice(deviceId) != nullptr; }
 
 ZWaveData::t_ZWaveController ZWaveData::getControllerInfoFromControllerId(uint32_t controllerId) const {
     return firstOf(m_controllerList, [&](const t_ZWaveController& c) { return c.id == controllerId; });
@@ -133,7 +149,10 @@ ZWaveData::t_ZWaveModel ZWaveData::getModelInfoFromModelId(uint32_t modelId) con
 // ---------------------------------------------------------------------------
 // The screens' edits of the device list
 
-void ZWaveData::appendDevice(t_ZWaveDevice device) { m_deviceList.push_back(std::move(device)); }
+void ZWaveData::appendDevice(t_ZWaveDevice device) {
+    m_deviceList.push_back(std::move(device));
+    devicesMoved();
+}
 
 size_t ZWaveData::applyDeviceSettings(uint32_t deviceId, const std::string& name, uint32_t icon,
                                       const std::vector<uint32_t>& models) {
@@ -153,6 +172,7 @@ bool ZWaveData::eraseFirstDevice(uint32_t deviceId) {
     for (auto it = m_deviceList.begin(); it != m_deviceList.end(); ++it) {
         if (it->id == deviceId) {
             m_deviceList.erase(it);
+            devicesMoved();
             return true;
         }
     }

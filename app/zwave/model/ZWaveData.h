@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TiXmlDocument;
@@ -296,6 +297,14 @@ private:
     // Removes every device of that id; the full index of the last one, 0
     // when there was none.
     size_t removeDevice(uint32_t deviceId);
+    // The first device of that id, or null: by an index of the list's ids,
+    // made again after the list has changed (a lookup per tile of a home
+    // page of thousands of devices stays a constant cost).
+    const t_ZWaveDevice* findDevice(uint32_t deviceId) const;
+    // Every change of which devices m_deviceList holds, or where, calls it.
+    void devicesMoved() { m_deviceAtValid = false; }
+    mutable std::unordered_map<uint32_t, size_t> m_deviceAt; // id -> first position in m_deviceList
+    mutable bool m_deviceAtValid = false;
     // The frames taken in, one handler each (ZWaveIntake.cpp): subscribed
     // to on the bus, or found for a frame handed over.
     struct Intake;

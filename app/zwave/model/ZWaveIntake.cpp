@@ -233,6 +233,7 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
     const std::vector<uint32_t> before = deviceIds(m_deviceList);
     if (reply.isMember("accountDeviceList") && reply["accountDeviceList"].asBool()) {
         m_deviceList.clear();
+        devicesMoved();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
@@ -254,6 +255,7 @@ bool ZWaveData::send(uint8_t cmd, const std::string& payload) {
 void ZWaveData::clear() {
     m_controllerList.clear();
     m_deviceList.clear();
+    devicesMoved();
     m_modelList.clear();
     m_iconList.clear();
     m_hasDeviceList = false;
@@ -314,6 +316,7 @@ void ZWaveData::updateDevice(uint32_t deviceId, MYJson::Value object) {
     // the end of the shortened list.
     const size_t at = std::min(position, m_deviceList.size());
     m_deviceList.insert(m_deviceList.begin() + static_cast<std::ptrdiff_t>(at), std::move(device));
+    devicesMoved();
 }
 
 uint8_t ZWaveData::deleteDevice(uint32_t deviceId) {
@@ -332,5 +335,6 @@ size_t ZWaveData::removeDevice(uint32_t deviceId) {
         }
     }
     m_deviceList = std::move(kept);
+    devicesMoved();
     return position;
 }

@@ -53,7 +53,9 @@ std::vector<uint32_t> ZWaveMainIcon::getAdditionalSupportIconList(uint32_t devic
 
 // A tile destroyed without leaving the stage (its scene torn down while it
 // ran) stops watching with its token.
-ZWaveMainIcon::~ZWaveMainIcon() = default;
+size_t ZWaveMainIcon::s_alive = 0;
+
+ZWaveMainIcon::~ZWaveMainIcon() { --s_alive; }
 
 void ZWaveMainIcon::onEnter() {
     tess::ui::Widget::onEnter();

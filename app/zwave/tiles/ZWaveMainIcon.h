@@ -4,9 +4,9 @@
 //
 // ZWaveMainIcon is the abstract tile. getZWaveMainIconVector gives one
 // tile per device of the model, in the model's order (the Z-Wave area
-// registers it as the shell's `zwaveTiles`); getZWaveMainIcon picks the
-// tile kind by the device's icon id (tileKindForIcon, ZWaveTileRules.h);
-// both are defined in ZWaveTileFactory.cpp, beside the tile kinds' headers.
+// registers getZWaveMainIconMakers, the same as makers, as the shell's
+// `zwaveTileMakers`); getZWaveMainIcon picks the tile kind by the device's
+// icon id (tileKindForIcon, ZWaveTileRules.h); all three are defined in ZWaveTileFactory.cpp, beside the tile kinds' headers.
 // Every tile kind has the static `craeteIcon(deviceId)` (create, then
 // loadIcon) and `create()` (null when init fails), both autoreleased.
 // A tile reads its start state from the device's value tree when it is
@@ -31,7 +31,9 @@
 #include "app/zwave/model/ZWaveWatchers.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -49,6 +51,12 @@ public:
     // One tile per device of the model, in its order; devices without a
     // tile are left out.
     static std::vector<MainIcon*> getZWaveMainIconVector();
+    // The same tiles as makers, for a page that builds them as they come
+    // on view: a tile that asks its hub for a reading when made (lock,
+    // contact and motion sensor) is made here and the maker hands it over;
+    // the others are made by their maker, from the model as it is then
+    // (null when the device has gone).
+    static std::vector<std::function<MainIcon*()>> getZWaveMainIconMakers();
     // The tile of that device, or null when the model holds no such device.
     static MainIcon* getZWaveMainIcon(uint32_t deviceId);
     // The icons the device settings may offer a device: every icon of the
@@ -58,6 +66,12 @@ public:
     static bool isAdditionalSupportIcon(uint32_t iconId, std::vector<uint32_t> icons);
     static std::vector<uint32_t> getAdditionalSupportIconList(uint32_t deviceId, std::vector<uint32_t> icons);
 
+    // How many tiles exist now, in any page or held by a maker: a home
+    // page of thousands of devices holds the tiles of its rows on view
+    // and those that ask their hub.
+    static size_t aliveCount() { return s_alive; }
+
+    ZWaveMainIcon() { ++s_alive; }
     ~ZWaveMainIcon() override;
     // Watches the model and installs the tap.
     void onEnter() override;
@@ -92,6 +106,7 @@ protected:
 
 private:
     zwave::Watch m_watch; // from onEnter to onExit
+    static size_t s_alive;
 };
 
 // create() and craeteIcon() of each tile kind V, and its init (MainIcon's);

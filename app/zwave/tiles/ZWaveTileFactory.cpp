@@ -9,7 +9,11 @@
 #include "app/zwave/tiles/ZWaveMainIcon.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
+#include "engine/base/RefPtr.h"
+
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
@@ -21,6 +25,27 @@ std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
         }
     }
     return tiles;
+}
+
+std::vector<std::function<MainIcon*()>> ZWaveMainIcon::getZWaveMainIconMakers() {
+    // Ids and kinds first: a tile made here sends, and nothing it causes
+    // may move the list under the walk.
+    std::vector<std::pair<uint32_t, zwave::TileKind>> devices;
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
+        devices.emplace_back(device.id, zwave::tileKindForIcon(device.icon));
+    }
+    std::vector<std::function<MainIcon*()>> makers;
+    makers.reserve(devices.size());
+    for (const auto& [id, kind] : devices) {
+        const bool asksWhenMade = kind == zwave::TileKind::LockAll || kind == zwave::TileKind::ContactSensorAll ||
+                                  kind == zwave::TileKind::MotionSensorAll;
+        if (!asksWhenMade) {
+            makers.push_back([deviceId = id]() { return getZWaveMainIcon(deviceId); });
+        } else if (MainIcon* tile = getZWaveMainIcon(id)) {
+            makers.push_back([held = tess::RefPtr<MainIcon>(tile)]() -> MainIcon* { return held.get(); });
+        }
+    }
+    return makers;
 }
 
 MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {

@@ -26,6 +26,8 @@
 #include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 
+#include <GLFW/glfw3.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,17 +147,26 @@ protected:
         frames(3);
     }
 
+    // The rows built, from the top of the list.
     std::vector<ScheduleEditItem*> rows() const {
         std::vector<ScheduleEditItem*> found;
         if (list() == nullptr) {
             return found;
         }
-        for (Node* child : list()->getContentLayout()->getChildren()) {
-            if (auto* row = dynamic_cast<ScheduleEditItem*>(child)) {
+        for (ui::Widget* item : list()->getListView()->getItems()) {
+            if (auto* row = dynamic_cast<ScheduleEditItem*>(item)) {
                 found.push_back(row);
             }
         }
         return found;
+    }
+    // The schedule rows anywhere in the page's tree.
+    static size_t rowsMade(Node* node) {
+        size_t made = dynamic_cast<ScheduleEditItem*>(node) != nullptr ? 1 : 0;
+        for (Node* child : node->getChildren()) {
+            made += rowsMade(child);
+        }
+        return made;
     }
     TopBar* bar(Node* page) const { return findInTree<TopBar>(page); }
     void clickAdd() {
@@ -227,6 +238,12 @@ TEST_F(SchedulesScreensInputGLTest, TheViewerListShowsTheCamerasSchedulesAndAsks
     }
     EXPECT_EQ(names, (std::vector<std::string>{"00:00 - 24:00\nMON,TUE,WED,THU,FRI", "Unknow", "Evening"}));
     EXPECT_EQ(rows()[0]->getTag(), 11);
+    const Vector<ui::Widget*>& items = list()->getListView()->getItems();
+    ASSERT_EQ(items.size(), 5u) << "the rows, the content's spacer and the list view's";
+    for (size_t i : {size_t(3), size_t(4)}) {
+        EXPECT_FLOAT_EQ(items.at(i)->getContentSize().height, 20) << i;
+        EXPECT_EQ(dynamic_cast<ScheduleEditItem*>(items.at(i)), nullptr) << i;
+    }
     runFor(0.5f);
     ASSERT_EQ(session.size(), 1u) << "no schedule request in viewer mode";
     const RecordingSession::Frame plans = session.last();
@@ -253,10 +270,82 @@ TEST_F(SchedulesScreensInputGLTest, TheViewerListShowsTheCamerasSchedulesAndAsks
 TEST_F(SchedulesScreensInputGLTest, ACameraWithoutSchedulesShowsTheWholeWeek) {
     ASSERT_NO_FATAL_FAILURE(openList(503));
     EXPECT_TRUE(rows().empty());
-    EXPECT_TRUE(nodeShows(list()->getContentLayout(), "24 hours a day, 7 days a week"));
-    EXPECT_EQ(static_cast<int>(list()->getContentLayout()->getChildrenCount()), 1) << "no spacer of its own";
-    EXPECT_EQ(static_cast<int>(list()->getListView()->getItems().size()), 2) << "the list view ends with its spacer";
+    const Vector<ui::Widget*>& items = list()->getListView()->getItems();
+    ASSERT_EQ(static_cast<int>(items.size()), 2) << "the line, then the list view's spacer: no spacer of its own";
+    EXPECT_TRUE(nodeShows(items.at(0), "24 hours a day, 7 days a week"));
+    EXPECT_FLOAT_EQ(items.at(0)->getContentSize().height, 100);
+    EXPECT_FLOAT_EQ(items.at(1)->getContentSize().height, 20);
+    EXPECT_EQ(items.at(1)->getChildrenCount(), 0u);
     screenshot("schedules-viewer-none");
+}
+
+TEST_F(SchedulesScreensInputGLTest, ALongListBuildsTheRowsOnViewReachesEveryOneAndLeavesAtOnce) {
+    // 600 schedules of the camera between those of another, as the server
+    // may list them.
+    constexpr int kSchedules = 600;
+    std::string data = "[";
+    std::vector<int> expected;
+    for (int i = 0; i < 2 * kSchedules; ++i) {
+        const bool ours = i % 2 == 0;
+        const int id = 3000 + i;
+        if (ours) expected.push_back(id);
+        data += (i > 0 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) +
+                R"(,"account_id":42,"camera_id":)" + (ours ? "501" : "502") +
+                R"(,"from":"0800","to":"0900","name":"08:00 - 09:00\nMON )" + std::to_string(i) +
+                R"(","schedule_mask":1})";
+    }
+    AccountData::getInstance()->setCameraScheduleData(scheduleReply(data + "]"));
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "back arrow");
+        opened.clear();
+        ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+        ui::ListView* listView = list()->getListView();
+        EXPECT_FLOAT_EQ(listView->getInnerContainerSize().height, kSchedules * 100 + 2 * 20) << "as long as every row";
+        const size_t screen = static_cast<size_t>(listView->getContentSize().height / 100) + 1;
+        EXPECT_LE(rowsMade(list()), 4 * screen) << "a few screens of rows, not every schedule";
+        // Every schedule once, in the store's order, scrolling a screen at a
+        // time; the row shows its own schedule's name.
+        std::vector<int> seen;
+        for (int guard = 0; guard < kSchedules; ++guard) {
+            for (ScheduleEditItem* row : rows()) {
+                if (seen.empty() || row->getTag() > seen.back()) {
+                    seen.push_back(row->getTag());
+                    EXPECT_EQ(row->getString(), "08:00 - 09:00\nMON " + std::to_string(row->getTag() - 3000));
+                }
+            }
+            EXPECT_LE(rowsMade(list()), 8 * screen);
+            if (listView->getInnerContainerPosition().y >= 0) break;
+            listView->scrollChildren(0, listView->getContentSize().height);
+            frame();
+        }
+        EXPECT_EQ(seen, expected);
+        if (!escape) {
+            // The last row, on view at the bottom, opens its schedule.
+            ASSERT_FALSE(rows().empty());
+            ScheduleEditItem* last = rows().back();
+            ASSERT_EQ(last->getTag(), expected.back());
+            clickOn(last);
+            frames(3);
+            ASSERT_NE(editor(), nullptr);
+            EXPECT_TRUE(editor()->isEdit());
+            EXPECT_EQ(editor()->getNameText()->getString(),
+                      "08:00 - 09:00\nMON " + std::to_string(expected.back() - 3000));
+            clickBack(editor());
+            ASSERT_NE(list(), nullptr) << "the editor's back is the list";
+            EXPECT_LE(rowsMade(list()), 4 * screen);
+        }
+        opened.clear();
+        if (escape) {
+            GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+            GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+            frames(2);
+        } else {
+            clickBack(list());
+        }
+        EXPECT_EQ(list(), nullptr) << "left in the frames after the press";
+        EXPECT_EQ(opened, (std::vector<std::string>{"settings 501 0 0"})) << "the camera's settings in its place";
+    }
 }
 
 TEST_F(SchedulesScreensInputGLTest, ANewScheduleSavedUnchangedSends96AndReturnsToTheList) {

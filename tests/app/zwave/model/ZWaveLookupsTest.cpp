@@ -83,6 +83,54 @@ TEST(ZWaveLookupsTest, ACopyNeverChangesWithTheModel) {
     EXPECT_EQ(model.getDeviceInfoFromDeviceId(11).name, "Renamed");
 }
 
+TEST(ZWaveLookupsTest, ADeviceLookupAnswersTheFirstOfItsIdAfterEveryEditOfTheList) {
+    ScopedModel scoped;
+    ZWaveData& model = scoped.model;
+    // The answer read through the list itself, for ids 0 to 9.
+    const auto expectAsTheList = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (uint32_t id = 0; id < 10; ++id) {
+            std::string first;
+            for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
+                if (device.id == id) {
+                    first = device.name;
+                    break;
+                }
+            }
+            EXPECT_EQ(model.getDeviceInfoFromDeviceId(id).name, first) << id;
+            EXPECT_EQ(model.getIsDevice(id), !first.empty()) << id;
+        }
+    };
+    expectAsTheList("empty");
+    for (uint32_t id = 1; id <= 5; ++id) {
+        model.updateDevice(id, deviceObject(id, id + 1));
+    }
+    expectAsTheList("five, each at the front");
+    ZWaveData::t_ZWaveDevice twin = model.getDeviceInfoFromDeviceId(3);
+    twin.name = "Second of 3";
+    model.appendDevice(twin);
+    expectAsTheList("a second 3 at the back");
+    EXPECT_EQ(model.getDeviceInfoFromDeviceId(3).name, "Device 3");
+    ASSERT_TRUE(model.eraseFirstDevice(3));
+    expectAsTheList("the first 3 erased");
+    EXPECT_EQ(model.getDeviceInfoFromDeviceId(3).name, "Second of 3");
+    model.updateDevice(4, deviceObject(4, 9));
+    model.updateDevice(7, deviceObject(7, 8));
+    expectAsTheList("4 replaced in its place, 7 new");
+    model.deleteDevice(5);
+    expectAsTheList("5 deleted");
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["accountDeviceList"] = true;
+    reply["deviceList"] = MYJson::Value(MYJson::arrayValue);
+    reply["deviceList"].append(deviceObject(9, 3));
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, reply);
+    expectAsTheList("a whole list of one");
+    EXPECT_EQ(model.deviceList().size(), 1u);
+    model.clear();
+    expectAsTheList("cleared");
+}
+
 TEST(ZWaveLookupsTest, TheDeviceRecordTakesEveryFieldFromTheServersObject) {
     ScopedModel scoped;
     MYJson::Value parameters(MYJson::objectValue);

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <json/json.h>
 #include <memory>
 #include <sstream>
@@ -348,6 +350,85 @@ TEST_F(ZWaveTilesGLTest, EveryTileStartsFromItsStoredValueAndFollowsThePushes) {
         values += child->getName() == "value" ? 1 : 0;
     }
     EXPECT_EQ(values, 1) << "one picture after any number of pushes";
+}
+
+TEST_F(ZWaveTilesGLTest, AHomeOfThousandsOfDevicesHoldsTheTilesOnViewAndTheLocksAsksAtEachLayout) {
+    // 3,000 devices made from the script's switch, dimmer, light and
+    // thermostat, every hundredth its lock, on the same hub.
+    constexpr int kDevices = 3000;
+    const MYJson::Value script = QelUtils::getJsonFromString(accountScript());
+    std::map<uint32_t, MYJson::Value> byId;
+    for (const MYJson::Value& device : script["zwave"]["devices"]) {
+        byId[device["id"].asUInt()] = device;
+    }
+    const uint32_t plain[] = {kSwitch, kFan, kLight, kThermostat};
+    MYJson::Value devices(MYJson::arrayValue);
+    int locks = 0;
+    for (int i = 0; i < kDevices; ++i) {
+        const bool lock = i % 100 == 0;
+        locks += lock ? 1 : 0;
+        MYJson::Value device = byId[lock ? kLock : plain[i % 4]];
+        device["id"] = 20000 + i;
+        device["name"] = "Device " + std::to_string(i);
+        devices.append(device);
+    }
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["zwaveControllerList"] = script["zwave"]["controllers"];
+    reply["zwaveDeviceList"] = devices;
+    scoped->deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, reply);
+    ASSERT_EQ(scoped->model.deviceList().size(), size_t(kDevices));
+    run(Scene::create());
+    GotoBaseSence();
+    frames(4);
+    auto* page = dynamic_cast<Main*>(GlobalMethod::getInstance()->getBaseSceneControl()->getMiddlePart()->getPage());
+    ASSERT_NE(page, nullptr);
+    ui::ListView* list = page->getListView();
+    const size_t rowsOnView = static_cast<size_t>(list->getContentSize().height / 190) + 1;
+    const size_t bound = static_cast<size_t>(locks) + 3 * (rowsOnView + 2);
+
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout);
+        session.clear();
+        GotoMainView(); // every layout makes its tiles anew
+        frames(3);
+        page = dynamic_cast<Main*>(GlobalMethod::getInstance()->getBaseSceneControl()->getMiddlePart()->getPage());
+        ASSERT_NE(page, nullptr);
+        list = page->getListView();
+        EXPECT_LE(ZWaveMainIcon::aliveCount(), bound) << "the tiles on view and the locks', not every device's";
+        // Each lock's tile asks its hub for its state at the layout, the
+        // others ask nothing.
+        const std::vector<RecordingSession::Frame> asked = requests();
+        ASSERT_EQ(asked.size(), size_t(locks));
+        for (int i = 0; i < locks; ++i) {
+            EXPECT_EQ(asked[static_cast<size_t>(i)].payload,
+                      requestFor(static_cast<uint32_t>(20000 + kDevices - 100 - 100 * i), 6, 1, 98, 0))
+                << i;
+        }
+    }
+    // Every device's tile once, in the model's order, scrolling a screen
+    // at a time; asking again is the lock's only.
+    session.clear();
+    std::vector<uint32_t> seen;
+    std::set<uint32_t> met;
+    for (int guard = 0; guard < kDevices; ++guard) {
+        for (MainIcon* tile : homeTiles()) {
+            auto* device = dynamic_cast<ZWaveMainIcon*>(tile);
+            if (device != nullptr && met.insert(device->getDeviceId()).second) {
+                seen.push_back(device->getDeviceId());
+                EXPECT_EQ(nameOf(tile), "Device " + std::to_string(device->getDeviceId() - 20000));
+            }
+        }
+        if (list->getInnerContainerPosition().y >= 0) break;
+        list->scrollChildren(0, list->getContentSize().height);
+        frame();
+    }
+    std::vector<uint32_t> expected;
+    for (const ZWaveData::t_ZWaveDevice& device : scoped->model.deviceList()) {
+        expected.push_back(device.id);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(requests().size(), 0u) << "a tile made as its row comes asks nothing";
 }
 
 TEST_F(ZWaveTilesGLTest, TheLockAsksForItsStateAtBuildAndAfterEachLockEvent) {
