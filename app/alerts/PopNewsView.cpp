@@ -1,4 +1,5 @@
 #include "app/alerts/PopNewsView.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UIUtils.h"
@@ -60,10 +61,12 @@ PopNewsView* PopNewsView::create(const std::string& title, const std::string& co
 
 bool PopNewsView::init() { return Layout::init(); }
 
-void PopNewsView::loadLayout(const std::string& title, const std::string& content, Action later, Action ok,
+void PopNewsView::loadLayout(const std::string& title, const std::string& news, Action later, Action ok,
                              Action done) {
     const tess::Size window = WINSIZE;
     setContentSize(window);
+    // The server's text, as far as its scrolling box shows it.
+    const std::string content = shown::bounded(news, shown::kMaxScrolledCharacters);
     tess::log("%s", content.c_str());
     m_laterCallback = std::move(later);
     m_okCallback = std::move(ok);

@@ -1,4 +1,5 @@
 #include "app/profile/DeviceAuthView.h"
+#include "app/common/ShownText.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
@@ -79,19 +80,19 @@ void DeviceAuthItem::loadLayout() {
 
 void DeviceAuthItem::setDeviceName(const std::string& name) {
     if (nameText != nullptr) {
-        nameText->setString(name.empty() ? kUnknown : name);
+        nameText->setString(name.empty() ? kUnknown : shown::bounded(name));
     }
 }
 
 void DeviceAuthItem::setLastTime(const std::string& time) {
     if (lastTimeText != nullptr) {
-        lastTimeText->setString(std::string("Last Login Time : ") + (time.empty() ? kNoLogin : time));
+        lastTimeText->setString(std::string("Last Login Time : ") + (time.empty() ? kNoLogin : shown::bounded(time)));
     }
 }
 
 void DeviceAuthItem::setLastIp(const std::string& address) {
     if (lastIpText != nullptr) {
-        lastIpText->setString(std::string("Last Login IP : ") + (address.empty() ? kNoLogin : address));
+        lastIpText->setString(std::string("Last Login IP : ") + (address.empty() ? kNoLogin : shown::bounded(address)));
     }
 }
 

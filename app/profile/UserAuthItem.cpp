@@ -1,4 +1,5 @@
 #include "app/profile/UserAuthItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/profile/RowCallback.h"
@@ -70,7 +71,7 @@ void AuthItem::loadLayout() {
 
 void AuthItem::setString(const std::string& text) {
     if (nameText != nullptr) {
-        nameText->setString(text.empty() ? kUnknown : text);
+        nameText->setString(text.empty() ? kUnknown : shown::bounded(text));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/profile/UserNameListItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/profile/RowCallback.h"
@@ -75,7 +76,7 @@ void UserNameListItem::loadLayout(bool state) {
 
 void UserNameListItem::setString(const std::string& name) {
     if (nameText != nullptr) {
-        nameText->setString(name);
+        nameText->setString(shown::bounded(name));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/recordings/DayListRow.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -38,7 +39,7 @@ tess::ui::Layout* buildDayListRow(const DayListRowSpec& spec, const std::functio
     }
     const float textX = margin + iconWidth + kIconGap;
 
-    tess::ui::Text* title = tess::ui::Text::create(spec.title, FONT_Regular, spec.titleSize);
+    tess::ui::Text* title = tess::ui::Text::create(shown::bounded(spec.title), FONT_Regular, spec.titleSize);
     float titleHeight = lineHeight;
     if (title != nullptr) {
         const float areaWidth =
@@ -65,7 +66,7 @@ tess::ui::Layout* buildDayListRow(const DayListRowSpec& spec, const std::functio
         row->addChild(clock);
     }
     if (showDetail) {
-        if (tess::ui::Text* detail = tess::ui::Text::create(spec.detail, FONT_Regular, kDetailSize)) {
+        if (tess::ui::Text* detail = tess::ui::Text::create(shown::bounded(spec.detail), FONT_Regular, kDetailSize)) {
             detail->setTextColor(tess::Color4B(AppButtonColor.r, AppButtonColor.g, AppButtonColor.b, 255));
             detail->setTextHorizontalAlignment(tess::TextHAlignment::LEFT);
             detail->setAnchorPoint(tess::Vec2(0, 0.5f));

@@ -1,4 +1,5 @@
 #include "app/schedules/ScheduleEditItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -90,7 +91,7 @@ void ScheduleEditItem::setString(const std::string& text) {
     if (m_nameText == nullptr) {
         return;
     }
-    m_nameText->setString(text.empty() ? std::string(kEmptyName) : text);
+    m_nameText->setString(text.empty() ? std::string(kEmptyName) : shown::bounded(text));
     if (m_subText != nullptr) {
         m_subText->setPosition(tess::Vec2(m_nameText->getPositionX() + m_nameText->getContentSize().width + kSubTextGap,
                                           getContentSize().height / 2));

@@ -1,4 +1,5 @@
 #include "app/widgets/BGTextLayout.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "engine/2d/Label.h"
@@ -96,7 +97,7 @@ void BGTextLayout::build(Variant variant, tess::Size size, const std::string& bg
     m_bgImage->setOpacity(opacity);
 
     // 3. The text.
-    m_text = tess::ui::Text::create(text, FONT_Regular, static_cast<float>(fontSize));
+    m_text = tess::ui::Text::create(shown::bounded(text), FONT_Regular, static_cast<float>(fontSize));
     if (m_text == nullptr) {
         return;
     }
@@ -170,7 +171,7 @@ void BGTextLayout::build(Variant variant, tess::Size size, const std::string& bg
 }
 
 void BGTextLayout::setErrorText(std::string text) {
-    if (m_text) m_text->setString(text);
+    if (m_text) m_text->setString(shown::bounded(text));
 }
 
 void BGTextLayout::showErrorView() {

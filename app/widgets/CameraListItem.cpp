@@ -1,4 +1,5 @@
 #include "app/widgets/CameraListItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 
@@ -101,7 +102,7 @@ void CameraListItem::unSelectItem() {
 }
 
 void CameraListItem::updateNameText(std::string name) {
-    if (m_nameText) m_nameText->setString(name);
+    if (m_nameText) m_nameText->setString(shown::bounded(name));
 }
 
 std::string CameraListItem::getNameText() {

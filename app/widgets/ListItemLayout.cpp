@@ -1,4 +1,5 @@
 #include "app/widgets/ListItemLayout.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -80,7 +81,7 @@ bool ListItemLayout::initVariant(Variant variant, tess::Size size, const std::st
 // ---- builders ----
 
 void ListItemLayout::addTitle(const std::string& title, float fontSize, bool coloured, float y) {
-    tess::ui::Text* text = tess::ui::Text::create(title, FONT_Regular, fontSize);
+    tess::ui::Text* text = tess::ui::Text::create(shown::bounded(title), FONT_Regular, fontSize);
     if (text == nullptr) {
         return;
     }
@@ -171,7 +172,7 @@ void ListItemLayout::loadLayout4(const std::string& title) {
 // ---- text, icon, state ----
 
 void ListItemLayout::setString(const std::string& text) {
-    if (m_text) m_text->setString(text.empty() ? kUnknown : text);
+    if (m_text) m_text->setString(text.empty() ? kUnknown : shown::bounded(text));
 }
 
 std::string ListItemLayout::getString() {

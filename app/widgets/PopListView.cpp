@@ -1,5 +1,7 @@
 #include "app/widgets/PopListView.h"
 
+#include "app/common/ShownText.h"
+
 #include "app/common/Globals.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListItem.h"
@@ -35,7 +37,6 @@ std::vector<PopListView*> s_viewsForPages;
 PopListView* s_answering = nullptr;
 // The close work owed to the next message box made (CloseWorkForNextBox).
 PopListView::CloseWork* s_workForNextBox = nullptr;
-constexpr const char* kEllipsis = "...";
 
 // The page at or above node, or null.
 BaseLayout* pageAt(tess::Node* node) {
@@ -290,17 +291,6 @@ PopListView::CloseWork PopListView::CloseWorkForNextBox::take() {
     return work;
 }
 
-std::string PopListView::boundedText(const std::string& text) {
-    size_t characters = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        // Every byte that is not a continuation byte (10xxxxxx) starts a character.
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == kMaxShownCharacters) {
-            return text.substr(0, at) + kEllipsis;
-        }
-    }
-    return text;
-}
-
 // ----- The page the view is for ---------------------------------------------------
 
 void PopListView::openFor(tess::Node* node) { m_openedFor = pageAt(node); }
@@ -392,7 +382,7 @@ void PopListView::removeEvent() {
 }
 
 void PopListView::pushbackShowString(std::string text) {
-    PopListItem* item = PopListItem::create(boundedText(text));
+    PopListItem* item = PopListItem::create(shown::bounded(text));
     if (item) {
         pushbackItem(item);
     }
@@ -473,7 +463,7 @@ void PopListView::setTitleText(std::string title) {
     if (!m_titleText || !m_titleLayout) {
         return;
     }
-    title = boundedText(title);
+    title = shown::bounded(title);
     m_titleText->setString(title);
     const tess::Size bar = m_titleLayout->getContentSize();
     const float limit = kTitleWrap * bar.width;

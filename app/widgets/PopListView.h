@@ -154,13 +154,6 @@ public:
         CloseWork m_saved;
     };
 
-    // A text from outside cut to what a box can show: at most
-    // kMaxShownCharacters characters (cut between two UTF-8 characters,
-    // then "..."), so that a server's message of any length costs a box of
-    // bounded size and time.
-    static constexpr size_t kMaxShownCharacters = 1000;
-    [[nodiscard]] static std::string boundedText(const std::string& text);
-
     // ---- the page the view is for (see the file comment) ----
     // The page at or above node (a cell's page for the cell's pick list),
     // taken when the view comes on the stage while that page is on it.

@@ -7,6 +7,8 @@
 #include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+
+#include "app/common/ShownText.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
@@ -35,7 +37,7 @@ enum class TextLoader { Centre, Centre2 };
 // a box can show.
 void pushRows(PopListView* box, float width, float firstHeight, float textHeight, float lastHeight,
               const std::string& message, TextLoader loader, int fontSize, const tess::Color3B& colour) {
-    const std::string text = PopListView::boundedText(message);
+    const std::string text = shown::bounded(message);
     box->pushbackItem(UIUtils::createLayout(tess::Size(width, firstHeight)));
     UITemplateLayout* row = UITemplateLayout::create();
     if (loader == TextLoader::Centre) {
@@ -122,7 +124,7 @@ void showMessageBox(const std::string& message, const std::string& title,
     box->refreshLayout();
     box->setName(kBoxName);
     scene->addChild(box, kMessageZOrder);
-    tess::log("PopListView: message box \"%s\"", PopListView::boundedText(text).c_str());
+    tess::log("PopListView: message box \"%s\"", shown::bounded(text).c_str());
 }
 
 void showMessageBox2(const std::string& message, const std::string& title, tess::Node* parent,
@@ -154,7 +156,7 @@ void showMessageBox2(const std::string& message, const std::string& title, tess:
     box->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
     box->setPosition(tess::Vec2(size.width / 2, size.height / 2 + kParentLift));
     target->addChild(box, kMessageZOrder);
-    tess::log("PopListView: message box \"%s\"", PopListView::boundedText(text).c_str());
+    tess::log("PopListView: message box \"%s\"", shown::bounded(text).c_str());
 }
 
 PopListView* showMessageBox3(const std::string& message, const std::string& title) {

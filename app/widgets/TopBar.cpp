@@ -1,4 +1,5 @@
 #include "app/widgets/TopBar.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "engine/base/Log.h"
@@ -36,7 +37,7 @@ bool TopBar::init() {
 }
 
 void TopBar::loadLayout(std::string title) {
-    m_title = Text::create(title, FONT_Regular, app_size_large);
+    m_title = Text::create(shown::bounded(title), FONT_Regular, app_size_large);
     if (!m_title) {
         return;
     }
@@ -47,7 +48,7 @@ void TopBar::loadLayout(std::string title) {
 
 void TopBar::setTitle(std::string text) {
     TESS_CHECK(m_title != nullptr, "TopBar::setTitle needs a bar made by createLayout");
-    m_title->setString(text);
+    m_title->setString(shown::bounded(text));
 }
 
 void TopBar::placeEndWidget(Widget*& slot, Widget* widget, bool right, tess::Size offset) {

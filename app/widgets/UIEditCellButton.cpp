@@ -1,4 +1,5 @@
 #include "app/widgets/UIEditCellButton.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -112,7 +113,7 @@ void UIEditCellButton::makeRowButton(tess::Size size) {
 
 tess::ui::Text* UIEditCellButton::addText(tess::Node* parent, const std::string& text, float fontSize,
                                           const tess::Vec2& position, const tess::Vec2& anchor) {
-    tess::ui::Text* widget = tess::ui::Text::create(text, FONT_Regular, fontSize);
+    tess::ui::Text* widget = tess::ui::Text::create(shown::bounded(text), FONT_Regular, fontSize);
     if (widget == nullptr || parent == nullptr) {
         return nullptr;
     }
@@ -315,7 +316,7 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
 // ---- texts ----
 
 void UIEditCellButton::setTextName(std::string text) {
-    if (m_textName) m_textName->setString(text);
+    if (m_textName) m_textName->setString(shown::bounded(text));
 }
 void UIEditCellButton::setTextNameSize(int size) {
     if (m_textName) m_textName->setFontSize(static_cast<float>(size));
@@ -324,7 +325,7 @@ std::string UIEditCellButton::getTextName() {
     return m_textName ? m_textName->getString() : std::string();
 }
 void UIEditCellButton::setTextValue(std::string text) {
-    if (m_textValue) m_textValue->setString(text);
+    if (m_textValue) m_textValue->setString(shown::bounded(text));
 }
 void UIEditCellButton::setTextValueSize(int size) {
     if (m_textValue) m_textValue->setFontSize(static_cast<float>(size));
@@ -357,7 +358,7 @@ void UIEditCellButton::setSelectPopItem(std::string key) {
 }
 
 void UIEditCellButton::setSelectPopItemData(PopItemData entry) {
-    if (m_textValue) m_textValue->setString(entry.text);
+    if (m_textValue) m_textValue->setString(shown::bounded(entry.text));
     m_selectPopItem.text = entry.text;
     m_selectPopItem.key = entry.key;
 }

@@ -1,4 +1,5 @@
 #include "app/widgets/UITemplateLayout.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
@@ -63,7 +64,7 @@ UITemplateLayout* UITemplateLayout::CreateLine2(tess::Size size, const tess::Col
 
 CustomText* UITemplateLayout::makeLabel(const std::string& text, int fontSize, const tess::Vec2& anchor,
                                         const tess::Color4B& color, const tess::Vec2& position) {
-    CustomText* label = CustomText::create(text, FONT_Regular, fontSize);
+    CustomText* label = CustomText::create(shown::bounded(text), FONT_Regular, fontSize);
     if (label == nullptr) {
         return nullptr;
     }
@@ -123,7 +124,7 @@ void UITemplateLayout::loadLayout(tess::Size size, UITemplateData data) {
 
 void UITemplateLayout::loadCenterText(const std::string& text, int fontSize,
                                       const tess::Color4B& color, float wrapLimit, bool centreAlign) {
-    CustomText* label = CustomText::create(text, FONT_Regular, fontSize);
+    CustomText* label = CustomText::create(shown::bounded(text), FONT_Regular, fontSize);
     if (label == nullptr) {
         return;
     }
@@ -166,12 +167,12 @@ void UITemplateLayout::loadTitleLayout(tess::Size /*size*/, std::string title, s
     const float width = WINSIZE.width;
     setContentSize(tess::Size(width, static_cast<float>(kTitleRowHeight)));
     setAnchorPoint(tess::Vec2::ZERO);
-    m_centerLabel = CustomText::create(title, FONT_Regular, static_cast<int>(app_size_large));
+    m_centerLabel = CustomText::create(shown::bounded(title), FONT_Regular, static_cast<int>(app_size_large));
     if (m_centerLabel != nullptr) {
         m_centerLabel->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
         m_centerLabel->setTextColor(tess::Color4B::BLUE);
     }
-    tess::ui::Text* sub = tess::ui::Text::create(subtitle, FONT_Regular, app_size_small);
+    tess::ui::Text* sub = tess::ui::Text::create(shown::bounded(subtitle), FONT_Regular, app_size_small);
     if (sub != nullptr) {
         sub->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
         sub->setTextColor(tess::Color4B::WHITE);
@@ -190,7 +191,7 @@ void UITemplateLayout::loadTitleLayout(tess::Size /*size*/, std::string title, s
 void UITemplateLayout::loadLeftTitleLayout(tess::Size size, std::string text, bool underline, int /*unused*/) {
     setContentSize(size);
     setAnchorPoint(tess::Vec2::ZERO);
-    CustomText* label = CustomText::create(text, FONT_Regular, static_cast<int>(size.height));
+    CustomText* label = CustomText::create(shown::bounded(text), FONT_Regular, static_cast<int>(size.height));
     if (label == nullptr) {
         return;
     }
@@ -222,7 +223,7 @@ void UITemplateLayout::loadLeftText(tess::Size size, const std::string& text, in
                                     const tess::Color4B& color, float x, float wrapLimit, bool alwaysWrap) {
     setContentSize(size);
     setAnchorPoint(tess::Vec2::ZERO);
-    CustomText* label = CustomText::create(text, FONT_Regular, fontSize);
+    CustomText* label = CustomText::create(shown::bounded(text), FONT_Regular, fontSize);
     if (label == nullptr) {
         return;
     }
@@ -272,7 +273,7 @@ void UITemplateLayout::loadLeftTagLayout(tess::Size size, const std::string& tag
         tagText->setPosition(tess::Vec2(size.width * 0.05f, getContentSize().height - lineHeight / 2));
         addChild(tagText);
     }
-    CustomText* label = CustomText::create(text, FONT_Regular, static_cast<int>(lineHeight));
+    CustomText* label = CustomText::create(shown::bounded(text), FONT_Regular, static_cast<int>(lineHeight));
     if (label == nullptr) {
         return;
     }
@@ -302,13 +303,13 @@ void UITemplateLayout::showCallback(tess::Ref* /*sender*/) {}
 // ---- label access ----
 
 void UITemplateLayout::setLeftLabel(std::string text) {
-    if (m_leftLabel) m_leftLabel->setString(text);
+    if (m_leftLabel) m_leftLabel->setString(shown::bounded(text));
 }
 void UITemplateLayout::setCenterLabel(std::string text) {
-    if (m_centerLabel) m_centerLabel->setString(text);
+    if (m_centerLabel) m_centerLabel->setString(shown::bounded(text));
 }
 void UITemplateLayout::setRightLabel(std::string text) {
-    if (m_rightLabel) m_rightLabel->setString(text);
+    if (m_rightLabel) m_rightLabel->setString(shown::bounded(text));
 }
 std::string UITemplateLayout::getLeftLabel() {
     return m_leftLabel ? m_leftLabel->getString() : std::string();

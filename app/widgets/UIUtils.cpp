@@ -1,4 +1,7 @@
 #include "app/widgets/UIUtils.h"
+#include "app/common/ShownText.h"
+
+#include <vector>
 
 #include "app/common/Globals.h"
 #include "engine/2d/ActionInterval.h"
@@ -64,25 +67,40 @@ std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int 
     if (text.empty()) {
         return text;
     }
-    float current = measuredWidth(text, fontName, fontSize);
-    const float dotsRoom = measuredWidth(kDotsRoom, fontName, fontSize);
-    float limit = width;
-    while (current > limit) {
-        limit = width - dotsRoom;
-        size_t start = text.size() - 1;
-        while (start > 0 && isContinuationByte(static_cast<unsigned char>(text[start]))) {
-            --start;
+    // A text from outside of any length is measured at most at the bound.
+    text = shown::bounded(text);
+    // A label too wide for a texture measures 0: it does not fit either.
+    const auto fits = [&](const std::string& piece, float room) {
+        if (piece.empty()) {
+            return true;
         }
-        text.erase(start);
-        if (text.empty()) {
-            break;
+        const float measured = measuredWidth(piece, fontName, fontSize);
+        return measured > 0 && measured <= room;
+    };
+    if (fits(text, width)) {
+        return text;
+    }
+    // The longest run of whole characters from the start that fits beside
+    // the dots (none at worst), found by halving.
+    std::vector<size_t> starts; // where each character begins
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!isContinuationByte(static_cast<unsigned char>(text[at]))) {
+            starts.push_back(at);
         }
-        current = measuredWidth(text, fontName, fontSize);
     }
-    if (limit != width) {
-        text += kDots;
+    starts.push_back(text.size());
+    const float limit = width - measuredWidth(kDotsRoom, fontName, fontSize);
+    size_t low = 0;                     // characters known to fit
+    size_t high = starts.size() - 2;    // at most all but the last
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (fits(text.substr(0, starts[mid]), limit)) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
     }
-    return text;
+    return text.substr(0, starts[low]) + kDots;
 }
 
 tess::Sprite* UIUtils::createLoading(const char* image) {

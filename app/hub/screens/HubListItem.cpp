@@ -1,4 +1,5 @@
 #include "app/hub/screens/HubListItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -62,13 +63,13 @@ bool HubListItem::init(tess::Size size) {
 
 void HubListItem::setName(std::string& name) {
     if (m_nameText != nullptr) {
-        m_nameText->setString(name);
+        m_nameText->setString(shown::bounded(name));
     }
 }
 
 void HubListItem::setStatus(std::string status) {
     if (m_statusText != nullptr) {
-        m_statusText->setString(status);
+        m_statusText->setString(shown::bounded(status));
     }
 }
 
@@ -76,7 +77,7 @@ void HubListItem::setTypeString(std::string type) {
     if (m_typeText == nullptr) {
         return;
     }
-    m_typeText->setString(type);
+    m_typeText->setString(shown::bounded(type));
     fitName();
     const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
     m_typeText->setPositionX(static_cast<float>(UI_MARGIN) + kNameOffset + nameWidth + kTypeGap);

@@ -1,4 +1,5 @@
 #include "app/zwave/scenes/SceneScreens.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -205,13 +206,13 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
         arrow->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), height / 2));
         tap->addChild(arrow);
     }
-    if (tess::ui::Text* name = tess::ui::Text::create(label, FONT_Regular, app_size_large)) {
+    if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(label), FONT_Regular, app_size_large)) {
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
         tap->addChild(name);
     }
-    if (tess::ui::Text* current = tess::ui::Text::create(value, FONT_Regular, app_size_large - 4)) {
+    if (tess::ui::Text* current = tess::ui::Text::create(shown::bounded(value), FONT_Regular, app_size_large - 4)) {
         current->setName("value");
         current->setTextColor(tess::Color4B::GRAY);
         current->setAnchorPoint(tess::Vec2(1, 0.5f));
@@ -244,7 +245,7 @@ tess::ui::Layout* editRow(float width, const std::string& name, const std::funct
         return nullptr;
     }
     row->setContentSize(tess::Size(width, kRowHeight));
-    if (tess::ui::Text* label = tess::ui::Text::create(name, FONT_Regular, app_size_large)) {
+    if (tess::ui::Text* label = tess::ui::Text::create(shown::bounded(name), FONT_Regular, app_size_large)) {
         label->setTextColor(AppFontColor4B);
         label->setAnchorPoint(tess::Vec2(0, 0.5f));
         label->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));

@@ -1,4 +1,5 @@
 #include "app/zwave/security/SecurityItem.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "engine/2d/ActionInterval.h"
@@ -11,7 +12,7 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr uint8_t kOpaque = 255;
 
 tess::ui::Text* makeLine(const std::string& text, float size, tess::Vec2 position) {
-    tess::ui::Text* line = tess::ui::Text::create(text, FONT_Regular, size);
+    tess::ui::Text* line = tess::ui::Text::create(shown::bounded(text), FONT_Regular, size);
     if (line != nullptr) {
         line->setTextColor(AppFontColor4B);
         line->setPosition(position);
@@ -82,13 +83,13 @@ void SecurityItem::setIconScale(float scale) {
 
 void SecurityItem::updateText1(const std::string& text) {
     if (m_text1 != nullptr) {
-        m_text1->setString(text);
+        m_text1->setString(shown::bounded(text));
     }
 }
 
 void SecurityItem::updateText2(const std::string& text) {
     if (m_text2 != nullptr) {
-        m_text2->setString(text);
+        m_text2->setString(shown::bounded(text));
     }
 }
 

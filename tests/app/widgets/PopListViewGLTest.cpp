@@ -5,6 +5,8 @@
 // buttons call them).
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+
+#include "app/common/ShownText.h"
 #include "app/widgets/UIUtils.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -140,7 +142,7 @@ TEST_F(PopListViewGLTest, ATextFromOutsideIsCutToWhatABoxShows) {
         }
         return text;
     };
-    const size_t limit = PopListView::kMaxShownCharacters;
+    const size_t limit = shown::kMaxShownCharacters;
     struct Case {
         const char* name;
         std::string given;
@@ -152,7 +154,7 @@ TEST_F(PopListViewGLTest, ATextFromOutsideIsCutToWhatABoxShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PopListView::boundedText(c.given), c.shown);
+        EXPECT_EQ(shown::bounded(c.given), c.shown);
         LogCapture log;
         showMessageBox(c.given, "", nullptr);
         auto* box = static_cast<PopListView*>(scene->getChildByName("PopListView"));
