@@ -165,10 +165,12 @@ void onNoDeviceKey(SignInScreen& screen, SignInServices& services, const MYJson:
         }
         SignInServices* svc = &services;
         const bool throughSession = kind == Screen::Tutorial;
-        services.showBox(services.text(kTextAuthCodeUsed), "", [svc, throughSession] {
-            signOut(*svc, throughSession);
-            svc->openLoginScene();
-        });
+        // The sign-out is owed however the box ends (its scene replaced or
+        // another box in its place before OK); the way back to the sign-in
+        // page is this page's.
+        services.showBoxDoing(
+            services.text(kTextAuthCodeUsed), "", [svc, throughSession] { signOut(*svc, throughSession); },
+            [svc] { svc->openLoginScene(); });
         return;
     }
     const std::string authKey = user["auth_key"].asString();

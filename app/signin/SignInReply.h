@@ -73,6 +73,11 @@ public:
     virtual void showLoading(bool noPopView, bool removeAtTimeout, int seconds) = 0;
     virtual void showBox(const std::string& message, const std::string& title,
                          std::function<void()> onClose) = 0;
+    // The same box with its own work (a sign-out, say): done once however
+    // the box ends, closed or taken away unread with its scene or by
+    // another box, before onClose; onClose runs only when it is closed.
+    virtual void showBoxDoing(const std::string& message, const std::string& title, std::function<void()> work,
+                              std::function<void()> onClose) = 0;
     virtual std::string text(int tag) = 0;
     // The server link: through the session manager's queue, or directly.
     virtual void changeServer(const std::string& host, uint16_t port) = 0;

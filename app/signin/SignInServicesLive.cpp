@@ -45,6 +45,16 @@ void SignInServicesLive::showBox(const std::string& message, const std::string& 
     }
 }
 
+void SignInServicesLive::showBoxDoing(const std::string& message, const std::string& title,
+                                      std::function<void()> work, std::function<void()> onClose) {
+    const PopListView::CloseWorkForNextBox boxWork([work](bool) {
+        if (work) {
+            work();
+        }
+    });
+    showBox(message, title, std::move(onClose));
+}
+
 std::string SignInServicesLive::text(int tag) {
     return Language::GetShowStringByKey(tag);
 }

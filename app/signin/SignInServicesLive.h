@@ -15,6 +15,8 @@ public:
     void hideLoading() override;
     void showLoading(bool noPopView, bool removeAtTimeout, int seconds) override;
     void showBox(const std::string& message, const std::string& title, std::function<void()> onClose) override;
+    void showBoxDoing(const std::string& message, const std::string& title, std::function<void()> work,
+                      std::function<void()> onClose) override;
     std::string text(int tag) override;
     void changeServer(const std::string& host, uint16_t port) override;
     void changeRegisterServer() override;

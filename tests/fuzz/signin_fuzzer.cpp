@@ -63,6 +63,13 @@ public:
         calls += message.size() + title.size() + 1;
         lastBoxClose = std::move(onClose);
     }
+    void showBoxDoing(const std::string& message, const std::string& title, std::function<void()> work,
+                      std::function<void()> onClose) override {
+        if (work) {
+            work(); // the box's own work is done however it ends
+        }
+        showBox(message, title, std::move(onClose));
+    }
     std::string text(int tag) override { return "text" + std::to_string(tag); }
     void changeServer(const std::string& host, uint16_t port) override { calls += host.size() + port; }
     void changeRegisterServer() override { ++calls; }

@@ -112,6 +112,16 @@ void ZWaveControllerScreen::showMessage(const std::string& text, std::function<v
     });
 }
 
+void ZWaveControllerScreen::showMessageDoing(const std::string& text, std::function<void()> work,
+                                             std::function<void()> closed) {
+    const PopListView::CloseWorkForNextBox boxWork([work](bool) {
+        if (work) {
+            work();
+        }
+    });
+    showMessage(text, std::move(closed));
+}
+
 void ZWaveControllerScreen::startTimer(const std::string& key, float seconds, bool repeat,
                                        std::function<void()> fire) {
     if (isScheduled(key)) {

@@ -73,6 +73,11 @@ public:
     // showMessageBox(text, "", ...): closed (may be empty) runs when the box
     // closes, and only while the screen is still on the stage.
     virtual void showMessage(const std::string& text, std::function<void()> closed) = 0;
+    // The same box with its own work (the box's close work): done once
+    // however the box ends, closed or taken away unread, before closed; it
+    // must not reach the screen, which may be gone.
+    virtual void showMessageDoing(const std::string& text, std::function<void()> work,
+                                  std::function<void()> closed) = 0;
     // A timer of the screen under key: once after seconds, or every seconds
     // until stopped; scheduling a key again replaces it.
     virtual void startTimer(const std::string& key, float seconds, bool repeat, std::function<void()> fire) = 0;
@@ -94,6 +99,8 @@ public:
     void showLoading() override;
     void hideLoading() override;
     void showMessage(const std::string& text, std::function<void()> closed) override;
+    void showMessageDoing(const std::string& text, std::function<void()> work,
+                          std::function<void()> closed) override;
     void startTimer(const std::string& key, float seconds, bool repeat, std::function<void()> fire) override;
     void stopTimer(const std::string& key) override;
     [[nodiscard]] bool timerScheduled(const std::string& key) override;

@@ -284,11 +284,26 @@ void ZWaveAddDeviceFlow::timeout() {
     }
     m_view.stopSpinner();
     tess::log("ZWaveAddDevice: adding timed out");
-    m_host.showMessage(controllerText(kTextAddDeviceTimeout), [this] { back(); });
+    // Closing the box stops inclusion at the controller, and the stop is
+    // owed however the box ends (its page or scene replaced before OK):
+    // the controller would otherwise stay open to any device. The way to
+    // the settings is the page's, and goes with it.
+    const uint32_t addrId = m_addrId;
+    m_host.showMessageDoing(
+        controllerText(kTextAddDeviceTimeout), [addrId] { stopInclusion(addrId); }, [this] { leave(); });
+}
+
+void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId) {
+    (void)sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId);
+    tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
 }
 
 void ZWaveAddDeviceFlow::back() {
-    (void)sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, m_addrId);
+    stopInclusion(m_addrId);
+    leave();
+}
+
+void ZWaveAddDeviceFlow::leave() {
     tess::log("ZWaveAddDevice: left for the controller's settings");
     m_view.openControllerSettings();
 }

@@ -100,6 +100,10 @@ public:
     [[nodiscard]] uint32_t homeId() const { return m_homeId; }
 
 private:
+    // 147 to the controller (its answer is not awaited).
+    static void stopInclusion(uint32_t addrId);
+    // The controller's settings, in this screen's place.
+    void leave();
     void show(State state);
     void startReply(const netlink::Reply& reply);
     void push(const MYJson::Value& push);

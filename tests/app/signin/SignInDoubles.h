@@ -79,6 +79,12 @@ public:
     void showBox(const std::string& message, const std::string& title, std::function<void()> onClose) override {
         record("box:" + message + "|" + title);
         lastBoxClose = std::move(onClose);
+        lastBoxWork = nullptr;
+    }
+    void showBoxDoing(const std::string& message, const std::string& title, std::function<void()> work,
+                      std::function<void()> onClose) override {
+        showBox(message, title, std::move(onClose));
+        lastBoxWork = std::move(work);
     }
     std::string text(int tag) override { return "text" + std::to_string(tag); }
     void changeServer(const std::string& host, uint16_t port) override {
@@ -147,6 +153,7 @@ public:
     }
     // Closes the last box as the user would, running its closing action.
     void closeBox() {
+        doBoxWork();
         std::function<void()> onClose = std::move(lastBoxClose);
         lastBoxClose = nullptr;
         if (onClose) {
@@ -154,9 +161,24 @@ public:
         }
     }
 
+    // The last box taken away unread (its scene replaced, another box in
+    // its place): only its own work runs.
+    void dropBox() {
+        doBoxWork();
+        lastBoxClose = nullptr;
+    }
+    void doBoxWork() {
+        std::function<void()> work = std::move(lastBoxWork);
+        lastBoxWork = nullptr;
+        if (work) {
+            work();
+        }
+    }
+
     std::vector<std::string> calls;
     std::vector<Sent> sent;
     std::function<void()> lastBoxClose;
+    std::function<void()> lastBoxWork; // the last box's own work, until done
     std::string publicPem = testPublicKey();
     std::string privatePem = testPrivateKey();
     std::string cameraKey;

@@ -4,6 +4,7 @@
 // and an answer nobody on the page asked for, or one that comes after the
 // page left, changes nothing; the silent re-login page also hears the
 // re-login answers and error notices it did not ask for.
+#include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
@@ -306,6 +307,49 @@ TEST_F(SignInPagesTest, RegistrationConfirmsThenAsksForTheServerAndSignsTheAccou
     EXPECT_EQ(json(sent)["password"].asString(), "abc1234");
     EXPECT_TRUE(overlayShown()) << "up until the sign-in answer";
     LoginScene::s_login_mode = LoginScene::MODE_NONE;
+}
+
+TEST_F(SignInPagesTest, TheRegistrationsCodeUsedBoxSignsOutHoweverItEnds) {
+    // A user other than the master account signed in by the registration
+    // page, with no device key: the box tells why, and the sign-out (29 on
+    // the link, the account reset, the registration server) is made however
+    // the box ends, once.
+    const auto hideIt = [this] {
+        hideMessageBox();
+        frames(2);
+    };
+    const auto replaceIt = [this] {
+        showMessageBox("Another notice", "", nullptr);
+        frames(2);
+    };
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"hidden", hideIt}, {"another box in its place", replaceIt}};
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        RegisterScene* page = stage<RegisterScene>(RegisterScene::createScene());
+        ASSERT_NE(page, nullptr);
+        session.clear();
+        netlink::Reply reply;
+        reply.cmd = FRAME_CMD_USER_LOGIN;
+        reply.type = FRAME_CMD_RES;
+        reply.payload = R"({"status":1,"mode":1,"userInfo":{"id":42,"role":"user","auth_key":""}})";
+        reply.json = QelUtils::getJsonFromString(reply.payload);
+        page->onServerFrameEvent(reply);
+        frame();
+        ASSERT_NE(boxText().find(Language::GetShowStringByKey(kTextAuthCodeUsed)), std::string::npos) << boxText();
+        EXPECT_EQ(session.count(FRAME_CMD_USER_LOGOUT), 0u) << "not before the box ends";
+        AccountData::getInstance()->setAccountName("someone"); // what the sign-out clears
+        const int registerServerChanges = session.registerServerChanges();
+        end();
+        EXPECT_EQ(session.count(FRAME_CMD_USER_LOGOUT), 1u);
+        EXPECT_EQ(session.registerServerChanges(), registerServerChanges + 1);
+        EXPECT_EQ(AccountData::getInstance()->getAccountName(), "") << "the account reset";
+        hideMessageBox();
+        frames(2);
+        EXPECT_EQ(session.count(FRAME_CMD_USER_LOGOUT), 1u) << "once";
+        page->removeFromParent();
+        frame();
+    }
 }
 
 TEST_F(SignInPagesTest, SilentReloginHearsReloginAnswersAndNoticesItDidNotAskFor) {

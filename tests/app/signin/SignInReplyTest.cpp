@@ -347,6 +347,39 @@ TEST(SignInReply, OtherUserWithoutCodeCopyIsToldAndSignedOut) {
     EXPECT_TRUE(bare.services.called("box:text618|"));
 }
 
+TEST(SignInReply, TheCodeUsedBoxOfRegistrationAndTutorialSignsOutHoweverItEnds) {
+    // Taken away unread (its scene replaced, another box in its place), the
+    // box still signs out, once; only the way back to sign-in is the page's.
+    for (Screen kind : {Screen::Register, Screen::Tutorial}) {
+        for (const bool closed : {true, false}) {
+            SCOPED_TRACE(std::string(kind == Screen::Tutorial ? "tutorial" : "registration") +
+                         (closed ? ", its OK" : ", taken away unread"));
+            Flow run(kind);
+            MYJson::Value reply = goodReply(1);
+            reply.removeMember("authInfo");
+            reply["userInfo"]["role"] = "user";
+            run.signIn(reply);
+            ASSERT_TRUE(run.services.called("box:text618|"));
+            EXPECT_FALSE(run.services.called("resetAccountData")) << "not before the box ends";
+            run.services.calls.clear();
+            if (closed) {
+                run.services.closeBox();
+            } else {
+                run.services.dropBox();
+            }
+            const std::vector<std::string> signOut = {kind == Screen::Tutorial ? "session:29" : "link:29",
+                                                      "resetAccountData", "changeRegisterServer"};
+            std::vector<std::string> expected = signOut;
+            if (closed) {
+                expected.push_back("openLoginScene");
+            }
+            EXPECT_EQ(run.services.calls, expected);
+            run.services.closeBox(); // nothing is owed twice
+            EXPECT_EQ(run.services.calls, expected);
+        }
+    }
+}
+
 TEST(SignInReply, PushTokenGoesOutOnlyWhenTheServerHoldsAnother) {
     struct Case {
         std::string token;

@@ -105,6 +105,12 @@ public:
     void showMessage(const std::string& text, std::function<void()> closed) override {
         messages.push_back(text);
         lastClose = std::move(closed);
+        lastWork = nullptr;
+    }
+    void showMessageDoing(const std::string& text, std::function<void()> work,
+                          std::function<void()> closed) override {
+        showMessage(text, std::move(closed));
+        lastWork = std::move(work);
     }
     void startTimer(const std::string& key, float seconds, bool repeat, std::function<void()> fire) override {
         if (scheduler.isScheduled(key, this)) {
@@ -131,15 +137,29 @@ public:
     }
     // Closes the newest box as its button does.
     void closeBox() {
+        doBoxWork();
         std::function<void()> close = std::move(lastClose);
         lastClose = nullptr;
         if (close) {
             close();
         }
     }
+    // The newest box taken away unread: its own work only.
+    void dropBox() {
+        doBoxWork();
+        lastClose = nullptr;
+    }
+    void doBoxWork() {
+        std::function<void()> work = std::move(lastWork);
+        lastWork = nullptr;
+        if (work) {
+            work();
+        }
+    }
 
     std::vector<std::string> messages;
     std::function<void()> lastClose;
+    std::function<void()> lastWork; // the newest box's own work, until done
     int loadings = 0;
     int hides = 0;
     tess::Scheduler scheduler;

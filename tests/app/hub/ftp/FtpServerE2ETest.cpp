@@ -413,11 +413,31 @@ print(' '.join(replies))
 
 
 // Each PASV replaces the session's earlier passive port; the session's end
-// closes the last one.
+// closes the last one. Which ports the server still listens on is read from
+// the sockets it holds (a connection to a closed port may reach another
+// program's listener that took the number since, or connect to itself).
 TEST_F(FtpServerE2ETest, PassivePortsAreReplacedAndClosedWithTheSession) {
     const std::set<std::string> before = tess::test::openDescriptorSet();
     const std::string script = R"(
-import ftplib, socket, sys, re
+import ftplib, os, socket, sys, re
+def listening(pid):
+    held = set()
+    for fd in os.listdir('/proc/%s/fd' % pid):
+        try:
+            target = os.readlink('/proc/%s/fd/%s' % (pid, fd))
+        except OSError:
+            continue
+        if target.startswith('socket:['):
+            held.add(target[8:-1])
+    ports = set()
+    for table in ('/proc/net/tcp', '/proc/net/tcp6'):
+        with open(table) as f:
+            next(f)
+            for line in f:
+                fields = line.split()
+                if fields[3] == '0A' and fields[9] in held:
+                    ports.add(int(fields[1].rsplit(':', 1)[1], 16))
+    return ports
 ftp = ftplib.FTP()
 ftp.connect('127.0.0.1', int(sys.argv[1]))
 ftp.login('42-7', sys.argv[2])
@@ -427,19 +447,16 @@ for batch in range(5):
     for i in range(40):
         n = [int(x) for x in re.search(r'\(([\d,]+)\)', ftp.getresp()).group(1).split(',')]
         ports.append(n[4] * 256 + n[5])
-def refused(port):
-    try:
-        socket.create_connection(('127.0.0.1', port), timeout=5).close()
-        return False
-    except ConnectionRefusedError:
-        return True
-print('earlier refused', all(refused(p) for p in ports[:-1][::20]))
-print('last open', not refused(ports[-1]))
+held = listening(sys.argv[3])
+print('earlier closed', not (set(ports[:-1]) & held))
+print('last listening', ports[-1] in held)
+socket.create_connection(('127.0.0.1', ports[-1]), timeout=5).close()
 ftp.close()
 )";
-    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword});
+    const tess::test::RunResult run =
+        tess::test::runPython(script, {std::to_string(port), kPassword, std::to_string(getpid())});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "earlier refused True\nlast open True\n");
+    EXPECT_EQ(run.output, "earlier closed True\nlast listening True\n");
     ASSERT_TRUE(owner.waitFor("close"));
     // The connection made to the last port ends with its client.
     (void)tess::test::waitUntil([&] { return tess::test::descriptorsOpenedSince(before).empty(); });

@@ -448,6 +448,60 @@ TEST_F(ZWaveControllersInputGLTest, InclusionShowsEachLayoutAndTimesOutBackToThe
     EXPECT_NE(page<ZWaveControllerSettings>(), nullptr);
 }
 
+TEST_F(ZWaveControllersInputGLTest, TheTimedOutInclusionIsStoppedHoweverItsBoxEnds) {
+    // The time-out box's close stops inclusion at the hub (147), once,
+    // whatever takes the box; only the way to the settings is the page's.
+    struct Ending {
+        const char* name;
+        std::function<void()> end;
+        bool settingsAfter; // the controller's settings open in the middle
+    };
+    const Ending endings[] = {
+        {"its OK", [this] { tapBoxOk(); }, true},
+        {"its page replaced, then its OK",
+         [this] {
+             LoadMiddlePart(ui::Layout::create(), "Elsewhere", "Elsewhere", true);
+             frames(2);
+             ASSERT_TRUE(boxShows(text(519))) << "it only tells: it stays";
+             tapBoxOk();
+         },
+         false},
+        {"another box in its place",
+         [this] {
+             showMessageBox("Another notice", "", nullptr);
+             frames(2);
+         },
+         false},
+        {"its scene replaced",
+         [this] {
+             director->replaceScene(Scene::create());
+             frames(3);
+         },
+         false},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        LoadMiddlePart(ZWaveAddDevice::create(WINSIZE, kHub, kHome), "ZWaveAddDevice", "ZWaveAddDevice", true);
+        settle();
+        progress(1, 4);
+        progress(1, 7);
+        settle();
+        idle(101);
+        ASSERT_TRUE(boxShows(text(519)));
+        seam.clear();
+        ASSERT_NO_FATAL_FAILURE(ending.end());
+        frames(2);
+        ASSERT_EQ(seam.count(FRAME_CMD_ZWAVE_STOP), 1u);
+        EXPECT_EQ(seam.frames(FRAME_CMD_ZWAVE_STOP).front().destination, kHub);
+        EXPECT_EQ(page<ZWaveControllerSettings>() != nullptr, ending.settingsAfter);
+        hideMessageBox();
+        frames(2);
+        EXPECT_EQ(seam.count(FRAME_CMD_ZWAVE_STOP), 1u) << "nor a second stop later";
+        GotoBaseSence(); // the next ending starts on the program's own scene
+        frames(4);
+    }
+}
+
 TEST_F(ZWaveControllersInputGLTest, InclusionFailsBindsAndOffersTheKindsToChooseFrom) {
     LoadMiddlePart(ZWaveAddDevice::create(WINSIZE, kHub, kHome), "ZWaveAddDevice", "ZWaveAddDevice", true);
     settle();
