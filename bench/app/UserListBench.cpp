@@ -85,6 +85,37 @@ long residentMegabytes(pid_t pid) {
 
 enum class Leave { BackArrow, Escape };
 
+// From the list's reply reaching the page (marked at `opened`): the side
+// menu slides out (a press waits for it), the back arrow or Escape is
+// pressed, and the home page comes in the list's place. The iteration's
+// time and the counters of that; whether the press was taken.
+bool measureLeavingToHome(benchmark::State& state, ProgramSession& session, Leave leave, size_t opened) {
+    const pid_t pid = session.program().pid();
+    const long long ticksBefore = tess::bench::processTicks(pid);
+    const auto replied = std::chrono::steady_clock::now();
+    bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
+    state.counters["resident_mb"] = double(residentMegabytes(pid));
+    const auto pressedAt = std::chrono::steady_clock::now();
+    if (taken) {
+        const size_t pressed = session.program().mark();
+        if (leave == Leave::BackArrow) {
+            session.click(marks::kBackButton);
+        } else {
+            session.key("Escape");
+        }
+        taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
+    }
+    const auto done = std::chrono::steady_clock::now();
+    const long long ticksAfter = tess::bench::processTicks(pid);
+    const double wall = std::chrono::duration<double>(done - replied).count();
+    state.SetIterationTime(wall);
+    state.counters["taken"] = taken ? 1 : 0;
+    state.counters["reply_to_home_s"] = wall;
+    state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
+    state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+    return taken;
+}
+
 void BM_UserListLeave(benchmark::State& state, Leave leave) {
     const int users = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -104,31 +135,7 @@ void BM_UserListLeave(benchmark::State& state, Leave leave) {
             state.SkipWithError("the list's reply did not come");
             return;
         }
-        // From here the program has the list; the side menu slides out
-        // (a press waits for it) and the back arrow or Escape is pressed.
-        const pid_t pid = session.program().pid();
-        const long long ticksBefore = tess::bench::processTicks(pid);
-        const auto replied = std::chrono::steady_clock::now();
-        bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
-        state.counters["resident_mb"] = double(residentMegabytes(pid));
-        const auto pressedAt = std::chrono::steady_clock::now();
-        if (taken) {
-            const size_t pressed = session.program().mark();
-            if (leave == Leave::BackArrow) {
-                session.click(marks::kBackButton);
-            } else {
-                session.key("Escape");
-            }
-            taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
-        }
-        const auto done = std::chrono::steady_clock::now();
-        const long long ticksAfter = tess::bench::processTicks(pid);
-        const double wall = std::chrono::duration<double>(done - replied).count();
-        state.SetIterationTime(wall);
-        state.counters["taken"] = taken ? 1 : 0;
-        state.counters["reply_to_home_s"] = wall;
-        state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
-        state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        const bool taken = measureLeavingToHome(state, session, leave, opened);
         if (taken && leave == Leave::BackArrow) {
             // The list once more, for its picture at rest (not measured).
             session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
@@ -183,29 +190,7 @@ void BM_SceneListLeave(benchmark::State& state, Leave leave) {
             state.SkipWithError("the list's reply did not come");
             return;
         }
-        const pid_t pid = session.program().pid();
-        const long long ticksBefore = tess::bench::processTicks(pid);
-        const auto replied = std::chrono::steady_clock::now();
-        bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
-        state.counters["resident_mb"] = double(residentMegabytes(pid));
-        const auto pressedAt = std::chrono::steady_clock::now();
-        if (taken) {
-            const size_t pressed = session.program().mark();
-            if (leave == Leave::BackArrow) {
-                session.click(marks::kBackButton);
-            } else {
-                session.key("Escape");
-            }
-            taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
-        }
-        const auto done = std::chrono::steady_clock::now();
-        const long long ticksAfter = tess::bench::processTicks(pid);
-        const double wall = std::chrono::duration<double>(done - replied).count();
-        state.SetIterationTime(wall);
-        state.counters["taken"] = taken ? 1 : 0;
-        state.counters["reply_to_home_s"] = wall;
-        state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
-        state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        (void)measureLeavingToHome(state, session, leave, opened);
         state.counters["load"] = tess::bench::loadAverage();
         state.counters["scenes"] = scenes;
     }
