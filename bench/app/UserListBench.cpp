@@ -18,7 +18,20 @@
 // BM_SceneListLeave does the same with the Z-Wave account's scene list of
 // 3, 3,000 or 30,000 scenes (the side menu's scenes row), from the list's
 // reply reaching the page to the home page.
+//
+// BM_ScheduleListLeave: a camera of 3, 3,000 or 30,000 recording schedules
+// (the store has them from the sign-in); from the press on the settings
+// page's schedule row to the list shown, then from the back arrow (or
+// Escape) to the settings page in its place.
+//
+// BM_ZWaveHome: the Z-Wave account with 11 (its own) or 3,000 devices
+// (switches, dimmers, lights and thermostats, every hundredth a lock):
+// from the sign-in to the home page's grid laid out, then from a press of
+// the menu button to the side menu in. 30,000 such devices make a sign-in
+// reply of about 30 MB, past the 4 MiB the link takes in a frame: the
+// sign-in never completes, whatever the page would do with them.
 #include "bench/app/ProcessCost.h"
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
@@ -27,9 +40,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <json/json.h>
+
 #include <chrono>
 #include <fstream>
+#include <sstream>
+#include <cstdio>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -67,6 +85,37 @@ long residentMegabytes(pid_t pid) {
 
 enum class Leave { BackArrow, Escape };
 
+// From the list's reply reaching the page (marked at `opened`): the side
+// menu slides out (a press waits for it), the back arrow or Escape is
+// pressed, and the home page comes in the list's place. The iteration's
+// time and the counters of that; whether the press was taken.
+bool measureLeavingToHome(benchmark::State& state, ProgramSession& session, Leave leave, size_t opened) {
+    const pid_t pid = session.program().pid();
+    const long long ticksBefore = tess::bench::processTicks(pid);
+    const auto replied = std::chrono::steady_clock::now();
+    bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
+    state.counters["resident_mb"] = double(residentMegabytes(pid));
+    const auto pressedAt = std::chrono::steady_clock::now();
+    if (taken) {
+        const size_t pressed = session.program().mark();
+        if (leave == Leave::BackArrow) {
+            session.click(marks::kBackButton);
+        } else {
+            session.key("Escape");
+        }
+        taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
+    }
+    const auto done = std::chrono::steady_clock::now();
+    const long long ticksAfter = tess::bench::processTicks(pid);
+    const double wall = std::chrono::duration<double>(done - replied).count();
+    state.SetIterationTime(wall);
+    state.counters["taken"] = taken ? 1 : 0;
+    state.counters["reply_to_home_s"] = wall;
+    state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
+    state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+    return taken;
+}
+
 void BM_UserListLeave(benchmark::State& state, Leave leave) {
     const int users = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -86,31 +135,7 @@ void BM_UserListLeave(benchmark::State& state, Leave leave) {
             state.SkipWithError("the list's reply did not come");
             return;
         }
-        // From here the program has the list; the side menu slides out
-        // (a press waits for it) and the back arrow or Escape is pressed.
-        const pid_t pid = session.program().pid();
-        const long long ticksBefore = tess::bench::processTicks(pid);
-        const auto replied = std::chrono::steady_clock::now();
-        bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
-        state.counters["resident_mb"] = double(residentMegabytes(pid));
-        const auto pressedAt = std::chrono::steady_clock::now();
-        if (taken) {
-            const size_t pressed = session.program().mark();
-            if (leave == Leave::BackArrow) {
-                session.click(marks::kBackButton);
-            } else {
-                session.key("Escape");
-            }
-            taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
-        }
-        const auto done = std::chrono::steady_clock::now();
-        const long long ticksAfter = tess::bench::processTicks(pid);
-        const double wall = std::chrono::duration<double>(done - replied).count();
-        state.SetIterationTime(wall);
-        state.counters["taken"] = taken ? 1 : 0;
-        state.counters["reply_to_home_s"] = wall;
-        state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
-        state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        const bool taken = measureLeavingToHome(state, session, leave, opened);
         if (taken && leave == Leave::BackArrow) {
             // The list once more, for its picture at rest (not measured).
             session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
@@ -165,31 +190,169 @@ void BM_SceneListLeave(benchmark::State& state, Leave leave) {
             state.SkipWithError("the list's reply did not come");
             return;
         }
+        (void)measureLeavingToHome(state, session, leave, opened);
+        state.counters["load"] = tess::bench::loadAverage();
+        state.counters["scenes"] = scenes;
+    }
+}
+
+// ----- The schedule list -------------------------------------------------------
+
+// One camera of the service's own make with that many schedules.
+std::string scheduleAccountScript(int schedules) {
+    std::string script = R"({"authCode":"","cameras":[{"id":501,"name":"Front door","type":1,"addr_id":2001,)"
+                         R"("hub_id":0,"parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",)"
+                         R"(\"is_live\":1,\"ntsc_pal\":2}"}],"schedules":[)";
+    for (int i = 0; i < schedules; ++i) {
+        if (i > 0) script += ",";
+        const int hour = i % 23;
+        char range[32];
+        std::snprintf(range, sizeof range, "%02d:00 - %02d:00", hour, hour + 1);
+        char from[8];
+        char to[8];
+        std::snprintf(from, sizeof from, "%02d00", hour);
+        std::snprintf(to, sizeof to, "%02d00", hour + 1);
+        script += R"({"id":)" + std::to_string(1000 + i) + R"(,"account_id":42,"camera_id":501,"from":")" + from +
+                  R"(","to":")" + to + R"(","name":")" + range + R"(
+MON,TUE,WEB,THU,FRI","schedule_mask":32799})";
+    }
+    return script + "]}";
+}
+
+// A click given again until its line comes (a page still sliding in does
+// not take it); false when it never does.
+bool clickUntil(ProgramSession& session, tess::Vec2 at, const std::string& line, int tries = 10) {
+    const size_t before = session.program().mark();
+    for (int i = 0; i < tries; ++i) {
+        session.click(at);
+        if (session.program().waitFor(line, before, 3s)) return true;
+    }
+    return false;
+}
+
+void BM_ScheduleListLeave(benchmark::State& state, Leave leave) {
+    const int schedules = static_cast<int>(state.range(0));
+    const std::string listShown = "SchedulesList: camera 501 shows " + std::to_string(schedules) + " schedules";
+    const std::string settingsPage = marks::pageLoaded("CameraSettingView");
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        const std::string script = home.file("account.json");
+        if (!tess::test::writeFile(script, scheduleAccountScript(schedules)) ||
+            !session.startBackend({"--account", script})) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
+        session.startProgram(false, true);
+        session.signIn(marks::kHomeGridTwoRows);
+        if (!clickUntil(session, marks::kFirstTile, marks::kFrontDoorOpened) ||
+            !clickUntil(session, marks::kCameraSettingsButton, settingsPage) ||
+            !session.program().waitFor(marks::settingsListOf(501), 0, 60s)) {
+            state.SkipWithError("the camera's settings did not open");
+            return;
+        }
+        // The settings list dragged up: its schedule row.
+        settingstest::dragAndStop(session, tess::Vec2(320, 150), tess::Vec2(320, 750));
         const pid_t pid = session.program().pid();
         const long long ticksBefore = tess::bench::processTicks(pid);
-        const auto replied = std::chrono::steady_clock::now();
-        bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
+        const auto pressed = std::chrono::steady_clock::now();
+        const size_t opened = session.program().mark();
+        session.click(tess::Vec2(320, 262));
+        bool taken = session.program().waitFor(listShown, opened, kGiveUp);
+        const auto shown = std::chrono::steady_clock::now();
         state.counters["resident_mb"] = double(residentMegabytes(pid));
-        const auto pressedAt = std::chrono::steady_clock::now();
         if (taken) {
-            const size_t pressed = session.program().mark();
+            // The list has slid in when its page is loaded (a press waits for it).
+            taken = session.program().waitFor(marks::pageLoaded("SchedulesList"), opened, kGiveUp);
+        }
+        const auto backAt = std::chrono::steady_clock::now();
+        if (taken) {
+            const size_t back = session.program().mark();
             if (leave == Leave::BackArrow) {
                 session.click(marks::kBackButton);
             } else {
                 session.key("Escape");
             }
-            taken = session.program().waitFor(marks::kHomePage, pressed, kGiveUp);
+            taken = session.program().waitFor(settingsPage, back, kGiveUp);
         }
         const auto done = std::chrono::steady_clock::now();
         const long long ticksAfter = tess::bench::processTicks(pid);
-        const double wall = std::chrono::duration<double>(done - replied).count();
+        const double wall = std::chrono::duration<double>(done - pressed).count();
         state.SetIterationTime(wall);
         state.counters["taken"] = taken ? 1 : 0;
-        state.counters["reply_to_home_s"] = wall;
-        state.counters["press_to_home_s"] = std::chrono::duration<double>(done - pressedAt).count();
+        state.counters["press_to_list_s"] = std::chrono::duration<double>(shown - pressed).count();
+        state.counters["back_to_settings_s"] = std::chrono::duration<double>(done - backAt).count();
         state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
         state.counters["load"] = tess::bench::loadAverage();
-        state.counters["scenes"] = scenes;
+        state.counters["schedules"] = schedules;
+    }
+}
+
+// ----- The home page's Z-Wave tiles ---------------------------------------------
+
+// The Z-Wave account of the tests, its devices made from its switch,
+// dimmer, light and thermostat (every hundredth from its lock) when more
+// are asked for: each its own id and name, on the same hub.
+std::string zwaveAccountScript(int devices) {
+    std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+    Json::Value script;
+    std::string errors;
+    Json::CharReaderBuilder reader;
+    if (!Json::parseFromStream(reader, in, &script, &errors)) return "";
+    Json::Value& listed = script["zwave"]["devices"];
+    if (devices == static_cast<int>(listed.size())) return Json::writeString(Json::StreamWriterBuilder(), script);
+    std::map<int, Json::Value> byId;
+    for (const Json::Value& device : listed) byId[device["id"].asInt()] = device;
+    const int plain[] = {7001, 7002, 7003, 7006};
+    Json::Value made(Json::arrayValue);
+    for (int i = 0; i < devices; ++i) {
+        Json::Value device = byId[i % 100 == 0 ? 7005 : plain[i % 4]];
+        device["id"] = 20000 + i;
+        device["name"] = "Device " + std::to_string(i);
+        made.append(device);
+    }
+    listed = made;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, script);
+}
+
+void BM_ZWaveHome(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        const std::string script = home.file("account.json");
+        const std::string text = zwaveAccountScript(devices);
+        if (text.empty() || !tess::test::writeFile(script, text) || !session.startBackend({"--account", script})) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
+        session.startProgram(false, true);
+        // From the sign-in's start; a grid later than its wait still counts
+        // up to kGiveUp.
+        const size_t before = session.program().mark();
+        const auto started = std::chrono::steady_clock::now();
+        session.signInWithCode(ProgramSession::kBackendAuthCode, "111(620.000000,");
+        const bool laid = session.program().waitFor("111(620.000000,", before, kGiveUp);
+        const auto laidOut = std::chrono::steady_clock::now();
+        const pid_t pid = session.program().pid();
+        state.counters["resident_mb"] = double(residentMegabytes(pid));
+        const long long ticksBefore = tess::bench::processTicks(pid);
+        const auto pressedAt = std::chrono::steady_clock::now();
+        const size_t pressed = session.program().mark();
+        session.click(marks::kMenuButton);
+        const bool taken = session.program().waitFor(marks::kMenuIn, pressed, kGiveUp);
+        const auto done = std::chrono::steady_clock::now();
+        const long long ticksAfter = tess::bench::processTicks(pid);
+        state.SetIterationTime(std::chrono::duration<double>(done - started).count());
+        state.counters["laid_out"] = laid ? 1 : 0;
+        state.counters["taken"] = taken ? 1 : 0;
+        state.counters["sign_in_to_grid_s"] = std::chrono::duration<double>(laidOut - started).count();
+        state.counters["press_to_menu_s"] = std::chrono::duration<double>(done - pressedAt).count();
+        state.counters["menu_cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        state.counters["load"] = tess::bench::loadAverage();
+        state.counters["devices"] = devices;
     }
 }
 
@@ -201,6 +364,11 @@ BENCHMARK_CAPTURE(BM_SceneListLeave, BackArrow, Leave::BackArrow)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneListLeave, Escape, Leave::Escape)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScheduleListLeave, BackArrow, Leave::BackArrow)
+    ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScheduleListLeave, Escape, Leave::Escape)
+    ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZWaveHome)->Arg(11)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
