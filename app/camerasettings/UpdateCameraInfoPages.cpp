@@ -1,6 +1,7 @@
 // The editor's two pages, their pick cells and actions, and the router
 // mapping of page 1.
 #include "app/camerasettings/UpdateCameraInfo.h"
+#include "app/common/ShownText.h"
 
 #include "app/account/AccountData.h"
 #include "app/account/CameraParameters.h"
@@ -543,7 +544,7 @@ void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout
             return;
         }
         const bool revealing = !shown->isVisible();
-        shown->setString(revealing ? field->getText() : "");
+        shown->setString(revealing ? shown::bounded(field->getText()) : "");
         shown->setVisible(revealing);
         field->setVisible(!revealing);
     });

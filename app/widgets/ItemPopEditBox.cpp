@@ -1,4 +1,5 @@
 #include "app/widgets/ItemPopEditBox.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/PopEditBox.h"
@@ -6,6 +7,7 @@
 #include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -100,10 +102,15 @@ void ItemPopEditBox::setString(std::string value) {
         return;
     }
     if (m_isPassword) {
+        // One dot a byte, as many as a shown text holds at most.
+        const size_t count = std::min(m_value.size(), shown::kMaxShownCharacters);
         std::string dots;
-        dots.reserve(m_value.size() * 3);
-        for (size_t i = 0; i < m_value.size(); ++i) {
+        dots.reserve(count * 3 + 3);
+        for (size_t i = 0; i < count; ++i) {
             dots += kMaskDot;
+        }
+        if (count < m_value.size()) {
+            dots += shown::kEllipsis;
         }
         m_valueText->setString(dots);
     } else {

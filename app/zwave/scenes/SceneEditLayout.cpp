@@ -1,4 +1,5 @@
 #include "app/zwave/scenes/SceneEditLayout.h"
+#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -208,7 +209,7 @@ tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::s
     }
     row->setContentSize(tess::Size(width, scenes::kOperationRowHeight));
     row->setTag(static_cast<int>(index));
-    if (tess::ui::Text* name = tess::ui::Text::create(title, FONT_Regular, app_size_large)) {
+    if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(title), FONT_Regular, app_size_large)) {
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), titleY));

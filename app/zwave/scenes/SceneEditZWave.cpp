@@ -6,6 +6,7 @@
 // of their own: their row shows the stored value and the delete image, so
 // the operation can at least be seen and removed.
 #include "app/common/Globals.h"
+#include "app/common/ShownText.h"
 #include "app/common/QelUtils.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
@@ -50,7 +51,7 @@ void popTexts(const std::vector<std::string>& texts, const std::vector<std::stri
 
 void setValueText(tess::Node* parent, const std::string& text) {
     if (auto* value = dynamic_cast<tess::ui::Text*>(parent != nullptr ? parent->getChildByName("value") : nullptr)) {
-        value->setString(text);
+        value->setString(shown::bounded(text));
     }
 }
 
@@ -211,7 +212,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         return;
     }
     row->setName("zwave");
-    if (tess::ui::Text* name = tess::ui::Text::create(config.valueName, FONT_Regular, app_size_large)) {
+    if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(config.valueName), FONT_Regular, app_size_large)) {
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSliderLabelY));

@@ -8,6 +8,7 @@
 // While the condition is fresh (not the server's), a row's build writes
 // the descriptor's values into it; a loaded condition is shown as it is.
 #include "app/common/Globals.h"
+#include "app/common/ShownText.h"
 #include "app/common/QelUtils.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
@@ -34,7 +35,7 @@ constexpr const char* kMarked = "tool-select-icon.png";
 constexpr const char* kUnmarked = "tool-unselect-icon.png";
 
 tess::ui::Text* label(const std::string& text, float size, const tess::Color4B& colour) {
-    tess::ui::Text* shown = tess::ui::Text::create(text, FONT_Regular, size);
+    tess::ui::Text* shown = tess::ui::Text::create(shown::bounded(text), FONT_Regular, size);
     if (shown != nullptr) {
         shown->setTextColor(colour);
     }
@@ -43,7 +44,7 @@ tess::ui::Text* label(const std::string& text, float size, const tess::Color4B& 
 
 void setValueText(tess::Node* parent, const std::string& text) {
     if (auto* value = dynamic_cast<tess::ui::Text*>(parent != nullptr ? parent->getChildByName("value") : nullptr)) {
-        value->setString(text);
+        value->setString(shown::bounded(text));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/QelUtils.h"
+#include "app/common/ShownText.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/net/Session.h"
@@ -504,6 +505,34 @@ TEST_F(UpdateCameraInfoInputGLTest, AlarmTriggerPageShowsTheFtpValuesMaskedPassw
     EXPECT_EQ(screen->getLayout2(), first) << "page 2 is built once";
     EXPECT_FALSE(bar()->getRightButton()->isVisible());
     screen->backCallback(nullptr);
+}
+
+TEST_F(UpdateCameraInfoInputGLTest, ARevealedFtpPasswordOfAnyLengthIsShownCutAndKeptWhole) {
+    const std::string huge(200000, 'p');
+    AccountData::getInstance()->setAccountId(52);
+    AccountData::getInstance()->setFtpPassword(huge);
+    UpdateCameraInfo* screen = openFilled(kCameraId, cameraReply(kCameraId, 0, -1, "{\"cameraIP\":\"127.0.0.40\"}"),
+                                          kNoDevices);
+    screen->ftpsettingCallback(nullptr);
+    frame();
+    ui::Layout* alarmPage = screen->getLayout2();
+    ASSERT_NE(alarmPage, nullptr);
+    UIEditInfoCellLayout* password = nullptr;
+    Node* reveal = nullptr;
+    for (Node* child : alarmPage->getChildren()) {
+        if (auto* cell = dynamic_cast<UIEditInfoCellLayout*>(child); cell != nullptr && cell->getName() == "FtpPassword") {
+            password = cell;
+        }
+        reveal = reveal != nullptr ? reveal : child->getChildByName("ShowFtpPassword");
+    }
+    ASSERT_NE(password, nullptr);
+    ASSERT_NE(reveal, nullptr);
+    auto* shown = dynamic_cast<ui::Text*>(password->getChildByName("FtpPasswordShown"));
+    ASSERT_NE(shown, nullptr);
+    clickOn(reveal);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->getString(), std::string(shown::kMaxShownCharacters, 'p') + shown::kEllipsis);
+    EXPECT_EQ(password->getEditBox()->getText(), huge) << "what the field holds stays whole";
 }
 
 TEST_F(UpdateCameraInfoInputGLTest, BackLeadsWhereTheEditorWasOpenedFrom) {

@@ -6,6 +6,7 @@
 #include "app/common/ShownText.h"
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/CameraListItem.h"
+#include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ListItemLayout.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -28,6 +29,7 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
     struct Case {
         const char* name;
         std::function<Node*(const std::string&)> make; // the widget showing the text
+        bool masked = false;                             // shown as one dot a byte
     };
     const Case cases[] = {
         {"a row's name", [&](const std::string& t) { return UIEditCellButton::create3(row, t, "", nullptr, true); }},
@@ -74,6 +76,21 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
              plate->setErrorText(t);
              return plate;
          }},
+        {"a password row's dots",
+         [](const std::string& t) {
+             ItemPopEditBox* item = ItemPopEditBox::createItem("Password", t, "");
+             item->setPasswordMode(true);
+             EXPECT_EQ(item->getText().size(), t.size()) << "what is kept stays whole";
+             return item;
+         },
+         true},
+    };
+    const auto dots = [](const std::string& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            out += "\xE2\x97\x8F";
+        }
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,12 +99,15 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
         scene->addChild(widget);
         frame();
         const std::string texts = textsIn(widget, "|");
-        EXPECT_NE(texts.find(cut + "|"), std::string::npos) << texts.substr(0, 80);
-        EXPECT_LT(texts.size(), 4 * cut.size()) << "nothing of the text is shown whole";
+        const std::string shownCut =
+            c.masked ? dots(std::string(shown::kMaxShownCharacters, 'N')) + shown::kEllipsis : cut;
+        EXPECT_NE(texts.find(shownCut + "|"), std::string::npos) << texts.substr(0, 80);
+        EXPECT_LT(texts.size(), 4 * shownCut.size()) << "nothing of the text is shown whole";
         scene->removeChild(widget);
         Node* small = c.make("Front door");
         ASSERT_NE(small, nullptr);
-        EXPECT_NE(textsIn(small, "|").find("Front door|"), std::string::npos) << "a short name whole";
+        const std::string whole = c.masked ? dots("Front door") : std::string("Front door");
+        EXPECT_NE(textsIn(small, "|").find(whole + "|"), std::string::npos) << "a short name whole";
     }
     // A name cut to a width is measured at the bound, not over its length.
     const std::string fitted = UIUtils::cutStrByLength(huge, FONT_Regular, 30, 300);

@@ -6,6 +6,7 @@
 // The saves of the Z-Wave pages whose answers go with the connection are
 // played here too, against the fake back end's server and hub in-process.
 // The screenshots land in test-artifacts/ ("scenes-*", "triggers-*").
+#include "app/common/ShownText.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
@@ -30,9 +31,11 @@
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LostAnswer.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -1134,6 +1137,79 @@ TEST_F(ScenesGLTest, AStoredTriggerIsShownAsItIsAndALateListLeavesItsScenes) {
         << "the stored condition is sent as it came, nothing added";
     deliver(FRAME_CMD_TRIGGER_EDIT, R"({"status":1})");
     EXPECT_TRUE(boxShows("Edit Success"));
+}
+
+// Every "valueName" inside a value (the model catalogue's parameters, a
+// text of JSON) replaced by name.
+void renameValues(MYJson::Value& value, const std::string& name) {
+    if (value.isArray()) {
+        for (MYJson::ArrayIndex i = 0; i < value.size(); ++i) {
+            renameValues(value[i], name);
+        }
+    } else if (value.isObject()) {
+        for (const std::string& member : value.getMemberNames()) {
+            if (member == "valueName") {
+                value[member] = name;
+            } else {
+                renameValues(value[member], name);
+            }
+        }
+    }
+}
+
+// The longest text the node shows, in bytes.
+size_t longestText(Node* node) {
+    const std::string texts = textsIn(node, "|");
+    size_t longest = 0;
+    for (size_t from = 0, to = 0; (to = texts.find('|', from)) != std::string::npos; from = to + 1) {
+        longest = std::max(longest, to - from);
+    }
+    return longest;
+}
+
+TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
+    const std::string huge(200000, 'N');
+    const std::string cut = std::string(shown::kMaxShownCharacters, 'N') + shown::kEllipsis;
+    MYJson::Value& devices = script["zwave"]["devices"];
+    for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+        devices[i]["name"] = huge;
+    }
+    MYJson::Value& models = script["zwave"]["models"];
+    for (MYJson::ArrayIndex i = 0; i < models.size(); ++i) {
+        MYJson::Value parameters = QelUtils::getJsonFromString(models[i]["parameters"].asString());
+        renameValues(parameters, huge);
+        models[i]["parameters"] = QelUtils::getFastString(parameters);
+    }
+    signIn();
+
+    // The scene editor: the device names over the rows, the slider's value
+    // name, and an item picked for the garage door.
+    openPage(SceneEditLayout::create(WINSIZE, 5010), "Scene Edit");
+    SceneEditLayout* scenes = shown<SceneEditLayout>();
+    ASSERT_NE(scenes, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kStoredScene);
+    ASSERT_EQ(scenes->getListView()->getItems().size(), 8u);
+    clickOn(scenes->getListView()->getItems().at(4)->getChildByName("tap"));
+    PopListView* items = pickList("SceneList");
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->getItemList().size(), 2u);
+    clickOn(items->getItemList().at(1));
+    runFor(0.5f);
+    for (size_t row : {size_t{2}, size_t{3}, size_t{4}}) {
+        SCOPED_TRACE(row);
+        Node* shownRow = scenes->getListView()->getItems().at(row);
+        EXPECT_NE(textsIn(shownRow, "|").find("|" + cut + "|"), std::string::npos);
+        EXPECT_LE(longestText(shownRow), cut.size());
+    }
+    EXPECT_LE(longestText(scenes), cut.size());
+
+    // The trigger editor: the device's name and its condition's value name.
+    openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
+    TriggerEditLayout* triggers = shown<TriggerEditLayout>();
+    ASSERT_NE(triggers, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, kStoredTrigger);
+    EXPECT_NE(textsIn(triggers, "|").find(cut + "|"), std::string::npos);
+    EXPECT_LE(longestText(triggers), cut.size());
 }
 
 TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
