@@ -36,6 +36,8 @@
 
 namespace {
 
+using tess::bench::residentMegabytes;
+
 using tess::Vec2;
 using tess::test::ProgramSession;
 
@@ -97,16 +99,6 @@ void measure(benchmark::State& state, const char* name, pid_t pid) {
         std::fprintf(stderr, "%s thread %-24s %7.1f wake-ups/s %8.1f us/s\n", name,
                      (thread.first + "/" + std::to_string(id)).c_str(), perSecond, usPerSecond);
     }
-}
-
-// The process's resident memory in MB (VmRSS); -1 once it is gone.
-double residentMegabytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return -1;
 }
 
 void BM_BareWindow(benchmark::State& state, const char* mode) {

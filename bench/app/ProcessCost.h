@@ -1,6 +1,6 @@
 // What a process started beside the benchmark costs: its processor time
-// (user and system, all threads) from /proc, each thread's share, and the
-// machine's load average to read the figures against.
+// (user and system, all threads) and resident memory from /proc, each
+// thread's share, and the machine's load average to read the figures against.
 #pragma once
 
 #include "tests/support/ProgramSession.h"
@@ -21,6 +21,16 @@ namespace tess::bench {
 // once it is gone.
 inline long long processTicks(pid_t pid) {
     return tess::test::processorTicks("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The process's resident memory in MB (VmRSS); -1 once it is gone.
+inline double residentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
 }
 
 inline double ticksToSeconds(long long ticks) { return double(ticks) / double(sysconf(_SC_CLK_TCK)); }

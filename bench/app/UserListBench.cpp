@@ -74,15 +74,6 @@ std::string accountScript(int users) {
     return script + "]}";
 }
 
-long residentMegabytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
-    }
-    return -1;
-}
-
 enum class Leave { BackArrow, Escape };
 
 // From the list's reply reaching the page (marked at `opened`): the side
@@ -94,7 +85,7 @@ bool measureLeavingToHome(benchmark::State& state, ProgramSession& session, Leav
     const long long ticksBefore = tess::bench::processTicks(pid);
     const auto replied = std::chrono::steady_clock::now();
     bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
-    state.counters["resident_mb"] = double(residentMegabytes(pid));
+    state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
     const auto pressedAt = std::chrono::steady_clock::now();
     if (taken) {
         const size_t pressed = session.program().mark();
@@ -260,7 +251,7 @@ void BM_ScheduleListLeave(benchmark::State& state, Leave leave) {
         session.click(tess::Vec2(320, 262));
         bool taken = session.program().waitFor(listShown, opened, kGiveUp);
         const auto shown = std::chrono::steady_clock::now();
-        state.counters["resident_mb"] = double(residentMegabytes(pid));
+        state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
         if (taken) {
             // The list has slid in when its page is loaded (a press waits for it).
             taken = session.program().waitFor(marks::pageLoaded("SchedulesList"), opened, kGiveUp);
@@ -337,7 +328,7 @@ void BM_ZWaveHome(benchmark::State& state) {
         const bool laid = session.program().waitFor("111(620.000000,", before, kGiveUp);
         const auto laidOut = std::chrono::steady_clock::now();
         const pid_t pid = session.program().pid();
-        state.counters["resident_mb"] = double(residentMegabytes(pid));
+        state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
         const long long ticksBefore = tess::bench::processTicks(pid);
         const auto pressedAt = std::chrono::steady_clock::now();
         const size_t pressed = session.program().mark();
