@@ -143,6 +143,9 @@ private:
     // A frame stamped with the current time and the ask being sent.
     t_Frame frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst) const;
     void relearnServerKey();
+    // The relogin that relearnServerKey queued, still waiting for the key,
+    // goes no more once the one it replaced is answered on that connection.
+    void dropResentRelogin();
     // A relogin owed on the present connection (the link's own could not go
     // for want of the key, or the server did not read the last one) goes
     // ahead of the queue once the application server is ready again.
@@ -203,6 +206,7 @@ private:
     t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
     int64_t m_tSignInSentAt = 0;     // when it went
     uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
+    uint64_t m_reloginResentOn = 0;  // the connection whose relogin relearnServerKey queued again, unsent (0: none)
     int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
     int m_reloginRefusals = 0;        // refused in a row by the server below since the last sign-in
     std::string m_reloginRefuserHost; // the server endpoint that refused them ("": none)
@@ -212,6 +216,7 @@ private:
     bool m_bReloginsHeld = false;     // the link holds its own relogins to that server
     bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
     uint64_t m_serverKeptOn = 0;      // the signed-in connection whose server was kept (0: none)
+    bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

@@ -147,6 +147,11 @@ public:
     // session manager waits for the new connection again before it lets
     // its queue out.
     virtual void waitForRegisterServer() = 0;
+    // The server has asked for a sign-out that waits for its box (true)
+    // or it is done (false). While it is owed no relogin goes: where the
+    // link would sign in again (a connect, a relogin leaving the queue) it
+    // signs out instead, through the shell (ShellHooks::signOutIfAsked).
+    virtual void setSignOutOwed(bool owed) = 0;
 
     // ----- The camera view the live streams go to ------------------------------
     //

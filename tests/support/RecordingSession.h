@@ -207,6 +207,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_registerServerWaits;
     }
+    // Whether the server's sign-out is owed, as the shell last said.
+    bool signOutOwed() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_signOutOwed;
+    }
     // The clip uploads registered and not yet removed.
     std::vector<FTP_UPLOAD_DATA*> uploads() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -328,6 +333,10 @@ public:
             ++m_registerServerWaits;
         }
         m_changed.notify_all();
+    }
+    void setSignOutOwed(bool owed) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signOutOwed = owed;
     }
     // The camera view registration, kept as the link keeps it.
     void setCameraView(netlink::CameraViewLink* view) override {
@@ -516,6 +525,7 @@ private:
     int m_videoStops = 0;
     std::vector<std::string> m_serverChanges;
     int m_registerServerWaits = 0;
+    bool m_signOutOwed = false;
     std::vector<FTP_UPLOAD_DATA*> m_uploads;
     // The registered camera view, under its own lock (a use may send).
     std::mutex m_viewMutex;

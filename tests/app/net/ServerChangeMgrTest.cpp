@@ -95,6 +95,13 @@ public:
     explicit RecordingShell(Calls& calls) : calls(calls) {}
     void GotoReloginScene() override { calls.add("GotoReloginScene"); }
     void GotoLoginScene() override { calls.add("GotoLoginScene"); }
+    bool signOutIfAsked() override {
+        calls.add("signOutIfAsked");
+        if (signOut) {
+            signOut();
+        }
+        return true;
+    }
     void UpdateState(const std::string& part) override { calls.add("UpdateState:" + part); }
     void showOKCancelBox(int tag, const std::function<void()>& ok, const std::function<void()>& cancel) override {
         calls.add("showOKCancelBox:" + std::to_string(tag));
@@ -105,6 +112,7 @@ public:
     Calls& calls;
     std::function<void()> onOk;
     std::function<void()> onCancel;
+    std::function<void()> signOut; // what the shell's sign-out does to the account
 };
 
 class RecordingStorage : public netlink::StorageHooks {
@@ -1640,5 +1648,127 @@ TEST_F(ReloginRefusalTest, TheLinksReloginAnsweredBeforeATickSawItGoIsNotWaitedF
     EXPECT_FALSE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
     EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
 }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A relogin answered after its 6 s: the server was slow, not replaced. The
+// relogin queued again under the key asked for anew is no second sign-in,
+// whichever of the two answers comes first.
+
+namespace {
+
+struct LateAnswerCase {
+    const char* name;
+    bool keyFirst; // the key's answer comes before the late relogin's
+};
+
+class LateReloginAnswerTest : public ReloginRefusalTest, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(LateReloginAnswerTest, OneSignInForTheRound) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::test::LogCapture log;
+    for (int tick = 0; tick < (ServerChangeMgr::kReloginAnswerWait + 1) * 10; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    ASSERT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    if (GetParam().keyFirst) {
+        deliverServerKey();
+        session->update();
+        ASSERT_EQ(countLines(log, kReloginQueuedOut), 1u) << "the relogin queued again went";
+    }
+    answer(kAccepted); // the first relogin's, late
+    if (!GetParam().keyFirst) {
+        deliverServerKey();
+    } else {
+        answer(kAccepted); // the second one's
+    }
+    for (int tick = 0; tick < 20; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "saveLoginInfo:" + std::string(kAccepted)), 1)
+        << "one sign-in, so the sign-in's loads are asked once";
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), GetParam().keyFirst ? 1u : 0u)
+        << "answered before it went, the relogin queued again does not go";
+    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=36,type=0]"), 1u) << "what waited for the sign-in goes once";
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(pagesOpened(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateReloginAnswerTest,
+                         ::testing::Values(LateAnswerCase{"ReloginAnsweredFirst", false},
+                                           LateAnswerCase{"KeyAnsweredFirst", true}),
+                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
+
+// The server's sign-out owed (its notice's box still up): wherever a
+// relogin would go, the account signs out instead, and none goes.
+struct OwedSignOutCase {
+    const char* name;
+    std::function<void(ReloginRefusalTest&)> reloginDue;
+};
+
+class OwedSignOutTest : public ReloginRefusalTest, public ::testing::WithParamInterface<OwedSignOutCase> {
+public:
+    using ReloginRefusalTest::answer;
+    using ReloginRefusalTest::readyAgain;
+    using ServerSilenceTest::deliverServerKey;
+    void connectAgain() { ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true)); }
+    void owed() { link->setSignOutOwed(true); }
+    void tick(int64_t seconds) {
+        for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
+            tess::Clock::advance(100000);
+            session->update();
+        }
+    }
+};
+
+TEST_P(OwedSignOutTest, SignsOutWhereAReloginWouldGo) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    shell.signOut = [this] {
+        account.sessionKey.clear();
+        link->setSignOutOwed(false);
+    };
+    tess::test::LogCapture log;
+    GetParam().reloginDue(*this);
+    const uint64_t linkRelogins = link->reloginsSent();
+    const size_t queuedOut = countLines(log, kReloginQueuedOut);
+    tick(ServerChangeMgr::kReloginRetryLimit);
+    EXPECT_EQ(link->reloginsSent(), linkRelogins) << "no relogin of the link's own";
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), queuedOut) << "none from the queue";
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "signOutIfAsked"), 1) << "signed out instead";
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "saveLoginInfo:" + std::string(kAccepted)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relogins, OwedSignOutTest,
+    ::testing::Values(
+        OwedSignOutCase{"TheLinkConnectsAgain",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.owed();
+                            given.connectAgain();
+                        }},
+        OwedSignOutCase{"TheRefusedReloginsTry",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.connectAgain();
+                            given.readyAgain();
+                            given.answer(kRefusedForAMoment);
+                            given.owed();
+                        }},
+        OwedSignOutCase{"TheUnansweredReloginSentAgain",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.connectAgain();
+                            given.readyAgain();
+                            given.owed();
+                            given.tick(ServerChangeMgr::kReloginAnswerWait + 1);
+                            given.deliverServerKey();
+                        }}),
+    [](const ::testing::TestParamInfo<OwedSignOutCase>& info) { return info.param.name; });
 
 } // namespace
