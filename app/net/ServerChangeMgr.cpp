@@ -142,6 +142,7 @@ ServerChangeMgr::~ServerChangeMgr() {
         link->holdRelogins("", 0);
     }
     m_frameList.clear();
+    m_owedFrames.clear();
     if (instance == this) {
         instance = nullptr;
     }
@@ -183,6 +184,53 @@ bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::s
     return link->sendFrame(cmd, type, data, cry, dst);
 }
 
+bool ServerChangeMgr::signedInHere() {
+    return m_eStatus == APP_SERVER_READY && link != nullptr && !link->CheckIsDisconnect() &&
+           link->GetConnectState() == netlink::kConnected && link->getIsLoginSuccess();
+}
+
+bool ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                       uint32_t dst) {
+    t_Frame frame = frameNow(cmd, type, data, cry, dst);
+    frame.owed = true;
+    frame.owedTo = netlink::account().getContactNbr();
+    if (signedInHere()) {
+        tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
+        m_frameList.push_back(frame);
+        return true;
+    }
+    tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes once the link is signed in again", cmd, type);
+    m_owedFrames.push_back(frame);
+    return false;
+}
+
+void ServerChangeMgr::keepOwed(const t_Frame& frame) {
+    tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] is kept; it goes once the link is signed in again", frame.cmd,
+              frame.type);
+    m_owedFrames.push_back(frame);
+}
+
+void ServerChangeMgr::releaseOwed() {
+    if (m_owedFrames.empty() || !signedInHere()) {
+        return;
+    }
+    const int signedIn = netlink::account().getContactNbr();
+    for (t_Frame& frame : m_owedFrames) {
+        if (frame.owedTo != signedIn) {
+            // A request of the account signed out since is not this one's.
+            tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] was owed to another account; not sent", frame.cmd,
+                      frame.type);
+            dropped(frame);
+            continue;
+        }
+        tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] owed since before the sign-in goes now", frame.cmd,
+                  frame.type);
+        frame.time = now();
+        m_frameList.push_back(std::move(frame));
+    }
+    m_owedFrames.clear();
+}
+
 void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst) {
     if (!isSignInRequest(cmd) || cry != kCryptoRSA || m_bKeyOfThisConnection) {
@@ -194,6 +242,10 @@ void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::st
 
 void ServerChangeMgr::cleanQueue() {
     for (const t_Frame& frame : m_frameList) {
+        if (frame.owed) {
+            keepOwed(frame);
+            continue;
+        }
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
         dropped(frame);
     }
@@ -723,8 +775,12 @@ void ServerChangeMgr::update(float /*dt*/) {
         (void)netlink::shell().signOutIfAsked();
     }
     if (!m_frameList.empty() && current - m_frameList.front().time > kFrameExpiry) {
-        tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
-        dropped(m_frameList.front());
+        if (m_frameList.front().owed) {
+            keepOwed(m_frameList.front());
+        } else {
+            tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
+            dropped(m_frameList.front());
+        }
         m_frameList.pop_front();
     }
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
@@ -814,6 +870,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         break;
     case APP_SERVER_READY:
         resumeOwedRelogin();
+        releaseOwed();
         if (!m_frameList.empty() &&
             (link->getIsLoginSuccess() || !checkNeedLoginFrame(m_frameList.front().cmd))) {
             sendHead("(App)发送Frame[cmd=%d,type=%d]");

@@ -45,7 +45,7 @@ public:
     void setAESKey(const std::string& key) override { aesKey = key; }
     std::string getAESKey() override { return aesKey; }
     std::string getSessionKey() override { return sessionKey; }
-    int getContactNbr() override { return 42; }
+    int getContactNbr() override { return contact; }
     void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
     void resetAccountData() override { calls.add("resetAccountData"); }
     void setCameraScheduleData(const std::string& p) override { calls.add("setCameraScheduleData:" + p); }
@@ -83,6 +83,7 @@ public:
     }
 
     Calls& calls;
+    int contact = 42;
     int mode = 0;
     unsigned iosVersion = 0;
     std::string upgradeUrl;
@@ -1770,5 +1771,136 @@ INSTANTIATE_TEST_SUITE_P(
                             given.deliverServerKey();
                         }}),
     [](const ::testing::TestParamInfo<OwedSignOutCase>& info) { return info.param.name; });
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A box's own request (the camera's reboot, say) made while the link cannot
+// take it, or queued and then cleared by a change of server: it goes once
+// the link is signed in again, once, and only for the same account.
+
+namespace {
+
+constexpr const char* kRebootOut = "(App)发送Frame[cmd=88,type=0]";
+
+struct OwedRequestCase {
+    const char* name;
+    // From signed in: whatever takes the link away, with the request made
+    // at its moment; true when the request went at once.
+    std::function<bool(class OwedRequestTest&)> lose;
+    bool sameAccount;
+};
+
+class OwedRequestTest : public ReloginRefusalTest, public ::testing::WithParamInterface<OwedRequestCase> {
+public:
+    bool reboot() { return session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001); }
+    void leaveForTheRegistrationServer() { session->changeRegisterServer(); }
+    void connectedAgainAndRefused() {
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+        answer(kRefusedForAMoment);
+    }
+    void down() {
+        link->Disconnect();
+        session->update();
+    }
+    void tick(int64_t seconds) {
+        for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
+            tess::Clock::advance(100000);
+            session->update();
+        }
+    }
+    // The link back on the application server, the relogin accepted.
+    void signedInAgain() {
+        if (session->getStatus() != ServerChangeMgr::APP_SERVER_CONNECT &&
+            session->getStatus() != ServerChangeMgr::APP_SERVER_GET_RSA_KEY) {
+            session->changeServer("127.0.0.1", appServer.port);
+        }
+        closeServerSides();
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+        session->update();
+        if (serverKey().empty()) {
+            session->update();
+            deliverServerKey();
+        }
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+        tick(1);
+        answer(kAccepted);
+    }
+    using ReloginRefusalTest::answer;
+};
+
+TEST_P(OwedRequestTest, GoesOnceWhenSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    tess::test::LogCapture log;
+    const bool atOnce = GetParam().lose(*this);
+    EXPECT_FALSE(atOnce) << "the link could not take it";
+    EXPECT_EQ(countLines(log, kRebootOut), 0u);
+    if (!GetParam().sameAccount) {
+        account.contact = 77; // signed out meanwhile, another account signs in
+    }
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "once, after the sign-in";
+    EXPECT_EQ(session->owedCount(), 0u);
+    down();
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "and not again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, OwedRequestTest,
+    ::testing::Values(
+        OwedRequestCase{"TheLinkDown",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            return test.reboot();
+                        },
+                        true},
+        OwedRequestCase{"TheLinkDownForMinutes",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            const bool sent = test.reboot();
+                            test.tick(3 * 60);
+                            return sent;
+                        },
+                        true},
+        OwedRequestCase{"NotSignedInAndTheReloginPageMovesTheLink",
+                        [](OwedRequestTest& test) {
+                            test.connectedAgainAndRefused();
+                            const bool sent = test.reboot();
+                            test.leaveForTheRegistrationServer();
+                            return sent;
+                        },
+                        true},
+        OwedRequestCase{"ForAnotherAccount",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            return test.reboot();
+                        },
+                        false}),
+    [](const ::testing::TestParamInfo<OwedRequestCase>& info) { return info.param.name; });
+
+// Signed in, the request is queued at once; a change of server before it
+// leaves (a re-login page) keeps it for the next sign-in.
+TEST_F(OwedRequestTest, QueuedAndClearedByAChangeOfServerGoesAfterTheNextSignIn) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    tess::test::LogCapture log;
+    ASSERT_TRUE(reboot());
+    link->setIsDisConnect(true); // the link falls before the tick sends it
+    session->changeRegisterServer();
+    tick(1);
+    EXPECT_EQ(countLines(log, kRebootOut), 0u);
+    EXPECT_FALSE(log.contains("清空Frame[cmd=88,type=0]"));
+    EXPECT_EQ(session->owedCount(), 1u);
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), 1u);
+}
 
 } // namespace
