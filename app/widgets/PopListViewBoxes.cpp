@@ -18,6 +18,7 @@
 #include "engine/ui/UIText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -42,6 +43,8 @@ enum class TextLoader { Centre, Centre2 };
 constexpr float kTextShare = 0.9f;
 // What a line of the message keeps free, against rounding in the wrap.
 constexpr float kLineSlack = 2.0f;
+// Copies of a character measured together for its advance.
+constexpr size_t kAdvanceRun = 16;
 
 UITemplateLayout* textRow(float width, float height, const std::string& text, TextLoader loader, int fontSize,
                           const tess::Color3B& colour) {
@@ -82,45 +85,41 @@ std::string utf8Of(const std::u16string& text) {
 
 // The text with a line break put inside every word (a run without a space
 // or a CJK character, where lines break) that is wider than a line, so
-// that it wraps in the box instead of running out of both its sides.
+// that it wraps in the box instead of running out of both its sides. Each
+// character counts its own advance, measured once over a run of it.
 std::string breakLongWords(const std::string& text, int fontSize, float lineWidth) {
     std::u16string wide;
     if (!tess::StringUtils::UTF8ToUTF16(text, wide) || lineWidth <= 0) {
         return text;
     }
-    const auto widthOf = [&](const std::u16string& piece) {
-        tess::ui::Text* probe = tess::ui::Text::create(utf8Of(piece), FONT_Regular, static_cast<float>(fontSize));
-        return probe != nullptr ? probe->getContentSize().width : 0.0f;
+    std::unordered_map<char16_t, float> advances;
+    const auto advanceOf = [&](char16_t ch) {
+        auto found = advances.find(ch);
+        if (found != advances.end()) {
+            return found->second;
+        }
+        const std::u16string run(kAdvanceRun, ch);
+        tess::ui::Text* probe = tess::ui::Text::create(utf8Of(run), FONT_Regular, static_cast<float>(fontSize));
+        const float advance = probe != nullptr ? probe->getContentSize().width / kAdvanceRun : 0.0f;
+        advances.emplace(ch, advance);
+        return advance;
     };
     std::u16string out;
-    size_t at = 0;
-    while (at < wide.size()) {
-        if (isBreakPoint(wide[at])) {
-            out += wide[at++];
+    out.reserve(wide.size() + wide.size() / 8);
+    float wordWidth = 0.0f; // of the word's part on the current line
+    for (char16_t ch : wide) {
+        if (isBreakPoint(ch)) {
+            wordWidth = 0.0f;
+            out += ch;
             continue;
         }
-        size_t end = at;
-        while (end < wide.size() && !isBreakPoint(wide[end])) {
-            ++end;
-        }
-        // Whole lines off the front of the word, each the longest that fits.
-        while (at < end && widthOf(wide.substr(at, end - at)) > lineWidth) {
-            size_t low = 1;
-            size_t high = end - at - 1;
-            while (low < high) {
-                const size_t mid = (low + high + 1) / 2;
-                if (widthOf(wide.substr(at, mid)) <= lineWidth) {
-                    low = mid;
-                } else {
-                    high = mid - 1;
-                }
-            }
-            out += wide.substr(at, low);
+        const float advance = advanceOf(ch);
+        if (wordWidth > 0.0f && wordWidth + advance > lineWidth) {
             out += u'\n';
-            at += low;
+            wordWidth = 0.0f;
         }
-        out += wide.substr(at, end - at);
-        at = end;
+        wordWidth += advance;
+        out += ch;
     }
     return utf8Of(out);
 }
