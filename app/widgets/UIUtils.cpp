@@ -66,20 +66,26 @@ float UIUtils::textWidth(const std::string& text, const std::string& fontName, i
 }
 
 namespace {
-// The longest run of whole characters from the start of text that
-// fitsWithDots takes (none at worst), found by halving; text itself is
-// known not to fit.
-template <typename Fits>
-std::string longestFittingStart(const std::string& text, const Fits& fitsWithDots) {
-    std::vector<size_t> starts; // where each character begins
+// Where each character of text begins, and the text's end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
     for (size_t at = 0; at < text.size(); ++at) {
         if (!isContinuationByte(static_cast<unsigned char>(text[at]))) {
             starts.push_back(at);
         }
     }
     starts.push_back(text.size());
-    size_t low = 0;                  // characters known to fit
-    size_t high = starts.size() - 2; // at most all but the last
+    return starts;
+}
+
+// The longest run of whole characters from the start of text, shorter
+// than `below` characters, that fitsWithDots takes (none at worst), found
+// by halving.
+template <typename Fits>
+std::string longestFittingStart(const std::string& text, size_t below, const Fits& fitsWithDots) {
+    const std::vector<size_t> starts = characterStarts(text);
+    size_t low = 0;                                          // characters known to fit
+    size_t high = std::min(below, starts.size() - 1) - 1;    // at most all but the last
     while (low < high) {
         const size_t mid = (low + high + 1) / 2;
         if (fitsWithDots(text.substr(0, starts[mid]))) {
@@ -90,6 +96,9 @@ std::string longestFittingStart(const std::string& text, const Fits& fitsWithDot
     }
     return text.substr(0, starts[low]);
 }
+
+// Characters measured first; each further try doubles them.
+constexpr size_t kFirstMeasuredCharacters = 16;
 } // namespace
 
 std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int fontSize, float width) {
@@ -106,11 +115,21 @@ std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int 
         const float measured = measuredWidth(piece, fontName, fontSize);
         return measured > 0 && measured <= room;
     };
-    if (fits(text, width)) {
+    // Longer and longer starts until one is too wide (or the text ends),
+    // so that no label measured is much wider than the room.
+    const std::vector<size_t> starts = characterStarts(text);
+    const size_t characters = starts.size() - 1;
+    size_t tried = kFirstMeasuredCharacters;
+    while (tried < characters && fits(text.substr(0, starts[tried]), width)) {
+        tried *= 2;
+    }
+    if (tried >= characters && fits(text, width)) {
         return text;
     }
     const float limit = width - measuredWidth(kDotsRoom, fontName, fontSize);
-    return longestFittingStart(text, [&](const std::string& piece) { return fits(piece, limit); }) + kDots;
+    return longestFittingStart(text, std::min(tried, characters),
+                               [&](const std::string& piece) { return fits(piece, limit); }) +
+           kDots;
 }
 
 void UIUtils::fitTextToWidth(tess::ui::Text* text, float width) {
@@ -129,9 +148,9 @@ void UIUtils::fitTextToWidth(tess::ui::Text* text, float width) {
     if (whole.empty() || wholeWidth <= width) {
         return;
     }
-    text->setString(
-        longestFittingStart(whole, [&](const std::string& piece) { return widthOf(piece + kDots) <= width; }) +
-        kDots);
+    text->setString(longestFittingStart(whole, whole.size(),
+                                        [&](const std::string& piece) { return widthOf(piece + kDots) <= width; }) +
+                    kDots);
 }
 
 void UIUtils::fitNameAndValue(tess::ui::Text* name, tess::ui::Text* value, float nameLeft, float valueRight,
