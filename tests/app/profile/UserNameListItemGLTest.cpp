@@ -4,6 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/profile/UserNameListItem.h"
 #include "app/widgets/SwitchButton.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/TextPlaces.h"
@@ -16,20 +17,10 @@ namespace {
 using UserNameListItemGLTest = WidgetsGLTest;
 
 TEST_F(UserNameListItemGLTest, ANameOfAnyLengthStaysClearOfTheSwitchAndEndsWithAnEllipsis) {
-    const struct {
-        const char* script;
-        Language::LanguageType language;
-        std::string letter;
-    } cases[] = {{"Latin", Language::LANGUAGE_ENGLISH, "N"},
-                 {"Japanese", Language::LANGUAGE_JAPANESE, "\xE3\x82\xAB"},
-                 {"Chinese", Language::LANGUAGE_CHINESE, "\xE5\x90\x8D"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        Language::getInstance()->setLanguageType(c.language);
-        std::string name;
-        for (int i = 0; i < 100000; ++i) {
-            name += c.letter;
-        }
+    for (const LongTextScript& script : longTextScripts()) {
+        SCOPED_TRACE(script.name);
+        Language::getInstance()->setLanguageType(script.language);
+        const std::string name = repeated(script.letter, 100000);
         UserNameListItem* row = UserNameListItem::create(name, true);
         ASSERT_NE(row, nullptr);
         scene->addChild(row);
@@ -39,7 +30,7 @@ TEST_F(UserNameListItemGLTest, ANameOfAnyLengthStaysClearOfTheSwitchAndEndsWithA
         Node* remove = findInTree<Node>(row, [](Node* n) { return n->getName() == "Delete"; });
         EXPECT_EQ(placeOf(text, row->getItemLayout(), {findInTree<SwitchButton>(row), remove}), "");
         const std::string shown = text->getString();
-        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
         EXPECT_EQ(row->getString(), name) << "the name stays whole";
         scene->removeChild(row);
     }

@@ -5,6 +5,7 @@
 #include "app/schedules/ScheduleEditItem.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/TextPlaces.h"
 
@@ -16,32 +17,22 @@ namespace {
 using ScheduleEditItemGLTest = WidgetsGLTest;
 
 TEST_F(ScheduleEditItemGLTest, ANameOfAnyLengthStaysClearOfTheArrowAndEndsWithAnEllipsis) {
-    const struct {
-        const char* script;
-        Language::LanguageType language;
-        std::string letter;
-        std::string sub;
-    } cases[] = {{"Latin", Language::LANGUAGE_ENGLISH, "N", ""},
-                 {"Latin with a second text", Language::LANGUAGE_ENGLISH, "N", "(Mon)"},
-                 {"Japanese", Language::LANGUAGE_JAPANESE, "\xE3\x82\xAB", ""},
-                 {"Chinese", Language::LANGUAGE_CHINESE, "\xE5\x90\x8D", "(1)"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        Language::getInstance()->setLanguageType(c.language);
-        std::string name;
-        for (int i = 0; i < 100000; ++i) {
-            name += c.letter;
+    for (const LongTextScript& script : longTextScripts()) {
+        for (const std::string sub : {"", "(Mon)"}) {
+            SCOPED_TRACE(std::string(script.name) + " beside \"" + sub + "\"");
+            Language::getInstance()->setLanguageType(script.language);
+            const std::string name = repeated(script.letter, 100000);
+            ScheduleEditItem* row = ScheduleEditItem::create(Size(640, 100), name, sub);
+            ASSERT_NE(row, nullptr);
+            scene->addChild(row);
+            frame();
+            EXPECT_EQ(placeOf(row->getNameText(), row, {row->getArrowButton()}), "");
+            const std::string shown = row->getNameText()->getString();
+            EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
+            EXPECT_EQ(row->getString(), name) << "the name stays whole";
+            EXPECT_EQ(row->getSubString(), sub);
+            scene->removeChild(row);
         }
-        ScheduleEditItem* row = ScheduleEditItem::create(Size(640, 100), name, c.sub);
-        ASSERT_NE(row, nullptr);
-        scene->addChild(row);
-        frame();
-        EXPECT_EQ(placeOf(row->getNameText(), row, {row->getArrowButton()}), "");
-        const std::string shown = row->getNameText()->getString();
-        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-        EXPECT_EQ(row->getString(), name) << "the name stays whole";
-        EXPECT_EQ(row->getSubString(), c.sub);
-        scene->removeChild(row);
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
     ScheduleEditItem* small = ScheduleEditItem::create(Size(640, 100), "Nights", "");

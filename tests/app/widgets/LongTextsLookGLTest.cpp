@@ -10,6 +10,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/TextPlaces.h"
@@ -25,20 +26,10 @@ protected:
 };
 
 TEST_F(LongTextsLookGLTest, RowsAndABoxWithLongTextsInEachLanguage) {
-    const struct {
-        const char* name;
-        Language::LanguageType language;
-        std::string letter;
-    } languages[] = {{"en", Language::LANGUAGE_ENGLISH, "N"},
-                     {"ja", Language::LANGUAGE_JAPANESE, "\xE3\x82\xAB"},
-                     {"zh", Language::LANGUAGE_CHINESE, "\xE5\x90\x8D"}};
-    for (const auto& language : languages) {
+    for (const LongTextScript& language : longTextScripts()) {
         SCOPED_TRACE(language.name);
         Language::getInstance()->setLanguageType(language.language);
-        std::string name;
-        for (int i = 0; i < 100000; ++i) {
-            name += language.letter;
-        }
+        const std::string name = repeated(language.letter, 100000);
         const Size size(kDesignWidth, 90);
         UIEditCellButton* hub = UIEditCellButton::create3(size, "Hub", name, nullptr, true);
         UIEditCellButton* titled = UIEditCellButton::create3(size, name, "", nullptr, true);
@@ -55,22 +46,18 @@ TEST_F(LongTextsLookGLTest, RowsAndABoxWithLongTextsInEachLanguage) {
         EXPECT_EQ(placeOf(titled->getNameText(), titled, {findInTree<ui::ImageView>(titled)}), "");
         EXPECT_EQ(placeOf(both->getValueText(), both, {both->getNameText(), findInTree<ui::ImageView>(both)}), "");
         EXPECT_EQ(placeOf(pick->getTextLabel(), pick, {pick->getUnselectedImage()}), "");
-        screenshot("long-texts-rows-" + std::string(language.name) + ".png");
+        screenshot("long-texts-rows-" + std::string(language.code) + ".png");
         for (Node* row : std::initializer_list<Node*>{hub, titled, both, pick}) {
             scene->removeChild(row);
         }
-        std::string message;
-        for (int i = 0; i < 1000000; ++i) {
-            message += language.letter;
-        }
-        showMessageBox(message, "", nullptr);
+        showMessageBox(repeated(language.letter, 1000000), "", nullptr);
         frame();
         auto* box = dynamic_cast<PopListView*>(scene->getChildByName("PopListView"));
         ASSERT_NE(box, nullptr);
         const Rect list = worldBox(box->getListView());
         const Rect ok = worldBox(box->getLeftButton());
         EXPECT_GE(list.getMinY(), ok.getMaxY() - 0.5f) << "the text stands above OK";
-        screenshot("long-texts-box-" + std::string(language.name) + ".png");
+        screenshot("long-texts-box-" + std::string(language.code) + ".png");
         scene->removeChildByName("PopListView");
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);

@@ -15,6 +15,7 @@
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/TextPlaces.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
@@ -131,31 +132,18 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
     EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
 }
 
-// A name of each script, a hundred thousand characters long, with no
-// place to break it.
 struct LongName {
     const char* script;
     Language::LanguageType language;
     std::string text;
 };
 
-std::string repeated(const std::string& piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
-
 std::vector<LongName> longNames(size_t length) {
-    return {{"Latin", Language::LANGUAGE_ENGLISH, repeated("N", length)},
-            {"Japanese", Language::LANGUAGE_JAPANESE, repeated("\xE3\x82\xAB", length)},  // カ
-            {"Chinese", Language::LANGUAGE_CHINESE, repeated("\xE5\x90\x8D", length)}}; // 名
-}
-
-bool endsWithEllipsis(const std::string& text) {
-    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
+    std::vector<LongName> names;
+    for (const LongTextScript& script : longTextScripts()) {
+        names.push_back({script.name, script.language, repeated(script.letter, length)});
+    }
+    return names;
 }
 
 TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEndsWithAnEllipsis) {

@@ -11,6 +11,7 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/TextPlaces.h"
@@ -24,18 +25,6 @@ namespace {
 
 using SceneRowsGLTest = WidgetsGLTest;
 
-std::string repeated(const std::string& piece, size_t times) {
-    std::string out;
-    for (size_t i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
-
-bool endsWithEllipsis(const std::string& text) {
-    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
-}
-
 TEST_F(SceneRowsGLTest, AHubNameOfAnyLengthStaysInsideItsRowAndEndsWithAnEllipsis) {
     const float width = 640;
     struct Built {
@@ -48,9 +37,9 @@ TEST_F(SceneRowsGLTest, AHubNameOfAnyLengthStaysInsideItsRowAndEndsWithAnEllipsi
         std::function<Built(const std::string&)> make;
     };
     const auto noTap = [](Ref*) {};
-    const auto named = [](Node* root, const char* name) { return findInTree<Node>(root, [name](Node* n) {
-                                                              return n->getName() == name;
-                                                          }); };
+    const auto named = [](Node* root, const char* name) {
+        return findInTree<Node>(root, [name](Node* n) { return n->getName() == name; });
+    };
     const Case cases[] = {
         {"a scene or trigger list row",
          [&](const std::string& t) {
@@ -80,18 +69,11 @@ TEST_F(SceneRowsGLTest, AHubNameOfAnyLengthStaysInsideItsRowAndEndsWithAnEllipsi
              return Built{row, named(tap, "name"), {named(tap, "value"), findInTree<ui::ImageView>(tap)}};
          }},
     };
-    const struct {
-        const char* script;
-        Language::LanguageType language;
-        std::string letter;
-    } scripts[] = {{"Latin", Language::LANGUAGE_ENGLISH, "N"},
-                   {"Japanese", Language::LANGUAGE_JAPANESE, "\xE3\x82\xAB"},
-                   {"Chinese", Language::LANGUAGE_CHINESE, "\xE5\x90\x8D"}};
-    for (const auto& script : scripts) {
+    for (const LongTextScript& script : longTextScripts()) {
         Language::getInstance()->setLanguageType(script.language);
         const std::string name = repeated(script.letter, 100000);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + script.script);
+            SCOPED_TRACE(std::string(c.name) + ", " + script.name);
             const Built built = c.make(name);
             ASSERT_NE(built.row, nullptr);
             scene->addChild(built.row);
@@ -101,7 +83,7 @@ TEST_F(SceneRowsGLTest, AHubNameOfAnyLengthStaysInsideItsRowAndEndsWithAnEllipsi
             scene->removeChild(built.row);
         }
         // The pick list shows each row's name in its row; the pick is whole.
-        SCOPED_TRACE(std::string("a pick list, ") + script.script);
+        SCOPED_TRACE(std::string("a pick list, ") + script.name);
         scenes::openPickList(scenes::kScenePickList, {{name, "7", 7}, {"Evening", "8", 8}}, [](ui::Widget*) {});
         frame();
         auto* list = dynamic_cast<PopListView*>(scene->getChildByName(scenes::kScenePickList));
