@@ -113,6 +113,26 @@ protected:
         ASSERT_EQ(connection->GetConnectState(), 1);
     }
 
+    // A new connection, connected by its receive step to `server`.
+    void connectAfresh(tess::test::LoopbackListener& server) {
+        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
+        setServerEndpoint("127.0.0.1", server.port);
+        connectByReceiveStep(server);
+    }
+
+    // A refused viewer login as the bus hands it on: one stream reply
+    // (0x53) with the answer's header and `payload`.
+    static void expectRefusalPosted(const std::vector<EventCustonServerFrame>& posted, const std::string& payload) {
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].getCmd(), 0x53);
+        EXPECT_EQ(posted[0].getType(), 1);
+        EXPECT_EQ(posted[0].getSeq(), 9u);
+        EXPECT_EQ(posted[0].getSrc(), 5u);
+        EXPECT_EQ(posted[0].getDst(), 1001u);
+        EXPECT_EQ(posted[0].getPayload(), payload);
+        EXPECT_EQ(posted[0].getCry(), EventCustonServerFrame::CRYPTO_NONE);
+    }
+
     // One more receive step, with a keep-alive byte waiting so the read
     // does not wait out its time.
     int step() {
@@ -249,24 +269,17 @@ TEST_F(LinuxNetConnectTest, LoginAnswersSetTheFlagOrDisconnect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cmd) + " " + std::to_string(c.type) + " " + c.payload);
-        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
         tess::test::LoopbackListener server;
-        setServerEndpoint("127.0.0.1", server.port);
-        connectByReceiveStep(server);
+        connectAfresh(server);
         deliver(c.cmd, c.type, c.payload);
         EXPECT_EQ(connection->IsLoginSuccess(), c.accepted);
         EXPECT_EQ(connection->GetConnectState(), c.disconnects ? 2 : 1);
         EXPECT_EQ(connection->GetIsStop(), c.disconnects);
         const auto posted = drainBus();
-        ASSERT_EQ(posted.size(), c.postsRefusal ? 1u : 0u);
         if (c.postsRefusal) {
-            EXPECT_EQ(posted[0].getCmd(), 0x53);
-            EXPECT_EQ(posted[0].getType(), 1);
-            EXPECT_EQ(posted[0].getSeq(), 9u);
-            EXPECT_EQ(posted[0].getSrc(), 5u);
-            EXPECT_EQ(posted[0].getDst(), 1001u);
-            EXPECT_EQ(posted[0].getPayload(), c.payload);
-            EXPECT_EQ(posted[0].getCry(), EventCustonServerFrame::CRYPTO_NONE);
+            expectRefusalPosted(posted, c.payload);
+        } else {
+            EXPECT_TRUE(posted.empty());
         }
     }
 }
@@ -298,10 +311,8 @@ TEST_F(LinuxNetConnectTest, ALoginAnswerPastTheBoundsOfAPayloadIsARefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cmd) + " of " + std::to_string(c.payload->size()) + " bytes");
         heard.clear();
-        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
         tess::test::LoopbackListener server;
-        setServerEndpoint("127.0.0.1", server.port);
-        connectByReceiveStep(server);
+        connectAfresh(server);
         tess::test::LogCapture log;
         deliver(c.cmd, 1, *c.payload);
         EXPECT_FALSE(connection->IsLoginSuccess());
@@ -311,13 +322,11 @@ TEST_F(LinuxNetConnectTest, ALoginAnswerPastTheBoundsOfAPayloadIsARefusal) {
                                  std::to_string(c.payload->size()) +
                                  " bytes past the bounds of a payload; read as a refusal"));
         const auto posted = drainBus();
-        ASSERT_EQ(posted.size(), c.postsRefusal ? 1u : 0u);
         if (c.postsRefusal) {
-            EXPECT_EQ(posted[0].getCmd(), 0x53);
-            EXPECT_EQ(posted[0].getType(), 1);
-            EXPECT_EQ(posted[0].getSeq(), 9u);
-            EXPECT_TRUE(posted[0].getPayload().empty());
+            expectRefusalPosted(posted, "");
             EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{0, false}}));
+        } else {
+            EXPECT_TRUE(posted.empty());
         }
     }
 }
