@@ -549,6 +549,9 @@ TEST_F(EditHubViewSaveLostInputGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkT
         frames(2);
         ASSERT_EQ(asked, (std::vector<uint8_t>{kHubSettings, FRAME_CMD_HUB_LIST})) << "read back at the time-out";
         EXPECT_EQ(sceneChild("loading"), nullptr) << "no second overlay";
+        if (&c == &cases[0]) {
+            screenshot("edit-hub-read-back-under-the-sign");
+        }
         idle(lostanswer::kPastTheAsk);
         session.drain();
         frames(2);
@@ -567,6 +570,7 @@ TEST_F(EditHubViewSaveLostInputGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkT
             EXPECT_EQ(asked.back(), FRAME_CMD_HUB_LIST) << "read on opening";
             EXPECT_EQ(page()->getHubNameItem()->getText(), "Loft") << "as the server holds it";
             EXPECT_FALSE(page()->getSirenItem()->getState());
+            screenshot("edit-hub-reopened-as-the-server-holds-it");
             clickOn(page()->getSirenItem()->getSwitch());
         }
         const size_t before = asked.size();

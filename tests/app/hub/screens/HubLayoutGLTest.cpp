@@ -880,6 +880,9 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkLeav
         ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), 1u) << "read back at the save's time-out";
         EXPECT_FALSE(page.busy()) << "no second overlay";
         EXPECT_TRUE(checking());
+        if (&c == &cases[0]) {
+            screenshot("hub-settings-read-back-under-the-sign.png");
+        }
         page.wait(60);
         EXPECT_FALSE(page.busy());
         EXPECT_FALSE(page.boxShown());
@@ -911,6 +914,7 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkLeav
             EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), reads) << "read back at the press";
             EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u) << "not sent before the read";
             if (!c.readAnswered) {
+                screenshot("hub-settings-save-reads-first.png");
                 tapOn(screen->getSirenItem()->getSwitch());
                 EXPECT_FALSE(page.boxShown()) << "refused under the sign, without Cannot connect";
                 page.wait(lostanswer::kOverlaySeconds - 1);
