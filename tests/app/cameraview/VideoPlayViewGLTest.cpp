@@ -1532,6 +1532,95 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     page->clearSpeedArchive();
 }
 
+// A recording played from the slider whose clips cannot be fetched (their
+// store refuses every request) while the link is down: the view says so
+// once and stays at the played time over its last picture, without the
+// busy sign, however long the player goes on waiting; once the link signs
+// in again the recording plays on from that time.
+TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignAndPlaysOnOnceSignedIn) {
+    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
+    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(source, &clip));
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    page->stopVideo1();
+    page->stopVideo2();
+    const int64_t windowEnd = kNowSeconds * 1000;
+    page->m_curInterval.startTime = windowEnd - 7199000;
+    page->m_curInterval.endTime = windowEnd;
+    VideoRecordData record;
+    record.cameraId = 501;
+    record.startTime = windowEnd - 3600 * 1000LL;
+    record.endTime = record.startTime + 59000;
+    record.host = "http://127.0.0.1:1"; // refused at once
+    record.url = "/clip.fm";
+    page->m_curInterval.recordings.push_back(record);
+    page->m_playTime = record.startTime + 20000;
+    page->updateVideoProgress();
+    auto historyStarts = [&session] {
+        std::vector<int64_t> times;
+        for (const RecordingSession::Frame& f : session.frames()) {
+            const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
+            if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
+                times.push_back(report[0u]["info"]["time"].asInt64());
+            }
+        }
+        return times;
+    };
+    const std::string cannotFetch = Language::GetShowStringByKey(kTextRecordingCannotBeFetched);
+    LogCapture log;
+    page->playVideoRecord();
+    ASSERT_EQ(historyStarts(), std::vector<int64_t>{record.startTime + 20000});
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+    // The player holds the recording's picture and waits for its packets.
+    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
+    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+    page->m_videoPlayer->startVideo(false);
+    page->m_isVideoStarted = true;
+    for (int i = 0; i < 600 && !log.contains("VideoPlayView: message \"" + cannotFetch + "\""); ++i) {
+        step(0.2);
+    }
+    ASSERT_TRUE(log.contains("VideoPlayView: message \"" + cannotFetch + "\"")) << "the clips were given up";
+    ASSERT_TRUE(page->m_videoPlayer->IsRunning()) << "the player still waits";
+    const int64_t stoppedAt = page->m_sgTime->getCurMillSecond();
+    hideMessageBox();
+    for (int second = 0; second < 20; ++second) {
+        step(1.0);
+        ASSERT_EQ(page->getChildByName("loading"), nullptr) << "no busy sign " << second + 1 << " s after the box";
+    }
+    screenshot("camera-view-recording-unfetched.png");
+    EXPECT_EQ(page->m_sgTime->getCurMillSecond(), stoppedAt) << "the view stays at the played time";
+    EXPECT_EQ(historyStarts().size(), 1u) << "nothing asked while the link is down";
+
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    session.setVideoConnected(true);
+    step(0.5);
+    EXPECT_TRUE(log.contains("VideoPlayView: the link signed in again: the recording plays on from where it stopped"));
+    EXPECT_EQ(historyStarts(), (std::vector<int64_t>{record.startTime + 20000, record.startTime + 20000}))
+        << "played on from the same time";
+    // The store still refuses: the clips are asked for again and given up again.
+    const auto told = [&] {
+        const std::vector<std::string> lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("VideoPlayView: message \"" + cannotFetch) != std::string::npos;
+        });
+    };
+    for (int i = 0; i < 600 && told() < 2; ++i) {
+        step(0.2);
+    }
+    EXPECT_EQ(told(), 2);
+    hideMessageBox();
+    page->clearRecordArchive();
+    endCameraPages(scene);
+    step(1.0);
+}
+
 // The day picker opened from the step controls while a recording plays: the
 // hour slider (its ball too), the time of day and the done button lie inside
 // the picker, in either layout, so none of them sits loose over the timeline.
