@@ -1210,6 +1210,18 @@ std::vector<int> relayCommands(const RecordingSession& session) {
     return commands;
 }
 
+// The times of the history starts reported so far ("history_start"), in order.
+std::vector<int64_t> historyStartTimes(const RecordingSession& session) {
+    std::vector<int64_t> times;
+    for (const RecordingSession::Frame& f : session.frames()) {
+        const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
+        if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
+            times.push_back(report[0u]["info"]["time"].asInt64());
+        }
+    }
+    return times;
+}
+
 size_t countOf(const std::vector<int>& commands, int command) {
     return static_cast<size_t>(std::count(commands.begin(), commands.end(), command));
 }
@@ -1560,16 +1572,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     page->m_curInterval.recordings.push_back(record);
     page->m_playTime = record.startTime + 20000;
     page->updateVideoProgress();
-    auto historyStarts = [&session] {
-        std::vector<int64_t> times;
-        for (const RecordingSession::Frame& f : session.frames()) {
-            const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
-            if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
-                times.push_back(report[0u]["info"]["time"].asInt64());
-            }
-        }
-        return times;
-    };
+    auto historyStarts = [&session] { return historyStartTimes(session); };
     const std::string cannotFetch = Language::GetShowStringByKey(kTextRecordingCannotBeFetched);
     LogCapture log;
     page->playVideoRecord();
@@ -1794,16 +1797,7 @@ TEST_F(VideoPlayViewGLTest, HistoryJustAfterAWindowsStartPlaysTheClipRunningThen
             session.push(FRAME_CMD_ARCHIVE, QelUtils::getFastString(reply), FRAME_CMD_RES);
             session.drain();
         };
-        auto historyStarts = [&] {
-            std::vector<int64_t> times;
-            for (const RecordingSession::Frame& f : session.frames()) {
-                const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
-                if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
-                    times.push_back(report[0u]["info"]["time"].asInt64());
-                }
-            }
-            return times;
-        };
+        auto historyStarts = [&session] { return historyStartTimes(session); };
         MYJson::Value older(MYJson::arrayValue);
         older.append(item(kEdge - 200, "older-1.fm"));
         older.append(item(kEdge - 20, "straddling.fm", kEdge - 10));
