@@ -13,6 +13,7 @@
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/model/ZWaveData.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -323,6 +324,20 @@ void removePickLists(const char* name) {
     while (tess::Node* list = scene->getChildByName(name)) {
         list->removeFromParent();
     }
+}
+
+bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered) {
+    const ZWaveData* model = ZWaveData::getInstance();
+    const bool allThere = std::all_of(offered.begin(), offered.end(), [model](uint32_t deviceId) {
+        return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId;
+    });
+    if (allThere) {
+        return false;
+    }
+    offered.clear();
+    removePickLists(name);
+    tess::log("%s: the open pick list offered a removed device; closed", screen);
+    return true;
 }
 
 } // namespace scenes

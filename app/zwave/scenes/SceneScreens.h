@@ -145,5 +145,10 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
 // Every pick list of that name taken off the running scene (its close
 // callback does not run).
 void removePickLists(const char* name);
+// After the model's device list changed: when a device among `offered`
+// (those the open pick list of that name offers, or whose values it
+// offers) has left the account, the list goes and `offered` is emptied,
+// so no pick leads to a device that is no longer there. True when it went.
+bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered);
 
 } // namespace scenes

@@ -74,6 +74,7 @@ void TriggerEditLayout::popZwaveTrigger(unsigned int deviceId) {
     for (size_t i = 0; i < values.size(); ++i) {
         rows.push_back({values[i].valueName, "", static_cast<int>(i)});
     }
+    m_pickDevices = {deviceId};
     scenes::openPickList(scenes::kTriggerPickList, rows, [this, values, deviceId](tess::ui::Widget* picked) {
         if (static_cast<size_t>(picked->getTag()) >= values.size()) {
             return;
@@ -139,8 +140,9 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
     tess::ui::Button* tap = scenes::addTapArea(row, getContentSize().width, config.valueName,
                                              triggers::member(first, "valueName").asString());
     if (tap != nullptr) {
-        tap->addClickEventListener([this, config](tess::Ref* sender) {
+        tap->addClickEventListener([this, config, deviceId = device.id](tess::Ref* sender) {
             tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
+            m_pickDevices = {deviceId};
             const MYJson::Value& elements = triggers::member(config.trigger, "valueList");
             std::vector<scenes::PickRow> rows;
             for (MYJson::ArrayIndex i = 0; elements.isArray() && i < elements.size(); ++i) {
