@@ -220,7 +220,8 @@ void CameraSettingView::onSaved(const netlink::Reply& reply) {
                                                                  FRAME_CMD_CAMERA_COMMAND,
                                                                  QelUtils::getFastString(payload),
                                                                  netlink::deviceFrameCrypto(), addrId))) {
-                tess::log("CameraSettingView: the reboot of the camera at %u goes once the link is signed in again", addrId);
+                tess::log("CameraSettingView: the reboot of the camera at %u goes once the link is signed in again",
+                          addrId);
             }
         });
         showMessageBox(Language::getInstance()->getStringByKey(kTextRebootToApply), "",

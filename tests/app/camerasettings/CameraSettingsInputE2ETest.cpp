@@ -82,13 +82,18 @@ protected:
         settingstest::clickUntil(session, at, runner, line);
     }
 
-    // The offline camera's settings saved: the box that asks for its reboot is up.
-    void savedAndAskedForTheReboot() {
+    // The offline camera's firmware page leads to its settings: their list is up.
+    void openOfflineCamerasSettings() {
         session.click(design::kAtticTile);
         session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
         ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
         clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
         ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    }
+
+    // The offline camera's settings saved: the box that asks for its reboot is up.
+    void savedAndAskedForTheReboot() {
+        ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
         const size_t shown = program().mark();
         clickUntil(design::kDoneButton, program(), logged::kSaved);
         ASSERT_TRUE(program().waitFor(logged::kSaveReply, shown));
@@ -120,11 +125,7 @@ TEST_F(CameraSettingsE2ETest, AnUpgradeFollowedToItsEndReturnsHome) {
 }
 
 TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTheDevice) {
-    session.click(design::kAtticTile);
-    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
-    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
-    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
-    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
     EXPECT_TRUE(backend().waitFor("received 131 request")) << backend().output();
     EXPECT_TRUE(backend().waitFor("received 35 request")) << backend().output();
 
@@ -177,11 +178,7 @@ TEST_F(CameraSettingsE2ETest, TheRebootBoxTakenByACode3RebootsTheCameraOnceSigne
 // edit never sent), and once the server is back a Done saves as ever.
 TEST_F(CameraSettingsE2ETest, ADoneWhoseFirstStepWentWithTheConnectionSaysSoAtOnceAndSavesWhenTriedAgain) {
     using namespace std::chrono_literals;
-    session.click(design::kAtticTile);
-    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
-    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
-    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
-    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
 
     const size_t stalled = backend().mark();
     const size_t stopped = program().mark();

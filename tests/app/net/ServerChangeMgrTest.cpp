@@ -1717,6 +1717,11 @@ public:
     using ReloginRefusalTest::readyAgain;
     using ServerSilenceTest::deliverServerKey;
     void connectAgain() { ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true)); }
+    // Connected again, the link's relogin out, the server ready.
+    void outOnANewConnection() {
+        ASSERT_NO_FATAL_FAILURE(connectAgain());
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+    }
     void owed() { link->setSignOutOwed(true); }
     void tick(int64_t seconds) {
         for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
@@ -1756,16 +1761,14 @@ INSTANTIATE_TEST_SUITE_P(
         OwedSignOutCase{"TheRefusedReloginsTry",
                         [](ReloginRefusalTest& test) {
                             auto& given = static_cast<OwedSignOutTest&>(test);
-                            given.connectAgain();
-                            given.readyAgain();
+                            given.outOnANewConnection();
                             given.answer(kRefusedForAMoment);
                             given.owed();
                         }},
         OwedSignOutCase{"TheUnansweredReloginSentAgain",
                         [](ReloginRefusalTest& test) {
                             auto& given = static_cast<OwedSignOutTest&>(test);
-                            given.connectAgain();
-                            given.readyAgain();
+                            given.outOnANewConnection();
                             given.owed();
                             given.tick(ServerChangeMgr::kReloginAnswerWait + 1);
                             given.deliverServerKey();
