@@ -371,8 +371,18 @@ protected:
         return std::count_if(records.begin(), records.end(),
                              [&](const Json::Value& record) { return record["name"].asString() == name; });
     }
+    // A case against its own server done: that server goes, and the next
+    // starts from the script's installation again.
+    void nextCase() {
+        session.replyWith(nullptr);
+        session.clear();
+        signIn();
+    }
     // The row of that name on the list shown, and a click on its delete.
     static ui::Widget* rowNamed(ui::ListView* list, const std::string& name) {
+        if (list == nullptr) {
+            return nullptr;
+        }
         for (ui::Widget* row : list->getItems()) {
             if (nodeShows(row, name)) {
                 return row;
@@ -380,7 +390,14 @@ protected:
         }
         return nullptr;
     }
+    // The list of the page of that kind shown (null: none is).
+    template <typename T>
+    ui::ListView* listOf() const {
+        T* page = shown<T>();
+        return page != nullptr ? page->getListView() : nullptr;
+    }
     void deleteRow(ui::ListView* list, const std::string& name) {
+        ASSERT_NE(list, nullptr);
         ui::Widget* row = rowNamed(list, name);
         ASSERT_NE(row, nullptr) << name;
         clickOn(row->getChildByName("delete"));
@@ -1800,9 +1817,7 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             }
             settle();
             EXPECT_EQ(overlays(), 0);
-            session.replyWith(nullptr); // the server goes with the case
-            session.clear();
-            signIn(); // the script's installation again
+            nextCase();
         }
     }
 }
@@ -1825,17 +1840,15 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
         const char* row;
         bool asked; // the delete asks first (a scene a trigger uses)
     };
-    const auto sceneList = [this]() -> ui::ListView* {
+    const auto sceneList = [this] {
         openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
         settle();
-        auto* page = shown<SceneListLayout>();
-        return page != nullptr ? page->getListView() : nullptr;
+        return listOf<SceneListLayout>();
     };
-    const auto triggerList = [this]() -> ui::ListView* {
+    const auto triggerList = [this] {
         openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
         settle();
-        auto* page = shown<TriggerListLayout>();
-        return page != nullptr ? page->getListView() : nullptr;
+        return listOf<TriggerListLayout>();
     };
     const LiveDelete deletes[] = {
         {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false},
@@ -1920,9 +1933,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
             if (carriedOut && &c == &deletes[0]) {
                 screenshot("scenes-delete-pressed-again-made");
             }
-            session.replyWith(nullptr); // the server goes with the case
-            session.clear();
-            signIn(); // the script's installation again
+            nextCase();
         }
     }
 }
@@ -1945,18 +1956,16 @@ TEST_F(ScenesGLTest, AChangeNeverAnsweredOnALiveLinkAndReadBackNotMadeSaysTryAga
          [this] {
              openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
              settle();
-             ASSERT_NE(shown<SceneListLayout>(), nullptr);
-             deleteRow(shown<SceneListLayout>()->getListView(), "Night");
+             deleteRow(listOf<SceneListLayout>(), "Night");
          },
-         [this] { EXPECT_NE(rowNamed(shown<SceneListLayout>()->getListView(), "Night"), nullptr); }},
+         [this] { EXPECT_NE(rowNamed(listOf<SceneListLayout>(), "Night"), nullptr); }},
         {"a trigger's delete", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST,
          [this] {
              openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
              settle();
-             ASSERT_NE(shown<TriggerListLayout>(), nullptr);
-             deleteRow(shown<TriggerListLayout>()->getListView(), "Door");
+             deleteRow(listOf<TriggerListLayout>(), "Door");
          },
-         [this] { EXPECT_NE(rowNamed(shown<TriggerListLayout>()->getListView(), "Door"), nullptr); }},
+         [this] { EXPECT_NE(rowNamed(listOf<TriggerListLayout>(), "Door"), nullptr); }},
         {"the exclusion", FRAME_CMD_ZWAVE_REMOVE_DEVICE, FRAME_CMD_ZWAVE_DEVICES,
          [this] {
              const MYJson::Value hub = script["zwave"]["controllers"][0];
@@ -1970,40 +1979,39 @@ TEST_F(ScenesGLTest, AChangeNeverAnsweredOnALiveLinkAndReadBackNotMadeSaysTryAga
     };
     const std::pair<Language::LanguageType, const char*> languages[] = {
         {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
-    for (const auto& [language, languageName] : languages)
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " in " + languageName);
-        Language::getInstance()->setLanguageType(language);
-        const std::string tryAgain = Language::GetShowStringByKey(kTextOopsTryAgain);
-        const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
-        fakeserver::FakeBackend server;
-        ASSERT_NO_FATAL_FAILURE(addScenesAndTriggers(server));
-        session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            if (frame.cmd == c.lost) {
-                return std::nullopt; // never got
+    for (const auto& [language, languageName] : languages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + languageName);
+            Language::getInstance()->setLanguageType(language);
+            const std::string tryAgain = Language::GetShowStringByKey(kTextOopsTryAgain);
+            const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+            fakeserver::FakeBackend server;
+            ASSERT_NO_FATAL_FAILURE(addScenesAndTriggers(server));
+            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd == c.lost) {
+                    return std::nullopt; // never got
+                }
+                return answerBy(server, frame);
+            });
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            settle();
+            ASSERT_EQ(session.count(c.lost), 1u);
+            const size_t readsBefore = session.count(c.read);
+            stepClock(122);
+            settle();
+            EXPECT_EQ(session.count(c.read), readsBefore + 1) << "read back at the time-out";
+            EXPECT_FALSE(boxShows(cannotConnect)) << "the link is up";
+            EXPECT_TRUE(boxShows(tryAgain));
+            if (&c == &cases[0] || &c == &cases[2]) {
+                screenshot(std::string(&c == &cases[0] ? "scenes-delete" : "zwave-exclusion") + "-read-back-not-made-" +
+                           languageName);
             }
-            return answerBy(server, frame);
-        });
-        ASSERT_NO_FATAL_FAILURE(c.change());
-        settle();
-        ASSERT_EQ(session.count(c.lost), 1u);
-        const size_t readsBefore = session.count(c.read);
-        stepClock(122);
-        settle();
-        EXPECT_EQ(session.count(c.read), readsBefore + 1) << "read back at the time-out";
-        EXPECT_FALSE(boxShows(cannotConnect)) << "the link is up";
-        EXPECT_TRUE(boxShows(tryAgain));
-        if (&c == &cases[0] || &c == &cases[2]) {
-            screenshot(std::string(&c == &cases[0] ? "scenes-delete" : "zwave-exclusion") + "-read-back-not-made-" +
-                       languageName);
+            closeBox();
+            c.stays();
+            EXPECT_EQ(session.count(c.lost), 1u);
+            EXPECT_EQ(overlays(), 0);
+            nextCase();
         }
-        closeBox();
-        c.stays();
-        EXPECT_EQ(session.count(c.lost), 1u);
-        EXPECT_EQ(overlays(), 0);
-        session.replyWith(nullptr);
-        session.clear();
-        signIn();
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
