@@ -748,15 +748,10 @@ bool BaseLayout::overlayTakesBack() {
     if (windowOverlayTakesBack()) {
         return true;
     }
-    if (tess::Node* box = scene->getChildByName(kBoxName)) {
-        // As a tap beside it or its OK: the box's close action runs (a
-        // follow-on step, such as the sign-in after "Registration
-        // successful", must not be lost).
-        if (auto* shown = dynamic_cast<PopListView*>(box)) {
-            shown->removeLayout();
-        } else {
-            hideMessageBox();
-        }
+    // As a tap beside it or its OK: the box's close action runs (a
+    // follow-on step, such as the sign-in after "Registration successful",
+    // must not be lost).
+    if (closeMessageBoxAsTapped()) {
         return true;
     }
     if (scene->getChildByName(kPickListName)) {

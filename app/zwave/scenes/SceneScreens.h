@@ -120,6 +120,10 @@ void finishRow(tess::ui::ListView* list, tess::ui::Layout* row);
 // its lower part): the arrow, the value name and the current value text
 // named "value"; added to the row.
 tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value);
+// Shows value as the text named "value" of a tap area or a slider row; in a
+// tap area it is fitted with the value name so that neither runs over the
+// other.
+void setTapValue(tess::Node* tap, const std::string& value);
 // The level slider of the slider rows, at (x, y), touch enabled, set to the
 // slider's own position.
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at);

@@ -42,12 +42,6 @@ tess::ui::Text* label(const std::string& text, float size, const tess::Color4B& 
     return shown;
 }
 
-void setValueText(tess::Node* parent, const std::string& text) {
-    if (auto* value = dynamic_cast<tess::ui::Text*>(parent != nullptr ? parent->getChildByName("value") : nullptr)) {
-        value->setString(shown::bounded(text));
-    }
-}
-
 // The device's live value at the descriptor's address (each number cut to a byte).
 MYJson::Value liveValueOf(const ZWaveData::t_ZWaveDevice& device, const MYJson::Value& trigger) {
     return ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
@@ -156,7 +150,7 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
                 const MYJson::Value& element = choices[static_cast<MYJson::ArrayIndex>(picked->getTag())];
                 triggers::writeListChoice(m_condition, element);
                 tess::log("%s: condition test %s", kScreen, triggers::member(element, "valueName").asString().c_str());
-                setValueText(area.get(), triggers::member(element, "valueName").asString());
+                scenes::setTapValue(area.get(), triggers::member(element, "valueName").asString());
             });
         });
     }
@@ -215,7 +209,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
                 return;
             }
             const scenes::SliderReading reading = scenes::readSlider(moved->getPercent(), min, max, isInt);
-            setValueText(row, scenes::sliderText(reading, isInt, min, max));
+            scenes::setTapValue(row, scenes::sliderText(reading, isInt, min, max));
             if (type == tess::ui::Slider::EventType::BALL_UP) {
                 triggers::firstTestForWriting(m_condition)["value"] = scenes::sliderValue(reading, isInt);
                 tess::log("slider up\n");

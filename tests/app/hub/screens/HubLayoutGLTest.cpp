@@ -33,6 +33,7 @@
 #include "app/widgets/TopBar.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventKeyboard.h"
+#include "tests/support/NodeTexts.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -1208,6 +1209,27 @@ INSTANTIATE_TEST_SUITE_P(Codes, HubLayoutNetworkErrorGLTest,
                                            ErrorCase{"NoCode", R"({})", false, "", 0},
                                            ErrorCase{"Unreadable", "not json", false, "", 0}),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
+    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+    account::secrets::write("Token", "a-token");
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
+    frame();
+    ASSERT_TRUE(boxShows("Login error, please login again!"));
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    EXPECT_EQ(runningMark(), "sign-in");
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+    // Read once, as on the home page: the sign-in page does not tell it again.
+    EXPECT_EQ(director->getRunningScene()->getChildByName("PopListView"), nullptr)
+        << textsIn(director->getRunningScene()->getChildByName("PopListView"));
+}
 
 TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
     HubLayout* screen = open();

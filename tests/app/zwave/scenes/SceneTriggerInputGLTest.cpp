@@ -554,6 +554,34 @@ TEST_F(ScenesGLTest, ALongSceneListBuildsTheRowsOnViewReachesEveryOneAndLeavesAt
     EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "home in the frames after the press";
 }
 
+// The back arrow of a long run list pressed in the frame after its
+// scenes' answer was taken in: while the trigger list's answer is still
+// out, its overlay takes the press and the list stays; pressed in the
+// frame after that answer, the arrow goes home.
+TEST_F(ScenesGLTest, TheBackArrowRightAfterALongListIsTakenOnceNoOverlayIsLeft) {
+    constexpr int kScenes = 3000;
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 0), "Scene");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(overlays(), 2);
+    session.push(FRAME_CMD_SCENE_LIST,
+                 manyRecords("sceneList", kScenes, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"), FRAME_CMD_RES, 0,
+                 1);
+    session.drain();
+    ASSERT_EQ(list->getScenes().size(), size_t(kScenes));
+    EXPECT_EQ(overlays(), 1) << "the trigger list's";
+    clickOn(backArrowOf(list));
+    frames(2);
+    EXPECT_EQ(shown<SceneListLayout>(), list) << "the overlay took the press";
+    session.push(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})", FRAME_CMD_RES, 0, 1);
+    session.drain();
+    EXPECT_EQ(overlays(), 0);
+    clickOn(backArrowOf(list));
+    frames(2);
+    EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "home";
+}
+
 TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
     signIn();
     openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
