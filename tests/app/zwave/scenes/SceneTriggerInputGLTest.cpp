@@ -1096,20 +1096,25 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
 }
 
-// The trigger editor's device list, or a device's value list, open when
-// the hub removes the contact (its push, then the model's look-up finding
-// none): a list that offers the contact, or its values, goes, and the
-// device list opened again no longer offers it; another device's values
-// stay. In English and in Japanese.
+// The trigger editor's device list, a device's value list, or the tests of
+// a stored condition on the device, open when the hub removes the contact
+// (its push, then the model's look-up finding none): a list that offers the
+// contact, or its values, goes, and the device list opened again no longer
+// offers it; another device's values stay. In English and in Japanese.
 TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
+    const char* storedOnContact =
+        R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Door","scene_id":5001,)"
+        R"("is_activated":1,"parameters":"{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}"}})";
     const struct {
         const char* name;
-        uint32_t picked; // in the device list first, or 0
+        uint32_t picked; // in the device list opened on a new trigger; 0: none
+        bool stored;     // else the stored trigger's condition tests opened
         bool goes;
     } cases[] = {
-        {"the device list", 0, true},
-        {"the contact's values", kContact, true},
-        {"the fan's values", kFan, false},
+        {"the device list", 0, false, true},
+        {"the contact's values", kContact, false, true},
+        {"the stored contact condition's tests", 0, true, true},
+        {"the fan's values", kFan, false, false},
     };
     for (Language::LanguageType language : {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_JAPANESE}) {
         Language::getInstance()->setLanguageType(language);
@@ -1117,19 +1122,26 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
             SCOPED_TRACE(std::string(c.name) + (language == Language::LANGUAGE_JAPANESE ? " (Japanese)" : ""));
             signIn();
             const std::string contact = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kContact).name;
-            openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+            openPage(TriggerEditLayout::create(WINSIZE, c.stored ? 8006 : 0), "Trigger");
             TriggerEditLayout* editor = shown<TriggerEditLayout>();
             ASSERT_NE(editor, nullptr);
-            deliver(FRAME_CMD_SCENE_LIST, kScenes);
-            clickOn(named<Node>(editor, "condition"));
-            const std::vector<std::string> offered = rowsOf("TriggerList");
-            ASSERT_NE(std::find(offered.begin(), offered.end(), contact), offered.end());
-            if (c.picked != 0) {
-                pick("TriggerList", ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.picked).name);
+            if (c.stored) {
+                deliver(FRAME_CMD_TRIGGER_LIST, storedOnContact);
+                ASSERT_EQ(editor->getListView()->getItems().size(), 4u);
+                clickOn(editor->getListView()->getItems().at(2)->getChildByName("tap"));
+            } else {
+                deliver(FRAME_CMD_SCENE_LIST, kScenes);
+                clickOn(named<Node>(editor, "condition"));
+                const std::vector<std::string> offered = rowsOf("TriggerList");
+                ASSERT_NE(std::find(offered.begin(), offered.end(), contact), offered.end());
+                if (c.picked != 0) {
+                    pick("TriggerList", ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.picked).name);
+                }
             }
             const std::vector<std::string> before = rowsOf("TriggerList");
             ASSERT_FALSE(before.empty());
-            if (c.name == cases[0].name) {
+            const bool shot = c.picked == 0 && !c.stored;
+            if (shot) {
                 screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-before-removal-ja"
                                                                    : "triggers-devices-before-removal");
             }
@@ -1147,11 +1159,13 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
                 list->removeFromParent();
             }
             frames(2);
-            clickOn(named<Node>(editor, "condition"));
+            // The device list again: from the condition row's settings image, or the empty condition row.
+            Node* settings = named<Node>(editor, "settings");
+            clickOn(settings != nullptr ? settings : named<Node>(editor, "condition"));
             const std::vector<std::string> again = rowsOf("TriggerList");
             EXPECT_FALSE(again.empty());
             EXPECT_EQ(std::find(again.begin(), again.end(), contact), again.end()) << "no longer offered";
-            if (c.name == cases[0].name) {
+            if (shot) {
                 screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-after-removal-ja"
                                                                    : "triggers-devices-after-removal");
             }
