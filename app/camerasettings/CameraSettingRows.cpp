@@ -899,9 +899,7 @@ void CameraSettingView::readBackRemoval(const RemovedDevice& removed) {
             }
             // Not made (or not known): the page stays as it was, or sends
             // the delete pressed meanwhile.
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         removingStyle(removed));
 }

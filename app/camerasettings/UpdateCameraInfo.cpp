@@ -258,9 +258,7 @@ void UpdateCameraInfo::readBackDelete() {
             }
             // Not made (or not known): the editor stays as it was, or sends
             // the change pressed meanwhile.
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         deletingStyle());
 }
@@ -358,9 +356,7 @@ void UpdateCameraInfo::readBackSave(const std::string& sent, const MYJson::Value
             }
             // Not made (or not known): the editor stays as it was, or sends
             // the change pressed meanwhile.
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         savingStyle(sent, before));
 }

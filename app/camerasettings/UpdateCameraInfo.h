@@ -136,7 +136,7 @@ private:
     // A delete whose answer was lost (the connection left, or no answer in
     // time) may have been carried out: once signed in again the camera list
     // (36) is read, and a camera no longer listed leaves the editor as the
-    // confirmation would; otherwise the "Cannot connect" box, the editor
+    // confirmation would; otherwise "Oops! Please Try Again.", the editor
     // staying.
     [[nodiscard]] AskStyle deletingStyle();
     void readBackDelete();

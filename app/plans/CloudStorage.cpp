@@ -195,9 +195,7 @@ void CloudStorage::readBack(const Change& change) {
             }
             // Not made (or not known): the page stays as it was, or sends
             // the change pressed meanwhile.
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         reading);
 }

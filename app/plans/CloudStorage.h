@@ -132,8 +132,8 @@ private:
     // though the server carried it out: once signed in again the list named
     // is read (the storage list, or the camera list), stored, and when
     // `held` finds the change in it `made` goes on as the answer's success
-    // would; otherwise the "Cannot connect" box, the page staying. The change
-    // is not sent again meanwhile.
+    // would; otherwise "Oops! Please Try Again.", the page staying. The
+    // change is not sent again meanwhile.
     struct Change {
         uint8_t list = 0; // the list that tells: 131 or 36
         std::function<bool(const MYJson::Value& list)> held;

@@ -85,9 +85,7 @@ void AddUsers::findAddedUser(const std::string& username, const std::string& cod
             if (userId < 0) {
                 // Not made: the form stays as it was, to be sent again (or
                 // the add pressed meanwhile goes).
-                if (!sendPressedChange()) {
-                    profile::showBox(profile::text(kTextCannotConnect));
-                }
+                tellChangeNotMade();
                 return;
             }
             // The name may be another's, or an earlier add's: the user is

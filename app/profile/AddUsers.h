@@ -10,7 +10,7 @@
 // reads the user list (27) and that user's record (26); a user of that name
 // whose key on the server opens with the form's code was made by it (a key
 // that is empty or another's was not): the code is kept for it and the list
-// opens, as on the answer; otherwise the "Cannot connect" box, the form and
+// opens, as on the answer; otherwise "Oops! Please Try Again.", the form and
 // its code kept to be sent again.
 //
 // Main thread only. create gives an autoreleased page, or null.

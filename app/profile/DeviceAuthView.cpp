@@ -219,9 +219,7 @@ void UpdateDeviceAuthView::readBackDevices(std::function<bool(const DeviceAuthIn
             showDevices(devices); // the rows as the server holds them
             for (const DeviceAuthInfo& device : devices) {
                 if (!holds(device)) {
-                    if (!sendPressedChange()) { // else the change pressed meanwhile goes
-                        profile::showBox(profile::text(kTextCannotConnect));
-                    }
+                    tellChangeNotMade(); // or the change pressed meanwhile goes
                     return;
                 }
             }

@@ -73,9 +73,7 @@ void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(c
             if (notMade) {
                 notMade();
             }
-            if (!sendPressedChange()) { // else the change pressed meanwhile goes
-                showBox(text(kTextCannotConnect));
-            }
+            tellChangeNotMade(); // or the change pressed meanwhile goes
         },
         style);
 }

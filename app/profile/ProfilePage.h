@@ -64,8 +64,8 @@ protected:
     // answer is settled by readBack, once signed in (AskStyle::recheck).
     [[nodiscard]] static AskStyle change(std::function<void()> readBack);
     // Reads the user's record (26 with that body): made() when the server
-    // holds the change (holds), else notMade() (may be null) and the
-    // "Cannot connect" box, the page as it was for a retry. A read whose
+    // holds the change (holds), else notMade() (may be null) and "Oops!
+    // Please Try Again.", the page as it was for a retry. A read whose
     // answer is lost too is read again at the next sign-in.
     void readBackUser(const std::string& infoBody, std::function<bool(const UserInfo&)> holds,
                       std::function<void()> made, std::function<void()> notMade = nullptr);

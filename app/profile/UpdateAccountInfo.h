@@ -11,7 +11,7 @@
 //
 // A save (23) or a new code (124) whose answer was lost is read back once
 // signed in again from the user's record (26): held, the page goes on as on
-// the answer (the new code kept); not held, the "Cannot connect" box, the
+// the answer (the new code kept); not held, "Oops! Please Try Again.", the
 // rows and the code shown as they were.
 //
 // Main thread only. create gives an autoreleased page, or null.

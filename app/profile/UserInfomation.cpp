@@ -132,9 +132,7 @@ void UpdateContactInfo::readBackRemoval() {
                 listed = listed || user.userId == m_userId;
             }
             if (listed) {
-                if (!sendPressedChange()) { // else the removal pressed meanwhile goes
-                    profile::showBox(profile::text(kTextCannotConnect));
-                }
+                tellChangeNotMade(); // or the removal pressed meanwhile goes
                 return;
             }
             tess::log("UpdateContactInfo: the user was removed though the answer was lost");

@@ -13,7 +13,7 @@
 // A change whose answer was lost (23, 124, 24, 21) is read back once signed
 // in again: the user's record (26), or the user list (27) for a removal;
 // the page goes on as on the answer when the server holds the change, else
-// says it failed (the "Cannot connect" box) with the page as it was (a
+// says it failed ("Oops! Please Try Again.") with the page as it was (a
 // switch back to the server's state).
 //
 // Main thread only. create gives an autoreleased page, or null.

@@ -325,9 +325,7 @@ void EditScheduleView::readBack(uint8_t cmd, const std::list<CameraScheduleData>
             }
             // Not made (or not known): the edits stay for another save, or
             // the save pressed meanwhile goes.
-            if (!sendPressedChange()) {
-                showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         readBackStyle(cmd, before));
     schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, asked);

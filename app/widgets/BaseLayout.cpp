@@ -372,6 +372,12 @@ bool BaseLayout::sendPressedChange() {
     return true;
 }
 
+void BaseLayout::tellChangeNotMade() {
+    if (!sendPressedChange()) {
+        showMessageBox(Language::GetShowStringByKey(kTextOopsTryAgain), "", nullptr);
+    }
+}
+
 void BaseLayout::toldNothing(const Check& check) {
     dropPressed(check, linkSignedIn());
     if (linkSignedIn()) {

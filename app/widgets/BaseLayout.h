@@ -133,10 +133,11 @@ struct AskStyle {
     // own read-back is asked at the press and the change goes only when
     // that finds it not made (sendPressedChange), so nothing is made twice;
     // found made, the page tells so as for a lost answer; told nothing, the
-    // change is not sent and "Oops! Please Try Again." says so. While a
-    // read-back is out the change is refused without a box (that read-back
-    // ends within its time), while the link is to sign in again with the
-    // "Cannot connect" box.
+    // change is not sent and "Oops! Please Try Again." says so, as it says
+    // a change found not made with nothing pressed (tellChangeNotMade).
+    // While a read-back is out the change is refused without a box (that
+    // read-back ends within its time), while the link is to sign in again
+    // with the "Cannot connect" box.
     // Escape and scrolling work as ever.
     // Null: the ask ends as above.
     std::function<void()> recheck;
@@ -260,6 +261,12 @@ protected:
     // it goes once the read-back is over, and the handler says no word of
     // failure. False: nothing waits to go; the handler tells as it would.
     [[nodiscard]] bool sendPressedChange();
+    // Said by the handler of a read-back's answer that finds the change not
+    // made, the page left as it was: the change pressed meanwhile goes
+    // (sendPressedChange); with none, "Oops! Please Try Again." says the
+    // change failed. The server has just answered, so the change went
+    // unanswered: no "Cannot connect", which is for a link that refuses.
+    void tellChangeNotMade();
     // The page has just read afresh what its change touched and shows it:
     // the wait for the change's outcome ends, unless a read-back is out.
     void freshReadSettlesChange();

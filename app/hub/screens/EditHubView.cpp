@@ -240,9 +240,7 @@ void EditHubView::readBack(const Held& held) {
             }
             // Not made (or not known): the page stays as it was, or sends
             // the change pressed meanwhile.
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
         },
         changingStyle(held));
 }

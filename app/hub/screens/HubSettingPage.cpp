@@ -179,9 +179,7 @@ void HubLayout::hubSettingsReadBack(const netlink::Reply& reply, const std::stri
     if (!held) {
         // Not made (or not known): the page keeps what was typed for
         // another save, or sends the save pressed meanwhile.
-        if (!sendPressedChange()) {
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
-        }
+        tellChangeNotMade();
         return;
     }
     tess::log("HubLayout: the server holds the hub settings whose answer was lost");

@@ -15,7 +15,7 @@
 // answer went with the connection is settled by the device as the server
 // holds it once signed in again (SettingsScreen::changingStyle), never sent
 // twice: done when the record carries the name and the configuration sent,
-// else the "Cannot connect" box with the form kept. The configuration
+// else "Oops! Please Try Again." with the form kept. The configuration
 // value goes to the hub and is not read back: its answer lost, it shows
 // the "Cannot connect" box (at the time-out, the overlay's own) and is not
 // counted done. Its requests' answers come to the form alone; the hub's

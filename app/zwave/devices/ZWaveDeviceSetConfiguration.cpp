@@ -104,8 +104,9 @@ void ZWaveDeviceSetConfiguration::parameterRead(const MYJson::Value& record, int
         tess::log("ZWaveDeviceSetConfiguration: parameter %d of device %u was set though the answer was lost", index,
                   m_deviceId);
     } else {
-        // Not set: the rows show what the device holds, to be set again.
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        // Not set: the rows show what the device holds, to be set again (or
+        // the value pressed meanwhile goes).
+        tellChangeNotMade();
     }
     rebuildRowsSoon();
 }

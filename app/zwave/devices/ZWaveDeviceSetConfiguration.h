@@ -113,8 +113,8 @@ private:
     void valueNotTaken(const netlink::Reply* refusal);
     // The device as the server holds it (null: not at all) after a value
     // set's answer went with the connection: the rows show the device's
-    // values again, with the "Cannot connect" box when the value is not the
-    // one sent.
+    // values again, with "Oops! Please Try Again." when the value is not the
+    // one sent (or the value pressed meanwhile goes).
     void parameterRead(const MYJson::Value& record, int index, const MYJson::Value& value);
     // The rows rebuilt from the model at the next frame (the row that sent
     // may still be running its handler, and the model takes a device's

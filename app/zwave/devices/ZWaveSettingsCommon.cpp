@@ -88,9 +88,7 @@ AskStyle SettingsScreen::savingSettingsStyle(uint32_t deviceId, const std::strin
         if (!holdsSettings(record, name, config)) {
             // Not saved: the form stays as it was, to be saved again (or the
             // save pressed meanwhile goes).
-            if (!sendPressedChange()) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-            }
+            tellChangeNotMade();
             return;
         }
         tess::log("ZWaveSettings: device %u was saved though the answer was lost", deviceId);

@@ -93,8 +93,8 @@ protected:
     // changingStyle for a settings form's save (153) of that name and
     // custom configuration: when the record read holds them (holdsSettings),
     // onSaved gets the save as the server took it, shaped as 153 answers it
-    // ({"deviceId","name","customConfig"}); otherwise the "Cannot connect"
-    // box is shown and the form stays, to be saved again.
+    // ({"deviceId","name","customConfig"}); otherwise "Oops! Please Try
+    // Again." is shown and the form stays, to be saved again.
     AskStyle savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,
                                  std::function<void(const MYJson::Value& saved)> onSaved);
 

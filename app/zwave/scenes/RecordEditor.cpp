@@ -104,9 +104,7 @@ void RecordEditor::readBack(const RecordSave& save, const ReadBack& read) {
                 // Not made: the form stays as it was, to be saved again (or
                 // the save pressed meanwhile goes).
                 tess::log("%s: the server does not hold the save whose answer was lost", save.screen);
-                if (!sendPressedChange()) {
-                    showBox(kTextCannotConnect);
-                }
+                tellChangeNotMade();
                 return;
             }
             tess::log("%s: saved, though the answer was lost", save.screen);

@@ -8,7 +8,7 @@
 // though the server may have carried it out: once signed in again (while
 // the editor is shown) the editor reads what the server holds instead of
 // sending the save again, and goes on as on the answer when the record is
-// there, or says it could not be saved ("Cannot connect to server...")
+// there, or says it could not be saved ("Oops! Please Try Again.")
 // with the form kept for another try. What tells that the server holds the
 // save is the read's (ReadBack): a new record by its fields, one the
 // editor's list did not show as it is now (a new id, or an id the list

@@ -1077,7 +1077,7 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBa
                 EXPECT_EQ(box(), nullptr);
             } else {
                 EXPECT_NE(page(), nullptr) << "the page stays";
-                EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextCannotConnect)));
+                EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain))) << "the server has just answered";
                 clickBoxButton("OK");
             }
             session.replyWith(nullptr);

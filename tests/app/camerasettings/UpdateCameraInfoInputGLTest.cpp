@@ -814,7 +814,7 @@ protected:
                 EXPECT_EQ(sceneChild("PopListView"), nullptr);
             } else {
                 EXPECT_NE(editor(), nullptr) << "the editor stays";
-                EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+                EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "the server has just answered";
                 hideMessageBox();
                 frame();
             }

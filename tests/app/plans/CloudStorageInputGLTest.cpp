@@ -1068,7 +1068,7 @@ protected:
                 change.expectShown();
             } else {
                 EXPECT_EQ(screen()->getPageState(), pageState) << "the page stays";
-                EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+                EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "the server has just answered";
                 clickBoxButton("OK");
             }
         }
@@ -1201,7 +1201,7 @@ TEST_F(CloudStorageLostAnswerInputGLTest, ASecondPayNowWhileTheFirstIsUnknownSen
             page().wait(0.5);
         }
         EXPECT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_PLAN_PAY, FRAME_CMD_STORAGE_SPACES})) << "read back once";
-        EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "not made";
+        EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "not made, the server answering";
         clickBoxButton("OK");
     }
 }

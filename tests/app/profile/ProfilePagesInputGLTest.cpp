@@ -555,7 +555,7 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
          [this] {
              EXPECT_NE(service.currentPassword(account), "fresh123");
              EXPECT_NE(page<UpdatePassword>(), nullptr) << "the form stays";
-             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+             EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "the server has just answered";
          }},
         {"own password changed", FRAME_CMD_USER_SET_PASSWORD, true, ownPassword,
          [this] {
@@ -569,7 +569,7 @@ TEST_F(ProfilePagesInputGLTest, AChangeWhoseAnswerWentWithTheConnectionIsSettled
              EXPECT_TRUE(fakeUser(53).isNull());
              EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(53), "");
              EXPECT_NE(page<AddUsers>(), nullptr) << "the form stays, to be sent again";
-             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+             EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "the server has just answered";
          }},
         {"user added", FRAME_CMD_USER_ADD, true, addEve,
          [this, &code] {
@@ -693,9 +693,10 @@ TEST_F(ProfilePagesInputGLTest, EveryChangeWhoseAnswerIsLostIsShownAsTheServerHo
         }
         return Json::Value();
     };
+    // The read-back was answered: the link is up, so no "Cannot connect".
     const auto saysFailed = [this] {
-        EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
-        EXPECT_FALSE(boxShows(text(kTextOopsTryAgain)));
+        EXPECT_TRUE(boxShows(text(kTextOopsTryAgain)));
+        EXPECT_FALSE(boxShows(text(kTextCannotConnect)));
     };
     const auto saysNothing = [this] { EXPECT_EQ(sceneChild("PopListView"), nullptr) << "no word of failure"; };
     const Case cases[] = {
@@ -1027,7 +1028,7 @@ TEST_F(ProfilePagesInputGLTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSi
          [this] {
              EXPECT_FALSE(fakeUser(51).isNull()) << "not removed";
              EXPECT_NE(page<UpdateContactInfo>(), nullptr) << "the page stays";
-             EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+             EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "the server has just answered";
          }},
     };
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();

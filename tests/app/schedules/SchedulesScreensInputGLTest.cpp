@@ -731,7 +731,7 @@ TEST_F(SchedulesScreensInputGLTest, AChangeWhoseAnswerIsLostIsShownAsTheServerHo
     };
     const auto editorSaysFailed = [&] {
         ASSERT_NE(editor(), nullptr) << "the editor stays, its edits kept";
-        EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+        EXPECT_TRUE(boxShows("Oops! Please Try Again.")) << "the server has just answered";
     };
     const Case cases[] = {
         {"a new schedule, made", FRAME_CMD_SCHEDULE_ADD, true, addSaturday,

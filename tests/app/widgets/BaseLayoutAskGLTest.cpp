@@ -445,11 +445,10 @@ public:
                           readBackTellsNothing();
                           return;
                       }
-                      if (reply.message == "not held" && sendPressedChange()) {
-                          calls.push_back("sends the change pressed");
-                          return;
-                      }
                       calls.push_back("read " + reply.message);
+                      if (reply.message == "not held") {
+                          tellChangeNotMade();
+                      }
                   },
                   AskStyle::changing([this] { readBack(); }));
     }
@@ -642,6 +641,9 @@ TEST_F(BaseLayoutReadBackTest, WhileAChangeWaitsForItsReadBackThePagesControlsTa
     session.drain();
     frame();
     EXPECT_EQ(page->calls, std::vector<std::string>{"read not held"});
+    EXPECT_TRUE(boxSays("Oops! Please Try Again.")) << "the change failed";
+    hideMessageBox();
+    frame();
     clickOn(row("Delete"));
     EXPECT_TRUE(boxSays("Are you sure to delete this contact?"));
     hideMessageBox();
@@ -799,7 +801,7 @@ TEST_F(BaseLayoutReadBackTest, AChangePressedAfterAReadBackToldNothingIsReadFirs
     };
     const Case cases[] = {
         {"the server holds it", R"({"status":1,"message":"held"})", 1, {"read held"}},
-        {"the server does not hold it", R"({"status":1,"message":"not held"})", 2, {"sends the change pressed", "saved"}},
+        {"the server does not hold it", R"({"status":1,"message":"not held"})", 2, {"read not held", "saved"}},
         {"an error status", R"({"status":0,"message":"busy"})", 1, {}},
         {"never answered", nullptr, 1, {}},
     };
@@ -859,6 +861,58 @@ TEST_F(BaseLayoutReadBackTest, AChangePressedAfterAReadBackToldNothingIsReadFirs
         EXPECT_EQ(count("loading"), 0u);
         EXPECT_EQ(count("PopListView"), 0u);
         EXPECT_EQ(page->sign(), nullptr) << "settled";
+    }
+}
+
+// A change whose answer was lost, read back and found not made with nothing
+// pressed meanwhile: the page says it failed with "Oops! Please Try Again.",
+// never "Cannot connect", for the server has just answered the read, whether
+// the change went unanswered on a live link (read at its time-out) or went
+// with the connection (read at the next sign-in). The page is the person's
+// again, and the change went once.
+TEST_F(BaseLayoutReadBackTest, AChangeReadBackNotMadeSaysTryAgainForTheServerHasJustAnswered) {
+    struct Case {
+        const char* name;
+        bool connectionLeaves;
+        double secondsBeforeTheRead; // after the press
+    };
+    const Case cases[] = {
+        {"never answered on a live link", false, 121.5},
+        {"gone with the connection, signed in again within the overlay's time", true, 30},
+        {"gone with the connection, signed in again past the overlay's time", true, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        page->calls.clear();
+        bus().enterConnection(++connection);
+        clickOn(page->topBar()->getChildByName("Done"));
+        ASSERT_EQ(session.count(ChangingScreen::kChange), 1u);
+        if (c.connectionLeaves) {
+            leaveTheConnection();
+        }
+        runAndDrain(c.secondsBeforeTheRead);
+        if (c.connectionLeaves) {
+            EXPECT_EQ(session.count(ChangingScreen::kRead), 0u) << "nothing read while signed out";
+            signIn(1);
+        }
+        ASSERT_EQ(session.count(ChangingScreen::kRead), 1u);
+        ASSERT_EQ(count("PopListView"), 0u) << "nothing told while the outcome is unknown";
+        session.push(ChangingScreen::kRead, R"({"status":1,"message":"not held"})", FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_EQ(page->calls, std::vector<std::string>{"read not held"});
+        EXPECT_TRUE(boxSays("Oops! Please Try Again.")) << "the change failed";
+        EXPECT_FALSE(boxSays("Cannot connect to server")) << "the server has just answered";
+        EXPECT_EQ(count("PopListView"), 1u);
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_EQ(page->sign(), nullptr) << "settled";
+        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u) << "nothing sent again";
+        hideMessageBox();
+        frame();
+        clickOn(row("Row 2"));
+        EXPECT_EQ(page->calls, (std::vector<std::string>{"read not held", "row 2"})) << "the page takes presses";
+        EXPECT_EQ(count("PopListView"), 0u);
     }
 }
 

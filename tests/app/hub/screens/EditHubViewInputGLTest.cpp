@@ -438,7 +438,7 @@ protected:
                 EXPECT_EQ(sceneChild("PopListView"), nullptr);
             } else {
                 ASSERT_NE(page(), nullptr) << "the page stays";
-                EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+                EXPECT_TRUE(boxShows("Oops! Please Try Again.")) << "the server has just answered";
                 EXPECT_EQ(page()->getHubNameItem()->getText(), change.nameKept);
                 EXPECT_EQ(AccountData::getInstance()->getHubInfoByID(7).name, "Hall hub") << "as the server holds it";
                 closeBox();

@@ -688,7 +688,7 @@ TEST_F(HubSettingsLostAnswerGLTest, ASaveWhoseAnswerWasLostIsReadBackFromTheHubR
             EXPECT_EQ(ownHub()->getHubName(), "Attic hub");
             EXPECT_FALSE(ownHub()->getSirenStatus());
         } else {
-            EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+            EXPECT_TRUE(boxShows("Oops! Please Try Again.")) << "the server has just answered";
             EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
             EXPECT_EQ(screen->getHubNameItem()->getString(), "Attic hub") << "kept for another save";
             EXPECT_FALSE(screen->getSirenItem()->getState());

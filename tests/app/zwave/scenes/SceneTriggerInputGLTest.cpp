@@ -1583,12 +1583,13 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             std::function<void()> save;
             std::function<void()> settled; // what the server holds and the page shows once signed in again
         };
-        const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+        // Not made: the read-back was answered, so the link is up.
+        const std::string tryAgain = Language::GetShowStringByKey(kTextOopsTryAgain);
         const Case cases[] = {
             {"scene add never got", FRAME_CMD_SCENE_ADD, false, newScene,
              [&] {
                  EXPECT_EQ(scenesNamed("夜のシーン"), 0);
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<SceneEditLayout>(), nullptr) << "the form stays, to be saved again";
                  EXPECT_EQ(shown<SceneEditLayout>()->getSceneName(), "夜のシーン");
              }},
@@ -1604,7 +1605,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             {"scene edit never got", FRAME_CMD_SCENE_EDIT, false, editScene,
              [&] {
                  EXPECT_EQ(scenesNamed("Evening"), 1);
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<SceneEditLayout>(), nullptr);
                  EXPECT_EQ(shown<SceneEditLayout>()->getSceneName(), "夜のシーン") << "the form kept";
              }},
@@ -1617,7 +1618,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             {"trigger add never got", FRAME_CMD_TRIGGER_ADD, false, newTrigger,
              [&] {
                  EXPECT_EQ(triggersNamed("Warm"), 0);
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
                  EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Warm");
              }},
@@ -1633,7 +1634,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             {"trigger edit never got", FRAME_CMD_TRIGGER_EDIT, false, editTrigger,
              [&] {
                  EXPECT_EQ(triggersNamed("Door"), 1);
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
                  EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerName(), "Warm");
              }},
@@ -1646,7 +1647,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             {"parameter never got", FRAME_CMD_ZWAVE_VALUE_SET, false, setParameter,
              [&] {
                  EXPECT_EQ(parameter(3), "Disable");
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  EXPECT_TRUE(nodeShows(configRow("Current Overload Protection"), "Disable")) << "the device's value";
              }},
             {"parameter set", FRAME_CMD_ZWAVE_VALUE_SET, true, setParameter,
@@ -1658,7 +1659,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
             {"rename never got", FRAME_CMD_ZWAVE_DEVICE_SAVE, false, rename,
              [&] {
                  EXPECT_EQ(device(kSwitch)["name"].asString(), "Hall switch");
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<ZWaveDeviceSettings>(), nullptr);
                  EXPECT_EQ(shown<ZWaveDeviceSettings>()->getNameItem()->getString(), "夜の照明");
              }},
@@ -1672,7 +1673,7 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
              [&] {
                  EXPECT_EQ(device(kSwitch)["name"].asString(), "夜の照明") << "as renamed above";
                  EXPECT_NE(storedIcon(), Json::Value(2));
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain));
                  ASSERT_NE(shown<ZWaveAddDeviceSetting>(), nullptr) << "the form stays, to be saved again";
                  EXPECT_FALSE(shown<ZWaveAddDeviceSetting>()->isSettingSaved());
                  EXPECT_EQ(shown<ZWaveAddDeviceSetting>()->getNameItem()->getString(), "玄関の照明");
