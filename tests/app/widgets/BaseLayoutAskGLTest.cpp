@@ -503,6 +503,14 @@ protected:
         ASSERT_EQ(count("loading"), 0u);
         ASSERT_EQ(count("PopListView"), 0u);
     }
+    // A case of its own: nothing sent or called yet, then "Done" pressed on
+    // a new connection.
+    void pressDoneAfresh() {
+        session.clear();
+        page->calls.clear();
+        bus().enterConnection(++connection);
+        clickOn(page->topBar()->getChildByName("Done"));
+    }
     qel::EventCustonListenerManager& bus() { return session.bus(); }
     bool signShows() const { return page->sign() != nullptr && page->sign()->isVisible(); }
     Node* row(const std::string& name) const { return page->list->getChildByName(name); }
@@ -807,10 +815,7 @@ TEST_F(BaseLayoutReadBackTest, AChangePressedAfterAReadBackToldNothingIsReadFirs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session.clear();
-        page->calls.clear();
-        bus().enterConnection(++connection);
-        clickOn(page->topBar()->getChildByName("Done"));
+        pressDoneAfresh();
         runAndDrain(121.5);
         ASSERT_EQ(session.count(ChangingScreen::kRead), 1u);
         runAndDrain(121);
@@ -883,10 +888,7 @@ TEST_F(BaseLayoutReadBackTest, AChangeReadBackNotMadeSaysTryAgainForTheServerHas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session.clear();
-        page->calls.clear();
-        bus().enterConnection(++connection);
-        clickOn(page->topBar()->getChildByName("Done"));
+        pressDoneAfresh();
         ASSERT_EQ(session.count(ChangingScreen::kChange), 1u);
         if (c.connectionLeaves) {
             leaveTheConnection();
