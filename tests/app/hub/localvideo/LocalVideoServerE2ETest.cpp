@@ -479,11 +479,11 @@ TEST_F(LocalVideoServerTest, GetVideoSplitOverTwoSegmentsStillOpensTheStream) {
 }
 
 TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
-    {
-        StreamFeeder feeder(camera);
-        (void)peer({"video", std::to_string(port), "1"});
-    }
-    // The stream ends at its next send and gives its slot back.
+    StreamFeeder feeder(camera);
+    (void)peer({"video", std::to_string(port), "1"});
+    // The stream ends at its next send after the viewer has gone and gives
+    // its slot back: the camera goes on giving packets until then (with
+    // none, nothing would tell the stream the viewer left).
     EXPECT_TRUE(waitUntil([this] { return server->activeConnections() == 0; }));
     int slot = -1;
     const int userId = camera->startGetData(&slot);
