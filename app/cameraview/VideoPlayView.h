@@ -710,7 +710,16 @@ public:
     void updateSliderMarks();
     void updatePlayPosition(float dt);
     void pullHistoryPacket();
+    // The clips of the played window could not be fetched: said once; the
+    // view stays at the played time, its picture without the busy sign,
+    // until another play starts (clearRecordArchive) or the link signs in
+    // again, when the play goes on from that time (watchSignIn).
     void stopUnfetchableHistory();
+    bool m_isHistoryUnfetched = false;
+    // The storing hub no longer holds the played file (update's step 12):
+    // the view stays over its last picture without the busy sign until
+    // another play starts (clearRecordArchive).
+    bool m_isHistoryRemoved = false;
     // The list's last file has come whole: step forward once the player has
     // shown what it holds of it (updateListPlayOut), at once when it holds
     // nothing.
