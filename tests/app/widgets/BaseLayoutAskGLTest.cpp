@@ -48,10 +48,19 @@ protected:
         scene->addChild(screen);
     }
     size_t count(const std::string& name) const { return childrenNamed(name).size(); }
-    // The clock in frames, the bus drained as the program's loop does.
+    // The clock in frames, the bus drained after each as the program's loop
+    // does. Only the last frame is drawn (a scene switch as it comes), as
+    // the idle waits are (tests/support/IdleFrames.h): the minutes these
+    // waits cover drew a busy sign nobody looks at.
     void runAndDrain(double seconds) {
         for (double left = seconds; left > 0; left -= 0.125) {
-            frame();
+            if (left > 0.125 && director->getNextScene() == nullptr) {
+                Clock::advance(kFrameMicros);
+                director->tickFrame();
+                PoolManager::getInstance()->getCurrentPool()->clear();
+            } else {
+                frame();
+            }
             session.drain();
         }
     }
