@@ -11,6 +11,7 @@
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/IdleFrames.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
@@ -54,13 +55,7 @@ protected:
     // waits cover drew a busy sign nobody looks at.
     void runAndDrain(double seconds) {
         for (double left = seconds; left > 0; left -= 0.125) {
-            if (left > 0.125 && director->getNextScene() == nullptr) {
-                Clock::advance(kFrameMicros);
-                director->tickFrame();
-                PoolManager::getInstance()->getCurrentPool()->clear();
-            } else {
-                frame();
-            }
+            idleTickOrFrame(*director, kFrameMicros, left <= 0.125, [this](int64_t micros) { frame(micros); });
             session.drain();
         }
     }
