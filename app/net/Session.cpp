@@ -124,6 +124,8 @@ public:
     void stopVideoConnect() override { link()->stopVideoConnect(); }
     bool changeServer(const std::string& host, uint16_t port) override { return manager()->changeServer(host, port); }
     void waitForRegisterServer() override { manager()->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT); }
+    int64_t reloginRoundsSince() override { return manager()->reloginRoundsSince(); }
+    void endReloginRounds() override { manager()->endReloginRounds(); }
     void setCameraView(CameraViewLink* view) override { link()->setVideoPlayView(view); }
     CameraViewLink* cameraView() override { return link()->getVideoPlayView(); }
     void withCameraView(const std::function<void(CameraViewLink*)>& use) override {

@@ -33,6 +33,7 @@
 #include "app/net/NetHooks.h"
 #include "app/net/Session.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -329,6 +330,10 @@ public:
         }
         m_changed.notify_all();
     }
+    // No re-login rounds run unless a test begins them.
+    int64_t reloginRoundsSince() override { return m_reloginRoundsSince.load(); }
+    void endReloginRounds() override { m_reloginRoundsSince = 0; }
+    void setReloginRoundsSince(int64_t second) { m_reloginRoundsSince = second; }
     // The camera view registration, kept as the link keeps it.
     void setCameraView(netlink::CameraViewLink* view) override {
         std::lock_guard<std::mutex> lock(m_viewMutex);
@@ -516,6 +521,7 @@ private:
     int m_videoStops = 0;
     std::vector<std::string> m_serverChanges;
     int m_registerServerWaits = 0;
+    std::atomic<int64_t> m_reloginRoundsSince{0};
     std::vector<FTP_UPLOAD_DATA*> m_uploads;
     // The registered camera view, under its own lock (a use may send).
     std::mutex m_viewMutex;
