@@ -126,6 +126,7 @@ protected:
         const int port = std::stoi(saved.substr(colon + 1));
         AccountData::getInstance()->setCurMode(0);
         AccountData::getInstance()->setSessionKey("");
+        ServerChangeMgr::getInstance()->endReloginRounds(); // a new process has none
         tess::UserDefault::getInstance()->setStringForKey("AppserverIp", host);
         tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", port);
         ServerChangeMgr::getInstance()->changeServer(host, static_cast<uint16_t>(port));
