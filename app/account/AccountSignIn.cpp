@@ -128,13 +128,14 @@ void AccountData::saveLoginInfo(const std::string& reply) {
         }
     }
 
-    // The panel's report is read as the status push and reply are: a
-    // report whose members are no numbers is dropped, not read as (0, 0),
-    // which would take a sounding alarm's overlay down.
+    // The panel's report: its members read as every member of this reply
+    // (a boolean as 1 or 0, a text or a null as 0); a report that is no
+    // object, or holds a number beyond an int, is dropped as the status push
+    // and reply drop it.
     try {
         const MYJson::Value panel = QelUtils::getJsonFromWire(json::text(json::member(root, "panel"), "status"));
         account::PanelReport report;
-        if (!account::readPanelReport(panel, &report)) {
+        if (!account::readPanelReport(panel, &report, account::PanelMembers::AsTheAccountStoreReads)) {
             tess::log("\npanel status parse error!!!!\n");
         } else if (m_securityData) {
             m_securityData->updateSecurityStatus(report.armLevel, report.armStatus);

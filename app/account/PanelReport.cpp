@@ -7,7 +7,7 @@ namespace account {
 
 namespace {
 
-bool readMember(const MYJson::Value& report, const char* key, int* out) {
+bool readMember(const MYJson::Value& report, const char* key, PanelMembers members, int* out) {
     if (!report.isMember(key)) {
         *out = 0;
         return true;
@@ -33,20 +33,24 @@ bool readMember(const MYJson::Value& report, const char* key, int* out) {
         return true;
     }
     default:
-        return false;
+        if (members == PanelMembers::NumbersOnly) {
+            return false;
+        }
+        *out = member.asInt(); // true 1; false, null, a text or a container 0
+        return true;
     }
 }
 
 } // namespace
 
-bool readPanelReport(const MYJson::Value& report, PanelReport* out) {
+bool readPanelReport(const MYJson::Value& report, PanelReport* out, PanelMembers members) {
     PanelReport read;
     if (report.isNull()) {
         *out = read;
         return true;
     }
-    if (!report.isObject() || !readMember(report, "arm_level", &read.armLevel) ||
-        !readMember(report, "arm_status", &read.armStatus)) {
+    if (!report.isObject() || !readMember(report, "arm_level", members, &read.armLevel) ||
+        !readMember(report, "arm_status", members, &read.armStatus)) {
         return false;
     }
     *out = read;

@@ -357,9 +357,8 @@ void CameraMain::backView() {
     if (running->getChildByName("loading") != nullptr) {
         return;
     }
-    if (running->getChildByName(kBoxName) != nullptr || getChildByName(kBoxName) != nullptr) {
-        hideMessageBox();
-        removeChildByName(kBoxName, true);
+    // As on every screen: the box closes as a tap beside it would, read.
+    if (closeMessageBoxAsTapped(this)) {
         return;
     }
     if (tess::Node* pick = running->getChildByName("UIEditCellButton::showCallback")) {

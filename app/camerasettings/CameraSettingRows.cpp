@@ -897,8 +897,11 @@ void CameraSettingView::readBackRemoval(const RemovedDevice& removed) {
                     return;
                 }
             }
-            // Not made (or not known): the page stays as it was.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the page stays as it was, or sends
+            // the delete pressed meanwhile.
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
         },
         removingStyle(removed));
 }

@@ -256,8 +256,11 @@ void UpdateCameraInfo::readBackDelete() {
                     return;
                 }
             }
-            // Not made (or not known): the editor stays as it was.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the editor stays as it was, or sends
+            // the change pressed meanwhile.
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
         },
         deletingStyle());
 }
@@ -353,8 +356,11 @@ void UpdateCameraInfo::readBackSave(const std::string& sent, const MYJson::Value
                     return;
                 }
             }
-            // Not made (or not known): the editor stays as it was.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the editor stays as it was, or sends
+            // the change pressed meanwhile.
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
         },
         savingStyle(sent, before));
 }

@@ -98,6 +98,7 @@ void VideoPlayView::clearRecordArchive() {
     // A step of the user's (drag, next, back) replaces the wait for the
     // last file's play-out.
     m_listPlayOutLeft = 0.0f;
+    m_isHistoryUnfetched = false;
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->stop();
     }

@@ -710,7 +710,12 @@ public:
     void updateSliderMarks();
     void updatePlayPosition(float dt);
     void pullHistoryPacket();
+    // The clips of the played window could not be fetched: said once; the
+    // view stays at the played time, its picture without the busy sign,
+    // until another play starts (clearRecordArchive) or the link signs in
+    // again, when the play goes on from that time (watchSignIn).
     void stopUnfetchableHistory();
+    bool m_isHistoryUnfetched = false;
     // The list's last file has come whole: step forward once the player has
     // shown what it holds of it (updateListPlayOut), at once when it holds
     // nothing.

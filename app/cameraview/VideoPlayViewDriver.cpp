@@ -245,6 +245,15 @@ void VideoPlayView::watchSignIn() {
     }
     const bool gaveUp = m_streamFailures.hasGivenUp();
     m_streamFailures.startAfresh();
+    // Clips that could not be fetched while the link was down (the whole
+    // service unreachable) are asked for again from the played time.
+    if (m_isHistoryUnfetched && m_isPlayHistory && !getIsRealTime() && !m_isSpeedPlay) {
+        tess::log("VideoPlayView: the link signed in again: the recording plays on from where it stopped");
+        stopVideo1();
+        stopVideo2();
+        playVideoRecord();
+        return;
+    }
     // A start still pending goes once the video connection signs in, and a
     // running stream's keep-alive learns whether the relay still holds it.
     // A page that gave up, or that waits for the header of a start sent on
@@ -451,6 +460,8 @@ bool VideoPlayView::playerHasShownAll() {
 // than stepping forward.
 void VideoPlayView::stopUnfetchableHistory() {
     m_netCameraEvents->stop();
+    // Nothing comes for the player now: its missing pictures are no wait.
+    m_isHistoryUnfetched = true;
     hideVideoloading(kLoadingName);
     showMessage(Language::GetShowStringByKey(kTextRecordingCannotBeFetched), "");
 }

@@ -154,7 +154,7 @@ void VideoPlayView::updatePtsTime(double pts) {
             }
         } else if (m_missingFrameCount > kMissingFramesBeforeLoading) {
             m_missingFrameCount = 0;
-            if (!m_isStillImage) {
+            if (!m_isStillImage && !m_isHistoryUnfetched) {
                 showVideoloading("loading");
             }
         }

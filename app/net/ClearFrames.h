@@ -14,11 +14,12 @@
 // the TCP path could send it) and is dropped. A command not listed is
 // taken in the clear as before.
 //
-// The cloud recordings' lists (82) are the service's own answers to
-// requests sent under the key, so they are protected too. The stream's
-// relay (84) is not: a camera or hub writes its records in the clear and
-// the service passes them on as they came (the records are sealed with
-// the camera key inside).
+// The recording archive replies (82) are taken however they come: the
+// service may send the recording lists in the clear, and a list is
+// measured before it is read, as every payload is. The stream's
+// relay (84) is taken so too: a camera or hub writes its records in the
+// clear and the service passes them on as they came (the records are
+// sealed with the camera key inside).
 //
 // Constants and pure functions: any thread.
 #pragma once
@@ -48,7 +49,6 @@ constexpr uint8_t kProtectedOnceSignedIn[] = {
     FRAME_CMD_USER_DEVICE_AUTH,
     FRAME_CMD_CAMERA_LIST,
     FRAME_CMD_EVENT_BROADCAST,
-    FRAME_CMD_ARCHIVE,
     FRAME_CMD_SCHEDULE_LIST,
     FRAME_CMD_HUB_LIST,
     FRAME_CMD_USER_DEVICE_LIST,

@@ -422,11 +422,14 @@ void LinuxNetConnect::onFrameEvent(const std::string& block) {
             return;
         }
         // Read here, on the receive thread: measured first, as the session
-        // link measures what it reads.
+        // link measures what it reads. An answer past the bounds is never
+        // read, so it holds no accepting "status": it is refused as an
+        // answer that is no JSON object, at once, and the refusal the camera
+        // view hears carries none of it.
         if (!netlink::jsonTextWithinBounds(header.command, header.type, payload)) {
-            tess::log("LinuxNetConnect::OnFrame(%s,%s): %zu bytes past the bounds of a payload; not taken",
+            tess::log("LinuxNetConnect::OnFrame(%s,%s): %zu bytes past the bounds of a payload; read as a refusal",
                       getCMDName(header.command).c_str(), getCMDType(header.type).c_str(), payload.size());
-            return;
+            payload.clear();
         }
         if (header.command == FRAME_CMD_CAMERA_LOGIN) {
             logFrame();

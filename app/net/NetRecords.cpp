@@ -2,6 +2,8 @@
 
 #include "app/common/QelUtils.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -22,6 +24,30 @@ uint32_t uintMember(const MYJson::Value& object, const char* key) {
 
 std::string textMember(const MYJson::Value& object, const char* key) {
     return object[key].asString();
+}
+
+// The keys a camera record reads from its server object.
+constexpr const char* kCameraKeys[] = {
+    "id",        "camera_handler_id", "type",       "name",         "username",     "password", "ip_address",
+    "http_port", "rtsp_port",         "parameters", "date_created", "date_updated", "addr_id",  "hub_id",
+};
+
+// The camera's object as the record keeps it: whatever it carried, and
+// each key the record reads that it lacks as a null member, so the text a
+// camera edit is built from names every one of them. An element that is
+// no object is kept as it came.
+std::string cameraText(const MYJson::Value& camera) {
+    const auto lacks = [&camera](const char* key) { return !camera.isMember(key); };
+    if (!camera.isObject() || std::none_of(std::begin(kCameraKeys), std::end(kCameraKeys), lacks)) {
+        return QelUtils::getFastString(camera);
+    }
+    MYJson::Value whole = camera;
+    for (const char* key : kCameraKeys) {
+        if (lacks(key)) {
+            whole[key] = MYJson::Value(MYJson::nullValue);
+        }
+    }
+    return QelUtils::getFastString(whole);
 }
 
 } // namespace
@@ -135,7 +161,7 @@ strTag_Camera_Info cameraFromJson(const MYJson::Value& camera, IdRead idRead) {
     info.dateUpdated = textMember(camera, "date_updated");
     info.addrId = uintMember(camera, "addr_id");
     info.hubId = intMember(camera, "hub_id");
-    info.json = QelUtils::getFastString(camera);
+    info.json = cameraText(camera);
     return info;
 }
 

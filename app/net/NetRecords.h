@@ -93,7 +93,8 @@ enum class IdRead { Signed, Unsigned };
 
 // One camera from its server object: every key but "mac_address" and the
 // camera-mode flags, which stay empty and false; `json` is the whole object
-// as compact JSON text.
+// as compact JSON text, with each key read here that the object lacks as a
+// null member (an element that is no object as it came).
 strTag_Camera_Info cameraFromJson(const MYJson::Value& camera, IdRead idRead);
 
 // One hub from its server object. When `hubIdFallback` is set and "id"

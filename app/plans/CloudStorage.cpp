@@ -193,8 +193,11 @@ void CloudStorage::readBack(const Change& change) {
                     return;
                 }
             }
-            // Not made (or not known): the page stays as it was.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the page stays as it was, or sends
+            // the change pressed meanwhile.
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
         },
         reading);
 }

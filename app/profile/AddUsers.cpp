@@ -83,8 +83,11 @@ void AddUsers::findAddedUser(const std::string& username, const std::string& cod
             }
             const int userId = profile::listedUserId(reply.json, username);
             if (userId < 0) {
-                // Not made: the form stays as it was, to be sent again.
-                profile::showBox(profile::text(kTextCannotConnect));
+                // Not made: the form stays as it was, to be sent again (or
+                // the add pressed meanwhile goes).
+                if (!sendPressedChange()) {
+                    profile::showBox(profile::text(kTextCannotConnect));
+                }
                 return;
             }
             // The name may be another's, or an earlier add's: the user is

@@ -219,7 +219,9 @@ void UpdateDeviceAuthView::readBackDevices(std::function<bool(const DeviceAuthIn
             showDevices(devices); // the rows as the server holds them
             for (const DeviceAuthInfo& device : devices) {
                 if (!holds(device)) {
-                    profile::showBox(profile::text(kTextCannotConnect));
+                    if (!sendPressedChange()) { // else the change pressed meanwhile goes
+                        profile::showBox(profile::text(kTextCannotConnect));
+                    }
                     return;
                 }
             }

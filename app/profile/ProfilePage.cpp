@@ -73,7 +73,9 @@ void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(c
             if (notMade) {
                 notMade();
             }
-            showBox(text(kTextCannotConnect));
+            if (!sendPressedChange()) { // else the change pressed meanwhile goes
+                showBox(text(kTextCannotConnect));
+            }
         },
         style);
 }

@@ -113,7 +113,7 @@ void UpdatePassword::recheckNewPassword(bool otherUser, const std::string& body,
         [this](const netlink::Reply& reply) {
             if (profile::isVerified(reply)) {
                 leave(true);
-            } else {
+            } else if (!sendPressedChange()) { // else the change pressed meanwhile goes
                 profile::showBox(profile::text(kTextCannotConnect));
             }
         },

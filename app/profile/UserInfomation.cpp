@@ -132,7 +132,9 @@ void UpdateContactInfo::readBackRemoval() {
                 listed = listed || user.userId == m_userId;
             }
             if (listed) {
-                profile::showBox(profile::text(kTextCannotConnect));
+                if (!sendPressedChange()) { // else the removal pressed meanwhile goes
+                    profile::showBox(profile::text(kTextCannotConnect));
+                }
                 return;
             }
             tess::log("UpdateContactInfo: the user was removed though the answer was lost");

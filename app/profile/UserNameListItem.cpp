@@ -7,6 +7,8 @@
 #include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kRowHeight = 100;
@@ -75,12 +77,26 @@ void UserNameListItem::loadLayout(bool state) {
 }
 
 void UserNameListItem::setString(const std::string& name) {
-    if (nameText != nullptr) {
-        nameText->setString(shown::bounded(name));
+    if (nameText == nullptr) {
+        return;
     }
+    wholeName = name;
+    nameText->setString(shown::bounded(name));
+    // The name stops short of the switch.
+    float room = nameText->getContentSize().width;
+    if (statusSwitch != nullptr) {
+        const float switchLeft = statusSwitch->getPositionX() - statusSwitch->getContentSize().width *
+                                                                    statusSwitch->getAnchorPoint().x;
+        room = std::min(room, switchLeft - nameText->getPositionX() - static_cast<float>(UI_MARGIN) / 2);
+    }
+    if (room < nameText->getContentSize().width) {
+        nameText->setTextAreaSize(tess::Size(room, kNameHeight));
+        nameText->setContentSize(tess::Size(room, kNameHeight));
+    }
+    UIUtils::fitTextToWidth(nameText, room);
 }
 
-std::string UserNameListItem::getString() const { return nameText != nullptr ? nameText->getString() : ""; }
+std::string UserNameListItem::getString() const { return nameText != nullptr ? wholeName : ""; }
 
 void UserNameListItem::setStatus(bool state) {
     if (statusSwitch != nullptr) {

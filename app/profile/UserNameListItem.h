@@ -64,6 +64,7 @@ protected:
 private:
     void layOut();
 
+    std::string wholeName;                    // as given; the row shows it cut
     tess::ui::Text* nameText = nullptr;       // children of itemLayout
     SwitchButton* statusSwitch = nullptr;
     tess::ui::Button* deleteButton = nullptr;

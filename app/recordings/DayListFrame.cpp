@@ -196,7 +196,6 @@ bool DayListFrame::query(const netlink::Request& request) {
         if (day != shownDayText()) {
             return;
         }
-        unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
         (void)query(request);
     };
     if (!ask(request, [](const netlink::Reply&) {}, style)) {
@@ -211,6 +210,10 @@ void DayListFrame::startLoading() {
     HideLoading();
     ShowLoading(true, true, kOverlaySeconds);
     m_isLoading = true;
+    // Each query has its own 22 s: an earlier query's end still pending
+    // would otherwise keep its time (a timer scheduled again only takes the
+    // new interval) and refuse this one's answer.
+    unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
     scheduleOnce(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading), kLoadingSeconds);
 }
 

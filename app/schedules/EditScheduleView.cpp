@@ -323,8 +323,11 @@ void EditScheduleView::readBack(uint8_t cmd, const std::list<CameraScheduleData>
                     return;
                 }
             }
-            // Not made (or not known): the edits stay for another save.
-            showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the edits stay for another save, or
+            // the save pressed meanwhile goes.
+            if (!sendPressedChange()) {
+                showMessageBox(schedules::text(kTextCannotConnect), "", nullptr);
+            }
         },
         readBackStyle(cmd, before));
     schedules::logRequest(FRAME_CMD_SCHEDULE_LIST, asked);

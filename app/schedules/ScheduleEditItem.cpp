@@ -3,6 +3,7 @@
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
@@ -88,23 +89,42 @@ void ScheduleEditItem::loadLayout() {
 }
 
 void ScheduleEditItem::setString(const std::string& text) {
-    if (m_nameText == nullptr) {
-        return;
-    }
-    m_nameText->setString(text.empty() ? std::string(kEmptyName) : shown::bounded(text));
-    if (m_subText != nullptr) {
-        m_subText->setPosition(tess::Vec2(m_nameText->getPositionX() + m_nameText->getContentSize().width + kSubTextGap,
-                                          getContentSize().height / 2));
-    }
+    m_name = text;
+    fitTexts();
 }
 
 void ScheduleEditItem::setSubString(const std::string& text) {
     if (m_subText != nullptr) {
         m_subText->setString(text);
     }
+    fitTexts();
 }
 
-std::string ScheduleEditItem::getString() const { return m_nameText != nullptr ? m_nameText->getString() : ""; }
+void ScheduleEditItem::fitTexts() {
+    if (m_nameText == nullptr) {
+        return;
+    }
+    m_nameText->setString(m_name.empty() ? std::string(kEmptyName) : shown::bounded(m_name));
+    // The name and the second text stop short of the arrow.
+    float end = getContentSize().width - static_cast<float>(UI_MARGIN);
+    if (m_arrowButton != nullptr) {
+        end = m_arrowButton->getPositionX() - m_arrowButton->getContentSize().width - kSubTextGap;
+    }
+    const bool haveSub = m_subText != nullptr && !m_subText->getString().empty();
+    const float subWidth = haveSub ? m_subText->getContentSize().width + kSubTextGap : 0.0f;
+    UIUtils::fitTextToWidth(m_nameText, end - m_nameText->getPositionX() - subWidth);
+    if (m_subText != nullptr) {
+        m_subText->setPosition(tess::Vec2(m_nameText->getPositionX() + m_nameText->getContentSize().width + kSubTextGap,
+                                          getContentSize().height / 2));
+    }
+}
+
+std::string ScheduleEditItem::getString() const {
+    if (m_nameText == nullptr) {
+        return "";
+    }
+    return m_name.empty() ? std::string(kEmptyName) : m_name;
+}
 
 std::string ScheduleEditItem::getSubString() const { return m_subText != nullptr ? m_subText->getString() : ""; }
 

@@ -47,10 +47,14 @@ protected:
     ScheduleEditItem() = default;
 
 private:
+    // Shows the name cut to what the second text and the arrow leave.
+    void fitTexts();
+
     void loadLayout();
     void runKeptAlive(const std::function<void(tess::Ref*)>& callback);
 
     tess::ui::ImageView* m_icon = nullptr;     // children of the row
+    std::string m_name; // as given, whole
     tess::ui::Text* m_nameText = nullptr;
     tess::ui::Text* m_subText = nullptr;
     tess::ui::Button* m_arrowButton = nullptr;

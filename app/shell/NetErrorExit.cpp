@@ -65,6 +65,9 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
         const auto signOut = [box](tess::Ref*) { endAskedSignOut(box, true); };
         // However the box ends, the sign-out is done: it needs no page.
         const PopListView::CloseWorkForNextBox work([box](bool closed) { endAskedSignOut(box, closed); });
+        // The page ends with the box: a list left open on it would show
+        // round the box.
+        removeOpenPickLists();
         if (actions.showBox) {
             actions.showBox(message, signOut);
         } else {

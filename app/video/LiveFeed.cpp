@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/video/StreamHeaderRecord.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void LiveFeed::pushVideoPacket(const std::string& data, bool isKey, FeedGate gat
 }
 
 void LiveFeed::takeIntoIntake(const std::string& data, bool isKey, FeedGate gate) {
-    m_liveDeliveries.fetch_add(1);
+    m_lastDeliveryMicros = tess::Clock::monotonicMicros();
     const std::string cameraKey = AccountData::getInstance()->getCameraKey();
     m_streamIntake.push(cameraKey, data, isKey, [this, gate](const std::string& record, bool fromKeyRecord) {
         if (fromKeyRecord) {

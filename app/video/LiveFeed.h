@@ -110,9 +110,11 @@ public:
     PacketAdmission pushVideoPacket(t_VideoPacket packet, FeedGate gate);
     // Plain bytes in the intake waiting for the rest of their record.
     [[nodiscard]] size_t intakeBuffered() const { return m_streamIntake.buffered(); }
-    // Key records and stream runs taken for decryption so far (the live
-    // player tells a stream it cannot read from one that stopped coming).
-    [[nodiscard]] uint64_t liveDeliveries() const { return m_liveDeliveries.load(); }
+    // When the last key record or stream run was taken for decryption
+    // (engine clock, monotonic micros; 0 before the first): the live player
+    // tells a stream it cannot read, whose records keep coming, from one
+    // that stopped coming, also in the middle of a record.
+    [[nodiscard]] int64_t lastDeliveryMicros() const { return m_lastDeliveryMicros.load(); }
 
     // ----- The packet queue (players' reading threads, any thread) ---------
 
@@ -188,7 +190,7 @@ private:
     std::list<HeldDelivery> m_held;            // guarded by m_heldMutex
     size_t m_heldBytes = 0;                    // guarded by m_heldMutex
     streamintake::StreamIntake m_streamIntake; // its own lock
-    std::atomic<uint64_t> m_liveDeliveries{0};
+    std::atomic<int64_t> m_lastDeliveryMicros{0};
     PacketQueue m_queue;                       // its own mutex
     std::mutex m_playedMutex;
     std::list<PlayedPacket> m_played;          // guarded by m_playedMutex

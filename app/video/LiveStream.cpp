@@ -391,14 +391,14 @@ private:
     bool packetSince = false;
 };
 
-// The feed's deliveries of camera records so far (0 without a feed).
-uint64_t feedDeliveries(const LiveSession& s) { return s.feed != nullptr ? s.feed->liveDeliveries() : 0; }
-
 // Why a watched run in which no packet has come for the deadline ends: a
-// feed that kept taking the camera's records although none became a packet
-// has a stream it cannot read; otherwise the stream stopped coming.
-LiveRunEnd silenceEnd(const LiveSession& s, uint64_t deliveriesAtLastPacket) {
-    if (s.is->url_input == 0 && feedDeliveries(s) != deliveriesAtLastPacket) {
+// feed whose camera records kept coming through the later half of that
+// time, none of them becoming a packet, has a stream it cannot read;
+// otherwise the stream stopped coming, also when it stopped in the middle
+// of a record (the relay's last run held the start of one).
+LiveRunEnd silenceEnd(const LiveSession& s) {
+    if (s.is->url_input == 0 && s.feed != nullptr &&
+        s.feed->lastDeliveryMicros() - s.player->lastPacketMicros() >= kRecordsStillComingMicros) {
         tess::log("VideoPlayer: the camera's records bring no packet for %d s",
                   static_cast<int>(kNoPacketDeadlineMicros / 1000000));
         return LiveRunEnd::Undecodable;
@@ -419,7 +419,6 @@ LiveRunEnd readLoop(LiveSession& s) {
     if (watchPackets) {
         s.player->watchPackets(tess::Clock::monotonicMicros());
     }
-    uint64_t deliveriesAtLastPacket = feedDeliveries(s);
     while (!s.player->isStopped()) {
         if (s.run.decodeFailed.load()) {
             tess::log("VideoPlayer: the video decoder failed");
@@ -427,7 +426,7 @@ LiveRunEnd readLoop(LiveSession& s) {
         }
         // A stream that stopped coming is not one that does not decode.
         if (watchPackets && s.player->isStreamSilent(tess::Clock::monotonicMicros())) {
-            return silenceEnd(s, deliveriesAtLastPacket);
+            return silenceEnd(s);
         }
         if (pictures.starved()) {
             tess::log("VideoPlayer: the stream brings no picture that decodes");
@@ -441,7 +440,7 @@ LiveRunEnd readLoop(LiveSession& s) {
             if (got < 0) {
                 // Ended, or cut short by the packet watch.
                 if (s.player->isStreamSilent(tess::Clock::monotonicMicros())) {
-                    return silenceEnd(s, deliveriesAtLastPacket);
+                    return silenceEnd(s);
                 }
                 return LiveRunEnd::Silent;
             }
@@ -461,14 +460,13 @@ LiveRunEnd readLoop(LiveSession& s) {
                 // What FFmpeg still held when the watch cut its read short
                 // (a picture it waited to complete) is no sign of life.
                 av_packet_unref(&packet);
-                return silenceEnd(s, deliveriesAtLastPacket);
+                return silenceEnd(s);
             }
             // The watch counts from the last packet read from the socket:
             // one FFmpeg held until its socket timed out is no sign of life
             // (it is still played).
             if (!heldBack) {
                 s.player->notePacketRead(now);
-                deliveriesAtLastPacket = feedDeliveries(s);
             }
         }
         if (queuePacket(s, gate, &packet)) {

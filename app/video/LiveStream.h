@@ -31,8 +31,10 @@
 //   reaching the decoder while no picture has decoded for 10 s (since the
 //   reading began or the last picture: random bytes, damaged slice
 //   headers), or a memory-fed
-//   live run whose feed keeps taking the camera's records while none of
-//   them becomes a packet (a camera key that does not decrypt them).
+//   live run whose feed keeps taking the camera's records, through the
+//   later half of the 10 s, while none of them becomes a packet (a camera
+//   key that does not decrypt them). A relay that stops in the middle of a
+//   record (its last run holds the start of one) is Silent.
 // Either way the run sets the stop flag and releases everything it built;
 // the player's thread then tells the camera view of the failure and its
 // reason (VideoPlayer, on the main thread).
@@ -61,6 +63,9 @@ constexpr int kLiveBacklogPackets = 10;                    // video packets queu
 constexpr int kStreamReadFailuresBeforeEnd = 50;           // failed reads in a row that end a URL input
 constexpr int64_t kNoPictureDeadlineMicros = 10'000'000;  // packets without a decoded picture that end a run
 constexpr int64_t kNoPacketDeadlineMicros = 10'000'000;   // a live run without a packet this long ends
+// Camera records that still came this long after the last packet, none of
+// them completing one, are a stream that cannot be read, not a silence.
+constexpr int64_t kRecordsStillComingMicros = kNoPacketDeadlineMicros / 2;
 constexpr int kSampleQueueSlots = 9;
 
 // One run for `player` (the player thread's body). Sets the player's stop

@@ -61,6 +61,13 @@ bool busyOverlayUp() {
     return scene != nullptr && scene->getChildByName(kBusyName) != nullptr;
 }
 
+// Whether the link is up and signed in: what it refuses now is not for want
+// of a connection.
+bool linkSignedIn() {
+    netlink::Session& session = netlink::session();
+    return session.isLinked() && session.isLoginSuccess();
+}
+
 // The overlay an ask put up, taken down if it is still up.
 void takeDown(const std::shared_ptr<tess::RefPtr<tess::Node>>& shown) {
     if (shown && *shown && (*shown)->getParent() != nullptr) {
@@ -213,6 +220,7 @@ netlink::UnansweredHandler BaseLayout::unansweredOf(const AskStyle& style, const
             // its overlay keeping the page covered.
             tess::log("BaseLayout: the read-back went unanswered; it is asked again at the next sign-in");
             if (why == netlink::Unanswered::ConnectionLeft || why == netlink::Unanswered::Dropped) {
+                dropPressed(readBack, false);
                 recheckWhenSignedIn(readBack, nullptr); // the link is down: the page still waits
             } else {
                 toldNothing(readBack);
@@ -297,6 +305,20 @@ void BaseLayout::recheckWhenSignedIn(const Check& check, ShownOverlay shown) {
 
 void BaseLayout::settleCheck(const Check& check) {
     if (m_check == check && check->out <= 0 && check->reading == 0 && !m_recheck.active()) {
+        // Held for the call: the wait ends before the change goes, so it goes
+        // as any change does.
+        const std::function<void()> send = check->pressedNotMade ? check->pressed : nullptr;
+        endCheck();
+        if (send) {
+            tess::log("BaseLayout: the server does not hold the change pressed meanwhile; it is sent now");
+            send();
+        }
+    }
+}
+
+void BaseLayout::freshReadSettlesChange() {
+    if (m_check && m_check->out <= 0 && m_check->reading == 0) {
+        tess::log("BaseLayout: a fresh read of what the change touched settles the wait for its outcome");
         endCheck();
     }
 }
@@ -308,9 +330,51 @@ void BaseLayout::endCheck() {
     takeDownBox(m_refusalBox);
 }
 
+void BaseLayout::dropPressed(const Check& check, bool linkHolds) {
+    if (!check->pressed) {
+        return;
+    }
+    check->pressed = nullptr;
+    check->pressedNotMade = false;
+    // Not sent: nothing of it was made, so the person may simply try again.
+    tess::log("BaseLayout: the read-back before the change pressed told nothing; the change is not sent");
+    showMessageBox(Language::GetShowStringByKey(linkHolds ? kTextOopsTryAgain : kTextCannotConnect), "", nullptr);
+}
+
+bool BaseLayout::readingBack() const { return m_check && (m_check->out > 0 || m_check->reading > 0); }
+
+bool BaseLayout::readBackBeforeSending(const AskStyle& style, std::function<void()> send) {
+    // Only once a read-back has told nothing with the connection kept: while
+    // one is out it decides first, and while the link is to sign in again
+    // nothing can be read.
+    if (!m_check->toldNothing || readingBack() || !linkSignedIn()) {
+        return false;
+    }
+    tess::log("BaseLayout: a change waits to be told whether the last one was made; what the server holds is read "
+              "first");
+    // This change's own read-back tells whether what it asks for is made
+    // already (its earlier twin, say): it settles the wait.
+    m_check->readBack = style.recheck;
+    m_check->pressed = std::move(send);
+    m_check->pressedNotMade = false;
+    m_check->viewLeft = false; // the view that makes a change is the one shown
+    m_recheck.reset();         // read now, not at the next sign-in
+    recheckNow(m_check, nullptr);
+    return true;
+}
+
+bool BaseLayout::sendPressedChange() {
+    const Check check = readBackUnderway();
+    if (!check || !check->pressed) {
+        return false;
+    }
+    check->pressedNotMade = true;
+    return true;
+}
+
 void BaseLayout::toldNothing(const Check& check) {
-    netlink::Session& session = netlink::session();
-    if (session.isLinked() && session.isLoginSuccess()) {
+    dropPressed(check, linkSignedIn());
+    if (linkSignedIn()) {
         // Nothing out can answer now, and the connection holds: no press
         // waits for a sign-in that may not come for long.
         check->toldNothing = true;
@@ -392,7 +456,9 @@ bool BaseLayout::pressReaches(tess::ui::Widget* widget) {
             return true;
         }
         tess::log("BaseLayout: the page waits to read whether its change was made; the press is refused");
-        page->tellRefused(&page->m_refusalBox);
+        if (!page->readingBack()) {
+            page->tellRefused(&page->m_refusalBox); // the link is to sign in again first
+        } // else its read-back is out, on a live link: the checking sign shows the page waits
         return false;
     }
     return true;
@@ -429,7 +495,17 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
                  m_asks.end());
     netlink::Subscription token;
     if (style.recheck && m_check && !readBack) {
+        // A change pressed while the last one's outcome is unknown goes only
+        // once a read of what the server holds finds it not made.
+        if (readBackBeforeSending(style, [this, request, handler, style, unanswered, shown] {
+                (void)sendAsk(request, handler, style, unanswered, shown, nullptr);
+            })) {
+            return true;
+        }
         tess::log("BaseLayout: a change waits to be told whether the last one was made; not sent");
+        if (readingBack()) {
+            return false; // the read-back is out, on a live link: the checking sign tells the page waits
+        }
     } else {
         netlink::Request timed = request;
         timed.answerWithin = answerWithin(style);
@@ -443,6 +519,7 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
         }
         if (readBack && m_check == readBack) {
             tess::log("BaseLayout: the read-back cannot go; it is asked at the next sign-in");
+            dropPressed(readBack, false);
             recheckWhenSignedIn(readBack, nullptr);
         }
         return false;
@@ -465,8 +542,19 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
     return true;
 }
 
-bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
+AskStyle BaseLayout::underCheckingSign(const AskStyle& style, const Check& readBack) {
+    AskStyle own = style;
+    if (readBack) {
+        // The change's own overlay has had its time: the read-back runs under
+        // the page's checking sign alone.
+        own.overlay = false;
+    }
+    return own;
+}
+
+bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& given) {
     const Check readBack = readBackUnderway();
+    const AskStyle style = underCheckingSign(given, readBack);
     LostLoad load{request, nullptr};
     if (style.load && !readBack) {
         load.askAgain = style.askAgain ? style.askAgain
@@ -516,11 +604,12 @@ bool BaseLayout::awaits(uint8_t cmd) const {
 }
 
 bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
-                        netlink::ReplyHandler onReply, const AskStyle& style) {
+                        netlink::ReplyHandler onReply, const AskStyle& given) {
     // The answer first seen goes through fits here, not in the handler
     // given to ask: one turned down must leave the overlay up.
     const uint8_t cmd = request.cmd;
     const Check readBack = readBackUnderway();
+    const AskStyle style = underCheckingSign(given, readBack);
     LostLoad load{request, nullptr};
     if (style.load && !readBack) {
         load.askAgain = style.askAgain ? style.askAgain : [this, request, fits, onReply, style] {
@@ -659,15 +748,10 @@ bool BaseLayout::overlayTakesBack() {
     if (windowOverlayTakesBack()) {
         return true;
     }
-    if (tess::Node* box = scene->getChildByName(kBoxName)) {
-        // As a tap beside it or its OK: the box's close action runs (a
-        // follow-on step, such as the sign-in after "Registration
-        // successful", must not be lost).
-        if (auto* shown = dynamic_cast<PopListView*>(box)) {
-            shown->removeLayout();
-        } else {
-            hideMessageBox();
-        }
+    // As a tap beside it or its OK: the box's close action runs (a
+    // follow-on step, such as the sign-in after "Registration successful",
+    // must not be lost).
+    if (closeMessageBoxAsTapped()) {
         return true;
     }
     if (scene->getChildByName(kPickListName)) {

@@ -110,20 +110,33 @@ struct AskStyle {
     // answered with a status other than 1, or whose handler finds what it
     // read unreadable (readBackTellsNothing): it says nothing of the change.
     //
+    // A read-back shows no overlay of its own (the change's has had its
+    // time): it runs under the page's checking sign.
+    //
     // The wait lasts from the loss until a read-back's answer has been
     // handled with no other read-back still out; it has no deadline and
-    // ends when the page leaves the stage. While a read-back can still
-    // answer, or the link is to sign in again before one can be asked, the
-    // page shows the busy sign on itself (the spinner, letting touches
-    // through, hidden while a busy overlay covers the window) and a press
-    // let go on any control of the page but its back button (and a box the
-    // page put on itself) is refused as the link refuses a request (the
-    // "Cannot connect" box, before the control acts; the box goes when
-    // what it refused for is over). Once a read-back has ended without
-    // telling anything while the connection holds, the page takes presses
-    // until the next sign-in reads back. Another ask with a recheck is
-    // refused for the whole wait: a change is never sent twice, nor a step
-    // toward one opened, before the page knows whether the first was made.
+    // ends when the page leaves the stage (or a fresh read of what the
+    // change touched settles it, freshReadSettlesChange). While a read-back
+    // can still answer, or the link is to sign in again before one can be
+    // asked, the page shows the busy sign on itself (the spinner, letting
+    // touches through, hidden while a busy overlay covers the window) and a
+    // press let go on any control of the page but its back button (and a
+    // box the page put on itself) is refused before the control acts:
+    // while the link is to sign in again with the "Cannot connect" box (the
+    // box goes when what it refused for is over), while a read-back is out
+    // (the link is up) without a word, under the sign. Once a read-back has
+    // ended without telling anything while the connection holds, the page
+    // takes presses until the next sign-in reads back.
+    // Another ask with a recheck made during the wait (a change pressed
+    // again) is never sent before the page knows whether it is made. Once
+    // a read-back has told nothing with the connection kept, the change's
+    // own read-back is asked at the press and the change goes only when
+    // that finds it not made (sendPressedChange), so nothing is made twice;
+    // found made, the page tells so as for a lost answer; told nothing, the
+    // change is not sent and "Oops! Please Try Again." says so. While a
+    // read-back is out the change is refused without a box (that read-back
+    // ends within its time), while the link is to sign in again with the
+    // "Cannot connect" box.
     // Escape and scrolling work as ever.
     // Null: the ask ends as above.
     std::function<void()> recheck;
@@ -242,6 +255,17 @@ protected:
     // be read (a list that is not one): it tells nothing of the change, and
     // the read-back ends as one unanswered while the connection holds.
     void readBackTellsNothing();
+    // Said by the handler of a read-back's answer that finds the change not
+    // made: true when a change was pressed while the outcome was unknown;
+    // it goes once the read-back is over, and the handler says no word of
+    // failure. False: nothing waits to go; the handler tells as it would.
+    [[nodiscard]] bool sendPressedChange();
+    // The page has just read afresh what its change touched and shows it:
+    // the wait for the change's outcome ends, unless a read-back is out.
+    void freshReadSettlesChange();
+    // Whether the page waits to be told whether its change was made (not
+    // while a read-back's answer is being told).
+    [[nodiscard]] bool awaitsChangeOutcome() const { return m_check != nullptr && m_check->reading == 0; }
     // On a screen whose views share one node: the view that made the change
     // has been replaced by another, to which the wait for its outcome does
     // not belong. Its presses are taken; the read-back goes on and its
@@ -290,6 +314,10 @@ private:
         // connection held: the page takes presses until the next one.
         bool toldNothing = false;
         bool viewLeft = false; // changedViewLeft
+        // A change pressed while the outcome was unknown, sent once the
+        // read-back finds it not made (sendPressedChange), else dropped.
+        std::function<void()> pressed;
+        bool pressedNotMade = false;
     };
     using Check = std::shared_ptr<ChangeCheck>;
     // A load's request and the same ask made again (null: not a load).
@@ -323,8 +351,20 @@ private:
     void endCheck();
     // A read-back that ended without telling anything: read again at the
     // next sign-in, the page's presses taken meanwhile while the
-    // connection holds.
+    // connection holds. A change pressed meanwhile is not sent.
     void toldNothing(const Check& check);
+    // The change pressed meanwhile is not sent: the person is told to try
+    // again (linkHolds) or that the link cannot be reached.
+    void dropPressed(const Check& check, bool linkHolds);
+    // Whether a read-back is out (or being asked) for the wait.
+    [[nodiscard]] bool readingBack() const;
+    // A change pressed while the wait lasts: when the last read-back told
+    // nothing with the connection kept, none is out and the link is signed
+    // in, its own read-back is asked now and send is held for its outcome
+    // (true); otherwise false, nothing asked.
+    bool readBackBeforeSending(const AskStyle& style, std::function<void()> send);
+    // The style of an ask made as part of a read-back: no overlay of its own.
+    static AskStyle underCheckingSign(const AskStyle& style, const Check& readBack);
     // Whether a press on the page's controls waits for a change's outcome:
     // while a read-back can still answer, or the link is to sign in again
     // before one can be asked.

@@ -1,6 +1,8 @@
 #include "app/widgets/PopListItem.h"
 
 #include "app/common/Globals.h"
+#include "app/common/ShownText.h"
+#include "app/widgets/UIUtils.h"
 
 using tess::ui::Button;
 using tess::ui::ImageView;
@@ -78,13 +80,17 @@ void PopListItem::loadLayout() {
 }
 
 void PopListItem::setString(const std::string& text) {
-    if (m_textLabel) {
-        m_textLabel->setString(text);
+    if (m_textLabel == nullptr) {
+        return;
     }
+    m_text = text;
+    m_textLabel->setString(shown::bounded(text));
+    const float room = getContentSize().width - m_textLabel->getPositionX() - static_cast<float>(UI_MARGIN) / 2;
+    UIUtils::fitTextToWidth(m_textLabel, room);
 }
 
 std::string PopListItem::getString() const {
-    return m_textLabel ? m_textLabel->getString() : std::string();
+    return m_textLabel ? m_text : std::string();
 }
 
 void PopListItem::setSelStatus(bool state) {

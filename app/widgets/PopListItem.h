@@ -28,6 +28,8 @@ public:
     // Builds the plate, the two tick boxes and the (empty) text.
     void loadLayout();
 
+    // The row shows the text cut with "..." to the row's width; getString
+    // gives it back whole, as it was picked.
     void setString(const std::string& text);
     std::string getString() const;
 
@@ -55,6 +57,7 @@ private:
     tess::ui::ImageView* m_selectedImage = nullptr;
     tess::ui::Text* m_textLabel = nullptr;
     bool m_selStatus = false;
+    std::string m_text; // as given, whole
 };
 
 // The width of the modal boxes and their rows for the current design

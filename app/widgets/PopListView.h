@@ -294,3 +294,10 @@ void showOKCancelBox2(const std::string& message, const std::string& title, tess
 // Removes the first child named "PopListView" of the running scene,
 // without its callbacks.
 void hideMessageBox();
+// Escape over a box: the box named "PopListView" on the running scene, or
+// else on owner, closes as a tap beside it would (its close action runs, so
+// it counts as read). False when neither holds one.
+bool closeMessageBoxAsTapped(tess::Node* owner = nullptr);
+// Removes the running scene's open pick lists (every view but the boxes
+// named "PopListView"): a box that ends the page stands clear of them.
+void removeOpenPickLists();

@@ -13,6 +13,12 @@
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/base/StringUtils.h"
+#include "app/widgets/CustomText.h"
+#include "engine/ui/UIText.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -33,20 +39,133 @@ tess::Scene* runningScene() {
 
 enum class TextLoader { Centre, Centre2 };
 
-// Spacer, text row, spacer; the text row in grey (or colour), cut to what
-// a box can show.
-void pushRows(PopListView* box, float width, float firstHeight, float textHeight, float lastHeight,
-              const std::string& message, TextLoader loader, int fontSize, const tess::Color3B& colour) {
-    const std::string text = shown::bounded(message);
-    box->pushbackItem(UIUtils::createLayout(tess::Size(width, firstHeight)));
+// The share of a row's width its wrapped text takes (the text rows' own).
+constexpr float kTextShare = 0.9f;
+// What a line of the message keeps free, against rounding in the wrap.
+constexpr float kLineSlack = 2.0f;
+// Copies of a character measured together for its advance.
+constexpr size_t kAdvanceRun = 16;
+
+UITemplateLayout* textRow(float width, float height, const std::string& text, TextLoader loader, int fontSize,
+                          const tess::Color3B& colour) {
     UITemplateLayout* row = UITemplateLayout::create();
+    if (row == nullptr) {
+        return nullptr;
+    }
     if (loader == TextLoader::Centre) {
-        row->loadCenterLayout(tess::Size(width, textHeight), text, 0);
+        row->loadCenterLayout(tess::Size(width, height), text, 0);
     } else {
-        row->loadCenterLayout2(tess::Size(width, textHeight), text, fontSize);
+        row->loadCenterLayout2(tess::Size(width, height), text, fontSize);
     }
     row->setCenterLabelSize(fontSize);
     row->setCenterLabelColor(colour);
+    // The row grows with its message: lines of its own (or a larger size
+    // set after the loader wrapped it) make the label taller than the row.
+    CustomText* label = row->getCenterLabelWidget();
+    const float labelHeight = label != nullptr ? label->getContentSize().height : 0.0f;
+    if (labelHeight > row->getContentSize().height) {
+        row->setContentSize(tess::Size(width, labelHeight));
+        label->setPosition(tess::Vec2(width / 2, labelHeight / 2));
+    }
+    return row;
+}
+
+float shownHeight(UITemplateLayout* row) {
+    return row != nullptr ? row->getContentSize().height : 0.0f;
+}
+
+bool isBreakPoint(char16_t ch) {
+    return ch == u'\n' || tess::StringUtils::isUnicodeSpace(ch) || tess::StringUtils::isCJKUnicode(ch);
+}
+
+std::string utf8Of(const std::u16string& text) {
+    std::string out;
+    return tess::StringUtils::UTF16ToUTF8(text, out) ? out : std::string();
+}
+
+// The text with a line break put inside every word (a run without a space
+// or a CJK character, where lines break) that is wider than a line, so
+// that it wraps in the box instead of running out of both its sides. Each
+// character counts its own advance, measured once over a run of it.
+std::string breakLongWords(const std::string& text, int fontSize, float lineWidth) {
+    std::u16string wide;
+    if (!tess::StringUtils::UTF8ToUTF16(text, wide) || lineWidth <= 0) {
+        return text;
+    }
+    std::unordered_map<char16_t, float> advances;
+    const auto advanceOf = [&](char16_t ch) {
+        auto found = advances.find(ch);
+        if (found != advances.end()) {
+            return found->second;
+        }
+        const std::u16string run(kAdvanceRun, ch);
+        tess::ui::Text* probe = tess::ui::Text::create(utf8Of(run), FONT_Regular, static_cast<float>(fontSize));
+        const float advance = probe != nullptr ? probe->getContentSize().width / kAdvanceRun : 0.0f;
+        advances.emplace(ch, advance);
+        return advance;
+    };
+    std::u16string out;
+    out.reserve(wide.size() + wide.size() / 8);
+    float wordWidth = 0.0f; // of the word's part on the current line
+    for (char16_t ch : wide) {
+        if (isBreakPoint(ch)) {
+            wordWidth = 0.0f;
+            out += ch;
+            continue;
+        }
+        const float advance = advanceOf(ch);
+        if (wordWidth > 0.0f && wordWidth + advance > lineWidth) {
+            out += u'\n';
+            wordWidth = 0.0f;
+        }
+        wordWidth += advance;
+        out += ch;
+    }
+    return utf8Of(out);
+}
+
+// The longest start of text (whole characters) whose row, ended with
+// "...", is at most room high.
+std::string cutToRoom(const std::string& text, float width, float height, TextLoader loader, int fontSize,
+                      const tess::Color3B& colour, float room) {
+    std::u16string wide;
+    if (!tess::StringUtils::UTF8ToUTF16(text, wide)) {
+        return text;
+    }
+    size_t low = 0;
+    size_t high = wide.size();
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        const std::string piece = utf8Of(wide.substr(0, mid)) + shown::kEllipsis;
+        if (shownHeight(textRow(width, height, piece, loader, fontSize, colour)) <= room) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    // A blank before the dots would put them on a line of their own.
+    while (low > 0 && (wide[low - 1] == u'\n' || tess::StringUtils::isUnicodeSpace(wide[low - 1]))) {
+        --low;
+    }
+    return utf8Of(wide.substr(0, low)) + shown::kEllipsis;
+}
+
+// Spacer, text row, spacer; the text row in grey (or colour). A word
+// wider than a line is broken, and a message taller than the box shows
+// what fits, its last line ending with "...".
+void pushRows(PopListView* box, float width, float firstHeight, float textHeight, float lastHeight,
+              const std::string& message, TextLoader loader, int fontSize, const tess::Color3B& colour) {
+    std::string text = breakLongWords(shown::bounded(message), fontSize, width * kTextShare - kLineSlack);
+    UITemplateLayout* row = textRow(width, textHeight, text, loader, fontSize, colour);
+    if (row == nullptr) {
+        return;
+    }
+    const float room = static_cast<float>(box->getMaxListHeight()) - firstHeight - lastHeight;
+    if (room > 0 && shownHeight(row) > room) {
+        text = cutToRoom(text, width, textHeight, loader, fontSize, colour, room);
+        row = textRow(width, textHeight, text, loader, fontSize, colour);
+    }
+    box->pushbackItem(UIUtils::createLayout(tess::Size(width, firstHeight)));
     box->pushbackItem(row);
     box->pushbackItem(UIUtils::createLayout(tess::Size(width, lastHeight)));
 }
@@ -236,5 +355,35 @@ void hideMessageBox() {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
     if (scene) {
         scene->removeChildByName(kBoxName, true);
+    }
+}
+
+bool closeMessageBoxAsTapped(tess::Node* owner) {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    tess::Node* box = scene != nullptr ? scene->getChildByName(kBoxName) : nullptr;
+    if (box == nullptr && owner != nullptr) {
+        box = owner->getChildByName(kBoxName);
+    }
+    if (box == nullptr) {
+        return false;
+    }
+    if (auto* shown = dynamic_cast<PopListView*>(box)) {
+        shown->removeLayout();
+    } else {
+        box->removeFromParentAndCleanup(true);
+    }
+    return true;
+}
+
+void removeOpenPickLists() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    const tess::Vector<tess::Node*> children = scene->getChildren();
+    for (tess::Node* child : children) {
+        if (dynamic_cast<PopListView*>(child) != nullptr && child->getName() != kBoxName) {
+            child->removeFromParentAndCleanup(true);
+        }
     }
 }

@@ -7,11 +7,13 @@
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/RefPtr.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -143,6 +145,31 @@ void UIEditCellButton::addBottomLine(tess::Size size) {
     }
 }
 
+float UIEditCellButton::shortOfArrow(float end, const tess::ui::ImageView* arrow) {
+    if (arrow == nullptr) {
+        return end;
+    }
+    const float arrowLeft = arrow->getPositionX() - arrow->getContentSize().width;
+    return std::min(end, arrowLeft - static_cast<float>(UI_MARGIN) / 2);
+}
+
+void UIEditCellButton::keepWithin(const std::string& name, const std::string& value, float left, float right) {
+    m_nameWhole = name;
+    m_valueWhole = value;
+    m_fitLeft = left;
+    m_fitRight = right;
+    fitTexts();
+}
+
+void UIEditCellButton::fitTexts() {
+    if (m_fitRight < 0) {
+        return;
+    }
+    if (m_textName) m_textName->setString(shown::bounded(m_nameWhole));
+    if (m_textValue) m_textValue->setString(shown::bounded(m_valueWhole));
+    UIUtils::fitNameAndValue(m_textName, m_textValue, m_fitLeft, m_fitRight, static_cast<float>(UI_MARGIN) / 2);
+}
+
 namespace {
 const tess::Vec2 kLeftMiddle(0, 0.5f);
 const tess::Vec2 kRightMiddle(1, 0.5f);
@@ -167,8 +194,9 @@ void UIEditCellButton::loadValueRow(tess::Size size, const std::string& name, co
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
     const float margin = static_cast<float>(UI_MARGIN);
+    tess::ui::ImageView* arrow = nullptr;
     if (showArrow) {
-        addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+        arrow = addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
     }
     m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
     if (m_textName) m_textName->setTextColor(AppFontColor4B);
@@ -178,6 +206,7 @@ void UIEditCellButton::loadValueRow(tess::Size size, const std::string& name, co
         m_textValue->setTextColor(AppFontGrayColor4B);
         m_textValue->setOpacity(kGreyValueOpacity);
     }
+    keepWithin(name, value, margin, shortOfArrow(size.width - 2.5f * margin, arrow));
     if (bottomLine) {
         addBottomLine(size);
     }
@@ -200,6 +229,8 @@ void UIEditCellButton::loadLayout7(tess::Size size, std::string name, std::strin
         arrow->setName(kArrowName);
         arrow->setVisible(false);
     }
+    // The arrow shows when the row is enabled: the texts keep clear of it.
+    keepWithin(name, value, margin, shortOfArrow(size.width - 2.5f * margin, arrow));
     addBottomLine(size);
 }
 
@@ -219,6 +250,7 @@ void UIEditCellButton::loadLayout2(tess::Size size, std::string icon, std::strin
     if (title) title->setTextColor(AppFontBlackColor4B);
     m_textValue = addText(m_button, value, app_size_large,
                           tess::Vec2(margin + iconWidth + 5 + nameWidth + 15, button.height / 2), kLeftMiddle);
+    m_valueWhole = value;
     if (m_textValue) m_textValue->setTextColor(AppFontBlackColor4B);
 }
 
@@ -233,8 +265,11 @@ void UIEditCellButton::loadLayout4(tess::Size size, std::string icon, std::strin
     addImage(this, icon, tess::Vec2::ANCHOR_MIDDLE, tess::Vec2(2 * margin + 10, size.height / 2));
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
-    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
-    m_textName = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 44, button.height / 2), kLeftMiddle);
+    tess::ui::ImageView* arrow =
+        addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    const float labelLeft = 2 * margin + 44;
+    m_textName = addText(m_button, label, app_size_large, tess::Vec2(labelLeft, button.height / 2), kLeftMiddle);
+    keepWithin(label, "", labelLeft, shortOfArrow(button.width, arrow));
     // In the text colour: a row that opens a page is not an empty field,
     // whose placeholder is the one grey text of a form.
     if (m_textName) m_textName->setTextColor(AppFontColor4B);
@@ -263,6 +298,7 @@ void UIEditCellButton::loadLayout5(tess::Size size, std::string icon, std::strin
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
     m_textValue = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 10, button.height / 2), kLeftMiddle);
+    m_valueWhole = label;
     if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
 }
 
@@ -277,6 +313,7 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
     const float width = size.width;
     const float height = size.height;
     m_textName = addText(this, name, app_size_small, tess::Vec2(0, 0.8f * height), kLeftMiddle);
+    m_nameWhole = name;
     if (m_textName) m_textName->setTextColor(tess::Color4B::WHITE);
     m_button = tess::ui::Button::create(kInputBox, "", "", TextureResType::LOCAL);
     if (m_button == nullptr) {
@@ -304,6 +341,7 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
         clip->setClippingEnabled(true);
         m_button->addChild(clip);
         m_textValue = addText(clip, value, app_size_small, tess::Vec2(5, button.height / 2), kLeftMiddle);
+        m_valueWhole = value;
         if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
     }
     if (narrow) {
@@ -316,22 +354,34 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
 // ---- texts ----
 
 void UIEditCellButton::setTextName(std::string text) {
-    if (m_textName) m_textName->setString(shown::bounded(text));
+    if (m_textName == nullptr) {
+        return;
+    }
+    m_nameWhole = text;
+    m_textName->setString(shown::bounded(text));
+    fitTexts();
 }
 void UIEditCellButton::setTextNameSize(int size) {
     if (m_textName) m_textName->setFontSize(static_cast<float>(size));
+    fitTexts();
 }
 std::string UIEditCellButton::getTextName() {
-    return m_textName ? m_textName->getString() : std::string();
+    return m_textName ? m_nameWhole : std::string();
 }
 void UIEditCellButton::setTextValue(std::string text) {
-    if (m_textValue) m_textValue->setString(shown::bounded(text));
+    if (m_textValue == nullptr) {
+        return;
+    }
+    m_valueWhole = text;
+    m_textValue->setString(shown::bounded(text));
+    fitTexts();
 }
 void UIEditCellButton::setTextValueSize(int size) {
     if (m_textValue) m_textValue->setFontSize(static_cast<float>(size));
+    fitTexts();
 }
 std::string UIEditCellButton::getTextValue() {
-    return m_textValue ? m_textValue->getString() : std::string();
+    return m_textValue ? m_valueWhole : std::string();
 }
 void UIEditCellButton::setTextValueColor(const tess::Color4B& color) {
     if (m_textValue) m_textValue->setTextColor(color);
@@ -358,7 +408,7 @@ void UIEditCellButton::setSelectPopItem(std::string key) {
 }
 
 void UIEditCellButton::setSelectPopItemData(PopItemData entry) {
-    if (m_textValue) m_textValue->setString(shown::bounded(entry.text));
+    setTextValue(entry.text);
     m_selectPopItem.text = entry.text;
     m_selectPopItem.key = entry.key;
 }

@@ -130,6 +130,13 @@ protected:
                                   const tess::Vec2& position);
     void addBottomLine(tess::Size size);
     void addRows(PopListView* list, size_t from, size_t to);
+    // Shows the whole name and value again, fitted between m_fitLeft and
+    // m_fitRight, on the looks that set them.
+    void fitTexts();
+    // Records the texts whole and where they may stand, and fits them.
+    void keepWithin(const std::string& name, const std::string& value, float left, float right);
+    // end, or short of the arrow when there is one and it starts before.
+    [[nodiscard]] static float shortOfArrow(float end, const tess::ui::ImageView* arrow);
 
     tess::ui::Text* m_textName = nullptr;  // non-owning
     tess::ui::Text* m_textValue = nullptr; // non-owning
@@ -139,4 +146,9 @@ protected:
     std::vector<PopItemData> m_popItemData;
     PopItemData m_selectPopItem{"-1", ""};
     int m_loadIndex = 0;
+    // What the texts were given, whole: a shown text is cut to its room.
+    std::string m_nameWhole;
+    std::string m_valueWhole;
+    float m_fitLeft = 0.0f;   // where the name starts, on the row button
+    float m_fitRight = -1.0f; // where the value (or the name) must end; < 0: not fitted
 };

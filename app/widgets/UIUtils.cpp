@@ -1,6 +1,7 @@
 #include "app/widgets/UIUtils.h"
 #include "app/common/ShownText.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/common/Globals.h"
@@ -12,6 +13,7 @@
 #include "engine/base/Vector.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIScale9Sprite.h"
+#include "engine/ui/UIText.h"
 
 namespace {
 constexpr float kLoadingTurnSeconds = 1.0f;
@@ -63,6 +65,42 @@ float UIUtils::textWidth(const std::string& text, const std::string& fontName, i
     return text.empty() ? 0.0f : measuredWidth(text, fontName, fontSize);
 }
 
+namespace {
+// Where each character of text begins, and the text's end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!isContinuationByte(static_cast<unsigned char>(text[at]))) {
+            starts.push_back(at);
+        }
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The longest run of whole characters from the start of text, shorter
+// than `below` characters, that fitsWithDots takes (none at worst), found
+// by halving.
+template <typename Fits>
+std::string longestFittingStart(const std::string& text, size_t below, const Fits& fitsWithDots) {
+    const std::vector<size_t> starts = characterStarts(text);
+    size_t low = 0;                                          // characters known to fit
+    size_t high = std::min(below, starts.size() - 1) - 1;    // at most all but the last
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (fitsWithDots(text.substr(0, starts[mid]))) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return text.substr(0, starts[low]);
+}
+
+// Characters measured first; each further try doubles them.
+constexpr size_t kFirstMeasuredCharacters = 16;
+} // namespace
+
 std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int fontSize, float width) {
     if (text.empty()) {
         return text;
@@ -77,30 +115,53 @@ std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int 
         const float measured = measuredWidth(piece, fontName, fontSize);
         return measured > 0 && measured <= room;
     };
-    if (fits(text, width)) {
+    // Longer and longer starts until one is too wide (or the text ends),
+    // so that no label measured is much wider than the room.
+    const std::vector<size_t> starts = characterStarts(text);
+    const size_t characters = starts.size() - 1;
+    size_t tried = kFirstMeasuredCharacters;
+    while (tried < characters && fits(text.substr(0, starts[tried]), width)) {
+        tried *= 2;
+    }
+    if (tried >= characters && fits(text, width)) {
         return text;
     }
-    // The longest run of whole characters from the start that fits beside
-    // the dots (none at worst), found by halving.
-    std::vector<size_t> starts; // where each character begins
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (!isContinuationByte(static_cast<unsigned char>(text[at]))) {
-            starts.push_back(at);
-        }
-    }
-    starts.push_back(text.size());
     const float limit = width - measuredWidth(kDotsRoom, fontName, fontSize);
-    size_t low = 0;                     // characters known to fit
-    size_t high = starts.size() - 2;    // at most all but the last
-    while (low < high) {
-        const size_t mid = (low + high + 1) / 2;
-        if (fits(text.substr(0, starts[mid]), limit)) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
+    return longestFittingStart(text, std::min(tried, characters),
+                               [&](const std::string& piece) { return fits(piece, limit); }) +
+           kDots;
+}
+
+void UIUtils::fitTextToWidth(tess::ui::Text* text, float width) {
+    if (text == nullptr) {
+        return;
     }
-    return text.substr(0, starts[low]) + kDots;
+    const std::string whole = text->getString();
+    const auto widthOf = [&](const std::string& piece) {
+        tess::ui::Text* probe = tess::ui::Text::create(piece, text->getFontName(), text->getFontSize());
+        return probe != nullptr ? probe->getContentSize().width : 0.0f;
+    };
+    // A text sized by its string measures itself: the common short name
+    // costs no second label.
+    const float wholeWidth =
+        text->isIgnoreContentAdaptWithSize() ? text->getVirtualRendererSize().width : widthOf(whole);
+    if (whole.empty() || wholeWidth <= width) {
+        return;
+    }
+    text->setString(longestFittingStart(whole, whole.size(),
+                                        [&](const std::string& piece) { return widthOf(piece + kDots) <= width; }) +
+                    kDots);
+}
+
+void UIUtils::fitNameAndValue(tess::ui::Text* name, tess::ui::Text* value, float nameLeft, float valueRight,
+                              float gap) {
+    const float room = std::max(0.0f, valueRight - nameLeft);
+    const bool haveValue = value != nullptr && !value->getString().empty();
+    // The name yields at most half the row to a value wider than that.
+    const float valueWants = haveValue ? std::min(value->getContentSize().width + gap, room / 2) : 0.0f;
+    fitTextToWidth(name, room - valueWants);
+    const float nameWidth = name != nullptr && !name->getString().empty() ? name->getContentSize().width + gap : 0.0f;
+    fitTextToWidth(value, std::max(0.0f, room - nameWidth));
 }
 
 tess::Sprite* UIUtils::createLoading(const char* image) {

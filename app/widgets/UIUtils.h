@@ -20,6 +20,7 @@
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ public:
     // Re-stacks the node's children from the top (null is ignored).
     static void checkLayoutContextSize(tess::Node* node);
     static std::string cutStrByLength(std::string text, std::string fontName, int fontSize, float width);
+    // Shortens what the text shows by whole characters, ending it with
+    // "...", until it is at most width wide in its own font; a text that
+    // fits is left as it is. For a text from outside kept inside its row.
+    static void fitTextToWidth(tess::ui::Text* text, float width);
+    // A row's name, left-aligned at nameLeft, and its value, right-aligned
+    // at valueRight, fitted so that neither runs over the other: the name
+    // keeps at least half of the room when the value is wider.
+    static void fitNameAndValue(tess::ui::Text* name, tess::ui::Text* value, float nameLeft, float valueRight,
+                                float gap);
     // The width of the text drawn in the font at the size, in design units.
     [[nodiscard]] static float textWidth(const std::string& text, const std::string& fontName, int fontSize);
 

@@ -42,6 +42,9 @@ constexpr char32_t kPasswordMaskCodePoint = 0x2022;
 constexpr size_t kWidthCacheLimit = 4096;
 // Copies of a character measured together to find its advance.
 constexpr int kAdvanceSampleRun = 16;
+// A text up to this many fields wide is drawn whole; a wider one only
+// around the part in view.
+constexpr float kWholeTextFields = 4.0f;
 const Color4F kSelectionColor(0.20f, 0.48f, 0.95f, 0.45f);
 
 // The live fields, for Tab to move between them.
@@ -983,6 +986,21 @@ std::string EditBoxImplLinux::getDisplayedText() const {
     return masked;
 }
 
+std::string EditBoxImplLinux::shownRun(size_t first, size_t last) const {
+    if (first == 0 && last >= _text.size()) {
+        return getDisplayedText();
+    }
+    std::string run;
+    for (size_t i = first; i < last && i < _text.size(); ++i) {
+        if (_secure) {
+            run += kPasswordMask;
+        } else {
+            appendUTF8(_text[i], run);
+        }
+    }
+    return run;
+}
+
 float EditBoxImplLinux::measure(const std::string& text) {
     if (text.empty()) {
         return 0.0f;
@@ -1064,10 +1082,6 @@ void EditBoxImplLinux::updateLayout() {
     if (!_field || !_textLabel) {
         return;
     }
-    const std::string shown = getDisplayedText();
-    if (_textLabel->getString() != shown) {
-        _textLabel->setString(shown);
-    }
     const bool empty = _text.empty();
     _textLabel->setVisible(!empty);
     if (_placeholderLabel) {
@@ -1090,7 +1104,23 @@ void EditBoxImplLinux::updateLayout() {
         }
         _scrollX = std::max(0.0f, std::min(_scrollX, textWidth - room));
     }
-    _textLabel->setPosition(Vec2(kTextInset - _scrollX, _fieldSize.height / 2.0f));
+    // A text much wider than the field is drawn only around what shows: a
+    // label of the whole would cost a picture too wide to draw at all.
+    size_t first = 0;
+    size_t last = _text.size();
+    if (textWidth > kWholeTextFields * std::max(room, 1.0f)) {
+        const float from = _scrollX - room;
+        const float to = _scrollX + 2.0f * room;
+        first = static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), from) - offsets.begin());
+        first = first > 0 ? first - 1 : 0;
+        last = static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), to) - offsets.begin());
+        last = std::min(std::max(last, first), _text.size());
+    }
+    const std::string shown = shownRun(first, last);
+    if (_textLabel->getString() != shown) {
+        _textLabel->setString(shown);
+    }
+    _textLabel->setPosition(Vec2(kTextInset - _scrollX + offsets[first], _fieldSize.height / 2.0f));
     _caretOffset = kTextInset - _scrollX + caretX;
 
     if (_lineHeight <= 0.0f) {

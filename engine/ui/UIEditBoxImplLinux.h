@@ -118,6 +118,8 @@ public:
     bool isCaretShown() const;
     // The text as drawn: the text itself, or one bullet per character.
     std::string getDisplayedText() const;
+    // The characters [first, last) as drawn.
+    std::string shownRun(size_t first, size_t last) const;
     const std::string& getPlaceHolder() const { return _placeHolder; }
     // The fonts in use: a family and a size in points.
     const std::string& getFontFamily() const { return _font.family; }

@@ -27,6 +27,7 @@
 #include "engine/ui/UIListView.h"
 
 #include <new>
+#include <set>
 #include <utility>
 
 namespace {
@@ -46,6 +47,14 @@ std::string text(int key) { return Language::GetShowStringByKey(key); }
 bool sirenOn(const std::string& parameters) {
     const MYJson::Value stored = QelUtils::getJsonFromWire(parameters);
     return !stored.isMember("siren") || stored["siren"].asInt() != 0;
+}
+
+// The hubs whose page left while a change's outcome was still unknown: the
+// account's hub list may not hold what the server does, so a page opened
+// for one of them reads it first.
+std::set<int32_t>& hubsLeftUnsettled() {
+    static std::set<int32_t> hubs;
+    return hubs;
 }
 
 } // namespace
@@ -132,6 +141,51 @@ void EditHubView::loadLayout() {
     }
 }
 
+void EditHubView::onEnter() {
+    BaseLayout::onEnter();
+    if (hubsLeftUnsettled().count(m_hubInfo.id) != 0) {
+        showHubAsHeld();
+    }
+}
+
+void EditHubView::onExit() {
+    if (awaitsChangeOutcome()) {
+        hubsLeftUnsettled().insert(m_hubInfo.id);
+    }
+    BaseLayout::onExit();
+}
+
+void EditHubView::showHubAsHeld() {
+    AskStyle style = AskStyle::loading();
+    style.overlay = false;
+    style.refusalBox = false;
+    (void)ask(
+        FRAME_CMD_HUB_LIST, "{}",
+        [this](const netlink::Reply& reply) {
+            const MYJson::Value& list = reply.json["list"];
+            if (!reply.ok() || !list.isArray()) {
+                return; // the rows stay as the account lists the hub
+            }
+            AccountData* account = AccountData::getInstance();
+            account->setHubList(reply.payload);
+            hubsLeftUnsettled().erase(m_hubInfo.id);
+            if (!listedHub(list).isObject()) {
+                tess::log("EditHubView: hub %d is no longer listed", m_hubInfo.id);
+                GotoMainView();
+                return;
+            }
+            m_hubInfo = account->getHubInfoByID(m_hubInfo.id);
+            tess::log("EditHubView: the hub as the server holds it after an unsettled change");
+            if (m_hubNameItem != nullptr) {
+                m_hubNameItem->setString(m_hubInfo.name);
+            }
+            if (m_sirenItem != nullptr) {
+                m_sirenItem->setSelStatus(sirenOn(m_hubInfo.parameters));
+            }
+        },
+        style);
+}
+
 // ---------------------------------------------------------------------------
 // Actions
 
@@ -184,8 +238,11 @@ void EditHubView::readBack(const Held& held) {
                     return;
                 }
             }
-            // Not made (or not known): the page stays as it was.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not made (or not known): the page stays as it was, or sends
+            // the change pressed meanwhile.
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
         },
         changingStyle(held));
 }

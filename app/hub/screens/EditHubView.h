@@ -22,8 +22,12 @@
 // connection left, or no answer in time) may have been carried out: once
 // signed in again the page reads the account's hub list (116) and takes the
 // change as made when the server holds it (the hub renamed with the siren
-// sent, or no longer listed); only otherwise does it say the change failed. Main thread only. create gives null when the page
-// cannot be set up.
+// sent, or no longer listed); only otherwise does it say the change failed.
+// A change pressed again meanwhile reads the list first and goes only when
+// the server does not hold it. A page left before the outcome was known
+// makes the next page for that hub read the list on opening, so it shows
+// the hub as the server holds it.
+// Main thread only. create gives null when the page cannot be set up.
 #pragma once
 
 #include "app/common/MYJson.h"
@@ -50,6 +54,8 @@ public:
 
     static EditHubView* create(tess::Size size, strTag_Hub_Info hub);
 
+    void onEnter() override;
+    void onExit() override;
     void backCallback(tess::Ref* sender) override;
     virtual bool init(tess::Size size, strTag_Hub_Info hub);
     // The answers to the page's asks: the delete (113) and the save (114).
@@ -83,6 +89,10 @@ private:
     // the home page as its confirmation would; otherwise the "Cannot
     // connect" box, the page staying as it was.
     void readBack(const Held& held);
+    // A page opened for a hub whose last change's outcome was unknown when
+    // its page left: the account's hub list is read (116, no overlay) and
+    // the rows show the hub as the server holds it (home, when it is gone).
+    void showHubAsHeld();
     // This page's hub in a hub list (the same id and address id), or null.
     [[nodiscard]] MYJson::Value listedHub(const MYJson::Value& list) const;
 

@@ -362,8 +362,8 @@ void HubLayout::backView() {
     if (running != nullptr && running->getChildByName("loading") != nullptr) {
         return;
     }
-    if (running != nullptr && running->getChildByName("PopListView") != nullptr) {
-        hideMessageBox();
+    // As on every screen: the box closes as a tap beside it would, read.
+    if (closeMessageBoxAsTapped()) {
         return;
     }
     // The exit question stands on this screen, not on the scene: it goes

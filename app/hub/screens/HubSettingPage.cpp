@@ -5,6 +5,9 @@
 // came) may have been carried out: once signed in again the page reads the
 // hub record (115) and takes the save as made when the server's record
 // bears the name and siren sent; only otherwise does it say the save failed.
+// A save pressed again while that is not known reads the record first and
+// goes only when the server does not hold it; a reopened page's record
+// settles the wait.
 #include "app/account/AccountData.h"
 #include "app/cameramode/HubData.h"
 #include "app/common/Globals.h"
@@ -78,7 +81,17 @@ void HubLayout::askOwnHubRecord() {
             askOwnHubRecord();
         }
     };
-    (void)askFor(recordAsk, style);
+    (void)ask(
+        recordAsk,
+        [this](const netlink::Reply& reply) {
+            if (reply.ok() && reply.json["info"].isObject()) {
+                // The page shows the record as the server holds it: a save
+                // whose outcome was not known needs no more reading.
+                freshReadSettlesChange();
+            }
+            onServerFrameEvent(reply);
+        },
+        style);
 }
 
 void HubLayout::loadHubSettingLayout() {
@@ -165,8 +178,10 @@ void HubLayout::hubSettingsReadBack(const netlink::Reply& reply, const std::stri
                       record["parameters"].isString() && sirenOf(record["parameters"].asString()) == siren;
     if (!held) {
         // Not made (or not known): the page keeps what was typed for
-        // another save.
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        // another save, or sends the save pressed meanwhile.
+        if (!sendPressedChange()) {
+            showMessageBox(text(kTextCannotConnect), "", nullptr);
+        }
         return;
     }
     tess::log("HubLayout: the server holds the hub settings whose answer was lost");

@@ -84,10 +84,13 @@ AskStyle SettingsScreen::changingStyle(uint32_t deviceId,
 
 AskStyle SettingsScreen::savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,
                                              std::function<void(const MYJson::Value& saved)> onSaved) {
-    return changingStyle(deviceId, [deviceId, name, config, onSaved = std::move(onSaved)](const MYJson::Value& record) {
+    return changingStyle(deviceId, [this, deviceId, name, config, onSaved = std::move(onSaved)](const MYJson::Value& record) {
         if (!holdsSettings(record, name, config)) {
-            // Not saved: the form stays as it was, to be saved again.
-            showMessageBox(text(kTextCannotConnect), "", nullptr);
+            // Not saved: the form stays as it was, to be saved again (or the
+            // save pressed meanwhile goes).
+            if (!sendPressedChange()) {
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
+            }
             return;
         }
         tess::log("ZWaveSettings: device %u was saved though the answer was lost", deviceId);

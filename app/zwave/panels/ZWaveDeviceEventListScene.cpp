@@ -59,12 +59,7 @@ void ZWaveDeviceEventListScene::getEventsByDay(const std::string& date, int64_t 
     const netlink::Request request =
         netlink::requestOn(netlink::Request::Road::Send, FRAME_CMD_EVENT_GET_LIST,
                            dayRequest(date, m_deviceId, eventId), kCryptoAES, netlink::kServerAddress);
-    if (query(request)) {
-        // Each request has its own 22 s before scrolling may ask again: an
-        // earlier request's end is set again from now.
-        unschedule(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading));
-        scheduleOnce(TESS_SCHEDULE_SELECTOR(DayListFrame::removeLoading), kLoadingSeconds);
-    }
+    (void)query(request);
 }
 
 void ZWaveDeviceEventListScene::queryNextPage() {

@@ -99,11 +99,14 @@ void RecordEditor::readBack(const RecordSave& save, const ReadBack& read) {
     const bool sent = askFor(
         request(save.readCmd, read.payload),
         [member = read.member](const netlink::Reply& reply) { return carries(reply, member); },
-        [save, holds = read.holds](const netlink::Reply& reply) {
+        [this, save, holds = read.holds](const netlink::Reply& reply) {
             if (!reply.ok() || !holds(reply.json)) {
-                // Not made: the form stays as it was, to be saved again.
+                // Not made: the form stays as it was, to be saved again (or
+                // the save pressed meanwhile goes).
                 tess::log("%s: the server does not hold the save whose answer was lost", save.screen);
-                showBox(kTextCannotConnect);
+                if (!sendPressedChange()) {
+                    showBox(kTextCannotConnect);
+                }
                 return;
             }
             tess::log("%s: saved, though the answer was lost", save.screen);

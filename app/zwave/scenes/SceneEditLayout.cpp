@@ -91,11 +91,7 @@ void SceneEditLayout::devicesChanged() {
     const ZWaveData* model = ZWaveData::getInstance();
     const auto present = [model](uint32_t deviceId) { return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId; };
     // A pick of a device that has gone would lead to an empty list.
-    if (!std::all_of(m_pickDevices.begin(), m_pickDevices.end(), present)) {
-        m_pickDevices.clear();
-        scenes::removePickLists(scenes::kScenePickList);
-        tess::log("%s: the open pick list offered a removed device; closed", kScreen);
-    }
+    (void)scenes::closePickListOfGoneDevice(kScreen, scenes::kScenePickList, m_pickDevices);
     const size_t dropped = scenes::dropGoneDevices(m_operations, present);
     if (dropped == 0) {
         return;

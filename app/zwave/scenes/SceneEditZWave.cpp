@@ -49,12 +49,6 @@ void popTexts(const std::vector<std::string>& texts, const std::vector<std::stri
     scenes::openPickList(scenes::kScenePickList, rows, picked);
 }
 
-void setValueText(tess::Node* parent, const std::string& text) {
-    if (auto* value = dynamic_cast<tess::ui::Text*>(parent != nullptr ? parent->getChildByName("value") : nullptr)) {
-        value->setString(shown::bounded(text));
-    }
-}
-
 } // namespace
 
 std::vector<ZWaveData::t_ZWaveSceneConfig> SceneEditLayout::getZWaveDeviceSceneConfig(unsigned int deviceId) const {
@@ -195,7 +189,7 @@ void SceneEditLayout::addItemZWaveList(unsigned int index, t_SceneOperation oper
             }
             target->data["value"] = elements[at]["value"];
             tess::log("SceneEditLayout: operation %u set to %s", index, elements[at]["valueName"].asString().c_str());
-            setValueText(area.get(), elements[at]["valueName"].asString());
+            scenes::setTapValue(area.get(), elements[at]["valueName"].asString());
         });
     });
     finishRow(row);
@@ -249,7 +243,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
                 return;
             }
             const scenes::SliderReading reading = scenes::readSlider(moved->getPercent(), min, max, isInt);
-            setValueText(row, scenes::sliderText(reading, isInt, min, max));
+            scenes::setTapValue(row, scenes::sliderText(reading, isInt, min, max));
             if (released) {
                 target->data["value"] = scenes::sliderValue(reading, isInt);
                 tess::log("slider up\n");
@@ -298,7 +292,7 @@ void SceneEditLayout::addItemZWaveValueList(unsigned int index, t_SceneOperation
             }
             target->data["value"] = picked->getName();
             tess::log("SceneEditLayout: operation %u set to %s", index, picked->getName().c_str());
-            setValueText(area.get(), picked->getName());
+            scenes::setTapValue(area.get(), picked->getName());
         });
     });
     finishRow(row);

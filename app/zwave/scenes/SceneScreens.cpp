@@ -13,6 +13,8 @@
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "app/zwave/model/ZWaveData.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -207,12 +209,13 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
         tap->addChild(arrow);
     }
     if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(label), FONT_Regular, app_size_large)) {
+        name->setName("name");
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
         tap->addChild(name);
     }
-    if (tess::ui::Text* current = tess::ui::Text::create(shown::bounded(value), FONT_Regular, app_size_large - 4)) {
+    if (tess::ui::Text* current = tess::ui::Text::create("", FONT_Regular, app_size_large - 4)) {
         current->setName("value");
         current->setTextColor(tess::Color4B::GRAY);
         current->setAnchorPoint(tess::Vec2(1, 0.5f));
@@ -220,7 +223,22 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
         tap->addChild(current);
     }
     row->addChild(tap);
+    setTapValue(tap, value);
     return tap;
+}
+
+void setTapValue(tess::Node* tap, const std::string& value) {
+    auto* current = dynamic_cast<tess::ui::Text*>(tap != nullptr ? tap->getChildByName("value") : nullptr);
+    if (current == nullptr) {
+        return;
+    }
+    current->setString(shown::bounded(value));
+    auto* name = dynamic_cast<tess::ui::Text*>(tap->getChildByName("name"));
+    if (name == nullptr) {
+        return; // a slider's reading, not beside a value name
+    }
+    const float margin = static_cast<float>(UI_MARGIN);
+    UIUtils::fitNameAndValue(name, current, margin, current->getPositionX(), margin / 2);
 }
 
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
@@ -245,24 +263,31 @@ tess::ui::Layout* editRow(float width, const std::string& name, const std::funct
         return nullptr;
     }
     row->setContentSize(tess::Size(width, kRowHeight));
-    if (tess::ui::Text* label = tess::ui::Text::create(shown::bounded(name), FONT_Regular, app_size_large)) {
+    const float margin = static_cast<float>(UI_MARGIN);
+    tess::ui::Text* label = tess::ui::Text::create(shown::bounded(name), FONT_Regular, app_size_large);
+    if (label != nullptr) {
         label->setTextColor(AppFontColor4B);
         label->setAnchorPoint(tess::Vec2(0, 0.5f));
-        label->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));
+        label->setPosition(tess::Vec2(margin, kRowHeight / 2));
         row->addChild(label);
     }
+    float buttonsLeft = width;
     if (tess::ui::Widget* edit = imageButton("zwave_device_bt_settings.png", onEdit)) {
         edit->setName("edit");
         edit->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);
         edit->setPosition(tess::Vec2(width * kSettingsAt, kRowHeight / 2));
         row->addChild(edit);
+        buttonsLeft = width * kSettingsAt - edit->getContentSize().width;
     }
     if (tess::ui::Widget* remove = imageButton("zwave_device_bt_delete.png", onDelete)) {
         remove->setName("delete");
         remove->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);
         remove->setPosition(tess::Vec2(width * kDeleteAt, kRowHeight / 2));
         row->addChild(remove);
+        buttonsLeft = std::min(buttonsLeft, width * kDeleteAt - remove->getContentSize().width);
     }
+    // A name from the hub stops short of the row's buttons.
+    UIUtils::fitTextToWidth(label, buttonsLeft - margin / 2 - margin);
     if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity,
                                                               UI_MARGIN)) {
         row->addChild(line);
@@ -323,6 +348,20 @@ void removePickLists(const char* name) {
     while (tess::Node* list = scene->getChildByName(name)) {
         list->removeFromParent();
     }
+}
+
+bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered) {
+    const ZWaveData* model = ZWaveData::getInstance();
+    const bool allThere = std::all_of(offered.begin(), offered.end(), [model](uint32_t deviceId) {
+        return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId;
+    });
+    if (allThere) {
+        return false;
+    }
+    offered.clear();
+    removePickLists(name);
+    tess::log("%s: the open pick list offered a removed device; closed", screen);
+    return true;
 }
 
 } // namespace scenes

@@ -117,6 +117,10 @@ void finishRow(tess::ui::ListView* list, tess::ui::Layout* row);
 // its lower part): the arrow, the value name and the current value text
 // named "value"; added to the row.
 tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value);
+// Shows value as the text named "value" of a tap area or a slider row; in a
+// tap area it is fitted with the value name so that neither runs over the
+// other.
+void setTapValue(tess::Node* tap, const std::string& value);
 // The level slider of the slider rows, at (x, y), touch enabled, set to the
 // slider's own position.
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at);
@@ -145,5 +149,10 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
 // Every pick list of that name taken off the running scene (its close
 // callback does not run).
 void removePickLists(const char* name);
+// After the model's device list changed: when a device among `offered`
+// (those the open pick list of that name offers, or whose values it
+// offers) has left the account, the list goes and `offered` is emptied,
+// so no pick leads to a device that is no longer there. True when it went.
+bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered);
 
 } // namespace scenes

@@ -42,12 +42,6 @@ tess::ui::Text* label(const std::string& text, float size, const tess::Color4B& 
     return shown;
 }
 
-void setValueText(tess::Node* parent, const std::string& text) {
-    if (auto* value = dynamic_cast<tess::ui::Text*>(parent != nullptr ? parent->getChildByName("value") : nullptr)) {
-        value->setString(shown::bounded(text));
-    }
-}
-
 // The device's live value at the descriptor's address (each number cut to a byte).
 MYJson::Value liveValueOf(const ZWaveData::t_ZWaveDevice& device, const MYJson::Value& trigger) {
     return ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
@@ -74,6 +68,7 @@ void TriggerEditLayout::popZwaveTrigger(unsigned int deviceId) {
     for (size_t i = 0; i < values.size(); ++i) {
         rows.push_back({values[i].valueName, "", static_cast<int>(i)});
     }
+    m_pickDevices = {deviceId};
     scenes::openPickList(scenes::kTriggerPickList, rows, [this, values, deviceId](tess::ui::Widget* picked) {
         if (static_cast<size_t>(picked->getTag()) >= values.size()) {
             return;
@@ -139,8 +134,9 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
     tess::ui::Button* tap = scenes::addTapArea(row, getContentSize().width, config.valueName,
                                              triggers::member(first, "valueName").asString());
     if (tap != nullptr) {
-        tap->addClickEventListener([this, config](tess::Ref* sender) {
+        tap->addClickEventListener([this, config, deviceId = device.id](tess::Ref* sender) {
             tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
+            m_pickDevices = {deviceId};
             const MYJson::Value& elements = triggers::member(config.trigger, "valueList");
             std::vector<scenes::PickRow> rows;
             for (MYJson::ArrayIndex i = 0; elements.isArray() && i < elements.size(); ++i) {
@@ -154,7 +150,7 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
                 const MYJson::Value& element = choices[static_cast<MYJson::ArrayIndex>(picked->getTag())];
                 triggers::writeListChoice(m_condition, element);
                 tess::log("%s: condition test %s", kScreen, triggers::member(element, "valueName").asString().c_str());
-                setValueText(area.get(), triggers::member(element, "valueName").asString());
+                scenes::setTapValue(area.get(), triggers::member(element, "valueName").asString());
             });
         });
     }
@@ -213,7 +209,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
                 return;
             }
             const scenes::SliderReading reading = scenes::readSlider(moved->getPercent(), min, max, isInt);
-            setValueText(row, scenes::sliderText(reading, isInt, min, max));
+            scenes::setTapValue(row, scenes::sliderText(reading, isInt, min, max));
             if (type == tess::ui::Slider::EventType::BALL_UP) {
                 triggers::firstTestForWriting(m_condition)["value"] = scenes::sliderValue(reading, isInt);
                 tess::log("slider up\n");

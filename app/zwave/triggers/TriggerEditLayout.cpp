@@ -61,6 +61,7 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
 
 void TriggerEditLayout::onEnter() {
     BaseLayout::onEnter();
+    m_devicesWatch = ZWaveData::getInstance()->watchDevices([this](const MYJson::Value&) { devicesChanged(); });
     tess::log("%s: shown for trigger %u", kScreen, m_triggerId);
     // The trigger list's own list is not this trigger's information, and a
     // scene's information (the scene editor's) is not the scene list.
@@ -89,8 +90,14 @@ void TriggerEditLayout::askRecord(uint8_t cmd, const std::string& payload, const
 }
 
 void TriggerEditLayout::onExit() {
+    m_devicesWatch.reset();
     scenes::removePickLists(scenes::kTriggerPickList);
     BaseLayout::onExit();
+}
+
+void TriggerEditLayout::devicesChanged() {
+    // A pick of a device that has gone would open an empty list.
+    (void)scenes::closePickListOfGoneDevice(kScreen, scenes::kTriggerPickList, m_pickDevices);
 }
 
 void TriggerEditLayout::backCallback(tess::Ref*) { openTriggerList(); }
@@ -231,15 +238,18 @@ void TriggerEditLayout::addItemScene() {
 
 void TriggerEditLayout::conditionCallback(tess::Ref*) {
     std::vector<scenes::PickRow> rows;
+    std::vector<uint32_t> offered;
     for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
         if (!getZWaveDeviceTriggerConfig(device.id).empty()) {
             rows.push_back({device.name, std::to_string(device.id), 0});
+            offered.push_back(device.id);
         }
     }
     if (rows.empty()) {
         scenes::showBox(kTextTriggerNoDeviceToSelect);
         return;
     }
+    m_pickDevices = std::move(offered);
     scenes::openPickList(scenes::kTriggerPickList, rows, [this](tess::ui::Widget* picked) {
         popZwaveTrigger(static_cast<unsigned int>(std::atoi(picked->getName().c_str())));
     });

@@ -21,7 +21,8 @@
 // Its 106 ask takes only an answer with "triggerInfo", its 98 ask only one
 // with "sceneList" (or a refusal): the trigger list's own late list cannot
 // empty the offered scenes. The pick lists it puts on the running scene
-// ("TriggerList") go when it leaves the stage.
+// ("TriggerList") go when it leaves the stage, and the device list and a
+// device's value list go when a device they offer leaves the account.
 //
 // Main thread only.
 #pragma once
@@ -96,6 +97,9 @@ private:
     // The save request (105 or 107), its answer's box, and the read of the
     // trigger list (an add) or of the trigger (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
+    // The model's device list changed: a pick list offering a device that
+    // has left goes.
+    void devicesChanged();
     void readScenes(const MYJson::Value& reply);
     void infoReply(const MYJson::Value& reply);
 
@@ -111,4 +115,7 @@ private:
     // The value the user picked for the condition (model id 0: none; a
     // condition from the server is shown by its own address).
     ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
+    zwave::Watch m_devicesWatch;
+    // The devices the open pick list offers, or whose values it offers.
+    std::vector<uint32_t> m_pickDevices;
 };

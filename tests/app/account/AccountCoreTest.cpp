@@ -149,6 +149,13 @@ TEST_F(AccountCoreTest, ThePendingVideoLevelGoesOutOnceAsACameraEdit) {
     const MYJson::Value frame = parse(sent[0].payload);
     EXPECT_EQ(frame["cameraId"].asUInt(), 9u);
     EXPECT_EQ(frame["name"].asString(), "Porch");
+    // Every key of the camera's record, those the list's object lacked as null.
+    for (const char* key : {"camera_handler_id", "type", "username", "password", "ip_address", "http_port",
+                            "rtsp_port", "date_created", "date_updated", "hub_id"}) {
+        EXPECT_TRUE(frame.isMember(key) && frame[key].isNull()) << key;
+    }
+    EXPECT_EQ(frame["id"].asUInt(), 9u);
+    EXPECT_EQ(frame["addr_id"].asUInt(), 4321u);
     const MYJson::Value parameters = parse(frame["parameters"].asString());
     EXPECT_EQ(parameters["video_level"].asInt(), 2);
     EXPECT_EQ(parameters["serial_number"].asString(), "CAM-9");

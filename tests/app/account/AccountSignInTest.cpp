@@ -244,7 +244,13 @@ TEST_F(AccountSignInTest, ThePanelStateReachesTheSecurityState) {
         {R"("panel":{"status":"{\"arm_level\":1.5,\"arm_status\":9.0}"})", "status 1 9"},
         {R"("panel":{"status":"not json"})", "status 0 0"},
         {R"("panel":{"status":5})", nullptr}, // "5": a report that is no object
-        {R"("panel":{"status":"{\"arm_level\":true,\"arm_status\":0}"})", nullptr},
+        // Members that are no numbers read as the rest of the reply reads.
+        {R"("panel":{"status":"{\"arm_level\":true,\"arm_status\":9}"})", "status 1 9"},
+        {R"("panel":{"status":"{\"arm_level\":3,\"arm_status\":false}"})", "status 3 0"},
+        {R"("panel":{"status":"{\"arm_level\":\"2\",\"arm_status\":1}"})", "status 0 1"},
+        {R"("panel":{"status":"{\"arm_level\":2,\"arm_status\":null}"})", "status 2 0"},
+        {R"("panel":{"status":"{\"arm_level\":[2],\"arm_status\":{\"a\":9}}"})", "status 0 0"},
+        {R"("panel":{"status":"{\"arm_status\":true}"})", "status 0 1"},
         {R"("panel":{"status":"{\"arm_level\":1,\"arm_status\":4294967296}"})", nullptr},
         {R"("panel":[1,2])", "status 0 0"},
         {R"("other":1)", "status 0 0"},

@@ -2,6 +2,7 @@
 // (640 by 853 units), with a stepped clock: the portrait page and its bars,
 // taps, double-tap and pinch zoom, swipes, the orientation readings, the
 // confirm box and the firmware offer.
+#include "app/account/AccountData.h"
 #include "app/cameraview/CameraViewArea.h"
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
@@ -39,6 +40,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
+#include "tests/support/fakeserver/FakeLiveStream.h"
 #include "tests/support/fakeserver/FakeRecentHistory.h"
 
 #include <algorithm>
@@ -1207,6 +1210,18 @@ std::vector<int> relayCommands(const RecordingSession& session) {
     return commands;
 }
 
+// The times of the history starts reported so far ("history_start"), in order.
+std::vector<int64_t> historyStartTimes(const RecordingSession& session) {
+    std::vector<int64_t> times;
+    for (const RecordingSession::Frame& f : session.frames()) {
+        const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
+        if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
+            times.push_back(report[0u]["info"]["time"].asInt64());
+        }
+    }
+    return times;
+}
+
 size_t countOf(const std::vector<int>& commands, int command) {
     return static_cast<size_t>(std::count(commands.begin(), commands.end(), command));
 }
@@ -1300,6 +1315,100 @@ TEST_F(VideoPlayViewGLTest, ALiveRelayViewHasTheVideoConnectionSignInOnceTheLink
     session.onVideoConnect(nullptr);
     endCameraPages(scene);
     step(1.0);
+}
+
+// Front door live over the relay: the relay's stream plays, then stops in
+// the middle of a record (its last run holds a picture's first bytes) as
+// the link goes down. Ten seconds after the last packet the player ends as
+// a silence: the page asks for the stream again under its busy sign, with
+// no notice of a stream that cannot be played; once the link signs in the
+// relay's stream comes again and the picture is back.
+TEST_F(VideoPlayViewGLTest, ALiveRelayStoppedInTheMiddleOfARecordIsASilenceAndPlaysAgainOnceSignedIn) {
+    std::string error;
+    const auto clip = fakeserver::LiveClip::make(getenv("HOME"), 1, &error);
+    ASSERT_NE(clip, nullptr) << error;
+    const std::string cameraKey = "0123456789abcdef";
+    AccountData::getInstance()->setCameraKey(cameraKey);
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    ASSERT_EQ(countOf(relayCommands(session), kRelayStreamStart), 1u);
+    uint32_t sequence = 0;
+    auto deliver = [&](const std::string& payload) {
+        session.push(FRAME_CMD_VIDEO_DATA, payload, FRAME_CMD_RES, 1, ++sequence);
+        session.drain();
+    };
+    // Frames at the same engine time until `done`, within 30 s.
+    auto framesUntil = [this](const std::function<bool()>& done) {
+        return waitUntil(done, std::chrono::seconds(30), [this] { frame(); });
+    };
+    // The clip's header and every record but the last (the first key
+    // frame a key record, the rest in the chain); the picture shows and the
+    // player takes every packet.
+    auto playClip = [&](fakeserver::RelayPacker& packer) {
+        deliver(packer.header(*clip));
+        const std::vector<fakeserver::ClipRecord>& records = clip->records();
+        bool keyRecordSent = false;
+        for (size_t i = 0; i + 1 < records.size(); ++i) {
+            const fakeserver::ClipRecord& r = records[i];
+            const bool keyRecord = !keyRecordSent && r.flags == fakeserver::LiveClip::kVideoKey;
+            keyRecordSent = keyRecordSent || keyRecord;
+            for (const std::string& payload : packer.pack(r.flags, r.time, r.payload, keyRecord)) {
+                deliver(payload);
+            }
+        }
+    };
+    const int64_t firstPlay = Clock::monotonicMicros();
+    fakeserver::RelayPacker packer(cameraKey, 501);
+    playClip(packer);
+    ASSERT_TRUE(framesUntil([&] { return page->m_lastLivePictureMicros >= firstPlay && page->m_hasShownLivePicture; }))
+        << "the picture shows";
+    ASSERT_TRUE(framesUntil([&] { return page->m_liveFeed.queuedPackets() == 0; })) << "every packet taken";
+
+    // The relay's last runs: the rest of the record before, then the next
+    // blocks of a picture of 400 bytes, after the player took the packets.
+    std::vector<std::string> last = packer.pack(fakeserver::LiveClip::kVideo, clip->length(), std::string(400, 'p'), false);
+    ASSERT_FALSE(last.empty());
+    const size_t prefix = 5; // kind and camera id
+    ASSERT_GE(last[0].size(), prefix + 64);
+    deliver(last[0].substr(0, prefix + 32));
+    ASSERT_TRUE(framesUntil([&] { return page->m_liveFeed.queuedPackets() == 0; })) << "every packet taken";
+    const size_t waiting = page->m_liveFeed.intakeBuffered();
+    deliver(last[0].substr(0, prefix) + last[0].substr(prefix + 32, 32));
+    ASSERT_EQ(page->m_liveFeed.intakeBuffered(), waiting + 32) << "the record's start waits for its rest";
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+
+    LogCapture log;
+    for (int i = 0; i < 150 && !log.contains("VideoPlayView: the relayed stream stopped coming"); ++i) {
+        step(0.1);
+    }
+    EXPECT_TRUE(log.contains("VideoPlayer: no packet for 10 s"));
+    EXPECT_TRUE(log.contains("VideoPlayView: the relayed stream stopped coming: asking again"));
+    EXPECT_FALSE(log.contains("the camera's records bring no packet"));
+    EXPECT_EQ(page->m_connectText->getString(), "") << "no notice";
+    step(1.0);
+    EXPECT_NE(page->getChildByName("loading"), nullptr) << "the busy sign stands while it asks again";
+    screenshot("camera-view-relay-cut-in-a-record.png");
+
+    session.clear();
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    session.setVideoConnected(true);
+    step(0.5);
+    ASSERT_EQ(countOf(relayCommands(session), kRelayStreamStart), 1u) << "asked for once signed in";
+    const int64_t secondPlay = Clock::monotonicMicros();
+    fakeserver::RelayPacker again(cameraKey, 501);
+    playClip(again);
+    EXPECT_TRUE(framesUntil([&] { return page->m_lastLivePictureMicros >= secondPlay; })) << "the picture is back";
+    step(0.1);
+    EXPECT_EQ(page->getChildByName("loading"), nullptr);
+    EXPECT_EQ(page->m_connectText->getString(), "");
+    endCameraPages(scene);
+    step(1.0);
+    AccountData::getInstance()->setCameraKey("");
 }
 
 // A live view whose picture stopped coming waits under its busy sign and
@@ -1433,6 +1542,86 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     EXPECT_EQ(page->m_curRecordIndex, 2);
     EXPECT_EQ(page->m_sgTime->getCurMillSecond(), page->m_curInterval.recordings[2].startTime);
     page->clearSpeedArchive();
+}
+
+// A recording played from the slider whose clips cannot be fetched (their
+// store refuses every request) while the link is down: the view says so
+// once and stays at the played time over its last picture, without the
+// busy sign, however long the player goes on waiting; once the link signs
+// in again the recording plays on from that time.
+TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignAndPlaysOnOnceSignedIn) {
+    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
+    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(source, &clip));
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    page->stopVideo1();
+    page->stopVideo2();
+    const int64_t windowEnd = kNowSeconds * 1000;
+    page->m_curInterval.startTime = windowEnd - 7199000;
+    page->m_curInterval.endTime = windowEnd;
+    VideoRecordData record;
+    record.cameraId = 501;
+    record.startTime = windowEnd - 3600 * 1000LL;
+    record.endTime = record.startTime + 59000;
+    record.host = "http://127.0.0.1:1"; // refused at once
+    record.url = "/clip.fm";
+    page->m_curInterval.recordings.push_back(record);
+    page->m_playTime = record.startTime + 20000;
+    page->updateVideoProgress();
+    auto historyStarts = [&session] { return historyStartTimes(session); };
+    const std::string cannotFetch = Language::GetShowStringByKey(kTextRecordingCannotBeFetched);
+    LogCapture log;
+    page->playVideoRecord();
+    ASSERT_EQ(historyStarts(), std::vector<int64_t>{record.startTime + 20000});
+    session.setLinked(false);
+    session.setLoginSuccess(false);
+    session.setVideoConnected(false);
+    // The player holds the recording's picture and waits for its packets.
+    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
+    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+    page->m_videoPlayer->startVideo(false);
+    page->m_isVideoStarted = true;
+    for (int i = 0; i < 600 && !log.contains("VideoPlayView: message \"" + cannotFetch + "\""); ++i) {
+        step(0.2);
+    }
+    ASSERT_TRUE(log.contains("VideoPlayView: message \"" + cannotFetch + "\"")) << "the clips were given up";
+    ASSERT_TRUE(page->m_videoPlayer->IsRunning()) << "the player still waits";
+    const int64_t stoppedAt = page->m_sgTime->getCurMillSecond();
+    hideMessageBox();
+    for (int second = 0; second < 20; ++second) {
+        step(1.0);
+        ASSERT_EQ(page->getChildByName("loading"), nullptr) << "no busy sign " << second + 1 << " s after the box";
+    }
+    screenshot("camera-view-recording-unfetched.png");
+    EXPECT_EQ(page->m_sgTime->getCurMillSecond(), stoppedAt) << "the view stays at the played time";
+    EXPECT_EQ(historyStarts().size(), 1u) << "nothing asked while the link is down";
+
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    session.setVideoConnected(true);
+    step(0.5);
+    EXPECT_TRUE(log.contains("VideoPlayView: the link signed in again: the recording plays on from where it stopped"));
+    EXPECT_EQ(historyStarts(), (std::vector<int64_t>{record.startTime + 20000, record.startTime + 20000}))
+        << "played on from the same time";
+    // The store still refuses: the clips are asked for again and given up again.
+    const auto told = [&] {
+        const std::vector<std::string> lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("VideoPlayView: message \"" + cannotFetch) != std::string::npos;
+        });
+    };
+    for (int i = 0; i < 600 && told() < 2; ++i) {
+        step(0.2);
+    }
+    EXPECT_EQ(told(), 2);
+    hideMessageBox();
+    page->clearRecordArchive();
+    endCameraPages(scene);
+    step(1.0);
 }
 
 // The day picker opened from the step controls while a recording plays: the
@@ -1608,16 +1797,7 @@ TEST_F(VideoPlayViewGLTest, HistoryJustAfterAWindowsStartPlaysTheClipRunningThen
             session.push(FRAME_CMD_ARCHIVE, QelUtils::getFastString(reply), FRAME_CMD_RES);
             session.drain();
         };
-        auto historyStarts = [&] {
-            std::vector<int64_t> times;
-            for (const RecordingSession::Frame& f : session.frames()) {
-                const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
-                if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
-                    times.push_back(report[0u]["info"]["time"].asInt64());
-                }
-            }
-            return times;
-        };
+        auto historyStarts = [&session] { return historyStartTimes(session); };
         MYJson::Value older(MYJson::arrayValue);
         older.append(item(kEdge - 200, "older-1.fm"));
         older.append(item(kEdge - 20, "straddling.fm", kEdge - 10));

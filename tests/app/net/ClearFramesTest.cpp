@@ -34,7 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"AccountBroadcastInTheClear", kCryptoNone, FRAME_CMD_EVENT_BROADCAST, true, true, false},
         ClearCase{"StorageKeysInTheClear", kCryptoNone, FRAME_CMD_IAM_GET_KEY, true, true, false},
         ClearCase{"HubListInTheClear", kCryptoNone, FRAME_CMD_HUB_LIST, true, true, false},
-        ClearCase{"RecordingListInTheClear", kCryptoNone, FRAME_CMD_ARCHIVE, true, true, false},
         // The same under the account's key, before a session, or on the registration server.
         ClearCase{"CameraListUnderTheKey", kCryptoAES, FRAME_CMD_CAMERA_LIST, true, true, true},
         ClearCase{"RecordingListUnderTheKey", kCryptoAES, FRAME_CMD_ARCHIVE, true, true, true},
@@ -50,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"DeviceCommand", kCryptoNone, FRAME_CMD_CAMERA_COMMAND, true, true, true},
         ClearCase{"SignOut", kCryptoNone, FRAME_CMD_USER_LOGOUT, true, true, true},
         ClearCase{"LiveRequestToTheHub", kCryptoNone, FRAME_CMD_PLAY_REQUEST, true, true, true},
+        // The recording lists, however the service sends them.
+        ClearCase{"RecordingListInTheClear", kCryptoNone, FRAME_CMD_ARCHIVE, true, true, true},
         // The stream's relay: a camera's or hub's records, as it wrote them.
         ClearCase{"VideoData", kCryptoNone, FRAME_CMD_VIDEO_DATA, true, true, true},
         ClearCase{"ServerNotice", kCryptoNone, FRAME_CMD_NET_ERROR, true, true, true},

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,26 @@ protected:
         greeter.join();
         EXPECT_EQ(n, 1);
         ASSERT_EQ(connection->GetConnectState(), 1);
+    }
+
+    // A new connection, connected by its receive step to `server`.
+    void connectAfresh(tess::test::LoopbackListener& server) {
+        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
+        setServerEndpoint("127.0.0.1", server.port);
+        connectByReceiveStep(server);
+    }
+
+    // A refused viewer login as the bus hands it on: one stream reply
+    // (0x53) with the answer's header and `payload`.
+    static void expectRefusalPosted(const std::vector<EventCustonServerFrame>& posted, const std::string& payload) {
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].getCmd(), 0x53);
+        EXPECT_EQ(posted[0].getType(), 1);
+        EXPECT_EQ(posted[0].getSeq(), 9u);
+        EXPECT_EQ(posted[0].getSrc(), 5u);
+        EXPECT_EQ(posted[0].getDst(), 1001u);
+        EXPECT_EQ(posted[0].getPayload(), payload);
+        EXPECT_EQ(posted[0].getCry(), EventCustonServerFrame::CRYPTO_NONE);
     }
 
     // One more receive step, with a keep-alive byte waiting so the read
@@ -248,48 +269,65 @@ TEST_F(LinuxNetConnectTest, LoginAnswersSetTheFlagOrDisconnect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cmd) + " " + std::to_string(c.type) + " " + c.payload);
-        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
         tess::test::LoopbackListener server;
-        setServerEndpoint("127.0.0.1", server.port);
-        connectByReceiveStep(server);
+        connectAfresh(server);
         deliver(c.cmd, c.type, c.payload);
         EXPECT_EQ(connection->IsLoginSuccess(), c.accepted);
         EXPECT_EQ(connection->GetConnectState(), c.disconnects ? 2 : 1);
         EXPECT_EQ(connection->GetIsStop(), c.disconnects);
         const auto posted = drainBus();
-        ASSERT_EQ(posted.size(), c.postsRefusal ? 1u : 0u);
         if (c.postsRefusal) {
-            EXPECT_EQ(posted[0].getCmd(), 0x53);
-            EXPECT_EQ(posted[0].getType(), 1);
-            EXPECT_EQ(posted[0].getSeq(), 9u);
-            EXPECT_EQ(posted[0].getSrc(), 5u);
-            EXPECT_EQ(posted[0].getDst(), 1001u);
-            EXPECT_EQ(posted[0].getPayload(), c.payload);
-            EXPECT_EQ(posted[0].getCry(), EventCustonServerFrame::CRYPTO_NONE);
+            expectRefusalPosted(posted, c.payload);
+        } else {
+            EXPECT_TRUE(posted.empty());
         }
     }
 }
 
 // A login answer is read on the receive thread: one past the bounds of a
-// payload is not read at all, and the answer after it still counts.
-TEST_F(LinuxNetConnectTest, ALoginAnswerPastTheBoundsOfAPayloadIsNotTaken) {
+// payload is never read, so it is refused at once as an answer that is no
+// JSON object, even when it begins with an accepting "status". A refused
+// viewer login reaches the camera view's stream replies as always, with
+// none of the answer's bytes.
+TEST_F(LinuxNetConnectTest, ALoginAnswerPastTheBoundsOfAPayloadIsARefusal) {
     std::string many = "{\"status\":1,\"list\":[0";
     for (size_t i = 0; i < netlink::kMaxPayloadValues; ++i) {
         many += ",0";
     }
     many += "]}";
-    for (const uint8_t cmd : {uint8_t{0x5A}, uint8_t{0x5B}}) {
-        SCOPED_TRACE(std::to_string(cmd));
-        connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
+    const std::string deep = "{\"status\":1,\"a\":" + std::string(netlink::kMaxPayloadDepth, '[') +
+                             std::string(netlink::kMaxPayloadDepth, ']') + "}";
+    struct Case {
+        uint8_t cmd;
+        const std::string* payload;
+        bool postsRefusal;
+    };
+    const Case cases[] = {{0x5A, &many, false}, {0x5B, &many, true}, {0x5B, &deep, true}};
+    std::vector<std::pair<int, bool>> heard; // "status", an object
+    const netlink::Subscription streamReplies =
+        bus.subscribe(0x53, 1, [&heard](const netlink::Reply& reply) {
+            heard.emplace_back(reply.status, reply.json.isObject());
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cmd) + " of " + std::to_string(c.payload->size()) + " bytes");
+        heard.clear();
         tess::test::LoopbackListener server;
-        setServerEndpoint("127.0.0.1", server.port);
-        connectByReceiveStep(server);
-        deliver(cmd, 1, many);
+        connectAfresh(server);
+        tess::test::LogCapture log;
+        deliver(c.cmd, 1, *c.payload);
         EXPECT_FALSE(connection->IsLoginSuccess());
-        EXPECT_EQ(connection->GetConnectState(), 1);
-        EXPECT_TRUE(drainBus().empty());
-        deliver(cmd, 1, "{\"status\":1}");
-        EXPECT_TRUE(connection->IsLoginSuccess());
+        EXPECT_EQ(connection->GetConnectState(), 2);
+        EXPECT_TRUE(connection->GetIsStop());
+        EXPECT_TRUE(log.contains("LinuxNetConnect::OnFrame(" + getCMDName(c.cmd) + "," + getCMDType(1) + "): " +
+                                 std::to_string(c.payload->size()) +
+                                 " bytes past the bounds of a payload; read as a refusal"));
+        const auto posted = drainBus();
+        if (c.postsRefusal) {
+            expectRefusalPosted(posted, "");
+            EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{0, false}}));
+        } else {
+            EXPECT_TRUE(posted.empty());
+        }
     }
 }
 

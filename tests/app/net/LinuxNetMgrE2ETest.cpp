@@ -238,9 +238,9 @@ TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenRefusedFourMebibyteDeviceFramesIsReadWh
 
 // Signed in, on the application server: stream records and recording
 // lists, in the clear and under the key, as requests for a device, as
-// answers and as requests to no one. A recording list is refused in the
-// clear for its crypto byte and under the key for its values; a stream
-// record is taken as the bytes it is.
+// answers and as requests to no one. A recording list is refused for its
+// values, in the clear as under the key; a stream record is taken as the
+// bytes it is.
 TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenFourMebibyteStreamRecordsAndRecordingListsIsReadWholeAndInOrder) {
     signIn();
     recorder.onFrame = nullptr; // the sign-in's replies are read; these are not replies to it
@@ -252,6 +252,38 @@ TEST_F(LinuxNetMgrE2E, TheNoticeBehindTenFourMebibyteStreamRecordsAndRecordingLi
         big.dst = i % 3 == 1 ? serverframe::kNoDestination : 2001;
         return big.cmd == FRAME_CMD_VIDEO_DATA ? Fate::TakenUnread : Fate::Refused;
     });
+}
+
+// Signed in, on the application server: a recording list reaches the
+// screens that listen for it whether the service sends it in the clear or
+// under the account's key.
+TEST_F(LinuxNetMgrE2E, ARecordingListInTheClearReachesItsSubscribersOnceSignedIn) {
+    signIn();
+    ASSERT_FALSE(account.getSessionKey().empty());
+    recorder.onFrame = nullptr; // the sign-in's replies are read; these are not replies to it
+    std::vector<std::string> heard;
+    const netlink::Subscription reader = bus.subscribe(FRAME_CMD_ARCHIVE, FRAME_CMD_RES,
+                                                       [&heard](const netlink::Reply& reply) {
+        heard.push_back(reply.json["tag"].asString());
+    });
+    tess::test::LogCapture log;
+    std::string stream;
+    for (const uint8_t crypto : {kCryptoNone, kCryptoAES}) {
+        fakeserver::WireFrame list;
+        list.crypto = crypto;
+        list.cmd = FRAME_CMD_ARCHIVE;
+        list.type = FRAME_CMD_RES;
+        list.payload = std::string(R"({"status":1,"tag":")") + (crypto == kCryptoNone ? "clear" : "key") +
+                       R"(","data":{"Items":[{"start":1,"end":2}]}})";
+        stream += fakeserver::encode(list, account.getAESKey());
+    }
+    application.sendRawToAll(stream);
+    ASSERT_TRUE(pumpUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"clear", "key"}));
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("not taken"), std::string::npos) << line;
+    }
+    EXPECT_EQ(link->GetConnectState(), 1);
 }
 
 TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {

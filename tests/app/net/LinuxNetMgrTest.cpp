@@ -614,10 +614,11 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
     inTheClear(FRAME_CMD_GET_SERVER_KEY);
     inTheClear(FRAME_CMD_ZWAVE_PUSH);                // a hub's push, as the hub sent it
     inTheClear(FRAME_CMD_SECURITY_STATUS_BROADCAST); // an alarm panel's
-    EXPECT_EQ(bus.queuedCount(), 5u);
+    inTheClear(FRAME_CMD_ARCHIVE);                   // a recording list, however the service sends it
+    EXPECT_EQ(bus.queuedCount(), 6u);
     account.sessionKey.clear();
     inTheClear(FRAME_CMD_USER_LOGIN);
-    EXPECT_EQ(bus.queuedCount(), 6u) << "before the session the sign-in's reply is taken as it comes";
+    EXPECT_EQ(bus.queuedCount(), 7u) << "before the session the sign-in's reply is taken as it comes";
     REGISTER_SERVERR_PORT = registrationPort;
 }
 

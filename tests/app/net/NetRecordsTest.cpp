@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <list>
 #include <string>
 
 namespace {
@@ -123,6 +124,51 @@ TEST(NetRecords, AnElementThatIsNoObjectGivesADefaultRecordWithItsText) {
     EXPECT_EQ(cam.json, QelUtils::getFastString(parse("42")));
 }
 
+// The record's text names every key the record reads: those the object
+// lacks as null members, beside whatever else it carried. It is what a
+// camera edit is built from.
+TEST(NetRecords, ACamerasTextHoldsEveryKeyItReadsWithTheMissingOnesNull) {
+    const std::string allNull = R"({"addr_id":null,"camera_handler_id":null,"date_created":null,)"
+                                R"("date_updated":null,"http_port":null,"hub_id":null,"id":null,)"
+                                R"("ip_address":null,"name":null,"parameters":null,"password":null,)"
+                                R"("rtsp_port":null,"type":null,"username":null})";
+    struct Case {
+        const char* object;
+        std::string text; // the record's text, as compact JSON
+    };
+    const Case cases[] = {
+        {R"({"id":7,"name":"Door"})",
+         QelUtils::getFastString(parse(R"({"addr_id":null,"camera_handler_id":null,"date_created":null,)"
+                                       R"("date_updated":null,"http_port":null,"hub_id":null,"id":7,)"
+                                       R"("ip_address":null,"name":"Door","parameters":null,"password":null,)"
+                                       R"("rtsp_port":null,"type":null,"username":null})"))},
+        {"{}", QelUtils::getFastString(parse(allNull))},
+        // A key the server sent as null stays null; one the record does not read stays.
+        {R"({"hub_id":null,"mac_address":"aa","extra":[1]})",
+         QelUtils::getFastString([&] {
+             MYJson::Value whole = parse(allNull);
+             whole["mac_address"] = "aa";
+             whole["extra"] = parse("[1]");
+             return whole;
+         }())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        for (const netrecords::IdRead idRead : {netrecords::IdRead::Signed, netrecords::IdRead::Unsigned}) {
+            const strTag_Camera_Info cam = camera(c.object, idRead);
+            EXPECT_EQ(cam.json, c.text);
+            EXPECT_EQ(cam.json.back(), '\n');
+        }
+    }
+    // In the account's list and in a single camera's update alike.
+    std::list<strTag_Camera_Info> list;
+    ASSERT_TRUE(netrecords::fillCameraList(parse(R"([{"id":7,"name":"Door"}])"), list));
+    EXPECT_EQ(list.front().json, cases[0].text);
+    netrecords::updateCameraInList(parse(R"({"id":7,"name":"Door"})"), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().json, cases[0].text);
+}
+
 TEST(NetRecords, ParametersSentAsAnObjectReadAsTheTextObject) {
     EXPECT_EQ(camera(R"({"parameters":{"is_live":1}})", netrecords::IdRead::Signed).parameters,
               "Object");
@@ -158,7 +204,8 @@ TEST(NetRecords, CameraUpdateOverwritesOnlyTheFirstMatchOrAppends) {
     auto it = list.begin();
     EXPECT_EQ(it->name, "new");
     EXPECT_EQ(it->rtspPort, 10);
-    EXPECT_EQ(it->json, QelUtils::getFastString(parse(R"({"id":3,"name":"new","rtsp_port":10})")));
+    EXPECT_EQ(parse(it->json)["rtsp_port"].asInt(), 10);
+    EXPECT_TRUE(parse(it->json)["hub_id"].isNull());
     ++it;
     EXPECT_EQ((++it)->name, "b");
 

@@ -923,9 +923,11 @@ TEST_F(ProfilePagesInputGLTest, APageWhoseLoadWentWithTheConnectionLoadsOnceSign
 
 // An added user whose answer went with the connection, and after the
 // sign-in a read-back (the list) that is never answered, the connection
-// kept: the list is asked once for the sign-in, the overlay ends at its
-// time-out, the form takes no second add and its back arrow works; the
-// next sign-in reads back again and finds her added.
+// kept: the list is asked once for the sign-in, under the page's checking
+// sign (no overlay), and the form is the person's again. Done pressed again
+// reads the list first, without a refusal, and adds no second user: with
+// the list still unanswered the back arrow works; answered, it finds her
+// added and goes on as on the answer.
 TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndTheFormStaysUsable) {
     qel::EventCustonListenerManager& bus = *qel::EventCustonListenerManager::getInstance();
     uint64_t connection = 950;
@@ -950,26 +952,30 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
         const size_t listsBefore = seam.count(FRAME_CMD_USER_GET_LIST);
         signInAgain();
         EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1);
-        EXPECT_NE(sceneChild("loading"), nullptr);
+        EXPECT_EQ(sceneChild("loading"), nullptr) << "no overlay of its own";
+        ASSERT_NE(form->getChildByName("checking"), nullptr) << "the page shows the change is being checked";
+        EXPECT_TRUE(form->getChildByName("checking")->isVisible());
         idle(430);
         EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 1) << "asked once for the sign-in";
-        EXPECT_EQ(sceneChild("loading"), nullptr) << "the overlay ended at its time-out";
+        EXPECT_EQ(sceneChild("loading"), nullptr);
         EXPECT_EQ(sceneChild("PopListView"), nullptr);
         ASSERT_EQ(page<AddUsers>(), form);
-        EXPECT_NE(form->getChildByName("checking"), nullptr) << "the page shows the change is being checked";
 
+        if (!backArrow) {
+            answerEverything();
+        }
         clickOn(form->getTopBar()->getRightButton()); // Done again
-        EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+        EXPECT_FALSE(boxShows(text(kTextCannotConnect))) << "not refused";
+        EXPECT_GE(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 2) << "the list read first";
+        settle();
         EXPECT_EQ(seam.count(FRAME_CMD_USER_ADD), 1u) << "no second add";
-        closeBox();
         if (backArrow) {
             clickOn(form->getTopBar()->getLeftButton());
             settle();
             EXPECT_NE(page<UserInfoList>(), nullptr) << "the back arrow works";
         } else {
-            answerEverything();
-            signInAgain();
-            EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 3) << "read back again, then the list";
+            settle();
+            EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), listsBefore + 3) << "read back, then the list";
             EXPECT_NE(page<UserInfoList>(), nullptr) << "on as on the answer";
             EXPECT_EQ(sceneChild("PopListView"), nullptr);
         }
@@ -980,9 +986,9 @@ TEST_F(ProfilePagesInputGLTest, AReadBackNeverAnsweredIsAskedOncePerSignInAndThe
 }
 
 // A read-back answered with an error, or with a user list that cannot be
-// read, says nothing of the change: no word of failure, the page kept (a
-// second add still refused), and the next sign-in reads back again and
-// settles it as the server holds it.
+// read, says nothing of the change: no word of failure, the page kept, and
+// a second add pressed or the next sign-in reads back again and settles it
+// as the server holds it, the user added once.
 TEST_F(ProfilePagesInputGLTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSignIn) {
     struct Case {
         const char* name;
@@ -1053,8 +1059,8 @@ TEST_F(ProfilePagesInputGLTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSi
         EXPECT_TRUE(c.pageKept()) << "the page as it was";
         if (c.lost == FRAME_CMD_USER_ADD) {
             clickOn(page<AddUsers>()->getTopBar()->getRightButton()); // Done again
-            EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "refused while the first add is unknown";
-            closeBox();
+            EXPECT_FALSE(boxShows(text(kTextCannotConnect))) << "read back first, not refused";
+            settle();
         }
         EXPECT_EQ(seam.count(c.lost), 1u) << "nothing sent again";
         signInAgain();

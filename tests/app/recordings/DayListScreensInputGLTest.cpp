@@ -22,6 +22,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ctime>
@@ -136,6 +137,14 @@ protected:
             }
         }
         return texts;
+    }
+    // Frame time passed in long frames (each under the Director's longest
+    // counted frame), for the waits of many seconds.
+    void idle(double seconds) {
+        constexpr int64_t kLongFrame = 190000;
+        for (int64_t left = static_cast<int64_t>(seconds * 1e6 + 0.5); left > 0; left -= kLongFrame) {
+            frame(kLongFrame);
+        }
     }
     size_t overlays() { return childrenNamed("loading").size(); }
     size_t boxes() { return childrenNamed("PopListView").size(); }
@@ -365,6 +374,96 @@ TEST_F(DayListScreensTest, LateReplyAfterTheLoadingTimeHidesTheOverlayOnly) {
     reply["eventList"].append(event(1, kNow, "motion", "late", files(0)));
     deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
     EXPECT_TRUE(rows(screen).empty());
+}
+
+// "<" 21 s after the page opened and its day was answered: the earlier
+// query's 22 s are over a second later, while the new day's answer is on
+// its way; that answer is the one in flight and is taken.
+TEST_F(DayListScreensTest, AQuery21SecondsAfterAnotherHasItsOwn22Seconds) {
+    const int64_t dayBefore = kMidnight - 86400;
+    Json::Value today = eventReply("2026-12-14");
+    today["eventList"].append(event(5, kNow - 60, "motion", "today", files(0)));
+    Json::Value thirteenth = eventReply("2026-12-13");
+    thirteenth["eventList"].append(event(4, dayBefore + 3600, "motion", "13th", files(0)));
+    Json::Value recordingsToday = archiveReply(kMidnight * 1000);
+    recordingsToday["data"]["Items"].append(item((kMidnight + 9 * 3600) * 1000, 60000, -1));
+    Json::Value recordingsBefore = archiveReply(dayBefore * 1000);
+    recordingsBefore["data"]["Items"].append(item((dayBefore + 9 * 3600) * 1000, 60000, -1));
+    struct Case {
+        const char* name;
+        std::function<DayListFrame*()> open;
+        uint8_t cmd;
+        Json::Value first;
+        Json::Value second;
+    };
+    const Case cases[] = {
+        {"the account's events", [] { return EventListScene::createLayout(WINSIZE); }, FRAME_CMD_EVENT_GET_LIST,
+         today, thirteenth},
+        {"the camera's events", [] { return VideoEventListScene::createLayout(WINSIZE, kCamera, 1); },
+         FRAME_CMD_EVENT_GET_LIST, today, thirteenth},
+        {"the camera's recordings", [] { return RecordingListView::createLayout(WINSIZE, kCamera, 1); },
+         FRAME_CMD_ARCHIVE, recordingsToday, recordingsBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        DayListFrame* screen = c.open();
+        scene->addChild(screen);
+        frame();
+        ASSERT_EQ(session.count(c.cmd), 1u);
+        deliver(c.cmd, FRAME_CMD_RES, c.first);
+        ASSERT_EQ(rows(screen).size(), 1u);
+        idle(21);
+        screen->lastDayEvents(nullptr);
+        ASSERT_EQ(session.count(c.cmd), 2u);
+        idle(1.5); // 22.5 s after the first query
+        EXPECT_TRUE(screen->getIsLoading()) << "the second query's own 22 s";
+        deliver(c.cmd, FRAME_CMD_RES, c.second);
+        EXPECT_FALSE(screen->getIsLoading());
+        EXPECT_EQ(overlays(), 0u);
+        EXPECT_EQ(rows(screen).size(), 1u) << "the 13th's answer is added";
+        idle(21);
+        EXPECT_FALSE(screen->getIsLoading());
+        screen->removeFromParent();
+    }
+}
+
+// A day of 3,000 events paged to its end by scrolling to the bottom, each
+// page answered 2 s after its query and the next asked 5 s after that: no
+// page is lost to an earlier query's time.
+TEST_F(DayListScreensTest, ADayOf3000EventsPagesToItsEnd) {
+    constexpr int kEvents = 3000;
+    constexpr int kPage = 60; // the page the account's list asks for
+    EventListScene* screen = EventListScene::createLayout(WINSIZE);
+    scene->addChild(screen);
+    frame();
+    ui::ListView* list = screen->getListView();
+    int listed = 0;
+    for (int pages = 0; pages <= kEvents / kPage; ++pages) {
+        SCOPED_TRACE("page " + std::to_string(pages + 1));
+        ASSERT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), static_cast<size_t>(pages + 1));
+        const std::string asked = session.frames(FRAME_CMD_EVENT_GET_LIST).back().payload;
+        if (listed == 0) {
+            EXPECT_EQ(asked.find("eventId"), std::string::npos) << asked;
+        } else {
+            EXPECT_NE(asked.find("\"eventId\":" + std::to_string(100 + listed - 1)), std::string::npos) << asked;
+        }
+        idle(2);
+        Json::Value reply = eventReply("2026-12-14");
+        for (int i = listed; i < std::min(kEvents, listed + kPage); ++i) {
+            reply["eventList"].append(event(100 + i, kNow - i, "motion", "event " + std::to_string(i), files(0)));
+        }
+        listed += static_cast<int>(reply["eventList"].size());
+        deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+        ASSERT_EQ(screen->getEventDataList().size(), static_cast<size_t>(listed)) << "the page is added";
+        idle(5);
+        ASSERT_EQ(screen->getItemIndex(), listed);
+        EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, std::max(listed * 130.0f, list->getContentSize().height));
+        list->scrollChildren(0, list->getInnerContainerSize().height);
+        frame();
+    }
+    EXPECT_EQ(listed, kEvents);
+    EXPECT_EQ(screen->getEventDataList().back().eventId, 100 + kEvents - 1);
 }
 
 TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {

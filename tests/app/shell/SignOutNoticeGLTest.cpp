@@ -11,6 +11,10 @@
 #include "app/common/QelUtils.h"
 #include "app/shell/ShellArea.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventKeyboard.h"
+#include "tests/support/TextPlaces.h"
 #include "engine/base/UserDefault.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
@@ -113,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"ItsOK", [](SignOutNoticeGLTest& test) {
                                  static_cast<SignOutNoticeEndingGLTest&>(test).pressOK();
                              }, true},
+                      Ending{"Escape", [](SignOutNoticeGLTest&) {
+                                 EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+                                 Director::getInstance()->getEventDispatcher()->dispatchEvent(&escape);
+                             }, true},
                       Ending{"AnotherBoxInItsPlace", [](SignOutNoticeGLTest&) {
                                  showMessageBox("Something else", "", nullptr);
                              }, false},
@@ -124,6 +132,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  netlink::shell().GotoReloginScene();
                              }, false}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_F(SignOutNoticeGLTest, TheNoticeOverAnOpenPickListStandsClearOfIt) {
+    Scene* running = Director::getInstance()->getRunningScene();
+    UIEditCellButton* cell = UIEditCellButton::create3(Size(600, 100), "Storage", "", nullptr, true);
+    std::vector<PopItemData> entries;
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back(PopItemData{std::to_string(i), "Plan " + std::to_string(i)});
+    }
+    cell->setPopItemData(entries);
+    running->addChild(cell);
+    cell->showCallback(nullptr);
+    frame();
+    ASSERT_NE(running->getChildByName(UIEditCellButton::kListName), nullptr) << "the pick list is open";
+
+    shell::actOnNetError("Main", 4);
+    frame();
+    ASSERT_NE(box(), nullptr);
+    // Nothing of another list stands across the box: the list it replaces
+    // is gone.
+    const Rect shown = worldBox(box()->getListView());
+    for (Node* child : running->getChildren()) {
+        if (auto* other = dynamic_cast<PopListView*>(child); other != nullptr && other != box()) {
+            EXPECT_FALSE(worldBox(other->getListView()).intersectsRect(shown)) << other->getName();
+        }
+    }
+    EXPECT_EQ(running->getChildByName(UIEditCellButton::kListName), nullptr);
+    clickOn(box()->getLeftButton());
+    frames(4);
+    EXPECT_EQ(loginScenes, 1);
+}
 
 TEST_F(SignOutNoticeGLTest, ASecondNoticeTakesTheFirstsPlaceAndSignsOutOnce) {
     shell::actOnNetError("Main", 5);

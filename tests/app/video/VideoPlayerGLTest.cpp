@@ -7,7 +7,9 @@
 // test-artifacts/.
 #include "tests/app/video/VideoPlayerGLFixture.h"
 
+#include "app/account/AccountData.h"
 #include "app/account/CameraThumbnail.h"
+#include "app/common/Crypto.h"
 #include "app/common/Globals.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/video/LiveStream.h"
@@ -16,6 +18,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/RefPtr.h"
 #include "engine/renderer/Image.h"
+#include "tests/app/video/StreamRecordFixture.h"
 #include "tests/support/Wait.h"
 
 #include <atomic>
@@ -647,6 +650,70 @@ TEST_F(VideoPlayerGLTest, ALiveRunWithoutAPacketOrAPictureForTenSecondsEndsOnceW
         player->stopVideo();
         Clock::useSystem();
     }
+}
+
+// The relay's last run before it stopped held the start of a record: the
+// live run ends 10 s after its last packet as a silence, which the view
+// answers by asking again, not as a stream that cannot be read. Runs that
+// still come through the later half of those 10 s, none completing a
+// record, are one that cannot be read.
+TEST_F(VideoPlayerGLTest, ALiveRunWhoseRelayStopsInTheMiddleOfARecordEndsAsASilence) {
+    const std::string path = makeTestClip("cut.mp4", 64, 48, 6, false);
+    ASSERT_FALSE(path.empty());
+    const std::string cameraKey = "0123456789abcdef";
+    AccountData::getInstance()->setCameraKey(cameraKey);
+    // The chain's first block: a picture record's head and its first bytes.
+    unsigned char iv[16] = {0};
+    const std::string cut =
+        EncodeCBCAES(cameraKey, cameraviewtest::packetRecord(kVideoPacketKeyFrame | 0x80, 5000, std::string(400, 'p')).substr(0, 16), iv);
+    ASSERT_EQ(cut.size(), 16u);
+    struct Case {
+        const char* name;
+        int64_t runsUntilMicros; // after the last packet, a run each second
+        video::StreamEnd reason;
+    };
+    const Case cases[] = {
+        {"a record cut short, then nothing", 0, video::StreamEnd::Silent},
+        {"runs for 4 s more, none completing it", 4000000, video::StreamEnd::Silent},
+        {"runs for 6 s more, none completing it", 6000000, video::StreamEnd::Undecodable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setManual(1800000000LL * 1000000LL, 0);
+        ReportingView& view = newView();
+        ASSERT_GT(view.loadClip(path), 0);
+        ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+        player->setVideoPlayView(&view);
+        player->setLiveFeed(&view);
+        player->startVideo(false);
+        ASSERT_TRUE(view.waitUntilDrained()) << "every packet read";
+        ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
+        const int64_t lastPacket = player->lastPacketMicros();
+        auto readerLooked = [&view] { return view.waitUntilDrained() && view.waitUntilDrained(); };
+        const video::FeedGate live{true, true, false};
+        view.pushVideoPacket(cut, false, live);
+        EXPECT_EQ(view.intakeBuffered(), 16u) << "the record's start waits for its rest";
+        for (int64_t at = 1000000; at <= c.runsUntilMicros; at += 1000000) {
+            Clock::advance(lastPacket + at - Clock::monotonicMicros());
+            unsigned char more[16] = {0};
+            view.pushVideoPacket(EncodeCBCAES(cameraKey, std::string(16, char(at / 1000000)), more), false, live);
+            ASSERT_TRUE(readerLooked());
+        }
+        Clock::advance(lastPacket + kNoPacketDeadlineMicros - 100000 - Clock::monotonicMicros());
+        ASSERT_TRUE(readerLooked());
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_EQ(view.failures, 0) << "not before 10 s";
+        Clock::advance(200000);
+        ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }));
+        ASSERT_EQ(view.endings.size(), 1u);
+        EXPECT_EQ(int(view.endings[0]), int(c.reason));
+        EXPECT_FALSE(player->IsRunning());
+        player->stopVideo();
+        player->removeFromParentAndCleanup(true);
+        player = nullptr;
+        Clock::useSystem();
+    }
+    AccountData::getInstance()->setCameraKey("");
 }
 
 // A recording's playback may hold a packet back for seconds; a stop or the

@@ -445,6 +445,10 @@ public:
                           readBackTellsNothing();
                           return;
                       }
+                      if (reply.message == "not held" && sendPressedChange()) {
+                          calls.push_back("sends the change pressed");
+                          return;
+                      }
                       calls.push_back("read " + reply.message);
                   },
                   AskStyle::changing([this] { readBack(); }));
@@ -533,9 +537,9 @@ TEST_F(BaseLayoutReadBackTest, AReadBackNeverAnsweredIsAskedOnceForEachSignInAnd
         EXPECT_TRUE(signShows()) << "the page shows it is being checked";
         signIn(1);
         EXPECT_EQ(session.count(ChangingScreen::kRead), 1u);
-        EXPECT_EQ(count("loading"), 1u);
+        EXPECT_EQ(count("loading"), 0u) << "the read-back has no overlay of its own";
         frame();
-        EXPECT_FALSE(signShows()) << "one spinner at a time";
+        EXPECT_TRUE(signShows()) << "it runs under the checking sign";
         if (c.connectionLeaves) {
             leaveTheConnection();
             EXPECT_EQ(count("loading"), 0u) << "the overlay goes with the read-back's ask";
@@ -739,9 +743,6 @@ TEST_F(BaseLayoutReadBackTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSig
         clickOn(row("Row 2"));
         EXPECT_EQ(page->calls, std::vector<std::string>{"row 2"}) << "the page takes presses";
         page->calls.clear();
-        clickOn(page->topBar()->getChildByName("Done"));
-        EXPECT_TRUE(boxSays("Cannot connect to server")) << "a second change still waits for the first's outcome";
-        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u);
 
         signIn(1);
         EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "read again at the next sign-in";
@@ -750,9 +751,114 @@ TEST_F(BaseLayoutReadBackTest, AReadBackThatTellsNothingIsAskedAgainAtTheNextSig
         frame();
         EXPECT_EQ(page->calls, std::vector<std::string>{"read held"});
         EXPECT_EQ(page->sign(), nullptr) << "checked";
-        EXPECT_EQ(count("PopListView"), 0u) << "the refusal went with the wait";
+        EXPECT_EQ(count("PopListView"), 0u);
         signIn(1);
         EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "nothing more to read";
+    }
+}
+
+// A change whose answer never came on a live link: its overlay has its 120 s
+// and goes without a word, and the read-back asked at once runs under the
+// page's checking sign alone, no second overlay over the page.
+TEST_F(BaseLayoutReadBackTest, TheReadBackAfterTheOverlaysTimeOutRunsUnderTheCheckingSignAlone) {
+    bus().enterConnection(++connection);
+    clickOn(page->topBar()->getChildByName("Done"));
+    ASSERT_EQ(session.count(ChangingScreen::kChange), 1u);
+    runAndDrain(119.5);
+    EXPECT_EQ(count("loading"), 1u) << "the change's own overlay";
+    runAndDrain(2);
+    ASSERT_EQ(session.count(ChangingScreen::kRead), 1u) << "read back at the ask's time-out";
+    for (int second = 0; second < 110; second += 10) {
+        runAndDrain(10);
+        EXPECT_EQ(count("loading"), 0u) << "no overlay " << second << " s into the read-back";
+        EXPECT_TRUE(signShows());
+    }
+    EXPECT_EQ(count("PopListView"), 0u);
+    clickOn(row("Row 2"));
+    EXPECT_EQ(count("PopListView"), 0u) << "refused under the sign, no word of a link that is up";
+    EXPECT_TRUE(page->calls.empty());
+    session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+    session.drain();
+    frame();
+    EXPECT_EQ(page->calls, std::vector<std::string>{"read held"});
+    EXPECT_EQ(page->sign(), nullptr);
+}
+
+// A change whose answer and read-back both went unanswered on a live link:
+// the page takes presses, and the next change pressed is read back first
+// (at once, under the checking sign, no box) and sent only when the server
+// does not hold it, so it is never made twice. A read-back at the press that
+// tells nothing ends the refusal within its time: the change is not sent,
+// the person is told to try again, and the next press reads again.
+TEST_F(BaseLayoutReadBackTest, AChangePressedAfterAReadBackToldNothingIsReadFirstAndSentOnlyWhenNotMade) {
+    struct Case {
+        const char* name;
+        const char* answer; // to the read-back at the press; null: none
+        size_t changes;     // sent in all
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the server holds it", R"({"status":1,"message":"held"})", 1, {"read held"}},
+        {"the server does not hold it", R"({"status":1,"message":"not held"})", 2, {"sends the change pressed", "saved"}},
+        {"an error status", R"({"status":0,"message":"busy"})", 1, {}},
+        {"never answered", nullptr, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        page->calls.clear();
+        bus().enterConnection(++connection);
+        clickOn(page->topBar()->getChildByName("Done"));
+        runAndDrain(121.5);
+        ASSERT_EQ(session.count(ChangingScreen::kRead), 1u);
+        runAndDrain(121);
+        ASSERT_EQ(count("loading"), 0u);
+        ASSERT_EQ(count("PopListView"), 0u);
+        ASSERT_FALSE(signShows()) << "the read-back told nothing: the page is the person's";
+
+        clickOn(page->topBar()->getChildByName("Done"));
+        EXPECT_EQ(count("PopListView"), 0u) << "no refusal";
+        EXPECT_EQ(session.count(ChangingScreen::kRead), 2u) << "read back at the press";
+        EXPECT_EQ(session.count(ChangingScreen::kChange), 1u) << "not sent before the read";
+        EXPECT_EQ(count("loading"), 0u);
+        frame();
+        EXPECT_TRUE(signShows());
+        clickOn(row("Row 2"));
+        EXPECT_EQ(count("PopListView"), 0u) << "refused under the sign, without Cannot connect";
+        EXPECT_TRUE(page->calls.empty());
+        if (c.answer != nullptr) {
+            session.push(ChangingScreen::kRead, c.answer, FRAME_CMD_RES);
+            session.drain();
+            frame();
+        } else {
+            runAndDrain(119);
+            EXPECT_EQ(count("PopListView"), 0u);
+            runAndDrain(1.5);
+        }
+        if (c.changes == 2) {
+            ASSERT_EQ(session.count(ChangingScreen::kChange), 2u) << "sent once, after the read";
+            EXPECT_EQ(session.frames().back().cmd, ChangingScreen::kChange);
+            EXPECT_EQ(count("loading"), 1u) << "under its own overlay";
+            session.push(ChangingScreen::kChange, R"({"status":1})", FRAME_CMD_RES);
+            session.drain();
+            frame();
+        }
+        EXPECT_EQ(session.count(ChangingScreen::kChange), c.changes);
+        EXPECT_EQ(page->calls, c.calls);
+        if (c.calls.empty()) {
+            EXPECT_TRUE(boxSays("Oops! Please Try Again.")) << "not sent: the person may try again";
+            hideMessageBox();
+            frame();
+            clickOn(page->topBar()->getChildByName("Done"));
+            EXPECT_EQ(session.count(ChangingScreen::kRead), 3u) << "the next press reads again";
+            session.push(ChangingScreen::kRead, R"({"status":1,"message":"held"})", FRAME_CMD_RES);
+            session.drain();
+            frame();
+            EXPECT_EQ(session.count(ChangingScreen::kChange), 1u);
+        }
+        EXPECT_EQ(count("loading"), 0u);
+        EXPECT_EQ(count("PopListView"), 0u);
+        EXPECT_EQ(page->sign(), nullptr) << "settled";
     }
 }
 

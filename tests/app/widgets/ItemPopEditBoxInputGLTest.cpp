@@ -7,6 +7,7 @@
 
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/SelectItem.h"
+#include "engine/ui/UIEditBoxImplLinux.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -63,6 +64,31 @@ TEST_F(ItemPopEditBoxInputGLTest, AConfirmedEditBecomesTheValueAndCallsBackEvenU
 
     row->setTitle("Other");
     EXPECT_EQ(row->getTitleText()->getString(), "Name");
+}
+
+TEST_F(ItemPopEditBoxInputGLTest, AValueOfAnyLengthOpensItsPageShowingItsStartAndComesBackWhole) {
+    // A camera's name from the server, a hundred thousand characters long.
+    const std::string name = "Front" + std::string(100000, 'N');
+    LogCapture log;
+    ItemPopEditBox* row = make(name);
+    EXPECT_EQ(row->getValueText()->getString().substr(0, 5), "Front");
+    clickOn(row);
+    ASSERT_NE(page(), nullptr) << "the page opens at the click";
+    frame();
+    auto* field = static_cast<ui::EditBoxImplLinux*>(page()->getEditBox()->getEditBoxImpl());
+    // Drawn in the frame after the click: the part of the value in view,
+    // around the caret at its end, where typing goes on.
+    const std::string shown = field->getTextLabel()->getString();
+    EXPECT_LT(shown.size(), 3000u);
+    EXPECT_EQ(shown.substr(shown.size() - 5), "NNNNN");
+    EXPECT_GT(field->getTextLabel()->getContentSize().width, 100.0f) << "the field shows its text";
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("Error uploading"), std::string::npos) << "no picture too wide to draw";
+    }
+    screenshot("long-texts-name-page");
+    EXPECT_EQ(std::string(page()->getEditBox()->getText()), name);
+    confirm(0, "");
+    EXPECT_EQ(values, std::vector<std::string>{name}) << "kept and given back whole";
 }
 
 TEST_F(ItemPopEditBoxInputGLTest, PasswordModeShowsADotPerByteAndNothingIsLogged) {

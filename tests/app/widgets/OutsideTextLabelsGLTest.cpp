@@ -14,6 +14,13 @@
 #include "app/widgets/UIUtils.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
+#include "tests/support/TextPlaces.h"
+#include "tests/app/widgets/LongTexts.h"
+#include "app/i18n/Language.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
 
 #include <functional>
 
@@ -30,24 +37,29 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
         const char* name;
         std::function<Node*(const std::string&)> make; // the widget showing the text
         bool masked = false;                             // shown as one dot a byte
+        bool fitted = false;                             // cut further, to its row's width
     };
     const Case cases[] = {
-        {"a row's name", [&](const std::string& t) { return UIEditCellButton::create3(row, t, "", nullptr, true); }},
-        {"a row's value", [&](const std::string& t) { return UIEditCellButton::create3(row, "Name", t, nullptr, true); }},
+        {"a row's name", [&](const std::string& t) { return UIEditCellButton::create3(row, t, "", nullptr, true); },
+         false, true},
+        {"a row's value", [&](const std::string& t) { return UIEditCellButton::create3(row, "Name", t, nullptr, true); },
+         false, true},
         {"a row's name set later",
          [&](const std::string& t) {
              UIEditCellButton* cell = UIEditCellButton::create3(row, "", "", nullptr, true);
              cell->setTextName(t);
              cell->setTextValue(t);
              return cell;
-         }},
+         },
+         false, true},
         {"a picked entry",
          [&](const std::string& t) {
              UIEditCellButton* cell = UIEditCellButton::create3(row, "Storage", "", nullptr, true);
              cell->setSelectPopItemData(PopItemData{"7", t});
              EXPECT_EQ(cell->getPopItemData().text.size(), t.size()) << "what is kept stays whole";
              return cell;
-         }},
+         },
+         false, true},
         {"a title bar", [](const std::string& t) { return TopBar::createLayout(t); }},
         {"a title set later",
          [](const std::string& t) {
@@ -101,7 +113,12 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
         const std::string texts = textsIn(widget, "|");
         const std::string shownCut =
             c.masked ? dots(std::string(shown::kMaxShownCharacters, 'N')) + shown::kEllipsis : cut;
-        EXPECT_NE(texts.find(shownCut + "|"), std::string::npos) << texts.substr(0, 80);
+        if (c.fitted) {
+            EXPECT_NE(texts.find("N...|"), std::string::npos) << texts.substr(0, 80);
+            EXPECT_LT(texts.size(), shownCut.size()) << "cut to the row, shorter than the bound";
+        } else {
+            EXPECT_NE(texts.find(shownCut + "|"), std::string::npos) << texts.substr(0, 80);
+        }
         EXPECT_LT(texts.size(), 4 * shownCut.size()) << "nothing of the text is shown whole";
         scene->removeChild(widget);
         Node* small = c.make("Front door");
@@ -113,6 +130,126 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
     const std::string fitted = UIUtils::cutStrByLength(huge, FONT_Regular, 30, 300);
     EXPECT_LT(fitted.size(), 100u);
     EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
+}
+
+struct LongName {
+    const char* script;
+    Language::LanguageType language;
+    std::string text;
+};
+
+std::vector<LongName> longNames(size_t length) {
+    std::vector<LongName> names;
+    for (const LongTextScript& script : longTextScripts()) {
+        names.push_back({script.name, script.language, repeated(script.letter, length)});
+    }
+    return names;
+}
+
+TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEndsWithAnEllipsis) {
+    const Size size(600, 100);
+    // What a case builds: the row, the text the name is shown in, what the
+    // text must keep clear of, and what the row gives back as its text.
+    struct Built {
+        Node* row = nullptr;
+        Node* text = nullptr;
+        std::vector<Node*> others;
+        std::string kept;
+    };
+    struct Case {
+        const char* name;
+        std::function<Built(const std::string&)> make;
+    };
+    const auto arrowOf = [](Node* row) -> Node* { return findInTree<ui::ImageView>(row); };
+    const Case cases[] = {
+        {"a row's name before its arrow (a hub in the Z-Wave hub list)",
+         [&](const std::string& t) {
+             UIEditCellButton* cell = UIEditCellButton::create3(size, t, "", nullptr, true);
+             return Built{cell, cell->getNameText(), {arrowOf(cell), cell->getValueText()}, cell->getTextName()};
+         }},
+        {"a row's value beside its title (the device settings' Hub)",
+         [&](const std::string& t) {
+             UIEditCellButton* cell = UIEditCellButton::create3(size, "Hub", t, nullptr, true);
+             return Built{cell, cell->getValueText(), {arrowOf(cell), cell->getNameText()}, cell->getTextValue()};
+         }},
+        {"a row's value set later (the trigger editor's Scene)",
+         [&](const std::string& t) {
+             UIEditCellButton* cell = UIEditCellButton::create3(size, "Scene", "", nullptr, true);
+             cell->setTextValue(t);
+             return Built{cell, cell->getValueText(), {arrowOf(cell), cell->getNameText()}, cell->getTextValue()};
+         }},
+        {"a long name beside a long value",
+         [&](const std::string& t) {
+             UIEditCellButton* cell = UIEditCellButton::create3(size, t, t, nullptr, true);
+             return Built{cell, cell->getValueText(), {arrowOf(cell), cell->getNameText()}, cell->getTextValue()};
+         }},
+        {"an enabled row's value and its arrow",
+         [&](const std::string& t) {
+             UIEditCellButton* cell = UIEditCellButton::create7(size, "Name", t, nullptr);
+             cell->setDisable(true);
+             return Built{cell, cell->getValueText(), {arrowOf(cell), cell->getNameText()}, cell->getTextValue()};
+         }},
+        {"a pick list's row",
+         [&](const std::string& t) {
+             PopListItem* item = PopListItem::create(t);
+             return Built{item, item->getTextLabel(), {item->getUnselectedImage()}, item->getString()};
+         }},
+    };
+    for (const LongName& name : longNames(100000)) {
+        Language::getInstance()->setLanguageType(name.language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name.script);
+            const Built built = c.make(name.text);
+            ASSERT_NE(built.row, nullptr);
+            scene->addChild(built.row);
+            frame();
+            EXPECT_EQ(placeOf(built.text, built.row, built.others), "");
+            const std::string shown = textsIn(built.text);
+            EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
+            EXPECT_EQ(built.kept.size(), name.text.size()) << "what the row keeps stays whole";
+            scene->removeChild(built.row);
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+    UIEditCellButton* small = UIEditCellButton::create3(size, "Hub", "Front door", nullptr, true);
+    EXPECT_EQ(small->getValueText()->getString(), "Front door") << "a short value is shown whole";
+    EXPECT_EQ(small->getNameText()->getString(), "Hub");
+}
+
+TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndEndsWithAnEllipsisAboveItsButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> show;
+    };
+    const auto none = [](Ref*, PopListView::ButtonType) {};
+    const Case cases[] = {
+        {"a message box", [](const std::string& t) { showMessageBox(t, "", nullptr); }},
+        {"a message box with a title", [](const std::string& t) { showMessageBox(t, "Notice", nullptr); }},
+        {"a confirm box", [&](const std::string& t) { showOKCancelBox(t, "", nullptr, none, none); }},
+        {"a question box", [](const std::string& t) { (void)showMessageBox3(t, ""); }},
+    };
+    for (const LongName& name : longNames(1000000)) {
+        Language::getInstance()->setLanguageType(name.language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name.script);
+            c.show(name.text);
+            frame();
+            auto* box = dynamic_cast<PopListView*>(scene->getChildByName("PopListView"));
+            ASSERT_NE(box, nullptr);
+            auto* message = findInTree<ui::Text>(box->getListView(), [](ui::Text* t) { return !t->getString().empty(); });
+            ASSERT_NE(message, nullptr);
+            const Rect list = worldBox(box->getListView());
+            const Rect text = worldBox(message);
+            EXPECT_GE(text.getMinX(), list.getMinX() - 0.5f) << describe(text) << " in " << describe(list);
+            EXPECT_LE(text.getMaxX(), list.getMaxX() + 0.5f) << describe(text) << " in " << describe(list);
+            EXPECT_GE(text.getMinY(), list.getMinY() - 0.5f) << "the last line stands above the buttons";
+            EXPECT_LE(text.getMaxY(), list.getMaxY() + 0.5f);
+            EXPECT_GT(text.size.height, 3 * message->getFontSize()) << "the word wraps over lines";
+            EXPECT_TRUE(endsWithEllipsis(message->getString())) << message->getString().substr(0, 40);
+            scene->removeChildByName("PopListView");
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 } // namespace

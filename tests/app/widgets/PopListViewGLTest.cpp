@@ -5,12 +5,16 @@
 // buttons call them).
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
 
 #include "app/common/ShownText.h"
 #include "app/widgets/UIUtils.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NodeTexts.h"
+
+#include <algorithm>
 
 namespace tess::test {
 namespace {
@@ -161,7 +165,16 @@ TEST_F(PopListViewGLTest, ATextFromOutsideIsCutToWhatABoxShows) {
         ASSERT_NE(box, nullptr);
         frame();
         const std::string texts = textsIn(box);
-        EXPECT_NE(texts.find(c.shown), std::string::npos);
+        // Broken into lines, and cut further to the lines the box holds.
+        std::string message = textsIn(findInTree<ui::Text>(box->getListView(), [](ui::Text* t) {
+            return !t->getString().empty();
+        }));
+        message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
+        if (message != c.shown) {
+            ASSERT_GT(message.size(), 100u);
+            ASSERT_EQ(message.substr(message.size() - 3), "...");
+            EXPECT_EQ(c.shown.substr(0, message.size() - 3), message.substr(0, message.size() - 3));
+        }
         EXPECT_LT(texts.size(), 3 * c.shown.size() + 100) << "the message, the title and OK";
         size_t logged = 0;
         for (const std::string& line : log.lines()) {

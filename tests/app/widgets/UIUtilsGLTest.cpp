@@ -136,6 +136,31 @@ TEST_F(UIUtilsGLTest, ShortensByWholeCharactersToFitTheWidthInEveryLanguage) {
     EXPECT_GT(shortened, 20);
 }
 
+TEST_F(UIUtilsGLTest, ANameOfAnyLengthIsCutToReachTheWidth) {
+    const struct {
+        const char* letter;
+        const char* font;
+    } cases[] = {{"N", "fonts/arial.ttf"},
+                 {"\xE3\x82\xAB", "fonts/MS-PGothic.ttf"},      // カ
+                 {"\xE5\x90\x8D", "fonts/TTAiQingXiJ_0.ttf"}};  // 名
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) {
+            text += c.letter;
+        }
+        const float dots = measure("000", c.font, 24);
+        for (float width : {175.0f, 180.0f, 300.0f, 560.0f}) {
+            SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(width));
+            const std::string result = UIUtils::cutStrByLength(text, c.font, 24, width);
+            ASSERT_EQ(result.substr(result.size() - 3), "...");
+            const std::string kept = result.substr(0, result.size() - 3);
+            ASSERT_FALSE(kept.empty());
+            EXPECT_LE(measure(kept, c.font, 24), width - dots);
+            EXPECT_GT(measure(kept + c.letter, c.font, 24), width - dots) << "the cut reaches the width";
+        }
+    }
+}
+
 TEST_F(UIUtilsGLTest, ShortenedTextsLookRight) {
     // Each text cut to 220 units; the bar marks the width.
     const std::pair<const char*, const char*> texts[] = {

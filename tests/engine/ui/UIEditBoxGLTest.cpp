@@ -698,6 +698,63 @@ TEST_F(EditBoxGLTest, LongTextScrollsToKeepTheCaretInTheField) {
     EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
 }
 
+TEST_F(EditBoxGLTest, AValueOfAnyLengthShowsItsStartAtOnceAndIsKeptWhole) {
+    struct Case {
+        const char* name;
+        std::string letter;
+        bool password;
+    };
+    const Case cases[] = {
+        {"Latin", "N", false},
+        {"Japanese", "\xE3\x82\xAB", false}, // カ
+        {"Chinese", "\xE5\x90\x8D", false},  // 名
+        {"a password", "N", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        for (int i = 0; i < 100000; ++i) {
+            value += c.letter;
+        }
+        value = "Start" + value + "End";
+        EditBox* box = placed();
+        if (c.password) {
+            box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        }
+        box->setText(value.c_str());
+        frame();
+        Label* text = field(box)->getTextLabel();
+        const std::string shown = text->getString();
+        // Drawn in the first frame: a label of what stands in view, which
+        // covers the field from its start.
+        EXPECT_LT(shown.size(), 3000u) << "only what is in view is drawn";
+        if (!c.password) {
+            EXPECT_EQ(shown.substr(0, 5), "Start");
+        }
+        EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
+        EXPECT_GT(text->getContentSize().width, 60.0f) << "the field shows its text";
+        EXPECT_EQ(std::string(box->getText()), value) << "what is stored stays whole";
+        // At the end of the text the field shows the end.
+        click(30, 32);
+        key(K::KEY_END);
+        frame();
+        const std::string atEnd = text->getString();
+        if (!c.password) {
+            EXPECT_EQ(atEnd.substr(atEnd.size() - 3), "End");
+        }
+        const float right = text->getPositionX() + text->getContentSize().width;
+        EXPECT_GT(right, 50.0f);
+        EXPECT_LT(right, 60.0f);
+        type("Z");
+        frame();
+        EXPECT_EQ(std::string(box->getText()), value + "Z");
+        key(K::KEY_ENTER);
+        frame();
+        scene->removeChild(box);
+        frame();
+    }
+}
+
 TEST_F(EditBoxGLTest, FontsAreShippedFontsOrInstalledFamiliesAndOtherNamesLeaveTheFontAsItIs) {
     FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
     EditBox* box = placed();

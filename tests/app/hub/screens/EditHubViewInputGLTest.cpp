@@ -499,6 +499,103 @@ TEST_F(EditHubViewDeleteLostInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFrom
                      [](const MYJson::Value& hall) { return hall.isNull(); }, "Hall hub"});
 }
 
+// The viewer's save and its read-back both unanswered on a live link: Save
+// pressed again reads the hub list first (at once, no box) and sends only
+// what the server does not hold; the page left by the back arrow before the
+// outcome was known opens again showing the hub as the server holds it.
+TEST_F(EditHubViewSaveLostInputGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkThenSaveReadsFirstAndSendsOnce) {
+    struct Case {
+        const char* name;
+        bool carriedOut; // the server made the first save
+        bool reopened;   // the back arrow, and the page opened again, before the next Save
+        int saves;       // 114 sent in all
+    };
+    const Case cases[] = {
+        {"not made, pressed again", false, false, 2},
+        {"made, pressed again", true, false, 1},
+        {"made, reopened", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hubs = QelUtils::getJsonFromString(R"([{"id":7,"type":1,"name":"Hall hub","addr_id":5500,"parameters":"{}"}])");
+        bool listAnswered = true;
+        bool saveAnswered = false;
+        session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            asked.push_back(frame.cmd);
+            if (frame.cmd == FRAME_CMD_HUB_LIST && listAnswered) {
+                MYJson::Value answer(MYJson::objectValue);
+                answer["status"] = 1;
+                answer["list"] = hubs;
+                return QelUtils::getFastString(answer);
+            }
+            if (frame.cmd == kHubSettings && (c.carriedOut || saveAnswered)) {
+                carryOut(frame, hubs);
+                if (saveAnswered) {
+                    return std::string(R"({"status":1})");
+                }
+            }
+            return std::nullopt;
+        });
+        lostanswer::enterNewConnection(session);
+        open(emptyHub());
+        listAnswered = false;
+        asked.clear();
+        page()->getHubNameItem()->setString("Loft");
+        clickOn(page()->getSirenItem()->getSwitch());
+        clickOn(page()->getBottomBar()->getRightButton());
+        ASSERT_EQ(asked, std::vector<uint8_t>{kHubSettings});
+        idle(lostanswer::kPastTheAsk);
+        session.drain();
+        frames(2);
+        ASSERT_EQ(asked, (std::vector<uint8_t>{kHubSettings, FRAME_CMD_HUB_LIST})) << "read back at the time-out";
+        EXPECT_EQ(sceneChild("loading"), nullptr) << "no second overlay";
+        if (&c == &cases[0]) {
+            screenshot("edit-hub-read-back-under-the-sign");
+        }
+        idle(lostanswer::kPastTheAsk);
+        session.drain();
+        frames(2);
+        ASSERT_EQ(sceneChild("PopListView"), nullptr);
+        ASSERT_NE(page(), nullptr);
+
+        listAnswered = true;
+        saveAnswered = true;
+        if (c.reopened) {
+            clickOn(page()->getTopBar()->getLeftButton());
+            frames(2);
+            ASSERT_TRUE(homeShown());
+            open(emptyHub()); // with the record the page was first opened with
+            session.drain();
+            frames(2);
+            EXPECT_EQ(asked.back(), FRAME_CMD_HUB_LIST) << "read on opening";
+            EXPECT_EQ(page()->getHubNameItem()->getText(), "Loft") << "as the server holds it";
+            EXPECT_FALSE(page()->getSirenItem()->getState());
+            screenshot("edit-hub-reopened-as-the-server-holds-it");
+            clickOn(page()->getSirenItem()->getSwitch());
+        }
+        const size_t before = asked.size();
+        clickOn(page()->getBottomBar()->getRightButton());
+        EXPECT_FALSE(boxShows("Cannot connect to server. Please try again Later!")) << "not refused";
+        if (!c.reopened) {
+            ASSERT_GT(asked.size(), before);
+            EXPECT_EQ(asked[before], FRAME_CMD_HUB_LIST) << "read back first";
+        }
+        session.drain();
+        frames(3);
+        session.drain();
+        frames(3);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), kHubSettings), c.saves);
+        if (c.saves == 2 && !c.reopened) {
+            ASSERT_GT(asked.size(), before + 1);
+            EXPECT_EQ(asked[before + 1], kHubSettings) << "sent after the read";
+        }
+        EXPECT_TRUE(homeShown()) << "saved";
+        EXPECT_EQ(sceneChild("PopListView"), nullptr);
+        EXPECT_EQ(hall(hubs)["parameters"].asString(), c.reopened ? "{\"siren\":1}\n" : "{\"siren\":0}\n");
+    }
+    session.replyWith(nullptr);
+}
+
 TEST_F(EditHubViewInputGLTest, RequestsAndOtherCommandsAreNotReplies) {
     open(emptyHub());
     clickOn(page()->getBottomBar()->getRightButton());

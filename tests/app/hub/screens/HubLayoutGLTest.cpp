@@ -33,6 +33,7 @@
 #include "app/widgets/TopBar.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventKeyboard.h"
+#include "tests/support/NodeTexts.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -814,6 +815,148 @@ TEST_F(HubSettingsLostAnswerGLTest, HubModeTakesPressesOnItsMainPageAndItsExitQu
     recordingSession.replyWith(nullptr);
 }
 
+// Hub mode's save and its read-back both unanswered on a live link: the
+// save's overlay has its 120 s, the read-back runs under the checking sign
+// alone, and then Save is never refused for long. Pressed on the same page
+// it reads the hub record first and sends only what the server does not
+// hold; reopened by the back arrow and the gear, the page's own record
+// shows what the server holds and settles the wait, and Save sends at
+// once. A read at the press left unanswered ends within its time, with
+// "Oops! Please Try Again.", and the next Save reads again.
+TEST_F(HubSettingsLostAnswerGLTest, ASaveAndItsReadBackUnansweredOnALiveLinkLeaveSaveToReadFirstAndSendOnce) {
+    struct Case {
+        const char* name;
+        bool carriedOut;    // the server made the first save
+        bool reopened;      // the back arrow and the gear before the second Save
+        bool readAnswered;  // the read at the second Save is answered
+        size_t saves;       // 114 sent in all
+    };
+    const Case cases[] = {
+        {"made, pressed again", true, false, true, 1},
+        {"not made, pressed again", false, false, true, 2},
+        {"made, reopened", true, true, true, 2},
+        {"the read at the press unanswered", false, false, false, 2},
+    };
+    const std::string cannotConnect = "Cannot connect to server. Please try again Later!";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        held = QelUtils::getJsonFromString(hubObject("info", "Hall hub", R"({"siren":1,"volume":7})"));
+        held["status"] = 1;
+        ownHub()->setHubInfo(hubObject("hubInfo", "Hall hub", R"({"siren":1,"volume":7})"));
+        bool recordAnswered = true;
+        bool updateAnswered = false;
+        recordingSession.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            if (frame.cmd == FRAME_CMD_CAMERA_LIST) {
+                return fiveCameras();
+            }
+            if (frame.cmd == FRAME_CMD_HUB_RECORD && recordAnswered) {
+                return QelUtils::getFastString(held);
+            }
+            if (frame.cmd == FRAME_CMD_HUB_UPDATE && (c.carriedOut || updateAnswered)) {
+                const MYJson::Value save = QelUtils::getJsonFromString(frame.payload);
+                held["info"]["name"] = save["name"];
+                held["info"]["parameters"] = save["parameters"];
+                if (updateAnswered) {
+                    return std::string(R"({"status":1})");
+                }
+            }
+            return std::nullopt;
+        });
+        HubLayout* screen = openItsSettings();
+        ASSERT_NE(screen, nullptr);
+        const lostanswer::Page page = waiter();
+        const auto checking = [screen] {
+            Node* sign = screen->getChildByName("checking");
+            return sign != nullptr && sign->isVisible();
+        };
+        recordAnswered = false;
+        tapOn(screen->getSirenItem()->getSwitch());
+        ASSERT_FALSE(screen->getSirenItem()->getState());
+        recordingSession.clear(); // the hub service sends a 114 of its own
+        tapOn(saveBarOf(screen)->getRightButton());
+        ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u);
+        page.wait(lostanswer::kOverlaySeconds - 0.5);
+        EXPECT_TRUE(page.busy()) << "the save's own overlay";
+        page.wait(lostanswer::kPastTheAsk - lostanswer::kOverlaySeconds + 0.5);
+        ASSERT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), 1u) << "read back at the save's time-out";
+        EXPECT_FALSE(page.busy()) << "no second overlay";
+        EXPECT_TRUE(checking());
+        if (&c == &cases[0]) {
+            screenshot("hub-settings-read-back-under-the-sign.png");
+        }
+        page.wait(60);
+        EXPECT_FALSE(page.busy());
+        EXPECT_FALSE(page.boxShown());
+        page.wait(lostanswer::kPastTheAsk - 60);
+        ASSERT_FALSE(page.busy());
+        ASSERT_FALSE(page.boxShown());
+        EXPECT_FALSE(checking()) << "the page is the person's again";
+
+        size_t reads = 1;
+        if (c.reopened) {
+            tapOn(screen->getTopBar()->getLeftButton());
+            frame();
+            ASSERT_EQ(screen->getPageType(), HubLayout::kPageMain);
+            recordAnswered = true;
+            tapOn(screen->getTopBar()->getRightButton());
+            page.wait(0.25);
+            ++reads;
+            ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+            EXPECT_FALSE(screen->getSirenItem()->getState()) << "as the server holds it";
+            tapOn(screen->getSirenItem()->getSwitch()); // and back on
+        } else {
+            recordAnswered = c.readAnswered;
+        }
+        updateAnswered = true;
+        tapOn(saveBarOf(screen)->getRightButton());
+        EXPECT_FALSE(boxShows(cannotConnect)) << "not refused";
+        if (!c.reopened) {
+            ++reads;
+            EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), reads) << "read back at the press";
+            EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u) << "not sent before the read";
+            if (!c.readAnswered) {
+                screenshot("hub-settings-save-reads-first.png");
+                tapOn(screen->getSirenItem()->getSwitch());
+                EXPECT_FALSE(page.boxShown()) << "refused under the sign, without Cannot connect";
+                page.wait(lostanswer::kOverlaySeconds - 1);
+                EXPECT_FALSE(page.boxShown());
+                EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), 1u);
+                page.wait(1.5);
+                EXPECT_TRUE(boxShows("Oops! Please Try Again.")) << "refused no longer than one read-back's time";
+                hideMessageBox();
+                frame();
+                recordAnswered = true;
+                tapOn(saveBarOf(screen)->getRightButton());
+                EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), ++reads) << "the next Save reads again";
+            }
+        }
+        page.wait(0.25);
+        page.wait(0.25);
+        EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_RECORD), reads);
+        EXPECT_EQ(recordingSession.count(FRAME_CMD_HUB_UPDATE), c.saves);
+        if (c.saves == 2) {
+            const std::vector<RecordingSession::Frame> frames = recordingSession.frames();
+            const auto lastRead = std::find_if(frames.rbegin(), frames.rend(), [](const RecordingSession::Frame& f) {
+                return f.cmd == FRAME_CMD_HUB_RECORD;
+            });
+            const auto lastSave = std::find_if(frames.rbegin(), frames.rend(), [](const RecordingSession::Frame& f) {
+                return f.cmd == FRAME_CMD_HUB_UPDATE;
+            });
+            EXPECT_LT(lastSave - frames.rbegin(), lastRead - frames.rbegin()) << "sent after a read";
+        }
+        EXPECT_FALSE(page.boxShown());
+        EXPECT_FALSE(page.busy());
+        EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain) << "saved";
+        const bool sirenWanted = c.reopened;
+        EXPECT_EQ(QelUtils::getJsonFromString(held["info"]["parameters"].asString())["siren"].asInt(),
+                  sirenWanted ? 1 : 0);
+        EXPECT_EQ(ownHub()->getSirenStatus(), sirenWanted);
+        screen->removeFromParent();
+        frame();
+    }
+    recordingSession.replyWith(nullptr);
+}
+
 // The camera list, and the settings page's record, gone with the
 // connection: once signed in again each is asked again while its page is
 // shown and the screen shows what the server holds, asked once; a record
@@ -1066,6 +1209,27 @@ INSTANTIATE_TEST_SUITE_P(Codes, HubLayoutNetworkErrorGLTest,
                                            ErrorCase{"NoCode", R"({})", false, "", 0},
                                            ErrorCase{"Unreadable", "not json", false, "", 0}),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
+    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+    account::secrets::write("Token", "a-token");
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
+    frame();
+    ASSERT_TRUE(boxShows("Login error, please login again!"));
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    EXPECT_EQ(runningMark(), "sign-in");
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+    // Read once, as on the home page: the sign-in page does not tell it again.
+    EXPECT_EQ(director->getRunningScene()->getChildByName("PopListView"), nullptr)
+        << textsIn(director->getRunningScene()->getChildByName("PopListView"));
+}
 
 TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
     HubLayout* screen = open();

@@ -7,6 +7,7 @@
 // played here too, against the fake back end's server and hub in-process.
 // The screenshots land in test-artifacts/ ("scenes-*", "triggers-*").
 #include "app/common/ShownText.h"
+#include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
@@ -1005,6 +1006,74 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_TRUE(boxShows("Add Success"));
     closeBox();
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+}
+
+// The trigger editor's device list, or a device's value list, open when
+// the hub removes the contact (its push, then the model's look-up finding
+// none): a list that offers the contact, or its values, goes, and the
+// device list opened again no longer offers it; another device's values
+// stay. In English and in Japanese.
+TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
+    const struct {
+        const char* name;
+        uint32_t picked; // in the device list first, or 0
+        bool goes;
+    } cases[] = {
+        {"the device list", 0, true},
+        {"the contact's values", kContact, true},
+        {"the fan's values", kFan, false},
+    };
+    for (Language::LanguageType language : {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_JAPANESE}) {
+        Language::getInstance()->setLanguageType(language);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (language == Language::LANGUAGE_JAPANESE ? " (Japanese)" : ""));
+            signIn();
+            const std::string contact = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kContact).name;
+            openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+            TriggerEditLayout* editor = shown<TriggerEditLayout>();
+            ASSERT_NE(editor, nullptr);
+            deliver(FRAME_CMD_SCENE_LIST, kScenes);
+            clickOn(named<Node>(editor, "condition"));
+            const std::vector<std::string> offered = rowsOf("TriggerList");
+            ASSERT_NE(std::find(offered.begin(), offered.end(), contact), offered.end());
+            if (c.picked != 0) {
+                pick("TriggerList", ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.picked).name);
+            }
+            const std::vector<std::string> before = rowsOf("TriggerList");
+            ASSERT_FALSE(before.empty());
+            if (c.name == cases[0].name) {
+                screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-before-removal-ja"
+                                                                   : "triggers-devices-before-removal");
+            }
+            deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":7007,"name":"Back door contact"})",
+                    FRAME_CMD_REQ);
+            deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":7007,"deviceList":[]})");
+            ASSERT_FALSE(ZWaveData::getInstance()->getIsDevice(kContact));
+            if (c.goes) {
+                EXPECT_EQ(pickList("TriggerList"), nullptr) << "the list that offered the contact is gone";
+            } else {
+                EXPECT_EQ(rowsOf("TriggerList"), before) << "a list that does not offer it stays";
+            }
+            EXPECT_EQ(shown<TriggerEditLayout>(), editor);
+            if (PopListView* list = pickList("TriggerList")) {
+                list->removeFromParent();
+            }
+            frames(2);
+            clickOn(named<Node>(editor, "condition"));
+            const std::vector<std::string> again = rowsOf("TriggerList");
+            EXPECT_FALSE(again.empty());
+            EXPECT_EQ(std::find(again.begin(), again.end(), contact), again.end()) << "no longer offered";
+            if (c.name == cases[0].name) {
+                screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-after-removal-ja"
+                                                                   : "triggers-devices-after-removal");
+            }
+            if (PopListView* list = pickList("TriggerList")) {
+                list->removeFromParent();
+            }
+            frames(2);
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadioGroup) {
