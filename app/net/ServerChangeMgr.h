@@ -79,7 +79,8 @@ public:
     // round), and every re-login page opened since the first such answer,
     // by it or by anything else, waits for a sign-in no longer than
     // kReloginRoundsWait from it. Answers past that are not followed; an
-    // accepted sign-in, a sign-out or the page's Try Again ends the rounds.
+    // accepted sign-in, the server's sign-out (code 102) or the page's Try
+    // Again ends the rounds.
     static constexpr int64_t kReloginRoundsWait = 30; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 #include <string>
 
 // Named: the test programs compile their files in batches.
@@ -75,9 +76,25 @@ protected:
         ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
         EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
         session.screenshot(codeShot);
+        typeTheCode();
+    }
+
+    // The restarted service knows no device key: the security code, typed.
+    void typeTheCode() {
         session.click(marks::kCodeField);
         session.type(ProgramSession::kBackendAuthCode);
         session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    }
+
+    // Signed in against the back end of these arguments, which is then
+    // restarted (a server replaced); the program's mark before the restart.
+    size_t signedInThenRestarted(const std::vector<std::string>& arguments) {
+        EXPECT_TRUE(session.startBackend(arguments)) << session.backend().output();
+        session.startProgram();
+        session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid);
+        const size_t before = program().mark();
+        EXPECT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+        return before;
     }
 
     ProgramSession session{home};
@@ -114,12 +131,8 @@ TEST_F(ReloginRefusedProgramE2ETest, ARefusedReloginIsTriedAgainAndTheCamerasPla
 }
 
 TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn) {
-    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3"})) << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before = signedInThenRestarted({"--refuse-relogins", "3"});
+    ASSERT_FALSE(HasFailure());
     // The first refusal, then two more after waits of 10 s and 20 s.
     ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 120s)) << program().output().substr(before);
     const size_t third = program().mark();
@@ -139,13 +152,8 @@ TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndThe
 // again after each close, but asks again only after 10 s and then 20 s;
 // the third refusal opens the page, whose sign-in is accepted.
 TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWaitsAllowAndThePageOpensAtTheThird) {
-    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3", "--close-after-refusal", "1"}))
-        << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before = signedInThenRestarted({"--refuse-relogins", "3", "--close-after-refusal", "1"});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program().waitFor(logged::kRefusedReply, before, 60s)) << program().output().substr(before);
     ASSERT_TRUE(session.backend().waitFor(backend::kClosed, 5s)) << session.backend().output();
     // The connection made again after the close carries no relogin.
@@ -169,14 +177,10 @@ TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWait
 // Please Try Again." within its 30 s of the first answer, the other server
 // having been asked.
 TEST_F(ReloginRefusedProgramE2ETest, TwoServersNamingEachOtherLeaveTheReloginPageAtTryAgainWithinThirtySeconds) {
-    ASSERT_TRUE(session.startBackend({"--other-app-port", "0", "--refuse-relogins", "100000", "--relogin-names",
-                                      "other", "--other-refuse-relogins", "100000", "--other-relogin-names", "app"}))
-        << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before = signedInThenRestarted({"--other-app-port", "0", "--refuse-relogins", "100000",
+                                                 "--relogin-names", "other", "--other-refuse-relogins", "100000",
+                                                 "--other-relogin-names", "app"});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program().waitFor(logged::kNamesAServer, before, 60s)) << program().output().substr(before);
     const auto firstAnswer = std::chrono::steady_clock::now();
     ASSERT_TRUE(program().waitFor(logged::kTryAgain, before, 45s)) << program().output().substr(before);
@@ -191,21 +195,15 @@ TEST_F(ReloginRefusedProgramE2ETest, TwoServersNamingEachOtherLeaveTheReloginPag
 // there (the restarted service asks for the security code again) and keeps
 // it for the next start.
 TEST_F(ReloginRefusedProgramE2ETest, TheServerARefusalNamesIsSignedInOn) {
-    ASSERT_TRUE(session.startBackend({"--other-app-port", "0", "--refuse-relogins", "1", "--relogin-names", "other"}))
-        << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before =
+        signedInThenRestarted({"--other-app-port", "0", "--refuse-relogins", "1", "--relogin-names", "other"});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program().waitFor(logged::kNamesAServer, before, 60s)) << program().output().substr(before);
     ASSERT_TRUE(session.backend().waitFor(backend::kOtherRelogin, 30s)) << session.backend().output();
     ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, before, 30s)) << program().output().substr(before);
     EXPECT_TRUE(program().waitFor(logged::kKeptForTheNextStart, before, 10s)) << program().output().substr(before);
     session.screenshot("relogin-named-accepts-01-code");
-    session.click(marks::kCodeField);
-    session.type(ProgramSession::kBackendAuthCode);
-    session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    typeTheCode();
     EXPECT_EQ(program().count(logged::kTryAgain, before), 0u);
     EXPECT_TRUE(program().running());
 }

@@ -143,25 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkWaitCase{"SocialSignInOnAnApplicationServer", RetryMachine::Variant::Oauth, false, false}),
     [](const ::testing::TestParamInfo<LinkWaitCase>& info) { return info.param.name; });
 
-TEST_F(RetryMachineTest, LinkComingUpDuringTheWaitStartsTheSignInWatchAfresh) {
+struct LinkUpCase {
+    const char* name;
+    int64_t roundsSince; // the session's re-login rounds (0: none)
+    std::vector<std::string> calls;
+    int64_t start;         // of the sign-in wait
+    double lastWaitingAt;  // the last wall time at which it still waits
+};
+
+class LinkUpTest : public RetryMachineTest, public ::testing::WithParamInterface<LinkUpCase> {};
+
+// The link comes up at 1010 during the link wait: the sign-in watch starts
+// afresh from then, but during the re-login rounds it keeps their start
+// and nothing is sent.
+TEST_P(LinkUpTest, TheLinkComingUpDuringTheWaitStartsTheSignInWatch) {
     host.state = 3;
+    host.roundsSince = GetParam().roundsSince;
     RetryMachine machine(RetryMachine::Variant::Relogin, &host);
     machine.tryNetWork(true);
     at(1010.0);
     host.state = 1;
     host.calls.clear();
     machine.netWatch();
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"hideLoading", "unschedule:net", "busy", "schedule:login", "dispatch"}));
-    EXPECT_EQ(machine.startTime(), 1010);
-    at(1040.5);
+    EXPECT_EQ(host.calls, GetParam().calls);
+    EXPECT_EQ(machine.startTime(), GetParam().start);
+    at(GetParam().lastWaitingAt);
     host.calls.clear();
     machine.loginWatch();
     EXPECT_TRUE(host.calls.empty());
-    at(1041.0);
+    at(std::floor(GetParam().lastWaitingAt) + 1);
     machine.loginWatch();
     EXPECT_TRUE(host.called("box612"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Up, LinkUpTest,
+    ::testing::Values(LinkUpCase{"Afresh", 0,
+                                 {"hideLoading", "unschedule:net", "busy", "schedule:login", "dispatch"}, 1010, 1040.5},
+                      LinkUpCase{"DuringTheRounds", 995, {"hideLoading", "unschedule:net", "busy", "schedule:login"},
+                                 995, 1025.5}),
+    [](const ::testing::TestParamInfo<LinkUpCase>& info) { return info.param.name; });
 
 TEST_F(RetryMachineTest, NoRetryWithTheLinkDownShowsTryAgainWithoutABox) {
     host.state = 2;
@@ -256,25 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundsCase{"NamedServerUnreachable", 2, 990, false, RetryMachine::kNetWatch, 1005.99},
                       RoundsCase{"NamedServerConnecting", 3, 998, false, RetryMachine::kNetWatch, 1013.5}),
     [](const ::testing::TestParamInfo<RoundsCase>& info) { return info.param.name; });
-
-// Coming up during the rounds' link wait, the sign-in wait too counts from
-// the first answer.
-TEST_F(RetryMachineTest, TheLinkComingUpDuringTheRoundsKeepsTheirStart) {
-    host.state = 3;
-    host.roundsSince = 995;
-    host.onRegisterServer = false;
-    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
-    machine.tryNetWork(true);
-    at(1008.0);
-    host.state = 1;
-    host.calls.clear();
-    machine.netWatch();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"hideLoading", "unschedule:net", "busy", "schedule:login"}));
-    EXPECT_EQ(machine.startTime(), 995);
-    at(1026.0);
-    machine.loginWatch();
-    EXPECT_TRUE(host.called("box612"));
-}
 
 // The social sign-in page has no rounds: it asks the registration server.
 TEST_F(RetryMachineTest, SocialSignInIgnoresTheRounds) {
