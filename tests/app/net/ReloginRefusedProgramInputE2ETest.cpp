@@ -43,7 +43,8 @@ constexpr const char* kDispatch = "sendFrame[cmd=5,type=0]";
 constexpr const char* kThirdRefusal = "refused (no code, 3 in a row); it goes again in 40 s";
 constexpr const char* kSecondRefusal = "refused (no code, 2 in a row); it goes again in 20 s";
 constexpr const char* kHeldOnConnect = "the server refused the last relogin; the next waits for its turn";
-constexpr const char* kNamesAServer = "ServerChangeMgr: the relogin names 127.0.0.1:";
+// A refusal naming a server (the back end writes members in order of name).
+constexpr const char* kNamesAServer = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"server_ip\"";
 const std::string kTryAgain = marks::messageBox("Oops! Please Try Again.");
 constexpr const char* kKeptForTheNextStart = "the application server of the next start";
 } // namespace logged
