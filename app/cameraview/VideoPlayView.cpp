@@ -99,6 +99,7 @@ void VideoPlayView::clearRecordArchive() {
     // last file's play-out.
     m_listPlayOutLeft = 0.0f;
     m_isHistoryUnfetched = false;
+    m_isHistoryRemoved = false;
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->stop();
     }

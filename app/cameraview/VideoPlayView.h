@@ -716,6 +716,10 @@ public:
     // again, when the play goes on from that time (watchSignIn).
     void stopUnfetchableHistory();
     bool m_isHistoryUnfetched = false;
+    // The storing hub no longer holds the played file (update's step 12):
+    // the view stays over its last picture without the busy sign until
+    // another play starts (clearRecordArchive).
+    bool m_isHistoryRemoved = false;
     // The list's last file has come whole: step forward once the player has
     // shown what it holds of it (updateListPlayOut), at once when it holds
     // nothing.

@@ -139,6 +139,10 @@ void VideoPlayView::update(float dt) {
     if (m_netCameraEvents != nullptr && m_netCameraEvents->getSDPlayNoFile() && m_netCameraEvents->getStartPlay()) {
         showMessage(Language::GetShowStringByKey(kTextSDVideoRemoved), "");
         m_netCameraEvents->stop();
+        // Nothing more comes of that file: the player's missing pictures
+        // are no wait for packets.
+        m_isHistoryRemoved = true;
+        hideVideoloading(kLoadingName);
     }
     // 13. Orientation.
     applyOrientation(dt);

@@ -154,7 +154,7 @@ void VideoPlayView::updatePtsTime(double pts) {
             }
         } else if (m_missingFrameCount > kMissingFramesBeforeLoading) {
             m_missingFrameCount = 0;
-            if (!m_isStillImage && !m_isHistoryUnfetched) {
+            if (!m_isStillImage && !m_isHistoryUnfetched && !m_isHistoryRemoved) {
                 showVideoloading("loading");
             }
         }

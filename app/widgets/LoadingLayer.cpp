@@ -12,6 +12,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
+#include <algorithm>
+
 namespace {
 const char* const kOverlayName = "loading";
 constexpr float kTurnSeconds = 1.0f;
@@ -58,6 +60,18 @@ void LoadingLayer::onEnter() {
 }
 
 void LoadingLayer::onExit() {
+    // Told once the last overlay that takes the touches has gone, so that
+    // whoever drives the window (a benchmark's press) knows it may press.
+    if (m_disable) {
+        tess::Node* parent = getParent();
+        const bool othersBlock = parent != nullptr && std::any_of(parent->getChildren().begin(), parent->getChildren().end(), [this](tess::Node* child) {
+            auto* other = dynamic_cast<LoadingLayer*>(child);
+            return other != nullptr && other != this && other->m_disable && other->isRunning();
+        });
+        if (!othersBlock) {
+            tess::log("%s", kUncoveredLine);
+        }
+    }
     Layout::onExit();
     unschedule(TESS_SCHEDULE_SELECTOR(LoadingLayer::update));
     removeEvent();

@@ -21,6 +21,9 @@
 
 class LoadingLayer : public tess::ui::Layout {
 public:
+    // Logged when the last overlay of its parent that takes the touches
+    // leaves it (hidden, timed out or gone with its parent).
+    static constexpr const char* kUncoveredLine = "LoadingLayer: no overlay takes the touches";
     static constexpr float kDefaultTimeout = 15.0f; // seconds
     static constexpr int kLocalZOrder = 50;
 

@@ -45,6 +45,8 @@ constexpr float kTextShare = 0.9f;
 constexpr float kLineSlack = 2.0f;
 // Copies of a character measured together for its advance.
 constexpr size_t kAdvanceRun = 16;
+// The narrowest letter's advance, as a share of the font size.
+constexpr float kNarrowestLetter = 0.1f;
 
 UITemplateLayout* textRow(float width, float height, const std::string& text, TextLoader loader, int fontSize,
                           const tess::Color3B& colour) {
@@ -89,7 +91,18 @@ std::string utf8Of(const std::u16string& text) {
 // character counts its own advance, measured once over a run of it.
 std::string breakLongWords(const std::string& text, int fontSize, float lineWidth) {
     std::u16string wide;
-    if (!tess::StringUtils::UTF8ToUTF16(text, wide) || lineWidth <= 0) {
+    if (!tess::StringUtils::UTF8ToUTF16(text, wide) || lineWidth <= 0 || fontSize <= 0) {
+        return text;
+    }
+    // No letter is narrower than a tenth of the size: a message whose words
+    // are all too short to fill a line needs no measuring.
+    const size_t fewestToFill = static_cast<size_t>(lineWidth / (kNarrowestLetter * static_cast<float>(fontSize)));
+    size_t longestWord = 0;
+    for (size_t at = 0, run = 0; at < wide.size(); ++at) {
+        run = isBreakPoint(wide[at]) ? 0 : run + 1;
+        longestWord = std::max(longestWord, run);
+    }
+    if (longestWord <= fewestToFill) {
         return text;
     }
     std::unordered_map<char16_t, float> advances;

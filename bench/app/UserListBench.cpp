@@ -17,7 +17,8 @@
 //
 // BM_SceneListLeave does the same with the Z-Wave account's scene list of
 // 3, 3,000 or 30,000 scenes (the side menu's scenes row), from the list's
-// reply reaching the page to the home page.
+// reply reaching the page to the home page. Either list presses only once
+// the side menu is out and no busy overlay is left.
 //
 // BM_ScheduleListLeave: a camera of 3, 3,000 or 30,000 recording schedules
 // (the store has them from the sign-in); from the press on the settings
@@ -76,15 +77,19 @@ std::string accountScript(int users) {
 
 enum class Leave { BackArrow, Escape };
 
-// From the list's reply reaching the page (marked at `opened`): the side
-// menu slides out (a press waits for it), the back arrow or Escape is
-// pressed, and the home page comes in the list's place. The iteration's
-// time and the counters of that; whether the press was taken.
+// From the list's reply reaching the page (the list opened at the mark
+// `opened`): the side menu slides out and the page's busy overlays go (a
+// press waits for both: an overlay takes every touch, and the scene list
+// asks for its scenes and its triggers under one overlay each, the second
+// answer sometimes a drain or more after the first), the back arrow or
+// Escape is pressed, and the home page comes in the list's place. The
+// iteration's time and the counters of that; whether the press was taken.
 bool measureLeavingToHome(benchmark::State& state, ProgramSession& session, Leave leave, size_t opened) {
     const pid_t pid = session.program().pid();
     const long long ticksBefore = tess::bench::processTicks(pid);
     const auto replied = std::chrono::steady_clock::now();
-    bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp);
+    bool taken = session.program().waitFor(marks::kMenuOut, opened, kGiveUp) &&
+                 session.program().waitFor(marks::kUncovered, opened, kGiveUp);
     state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
     const auto pressedAt = std::chrono::steady_clock::now();
     if (taken) {

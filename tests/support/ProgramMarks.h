@@ -28,6 +28,8 @@ inline constexpr const char* kHomeGridTwoRows = "111(620.000000,390.000000)";
 inline constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
 inline constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
 inline constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
+// The last busy overlay that takes the touches has gone.
+inline constexpr const char* kUncovered = "LoadingLayer: no overlay takes the touches";
 // A page shown in the frame, by its part name ("CameraSettingView").
 inline std::string pageLoaded(const std::string& part) { return "BaseSceneControl: " + part + " page loaded"; }
 // A message box up, by its whole text.

@@ -100,7 +100,9 @@ void ZWaveRemoveDeviceFlow::readBackReply(const netlink::Reply& reply) {
         return; // the controller's progress came: it is removing
     }
     tess::log("ZWaveRemoveDevice: no device was removed");
-    m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+    // The server answered the read: what went unanswered is the start of
+    // removal, told as its overlay's time-out tells it.
+    m_host.showMessage(controllerText(kTextOopsTryAgain), nullptr);
 }
 
 void ZWaveRemoveDeviceFlow::show(State state) {

@@ -15,8 +15,11 @@
 // account's device list, which the model takes too, and tells what the
 // server holds. A device of this controller that was there at the start and
 // is gone is the removal, told as the server's removal push tells it; with
-// none, the "Cannot connect" box says it failed, unless the controller's
-// progress has come meanwhile. A removal told either way is told once.
+// none, the "Oops! Please Try Again." box says it failed (the server
+// answered: it is not out of reach), unless the controller's progress has
+// come meanwhile. A removal told either way is told once. The screen sends
+// 146 only as it enters, and leaving ends the wait for its outcome, so no
+// start of removal is pressed again while that outcome is unknown.
 //
 // The answer to 146 comes to the flow alone; the pushes it hears through
 // its host. The flow decides; its view (the screen) shows and navigates. Each state

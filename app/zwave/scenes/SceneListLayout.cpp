@@ -100,7 +100,8 @@ void SceneListLayout::readBackDelete(uint32_t sceneId) {
         [this, sceneId](const netlink::Reply& reply) {
             tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
             if (!scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
-                                          [this](const netlink::Reply& list) { sceneListReply(list.json, true); })) {
+                                          [this](const netlink::Reply& list) { sceneListReply(list.json, true); },
+                                          [this] { return sendPressedChange(); })) {
                 readBackTellsNothing();
             }
         },

@@ -78,9 +78,9 @@ private:
     // An ask of a list: the busy overlay, the answer that carries `member`.
     void askList(uint8_t cmd, const std::string& payload, const char* member, netlink::ReplyHandler onReply);
     // The deletion (104) of a scene, and its answer: reloaded when it went.
-    // When the answer goes with the connection, the scene list read once
-    // signed in again settles it: shown as the server holds it, and the
-    // "Cannot connect" box when the scene is still there.
+    // When the answer is lost, the scene list read back settles it: shown
+    // as the server holds it; the scene still there, a delete pressed again
+    // meanwhile goes now, else the "Oops! Please Try Again." box.
     void sendDelete(uint32_t sceneId);
     [[nodiscard]] AskStyle deletingStyle(uint32_t sceneId);
     void readBackDelete(uint32_t sceneId);

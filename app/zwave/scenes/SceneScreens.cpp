@@ -70,15 +70,19 @@ bool listHoldsId(const MYJson::Value& list, uint32_t id) {
 }
 
 bool settleLostDelete(const char* screen, const char* kind, const netlink::Reply& reply, const char* member,
-                      uint32_t id, const std::function<void(const netlink::Reply&)>& show) {
+                      uint32_t id, const std::function<void(const netlink::Reply&)>& show,
+                      const std::function<bool()>& sendPressed) {
     if (!reply.ok() || !reply.json[member].isArray()) {
         return false; // not known: the rows stay
     }
     const bool held = listHoldsId(reply.json[member], id);
     tess::log("%s: %s %u %s, though the answer was lost", screen, kind, id, held ? "is still there" : "was deleted");
     show(reply);
-    if (held) {
-        showBox(kTextCannotConnect);
+    // Still there: the delete pressed again meanwhile goes now; else the
+    // server answered this read, so the delete went unanswered rather than
+    // the server being out of reach.
+    if (held && !sendPressed()) {
+        showBox(kTextOopsTryAgain);
     }
     return true;
 }

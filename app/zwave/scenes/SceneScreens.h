@@ -65,12 +65,15 @@ void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool se
 // record of that id.
 [[nodiscard]] bool listHoldsId(const MYJson::Value& list, uint32_t id);
 // The list read after a delete whose answer was lost (its `member`): shown
-// by `show` as the server holds it, with the "Cannot connect" box when the
-// record of that id is still there. False, with nothing shown, when the
-// answer says nothing (a refusal, or no list): the page reads back again.
-// Logs "<screen>: <kind> <id> was deleted" or "... is still there".
+// by `show` as the server holds it. When the record of that id is still
+// there, `sendPressed` (the page's sendPressedChange) lets a delete pressed
+// again meanwhile go; with none, the "Oops! Please Try Again." box. False,
+// with nothing shown, when the answer says nothing (a refusal, or no list):
+// the page reads back again. Logs "<screen>: <kind> <id> was deleted" or
+// "... is still there".
 [[nodiscard]] bool settleLostDelete(const char* screen, const char* kind, const netlink::Reply& reply, const char* member,
-                      uint32_t id, const std::function<void(const netlink::Reply&)>& show);
+                      uint32_t id, const std::function<void(const netlink::Reply&)>& show,
+                      const std::function<bool()>& sendPressed);
 // An answer to a save, a run or a delete: a refusal shows the "failed"
 // box. True when it was accepted.
 [[nodiscard]] bool accepted(const netlink::Reply& reply);

@@ -129,7 +129,8 @@ void TriggerListLayout::readBackDelete(uint32_t triggerId) {
         [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
         [this, triggerId](const netlink::Reply& reply) {
             if (!scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
-                                          [this](const netlink::Reply& list) { listReply(list); })) {
+                                          [this](const netlink::Reply& list) { listReply(list); },
+                                          [this] { return sendPressedChange(); })) {
                 readBackTellsNothing();
             }
         },

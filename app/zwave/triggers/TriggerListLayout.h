@@ -69,10 +69,10 @@ private:
     // which triggers the server held.
     void openEditor(uint32_t triggerId, const char* part);
     void listReply(const netlink::Reply& reply);
-    // A deletion's answer: reloaded when it went. When the answer goes
-    // with the connection, the trigger list read once signed in again
-    // settles it: shown as the server holds it, and the "Cannot connect"
-    // box when the trigger is still there.
+    // A deletion's answer: reloaded when it went. When the answer is lost,
+    // the trigger list read back settles it: shown as the server holds it;
+    // the trigger still there, a delete pressed again meanwhile goes now,
+    // else the "Oops! Please Try Again." box.
     void deleteReply(const netlink::Reply& reply);
     [[nodiscard]] AskStyle deletingStyle(uint32_t triggerId);
     void readBackDelete(uint32_t triggerId);

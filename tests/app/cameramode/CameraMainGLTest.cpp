@@ -585,6 +585,22 @@ TEST_F(CameraMainGLTest, TheSignInAgainBoxTakesThePlaceOfTheOpenExitQuestion) {
     screenshot("cameramode-05-sign-in-again-over-exit.png");
 }
 
+TEST_F(CameraMainGLTest, TheBackKeyOverTheSignInAgainBoxCountsItReadAsOnEveryScreen) {
+    CameraMain* page = open();
+    ASSERT_NE(page, nullptr);
+    serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":5})");
+    frame();
+    ASSERT_TRUE(nodeShows(scene->getChildByName("PopListView"), "Login error, please login again!"));
+    page->backView();
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    // Read once, as on the home page: the text is not told a second time.
+    Scene* running = Director::getInstance()->getRunningScene();
+    EXPECT_FALSE(nodeShows(running->getChildByName("PopListView"), "Login error, please login again!"));
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0) << "signed out";
+}
+
 TEST_F(CameraMainGLTest, TheBackKeyAsksBeforeLeavingAndOtherwiseClosesWhatIsOpen) {
     CameraMain* page = open();
     ASSERT_NE(page, nullptr);

@@ -38,6 +38,7 @@
 #include "tests/support/media/MediaReference.h"
 #include "tests/support/AlbumElsewhere.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/Wait.h"
@@ -1620,6 +1621,65 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     EXPECT_EQ(told(), 2);
     hideMessageBox();
     page->clearRecordArchive();
+    endCameraPages(scene);
+    step(1.0);
+}
+
+// A recording whose storing hub reports the played file gone: the view says
+// so once and stays over its last picture without the busy sign, however
+// long the player goes on waiting, until another play starts.
+TEST_F(VideoPlayViewGLTest, ARecordingWhoseFileTheHubNoLongerHoldsLeavesNoBusySign) {
+    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
+    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(source, &clip));
+    RecordingSession session;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    step(0.1);
+    page->stopVideo1();
+    page->stopVideo2();
+    tess::test::LoopbackListener store; // takes the request, answers nothing
+    ASSERT_NE(store.port, 0);
+    const int64_t windowEnd = kNowSeconds * 1000;
+    page->m_curInterval.startTime = windowEnd - 7199000;
+    page->m_curInterval.endTime = windowEnd;
+    VideoRecordData record;
+    record.cameraId = 501;
+    record.startTime = windowEnd - 3600 * 1000LL;
+    record.endTime = record.startTime + 59000;
+    record.host = "http://127.0.0.1:" + std::to_string(store.port);
+    record.url = "/clip.fm";
+    page->m_curInterval.recordings.push_back(record);
+    page->m_playTime = record.startTime + 20000;
+    page->updateVideoProgress();
+    const std::string removed = Language::GetShowStringByKey(kTextSDVideoRemoved);
+    LogCapture log;
+    page->playVideoRecord();
+    ASSERT_NE(page->m_netCameraEvents, nullptr);
+    ASSERT_TRUE(page->m_netCameraEvents->getStartPlay());
+    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
+    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+    page->m_videoPlayer->startVideo(false);
+    page->m_isVideoStarted = true;
+    page->m_netCameraEvents->setSDPlayNoFile(true);
+    step(0.2);
+    ASSERT_TRUE(log.contains("VideoPlayView: message \"" + removed + "\"")) << "the file's loss is told";
+    ASSERT_TRUE(page->m_videoPlayer->IsRunning()) << "the player still waits";
+    hideMessageBox();
+    for (int second = 0; second < 20; ++second) {
+        step(1.0);
+        ASSERT_EQ(page->getChildByName("loading"), nullptr) << "no busy sign " << second + 1 << " s after the box";
+    }
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                                return line.find("VideoPlayView: message \"" + removed) != std::string::npos;
+                            }),
+              1)
+        << "told once";
+    page->clearRecordArchive();
+    EXPECT_FALSE(page->m_isHistoryRemoved) << "another play starts afresh";
     endCameraPages(scene);
     step(1.0);
 }

@@ -4,6 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/profile/UserNameListItem.h"
 #include "app/widgets/SwitchButton.h"
+#include "engine/2d/Label.h"
 #include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
@@ -35,6 +36,18 @@ TEST_F(UserNameListItemGLTest, ANameOfAnyLengthStaysClearOfTheSwitchAndEndsWithA
         scene->removeChild(row);
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+    // A name of a few words too wide for one line wraps whole, as before.
+    const std::string words = "Alexandra Catherine Montgomery";
+    UserNameListItem* wrapped = UserNameListItem::create(words, true);
+    scene->addChild(wrapped);
+    frame();
+    auto* text = findInTree<ui::Text>(wrapped->getItemLayout());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), words);
+    auto* lines = dynamic_cast<Label*>(text->getVirtualRenderer());
+    ASSERT_NE(lines, nullptr);
+    EXPECT_GT(lines->getStringNumLines(), 1) << "too wide for one line";
+    EXPECT_EQ(placeOf(text, wrapped->getItemLayout(), {findInTree<SwitchButton>(wrapped)}), "");
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PacedLoop.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tess::test {
 namespace {
@@ -162,6 +167,33 @@ TEST_F(LoadingLayerInputTest, BoxesAboveTheOverlayTakeClicksAndOverlaysStackOneP
     EXPECT_EQ(overlays().size(), 1u);
     HideLoading();
     EXPECT_TRUE(overlays().empty());
+}
+
+// One line once the last overlay that takes the touches has gone, however
+// it goes; a spinner that lets touches through tells nothing.
+TEST_F(LoadingLayerInputTest, TheLastBlockingOverlayToGoSaysSo) {
+    LogCapture log;
+    const auto told = [&log] {
+        const std::vector<std::string> lines = log.lines();
+        return std::count(lines.begin(), lines.end(), std::string(LoadingLayer::kUncoveredLine));
+    };
+    ShowLoading(false, true, 120);
+    ShowLoading(true, true, 2);
+    LoadingLayer* spinner = LoadingLayer::create();
+    spinner->setDisable(false);
+    screen->addChild(spinner, 50);
+    frame();
+    HideLoading();
+    EXPECT_EQ(told(), 0) << "one still takes the touches";
+    runFor(2.5); // the second one's time-out
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(told(), 1);
+    spinner->removeFromParent();
+    EXPECT_EQ(told(), 1);
+    ShowLoading(false, true, 120);
+    frame();
+    HideLoading();
+    EXPECT_EQ(told(), 2);
 }
 
 TEST_F(LoadingLayerInputTest, ANonBlockingSpinnerLetsClicksThroughAndClearingTheBlockEndsItAtTheRelease) {

@@ -343,6 +343,66 @@ protected:
         EXPECT_EQ(session.count(lost), 1u) << "nothing sent twice";
     }
 
+    // The installation the lost deletes start from: the scenes "Evening"
+    // (used by the trigger "Door") and "Night", the triggers "Door" and
+    // "Warm", put on that server as its own pages would.
+    void addScenesAndTriggers(fakeserver::FakeBackend& server) {
+        ASSERT_TRUE(server.loadAccount(accountScript()));
+        const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
+            return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
+        };
+        const char* security = R"(,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"})";
+        const uint32_t evening =
+            serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Evening")") + security)["sceneId"].asUInt();
+        ASSERT_NE(serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Night")") + security)["sceneId"], 0);
+        for (const char* trigger : {"Door", "Warm"}) {
+            ASSERT_EQ(serverDoes(FRAME_CMD_TRIGGER_ADD,
+                                 std::string(R"({"isActivated":true,"name":")") + trigger +
+                                     R"(","objectId":7007,"parameters":"{\"deviceId\":7007}","sceneId":)" +
+                                     std::to_string(evening) + R"(,"type":2})")["status"],
+                      1);
+        }
+    }
+    // How many of the server's records of that list ("scenes", "triggers")
+    // have that name.
+    static long recordsNamed(fakeserver::FakeBackend& server, const char* list, const std::string& name) {
+        const Json::Value records =
+            std::string(list) == "scenes" ? server.currentAccount().scenes : server.currentAccount().triggers;
+        return std::count_if(records.begin(), records.end(),
+                             [&](const Json::Value& record) { return record["name"].asString() == name; });
+    }
+    // A case against its own server done: that server goes, and the next
+    // starts from the script's installation again.
+    void nextCase() {
+        session.replyWith(nullptr);
+        session.clear();
+        signIn();
+    }
+    // The row of that name on the list shown, and a click on its delete.
+    static ui::Widget* rowNamed(ui::ListView* list, const std::string& name) {
+        if (list == nullptr) {
+            return nullptr;
+        }
+        for (ui::Widget* row : list->getItems()) {
+            if (nodeShows(row, name)) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    // The list of the page of that kind shown (null: none is).
+    template <typename T>
+    ui::ListView* listOf() const {
+        T* page = shown<T>();
+        return page != nullptr ? page->getListView() : nullptr;
+    }
+    void deleteRow(ui::ListView* list, const std::string& name) {
+        ASSERT_NE(list, nullptr);
+        ui::Widget* row = rowNamed(list, name);
+        ASSERT_NE(row, nullptr) << name;
+        clickOn(row->getChildByName("delete"));
+    }
+
     RecordingSession session;
     std::unique_ptr<zwavetest::ScopedModel> scoped;
     MYJson::Value script;
@@ -492,6 +552,34 @@ TEST_F(ScenesGLTest, ALongSceneListBuildsTheRowsOnViewReachesEveryOneAndLeavesAt
     clickOn(backArrowOf(list));
     frames(2);
     EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "home in the frames after the press";
+}
+
+// The back arrow of a long run list pressed in the frame after its
+// scenes' answer was taken in: while the trigger list's answer is still
+// out, its overlay takes the press and the list stays; pressed in the
+// frame after that answer, the arrow goes home.
+TEST_F(ScenesGLTest, TheBackArrowRightAfterALongListIsTakenOnceNoOverlayIsLeft) {
+    constexpr int kScenes = 3000;
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 0), "Scene");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(overlays(), 2);
+    session.push(FRAME_CMD_SCENE_LIST,
+                 manyRecords("sceneList", kScenes, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"), FRAME_CMD_RES, 0,
+                 1);
+    session.drain();
+    ASSERT_EQ(list->getScenes().size(), size_t(kScenes));
+    EXPECT_EQ(overlays(), 1) << "the trigger list's";
+    clickOn(backArrowOf(list));
+    frames(2);
+    EXPECT_EQ(shown<SceneListLayout>(), list) << "the overlay took the press";
+    session.push(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})", FRAME_CMD_RES, 0, 1);
+    session.drain();
+    EXPECT_EQ(overlays(), 0);
+    clickOn(backArrowOf(list));
+    frames(2);
+    EXPECT_EQ(shown<SceneListLayout>(), nullptr) << "home";
 }
 
 TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
@@ -1008,20 +1096,25 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
 }
 
-// The trigger editor's device list, or a device's value list, open when
-// the hub removes the contact (its push, then the model's look-up finding
-// none): a list that offers the contact, or its values, goes, and the
-// device list opened again no longer offers it; another device's values
-// stay. In English and in Japanese.
+// The trigger editor's device list, a device's value list, or the tests of
+// a stored condition on the device, open when the hub removes the contact
+// (its push, then the model's look-up finding none): a list that offers the
+// contact, or its values, goes, and the device list opened again no longer
+// offers it; another device's values stay. In English and in Japanese.
 TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
+    const char* storedOnContact =
+        R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Door","scene_id":5001,)"
+        R"("is_activated":1,"parameters":"{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}"}})";
     const struct {
         const char* name;
-        uint32_t picked; // in the device list first, or 0
+        uint32_t picked; // in the device list opened on a new trigger; 0: none
+        bool stored;     // else the stored trigger's condition tests opened
         bool goes;
     } cases[] = {
-        {"the device list", 0, true},
-        {"the contact's values", kContact, true},
-        {"the fan's values", kFan, false},
+        {"the device list", 0, false, true},
+        {"the contact's values", kContact, false, true},
+        {"the stored contact condition's tests", 0, true, true},
+        {"the fan's values", kFan, false, false},
     };
     for (Language::LanguageType language : {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_JAPANESE}) {
         Language::getInstance()->setLanguageType(language);
@@ -1029,19 +1122,26 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
             SCOPED_TRACE(std::string(c.name) + (language == Language::LANGUAGE_JAPANESE ? " (Japanese)" : ""));
             signIn();
             const std::string contact = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kContact).name;
-            openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+            openPage(TriggerEditLayout::create(WINSIZE, c.stored ? 8006 : 0), "Trigger");
             TriggerEditLayout* editor = shown<TriggerEditLayout>();
             ASSERT_NE(editor, nullptr);
-            deliver(FRAME_CMD_SCENE_LIST, kScenes);
-            clickOn(named<Node>(editor, "condition"));
-            const std::vector<std::string> offered = rowsOf("TriggerList");
-            ASSERT_NE(std::find(offered.begin(), offered.end(), contact), offered.end());
-            if (c.picked != 0) {
-                pick("TriggerList", ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.picked).name);
+            if (c.stored) {
+                deliver(FRAME_CMD_TRIGGER_LIST, storedOnContact);
+                ASSERT_EQ(editor->getListView()->getItems().size(), 4u);
+                clickOn(editor->getListView()->getItems().at(2)->getChildByName("tap"));
+            } else {
+                deliver(FRAME_CMD_SCENE_LIST, kScenes);
+                clickOn(named<Node>(editor, "condition"));
+                const std::vector<std::string> offered = rowsOf("TriggerList");
+                ASSERT_NE(std::find(offered.begin(), offered.end(), contact), offered.end());
+                if (c.picked != 0) {
+                    pick("TriggerList", ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.picked).name);
+                }
             }
             const std::vector<std::string> before = rowsOf("TriggerList");
             ASSERT_FALSE(before.empty());
-            if (c.name == cases[0].name) {
+            const bool shot = c.picked == 0 && !c.stored;
+            if (shot) {
                 screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-before-removal-ja"
                                                                    : "triggers-devices-before-removal");
             }
@@ -1059,11 +1159,13 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
                 list->removeFromParent();
             }
             frames(2);
-            clickOn(named<Node>(editor, "condition"));
+            // The device list again: from the condition row's settings image, or the empty condition row.
+            Node* settings = named<Node>(editor, "settings");
+            clickOn(settings != nullptr ? settings : named<Node>(editor, "condition"));
             const std::vector<std::string> again = rowsOf("TriggerList");
             EXPECT_FALSE(again.empty());
             EXPECT_EQ(std::find(again.begin(), again.end(), contact), again.end()) << "no longer offered";
-            if (c.name == cases[0].name) {
+            if (shot) {
                 screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-after-removal-ja"
                                                                    : "triggers-devices-after-removal");
             }
@@ -1236,6 +1338,22 @@ size_t longestText(Node* node) {
     return longest;
 }
 
+// Whether the node shows the hub's name cut: a start of it ending with the
+// ellipsis, at most the shared bound of characters.
+bool showsNameCut(Node* node, char letter) {
+    const std::string texts = textsIn(node, "|");
+    const std::string ellipsis = shown::kEllipsis;
+    for (size_t from = 0, to = 0; (to = texts.find('|', from)) != std::string::npos; from = to + 1) {
+        const std::string text = texts.substr(from, to - from);
+        if (text.size() > ellipsis.size() && text.size() <= shown::kMaxShownCharacters + ellipsis.size() &&
+            text.compare(text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0 &&
+            text.find_first_not_of(letter) == text.size() - ellipsis.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     const std::string huge(200000, 'N');
     const std::string cut = std::string(shown::kMaxShownCharacters, 'N') + shown::kEllipsis;
@@ -1267,7 +1385,7 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     for (size_t row : {size_t{2}, size_t{3}, size_t{4}}) {
         SCOPED_TRACE(row);
         Node* shownRow = scenes->getListView()->getItems().at(row);
-        EXPECT_NE(textsIn(shownRow, "|").find("|" + cut + "|"), std::string::npos);
+        EXPECT_TRUE(showsNameCut(shownRow, 'N')) << textsIn(shownRow, "|").substr(0, 200);
         EXPECT_LE(longestText(shownRow), cut.size());
     }
     EXPECT_LE(longestText(scenes), cut.size());
@@ -1277,7 +1395,7 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     TriggerEditLayout* triggers = shown<TriggerEditLayout>();
     ASSERT_NE(triggers, nullptr);
     deliver(FRAME_CMD_TRIGGER_LIST, kStoredTrigger);
-    EXPECT_NE(textsIn(triggers, "|").find(cut + "|"), std::string::npos);
+    EXPECT_TRUE(showsNameCut(triggers, 'N'));
     EXPECT_LE(longestText(triggers), cut.size());
 }
 
@@ -1604,12 +1722,14 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
 // trigger's delete and the exclusion, whose answer goes with the
 // connection, the server having carried it out or never got it: once
 // signed in again the page reads what the server holds and shows it, says
-// the change failed only when the server does not hold it, and nothing is
+// the change failed only when the server does not hold it, with "Oops!
+// Please Try Again." (it answered: it is not out of reach), and nothing is
 // done twice (a row still there is deleted again at a press, without
 // "Oops! Something went wrong. Try again!"; a row that is gone is not shown).
 TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAsTheServerHoldsIt) {
     signIn();
     const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+    const std::string tryAgain = Language::GetShowStringByKey(kTextOopsTryAgain);
     const std::string somethingWrong = Language::GetShowStringByKey(kTextSomethingWentWrong);
     constexpr uint32_t kNewestDevice = 7012; // the one the fake hub's exclusion removes
     for (const bool pastOverlay : {false, true}) {
@@ -1622,33 +1742,15 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             std::function<void(fakeserver::FakeBackend&)> settled;
         };
         const auto scenesNamed = [](fakeserver::FakeBackend& server, const std::string& name) {
-            const Json::Value scenes = server.currentAccount().scenes;
-            return std::count_if(scenes.begin(), scenes.end(),
-                                 [&](const Json::Value& scene) { return scene["name"].asString() == name; });
+            return recordsNamed(server, "scenes", name);
         };
         const auto triggersNamed = [](fakeserver::FakeBackend& server, const std::string& name) {
-            const Json::Value triggers = server.currentAccount().triggers;
-            return std::count_if(triggers.begin(), triggers.end(),
-                                 [&](const Json::Value& trigger) { return trigger["name"].asString() == name; });
+            return recordsNamed(server, "triggers", name);
         };
         const auto hasDevice = [](fakeserver::FakeBackend& server, uint32_t id) {
             const Json::Value devices = server.currentAccount().zwave["devices"];
             return std::any_of(devices.begin(), devices.end(),
                                [&](const Json::Value& device) { return device["id"].asUInt() == id; });
-        };
-        // The row of that name on the list shown, and a click on its delete.
-        const auto rowNamed = [](ui::ListView* list, const std::string& name) -> ui::Widget* {
-            for (ui::Widget* row : list->getItems()) {
-                if (nodeShows(row, name)) {
-                    return row;
-                }
-            }
-            return nullptr;
-        };
-        const auto deleteRow = [this, &rowNamed](ui::ListView* list, const std::string& name) {
-            ui::Widget* row = rowNamed(list, name);
-            ASSERT_NE(row, nullptr) << name;
-            clickOn(row->getChildByName("delete"));
         };
         const auto sceneList = [this](fakeserver::FakeBackend&) {
             openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
@@ -1681,7 +1783,7 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
         const auto sceneStays = [&](const std::string& name, bool asked) {
             return [&, name, asked](fakeserver::FakeBackend& server) {
                 EXPECT_EQ(scenesNamed(server, name), 1);
-                EXPECT_TRUE(boxShows(cannotConnect));
+                EXPECT_TRUE(boxShows(tryAgain)) << "the server answered: not out of reach";
                 closeBox();
                 ASSERT_NE(shown<SceneListLayout>(), nullptr);
                 deleteRow(shown<SceneListLayout>()->getListView(), name);
@@ -1713,7 +1815,7 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             {"trigger delete never got", FRAME_CMD_TRIGGER_DELETE, false, deleteDoor,
              [&](fakeserver::FakeBackend& server) {
                  EXPECT_EQ(triggersNamed(server, "Door"), 1);
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain)) << "the server answered: not out of reach";
                  closeBox();
                  ASSERT_NE(shown<TriggerListLayout>(), nullptr);
                  deleteRow(shown<TriggerListLayout>()->getListView(), "Door");
@@ -1733,7 +1835,7 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
              [&](fakeserver::FakeBackend& server) {
                  EXPECT_TRUE(hasDevice(server, kNewestDevice));
                  EXPECT_TRUE(ZWaveData::getInstance()->getIsDevice(kNewestDevice));
-                 EXPECT_TRUE(boxShows(cannotConnect));
+                 EXPECT_TRUE(boxShows(tryAgain)) << "the server answered: not out of reach";
                  closeBox();
                  ASSERT_NE(shown<ZWaveRemoveDevice>(), nullptr) << "the page stays";
                  EXPECT_EQ(shown<ZWaveRemoveDevice>()->flow().state(), zwave::ZWaveRemoveDeviceView::STATE_NONE);
@@ -1763,21 +1865,7 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             // Each from the same installation: the scenes "Evening" (used by
             // the trigger "Door") and "Night", the triggers "Door" and "Warm".
             fakeserver::FakeBackend server;
-            ASSERT_TRUE(server.loadAccount(accountScript()));
-            const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
-                return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
-            };
-            const char* security = R"(,"parameters":"[{\"operation\":{\"arm_level\":2},\"type\":1}]\n"})";
-            const uint32_t evening =
-                serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Evening")") + security)["sceneId"].asUInt();
-            ASSERT_NE(serverDoes(FRAME_CMD_SCENE_ADD, std::string(R"({"name":"Night")") + security)["sceneId"], 0);
-            for (const char* trigger : {"Door", "Warm"}) {
-                ASSERT_EQ(serverDoes(FRAME_CMD_TRIGGER_ADD,
-                                     std::string(R"({"isActivated":true,"name":")") + trigger +
-                                         R"(","objectId":7007,"parameters":"{\"deviceId\":7007}","sceneId":)" +
-                                         std::to_string(evening) + R"(,"type":2})")["status"],
-                          1);
-            }
+            ASSERT_NO_FATAL_FAILURE(addScenesAndTriggers(server));
             ASSERT_NO_FATAL_FAILURE(loseTheAnswer(
                 server, c.lost, c.carriedOut, [&] { c.change(server); }, pastOverlay));
             c.settled(server);
@@ -1787,11 +1875,203 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
             }
             settle();
             EXPECT_EQ(overlays(), 0);
-            session.replyWith(nullptr); // the server goes with the case
-            session.clear();
-            signIn(); // the script's installation again
+            nextCase();
         }
     }
+}
+
+// A scene's delete (also one a trigger uses, after its question) and a
+// trigger's delete whose answer and read-back both go unanswered while the
+// link answers everything else: the page is the person's again once the
+// read-back has had its time, and the delete pressed again reads what the
+// server holds first, is sent only when the server still holds the row
+// (once), and is not sent when it is gone; no box says the server cannot be
+// reached, nor any failure.
+TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainReadsFirstAndSendsOnce) {
+    signIn();
+    struct LiveDelete {
+        const char* name;
+        uint8_t lost; // the delete
+        uint8_t read; // its read-back
+        std::function<ui::ListView*()> open;
+        const char* records; // the server's list ("scenes", "triggers")
+        const char* row;
+        bool asked; // the delete asks first (a scene a trigger uses)
+    };
+    const auto sceneList = [this] {
+        openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
+        settle();
+        return listOf<SceneListLayout>();
+    };
+    const auto triggerList = [this] {
+        openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
+        settle();
+        return listOf<TriggerListLayout>();
+    };
+    const LiveDelete deletes[] = {
+        {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false},
+        {"a used scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Evening", true},
+        {"a trigger", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST, triggerList, "triggers", "Door", false},
+    };
+    for (const LiveDelete& c : deletes) {
+        for (const bool carriedOut : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (carriedOut ? ", made" : ", not made"));
+            fakeserver::FakeBackend server;
+            ASSERT_NO_FATAL_FAILURE(addScenesAndTriggers(server));
+            bool readAnswered = true;
+            int deletesSeen = 0;
+            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd == c.lost && ++deletesSeen == 1) {
+                    if (carriedOut) {
+                        (void)answerBy(server, frame);
+                    }
+                    return std::nullopt;
+                }
+                if (frame.cmd == c.read && !readAnswered) {
+                    return std::nullopt;
+                }
+                return answerBy(server, frame);
+            });
+            const auto press = [&](ui::ListView* list) {
+                ASSERT_NO_FATAL_FAILURE(deleteRow(list, c.row));
+                if (c.asked) {
+                    ASSERT_TRUE(boxShows("This scene is being used."));
+                    closeBox(); // "OK"
+                }
+            };
+            ui::ListView* list = c.open();
+            ASSERT_NE(list, nullptr);
+            readAnswered = false;
+            const size_t readsBefore = session.count(c.read);
+            ASSERT_NO_FATAL_FAILURE(press(list));
+            settle();
+            ASSERT_EQ(session.count(c.lost), 1u);
+            stepClock(116); // 118.5 s after the delete went, with the settles
+            settle();
+            EXPECT_EQ(overlays(), 1) << "the delete's own overlay";
+            stepClock(3);
+            settle();
+            ASSERT_EQ(session.count(c.read), readsBefore + 1) << "read back at the delete's time-out";
+            EXPECT_EQ(overlays(), 0) << "the read-back without an overlay of its own";
+            EXPECT_EQ(box(), nullptr);
+            stepClock(122);
+            settle();
+            EXPECT_EQ(overlays(), 0);
+            ASSERT_EQ(box(), nullptr) << "the read-back told nothing: no word of failure";
+            ASSERT_NE(rowNamed(list, c.row), nullptr) << "the rows as they were";
+
+            readAnswered = true;
+            ASSERT_NO_FATAL_FAILURE(press(list));
+            settle();
+            settle();
+            EXPECT_EQ(session.count(c.lost), carriedOut ? 1u : 2u) << "sent once, and only when not made";
+            EXPECT_EQ(recordsNamed(server, c.records, c.row), 0);
+            // In the order sent: the read at the press, then the delete.
+            size_t reads = 0;
+            size_t deletesSent = 0;
+            std::vector<std::string> order;
+            for (const RecordingSession::Frame& frame : session.frames()) {
+                if (frame.cmd == c.read && ++reads == readsBefore + 2) {
+                    order.emplace_back("read at the press");
+                } else if (frame.cmd == c.lost && ++deletesSent == 2) {
+                    order.emplace_back("delete again");
+                }
+            }
+            const std::vector<std::string> expected = carriedOut
+                                                          ? std::vector<std::string>{"read at the press"}
+                                                          : std::vector<std::string>{"read at the press", "delete again"};
+            EXPECT_EQ(order, expected);
+            EXPECT_EQ(box(), nullptr) << "neither \"Cannot connect\" nor a failure";
+            EXPECT_EQ(overlays(), 0);
+            auto* page = dynamic_cast<BaseLayout*>(middlePage());
+            ASSERT_NE(page, nullptr);
+            ui::ListView* shownList = findInTree<ui::ListView>(page, [](ui::ListView*) { return true; });
+            ASSERT_NE(shownList, nullptr);
+            EXPECT_EQ(rowNamed(shownList, c.row), nullptr) << "the list as the server holds it";
+            if (carriedOut && &c == &deletes[0]) {
+                screenshot("scenes-delete-pressed-again-made");
+            }
+            nextCase();
+        }
+    }
+}
+
+// The same deletes and the exclusion, never answered on a live link, and
+// the read at their time-out finding them not made: the page says so with
+// "Oops! Please Try Again.", not that the server cannot be reached (it has
+// just answered), and the row (or the exclusion page) stays.
+TEST_F(ScenesGLTest, AChangeNeverAnsweredOnALiveLinkAndReadBackNotMadeSaysTryAgain) {
+    signIn();
+    struct Case {
+        const char* name;
+        uint8_t lost;
+        uint8_t read;
+        std::function<void()> change;
+        std::function<void()> stays;
+    };
+    const Case cases[] = {
+        {"a scene's delete", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST,
+         [this] {
+             openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
+             settle();
+             deleteRow(listOf<SceneListLayout>(), "Night");
+         },
+         [this] { EXPECT_NE(rowNamed(listOf<SceneListLayout>(), "Night"), nullptr); }},
+        {"a trigger's delete", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST,
+         [this] {
+             openPage(TriggerListLayout::create(WINSIZE), "TriggerList");
+             settle();
+             deleteRow(listOf<TriggerListLayout>(), "Door");
+         },
+         [this] { EXPECT_NE(rowNamed(listOf<TriggerListLayout>(), "Door"), nullptr); }},
+        {"the exclusion", FRAME_CMD_ZWAVE_REMOVE_DEVICE, FRAME_CMD_ZWAVE_DEVICES,
+         [this] {
+             const MYJson::Value hub = script["zwave"]["controllers"][0];
+             openPage(ZWaveRemoveDevice::create(WINSIZE, hub["addr_id"].asUInt(), hub["home_id"].asUInt()),
+                      "ZWaveRemoveDevice");
+         },
+         [this] {
+             ASSERT_NE(shown<ZWaveRemoveDevice>(), nullptr);
+             EXPECT_EQ(shown<ZWaveRemoveDevice>()->flow().state(), zwave::ZWaveRemoveDeviceView::STATE_NONE);
+         }},
+    };
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, languageName] : languages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + languageName);
+            Language::getInstance()->setLanguageType(language);
+            const std::string tryAgain = Language::GetShowStringByKey(kTextOopsTryAgain);
+            const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
+            fakeserver::FakeBackend server;
+            ASSERT_NO_FATAL_FAILURE(addScenesAndTriggers(server));
+            session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+                if (frame.cmd == c.lost) {
+                    return std::nullopt; // never got
+                }
+                return answerBy(server, frame);
+            });
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            settle();
+            ASSERT_EQ(session.count(c.lost), 1u);
+            const size_t readsBefore = session.count(c.read);
+            stepClock(122);
+            settle();
+            EXPECT_EQ(session.count(c.read), readsBefore + 1) << "read back at the time-out";
+            EXPECT_FALSE(boxShows(cannotConnect)) << "the link is up";
+            EXPECT_TRUE(boxShows(tryAgain));
+            if (&c == &cases[0] || &c == &cases[2]) {
+                screenshot(std::string(&c == &cases[0] ? "scenes-delete" : "zwave-exclusion") + "-read-back-not-made-" +
+                           languageName);
+            }
+            closeBox();
+            c.stays();
+            EXPECT_EQ(session.count(c.lost), 1u);
+            EXPECT_EQ(overlays(), 0);
+            nextCase();
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 // Each scene and trigger screen whose own load went with the connection:

@@ -12,6 +12,7 @@
 // with the connection the link gives up, are made once and found so once
 // signed in again.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
+#include "tests/support/DesignSpace.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
@@ -490,6 +491,34 @@ TEST_F(ScenesProgramE2ETest, ScenesAndTriggersOnGoneDevicesAreDeletedOnceBothLis
     EXPECT_FALSE(backendHas("scenes: deleted scene 5002"));
     EXPECT_TRUE(session.program().waitFor(logged::scenes(1, 1), reloading))
         << "a fresh list in its mode: " << session.program().output();
+}
+
+// A scene named by another client with a hundred thousand letters: in the
+// editing list its row stops short of its settings and delete buttons, so
+// that part of its row looks as that of a scene with a short name.
+TEST_F(ScenesProgramE2ETest, ASceneNameOfAnyLengthStopsShortOfItsRowsButtons) {
+    Json::Value script = storedScript();
+    script["scenes"][0]["name"] = std::string(100000, 'N');
+    script["triggers"] = Json::Value(Json::arrayValue);
+    ASSERT_NO_FATAL_FAILURE(start(script, logged::kHomeWithTiles));
+    ASSERT_NO_FATAL_FAILURE(openFromMenu(design::kSceneRow, logged::scenes(2, 0)));
+    session.screenshot("scenes-program-long-name-list");
+    ASSERT_NO_FATAL_FAILURE(step(design::kRightButton, logged::scenes(2, 1)));
+    tess::test::WindowPicture shown;
+    ASSERT_TRUE(session.pictureAtRest(&shown));
+    (void)session.keep(shown, "scenes-program-long-name-editing-list");
+    const tess::Size window(static_cast<float>(shown.width), static_cast<float>(shown.height));
+    // From a little left of the settings button to the row's right end,
+    // over the middle of the row (clear of its separator lines): the long
+    // name's row looks there as the short name's does.
+    const auto band = [&](int row) {
+        const Vec2 from = tess::test::programWindowPixelOf(Vec2(440, design::editButton(row).y + 35), window);
+        const Vec2 to = tess::test::programWindowPixelOf(Vec2(640, design::editButton(row).y - 35), window);
+        return ProgramSession::meanGrey(shown, static_cast<int>(from.x), static_cast<int>(from.y),
+                                        static_cast<int>(to.x - from.x), static_cast<int>(to.y - from.y));
+    };
+    ASSERT_GT(band(1), 0.0) << "the short name's row, its buttons";
+    EXPECT_NEAR(band(0), band(1), 0.002) << "the long name runs under the buttons of its row";
 }
 
 } // namespace scenes_program_test
