@@ -210,12 +210,19 @@ void CameraSettingView::onSaved(const netlink::Reply& reply) {
         }
         const uint32_t addrId = m_cameraInfo.addrId;
         // The camera's reboot applies the saved standard whatever page the
-        // box ends over; only the way home is this page's.
+        // box ends over, and whatever took it: with the link fallen
+        // meanwhile (a notice, a re-login page) it goes once signed in
+        // again. Only the way home is this page's.
         const PopListView::CloseWorkForNextBox reboot([addrId](bool) {
             MYJson::Value payload(MYJson::objectValue);
             payload["command"] = kDeviceReboot;
-            (void)sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload),
-                            netlink::deviceFrameCrypto(), addrId);
+            if (!netlink::session().sendOrOwe(netlink::requestOn(netlink::Request::Road::Queue,
+                                                                 FRAME_CMD_CAMERA_COMMAND,
+                                                                 QelUtils::getFastString(payload),
+                                                                 netlink::deviceFrameCrypto(), addrId))) {
+                tess::log("CameraSettingView: the reboot of the camera at %u goes once the link is signed in again",
+                          addrId);
+            }
         });
         showMessageBox(Language::getInstance()->getStringByKey(kTextRebootToApply), "",
                        [](tess::Ref*) { loadHome(); });

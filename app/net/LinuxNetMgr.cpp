@@ -540,6 +540,11 @@ void LinuxNetMgr::resumeSignIn() {
     if (payload.empty()) {
         return;
     }
+    if (signOutOwed) {
+        tess::log("LinuxNetMgr: the server's sign-out is owed; no relogin goes, the account signs out");
+        signOutDue = true;
+        return;
+    }
     {
         AutoLinuxLock lock(&m_hostLock);
         if (!m_reloginHoldHost.empty() && m_reloginHoldHost == m_currentHost && m_reloginHoldPort == m_currentPort) {
@@ -648,6 +653,16 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         if (bus->connectionLeft(boundConnection)) {
             tess::log("OnFrame(%s,%s): the answer of a connection being left; not taken", getCMDName(cmd).c_str(),
                       getCMDType(type).c_str());
+            return;
+        }
+        if (cmd == FRAME_CMD_USER_RELOGIN && m_bIsLoginSuccess) {
+            // One sign-in a connection: a relogin sent again while the
+            // first was still unanswered (the server's key asked for
+            // again) is answered too, and that answer signs nothing in
+            // twice, nor loads the account twice.
+            tess::log("OnFrame(%s,%s): this connection is signed in already; the answer of a relogin sent again "
+                      "is not taken",
+                      getCMDName(cmd).c_str(), getCMDType(type).c_str());
             return;
         }
         if (intOf(json, "status") == 1) {

@@ -178,6 +178,12 @@ public:
     // however often the connection is made again. An empty host ends the
     // hold. Any thread.
     void holdRelogins(const std::string& host, unsigned port);
+    // While the server's sign-out is owed (Session::setSignOutOwed) a
+    // connect sends no relogin: it marks the sign-out due, taken once by
+    // the session manager, which has the shell sign out. Any thread.
+    void setSignOutOwed(bool owed) { signOutOwed = owed; }
+    bool isSignOutOwed() const { return signOutOwed; }
+    bool takeSignOutDue() { return signOutDue.exchange(false); }
     int GetSocket() const { return m_socket; }
     bool getIsIpv6() const { return m_bIsIpv6; }
     std::string getHostIP();
@@ -299,6 +305,8 @@ private:
     std::atomic<bool> m_bIsLoginSuccess{false};
     std::atomic<uint64_t> reloginCount{0};
     std::atomic<uint64_t> reloginOwed{0}; // see takeReloginOwed
+    std::atomic<bool> signOutOwed{false}; // see setSignOutOwed
+    std::atomic<bool> signOutDue{false};  // see setSignOutOwed
     // The number of the connection made last (m_stateLock when it changes);
     // a sign-in answer is bound to the connection it was read on.
     std::atomic<uint64_t> m_connectionNumber{0};

@@ -97,6 +97,9 @@ public:
     virtual std::string getCurPartName() { return ""; }
     virtual void GotoReloginScene() {}
     virtual void GotoLoginScene() {}
+    // While a sign-out the server asked for is owed (its notice's box is
+    // still up): does it now and answers true; otherwise false.
+    virtual bool signOutIfAsked() { return false; }
     virtual void UpdateState(const std::string& /*partName*/) {}
     // The confirm box with the text of the given language tag, an empty
     // title and no parent; without a shell no box is shown and neither

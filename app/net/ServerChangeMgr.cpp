@@ -142,6 +142,7 @@ ServerChangeMgr::~ServerChangeMgr() {
         link->holdRelogins("", 0);
     }
     m_frameList.clear();
+    m_owedFrames.clear();
     if (instance == this) {
         instance = nullptr;
     }
@@ -183,6 +184,53 @@ bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::s
     return link->sendFrame(cmd, type, data, cry, dst);
 }
 
+bool ServerChangeMgr::signedInHere() {
+    return m_eStatus == APP_SERVER_READY && link != nullptr && !link->CheckIsDisconnect() &&
+           link->GetConnectState() == netlink::kConnected && link->getIsLoginSuccess();
+}
+
+bool ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                       uint32_t dst) {
+    t_Frame frame = frameNow(cmd, type, data, cry, dst);
+    frame.owed = true;
+    frame.owedTo = netlink::account().getContactNbr();
+    if (signedInHere()) {
+        tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
+        m_frameList.push_back(frame);
+        return true;
+    }
+    tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes once the link is signed in again", cmd, type);
+    m_owedFrames.push_back(frame);
+    return false;
+}
+
+void ServerChangeMgr::keepOwed(const t_Frame& frame) {
+    tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] is kept; it goes once the link is signed in again", frame.cmd,
+              frame.type);
+    m_owedFrames.push_back(frame);
+}
+
+void ServerChangeMgr::releaseOwed() {
+    if (m_owedFrames.empty() || !signedInHere()) {
+        return;
+    }
+    const int signedIn = netlink::account().getContactNbr();
+    for (t_Frame& frame : m_owedFrames) {
+        if (frame.owedTo != signedIn) {
+            // A request of the account signed out since is not this one's.
+            tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] was owed to another account; not sent", frame.cmd,
+                      frame.type);
+            dropped(frame);
+            continue;
+        }
+        tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] owed since before the sign-in goes now", frame.cmd,
+                  frame.type);
+        frame.time = now();
+        m_frameList.push_back(std::move(frame));
+    }
+    m_owedFrames.clear();
+}
+
 void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst) {
     if (!isSignInRequest(cmd) || cry != kCryptoRSA || m_bKeyOfThisConnection) {
@@ -194,6 +242,10 @@ void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::st
 
 void ServerChangeMgr::cleanQueue() {
     for (const t_Frame& frame : m_frameList) {
+        if (frame.owed) {
+            keepOwed(frame);
+            continue;
+        }
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
         dropped(frame);
     }
@@ -411,6 +463,13 @@ void ServerChangeMgr::checkVersion() {
 
 void ServerChangeMgr::sendHead(const char* logFormat) {
     const t_Frame& head = m_frameList.front();
+    if (head.cmd == FRAME_CMD_USER_RELOGIN && link->isSignOutOwed()) {
+        tess::log("ServerChangeMgr: the server's sign-out is owed; the relogin is not sent, the account signs out");
+        dropped(head);
+        m_frameList.pop_front();
+        m_bSignOutDue = true;
+        return;
+    }
     // A frame the link refuses (dropping, or no key to protect it with)
     // stays at the head until it is accepted or expires.
     if (!link->sendFrame(head.cmd, head.type, head.data, head.cry, head.dst)) {
@@ -424,6 +483,7 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
         m_lastRelogin = head.data;
         m_tReloginSentAt = now();
         m_reloginOwedOn = 0;
+        m_reloginResentOn = 0;
         if (m_tReloginRetryAt != 0 && m_tReloginRetryAt <= m_tReloginSentAt) {
             m_tReloginRetryAt = 0; // the try of this turn is out
             m_reloginRetryOutOn = link->connectionNumber();
@@ -501,11 +561,37 @@ void ServerChangeMgr::relearnServerKey() {
         // Ahead of the frames that wait for the sign-in it resumes.
         sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
         m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
+        m_reloginResentOn = link->connectionNumber();
     }
     if (isRegisterServer()) {
         setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
     } else {
         setChangeStatus(APP_SERVER_GET_RSA_KEY);
+    }
+}
+
+void ServerChangeMgr::dropResentRelogin() {
+    if (m_reloginResentOn == 0) {
+        return;
+    }
+    const bool sameConnection = m_reloginResentOn == link->connectionNumber();
+    m_reloginResentOn = 0;
+    if (!sameConnection) {
+        return; // the next connection resumes the sign-in itself
+    }
+    // The relogin taken for unread was read after all: the one queued in
+    // its place would be a second sign-in.
+    m_reloginOwedOn = 0;
+    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
+        if (queued->cmd != FRAME_CMD_USER_RELOGIN) {
+            ++queued;
+            continue;
+        }
+        tess::log("ServerChangeMgr: the relogin that went unanswered for %lld s is answered; the one queued again "
+                  "is not sent",
+                  static_cast<long long>(kReloginAnswerWait));
+        dropped(*queued);
+        queued = m_frameList.erase(queued);
     }
 }
 
@@ -689,9 +775,18 @@ bool ServerChangeMgr::keyWaitEnded(int64_t current) {
 void ServerChangeMgr::update(float /*dt*/) {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
     const int64_t current = now();
+    // Where a relogin would have gone while the server's sign-out is owed.
+    if (link->takeSignOutDue() || m_bSignOutDue) {
+        m_bSignOutDue = false;
+        (void)netlink::shell().signOutIfAsked();
+    }
     if (!m_frameList.empty() && current - m_frameList.front().time > kFrameExpiry) {
-        tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
-        dropped(m_frameList.front());
+        if (m_frameList.front().owed) {
+            keepOwed(m_frameList.front());
+        } else {
+            tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
+            dropped(m_frameList.front());
+        }
         m_frameList.pop_front();
     }
     followNamedServer();
@@ -782,6 +877,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         break;
     case APP_SERVER_READY:
         resumeOwedRelogin();
+        releaseOwed();
         if (!m_frameList.empty() &&
             (link->getIsLoginSuccess() || !checkNeedLoginFrame(m_frameList.front().cmd))) {
             sendHead("(App)发送Frame[cmd=%d,type=%d]");
@@ -1012,6 +1108,7 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
         if (reply) {
             m_tReloginSentAt = 0; // the server read it, whatever it answered
             m_reloginRetryOutOn = 0;
+            dropResentRelogin();
             // The link's own relogin of this connection may be answered
             // before a tick has seen it go: it is not waited for after this.
             m_reloginsSeen = link->reloginsSent();

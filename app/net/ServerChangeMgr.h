@@ -45,6 +45,10 @@ public:
         uint32_t dst = 0xFFFFFFFF;
         int64_t time = 0;
         uint64_t ask = 0; // the bus's ask waiting for its answer (0: none)
+        // Owed to the account signed in as this contact (sendWhenSignedIn):
+        // kept across a change of server and past its expiry.
+        bool owed = false;
+        int owedTo = 0;
     };
 
     static constexpr float kTickInterval = 0.1f;     // seconds
@@ -107,6 +111,14 @@ public:
     [[nodiscard]] bool sendFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst);
     bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    // A request owed to the signed-in session (Session::sendOrOwe): queued
+    // now while the link is up and signed in on the application server
+    // (true), else kept aside (false) until it is; either way a change of
+    // server or its expiry keeps it for the next sign-in, and it goes only
+    // if that sign-in is the same account's (the contact number it was
+    // owed under). Main thread.
+    bool sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    [[nodiscard]] size_t owedCount() const { return m_owedFrames.size(); }
     // A request that a page wrote on the link itself, past the queue (the
     // forgotten-password request): one that leaves before the sign-in is
     // watched as the queued ones are, and sent again from the queue under
@@ -144,6 +156,11 @@ public:
 
 private:
     void sendHead(const char* logFormat);
+    [[nodiscard]] bool signedInHere();
+    // An owed frame that leaves the queue unsent is kept for the next sign-in.
+    void keepOwed(const t_Frame& frame);
+    // On a signed-in connection the owed frames of its account join the queue.
+    void releaseOwed();
     // Tells the frame's ask, if one waits, that its frame will never go.
     void dropped(const t_Frame& frame);
     // Asks the link to reconnect when it is connected to another server
@@ -160,6 +177,9 @@ private:
     // A frame stamped with the current time and the ask being sent.
     t_Frame frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst) const;
     void relearnServerKey();
+    // The relogin that relearnServerKey queued, still waiting for the key,
+    // goes no more once the one it replaced is answered on that connection.
+    void dropResentRelogin();
     // A relogin owed on the present connection (the link's own could not go
     // for want of the key, or the server did not read the last one) goes
     // ahead of the queue once the application server is ready again.
@@ -218,6 +238,7 @@ private:
 
     Status m_eStatus = REGISTER_SERVER_CONNECT;
     std::list<t_Frame> m_frameList;
+    std::list<t_Frame> m_owedFrames; // waiting for a sign-in, oldest first
     int64_t m_tStatusTime = 0;
     int64_t m_waitingLoggedAt = 0; // 0: not yet logged in this state
     bool m_bVersionChecked = false;
@@ -228,6 +249,7 @@ private:
     t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
     int64_t m_tSignInSentAt = 0;     // when it went
     uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
+    uint64_t m_reloginResentOn = 0;  // the connection whose relogin relearnServerKey queued again, unsent (0: none)
     int64_t m_tKeyWaitSince = 0;     // when the key state began asking on this connection (0: not asking)
     int m_reloginRefusals = 0;        // refused in a row by the server below since the last sign-in
     std::string m_reloginRefuserHost; // the server endpoint that refused them ("": none)
@@ -243,6 +265,7 @@ private:
     std::string m_namedHost;           // the server to try at the next tick ("": none)
     uint16_t m_namedPort = 0;
     std::string m_lastRelogin;         // the payload of the last relogin let out of the queue
+    bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

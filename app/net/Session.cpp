@@ -104,6 +104,14 @@ public:
                             uint32_t destination) override {
         return manager()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
     }
+    bool sendOrOwe(const Request& request) override {
+        if (isLinked() && isLoginSuccess() && request.road == Request::Road::Send &&
+            link()->sendFrame(request.cmd, request.type, request.payload, request.crypto, request.destination)) {
+            return true;
+        }
+        return manager()->sendWhenSignedIn(request.cmd, request.type, request.payload, request.crypto,
+                                           request.destination);
+    }
     bool sendP2PFrame(uint32_t kind, const std::string& data) override {
         return link()->sendP2PFrame(kind, data);
     }
@@ -126,6 +134,7 @@ public:
     void waitForRegisterServer() override { manager()->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT); }
     int64_t reloginRoundsSince() override { return manager()->reloginRoundsSince(); }
     void endReloginRounds() override { manager()->endReloginRounds(); }
+    void setSignOutOwed(bool owed) override { link()->setSignOutOwed(owed); }
     void setCameraView(CameraViewLink* view) override { link()->setVideoPlayView(view); }
     CameraViewLink* cameraView() override { return link()->getVideoPlayView(); }
     void withCameraView(const std::function<void(CameraViewLink*)>& use) override {

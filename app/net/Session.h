@@ -14,6 +14,9 @@
 //                       server in use is ready); true even with the link down.
 //   - queueFrameIfLinked: queued as queueFrame, but false at once (nothing
 //                       queued) while the link is down, so a page can say so.
+//   - sendOrOwe:        a box's own request (what its close does for the
+//                       program): sent now on its road while the link is
+//                       up and signed in, else owed until it is again.
 //   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
 // changeRegisterServer, reconnect and the video connection's open and stop
 // steer the connections themselves.
@@ -120,6 +123,14 @@ public:
                             uint32_t destination) = 0;
     [[nodiscard]] virtual bool queueFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& payload,
                                                   int crypto, uint32_t destination) = 0;
+    // A request that must reach the signed-in session however its box ended
+    // (the link fallen with it, a re-login page moving it elsewhere): while
+    // the link is up and signed in it goes now by its road (Send: written
+    // on the link; any other: queued); otherwise the session manager keeps
+    // it and sends it once the link is signed in again for the same
+    // account, and a change of server meanwhile does not clear it. True
+    // when it went now; false when it waits for that sign-in.
+    [[nodiscard]] virtual bool sendOrOwe(const Request& request) = 0;
 
     // ----- The side channels -------------------------------------------------
 
@@ -153,6 +164,11 @@ public:
     // end, after which such an answer begins them afresh.
     [[nodiscard]] virtual int64_t reloginRoundsSince() = 0;
     virtual void endReloginRounds() = 0;
+    // The server has asked for a sign-out that waits for its box (true)
+    // or it is done (false). While it is owed no relogin goes: where the
+    // link would sign in again (a connect, a relogin leaving the queue) it
+    // signs out instead, through the shell (ShellHooks::signOutIfAsked).
+    virtual void setSignOutOwed(bool owed) = 0;
 
     // ----- The camera view the live streams go to ------------------------------
     //

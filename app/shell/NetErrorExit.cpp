@@ -27,6 +27,7 @@ void endAskedSignOut(unsigned box, bool read) {
         return;
     }
     s_askedSignOutBox = 0;
+    netlink::session().setSignOutOwed(false);
     tess::log("NetErrorExit: the sign-out the server asked for is done (its box %s)",
               read ? "closed" : "went unread");
     AccountData::getInstance()->resetAccountData();
@@ -62,6 +63,8 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
         const std::string message = Language::GetShowStringByKey(kTextLoginAgain);
         const unsigned box = ++s_noticeBoxes;
         s_askedSignOutBox = box;
+        // No relogin goes meanwhile: the link signs out instead.
+        netlink::session().setSignOutOwed(true);
         const auto signOut = [box](tess::Ref*) { endAskedSignOut(box, true); };
         // However the box ends, the sign-out is done: it needs no page.
         const PopListView::CloseWorkForNextBox work([box](bool closed) { endAskedSignOut(box, closed); });

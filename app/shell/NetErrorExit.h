@@ -6,7 +6,8 @@
 //           server's sign-out is done however the box ends: taken away
 //           unread (another box, its scene replaced), the sign-in page
 //           shows the text again; and a re-login asked for meanwhile signs
-//           out instead (signOutIfAsked);
+//           out instead (signOutIfAsked), as does a relogin of the link's
+//           own (Session::setSignOutOwed);
 //   3       the silent re-login (or the sign-in scene);
 //   1, 2    "<screen>: FRAME_CMD_NET_ERROR <code>" is logged and the link is
 //           dropped to connect again;

@@ -4,6 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/shell/ShellArea.h"
 #include "app/widgets/PopListView.h"
 #include "engine/platform/Application.h"
@@ -18,6 +19,8 @@ std::string ShellNetHooks::getCurPartName() {
 void ShellNetHooks::GotoReloginScene() { ::GotoReloginScene(); }
 
 void ShellNetHooks::GotoLoginScene() { ::GotoLoginScene(); }
+
+bool ShellNetHooks::signOutIfAsked() { return shell::signOutIfAsked(); }
 
 void ShellNetHooks::UpdateState(const std::string& partType) { ::UpdateState(partType); }
 

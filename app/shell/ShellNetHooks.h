@@ -15,6 +15,7 @@ public:
     std::string getCurPartName() override;
     void GotoReloginScene() override;
     void GotoLoginScene() override;
+    bool signOutIfAsked() override;
     void UpdateState(const std::string& partType) override;
     void showOKCancelBox(int messageTag, const std::function<void()>& onOk,
                          const std::function<void()>& onCancel) override;

@@ -78,13 +78,21 @@ public:
 
     // Link down: sendFrame, queueFrameIfLinked and the peer sends answer false
     // (and keep nothing), isLinked is false, connectState kDisconnected.
+    // Linked and signed in again, the requests owed meanwhile (sendOrOwe)
+    // go, queued, as the session manager sends them.
     void setLinked(bool linked) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_linked = linked;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_linked = linked;
+        }
+        releaseOwed();
     }
     void setLoginSuccess(bool success) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_loginSuccess = success;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_loginSuccess = success;
+        }
+        releaseOwed();
     }
     void setVideoConnected(bool connected) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -208,6 +216,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_registerServerWaits;
     }
+    // The requests owed to the next sign-in (sendOrOwe), not sent yet.
+    std::vector<Frame> owed() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_owed;
+    }
+    // Whether the server's sign-out is owed, as the shell last said.
+    bool signOutOwed() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_signOutOwed;
+    }
     // The clip uploads registered and not yet removed.
     std::vector<FTP_UPLOAD_DATA*> uploads() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -286,6 +304,21 @@ public:
                             uint32_t destination) override {
         return keepIfLinked(Road::QueuedIfLinked, cmd, type, payload, crypto, destination);
     }
+    bool sendOrOwe(const netlink::Request& request) override {
+        const bool now = isLinked() && isLoginSuccess();
+        const Road road = request.road == netlink::Request::Road::Send ? Road::Sent : Road::Queued;
+        Frame frame = serverFrame(road, request.cmd, request.type, request.payload, request.crypto,
+                                  request.destination);
+        if (!now) {
+            frame.road = Road::Queued;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_owed.push_back(frame);
+            return false;
+        }
+        keep(frame);
+        (void)answer(frame);
+        return true;
+    }
     bool sendP2PFrame(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P, kind, data); }
     bool sendP2PFrame2(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P2, kind, data); }
     void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
@@ -334,6 +367,10 @@ public:
     int64_t reloginRoundsSince() override { return m_reloginRoundsSince.load(); }
     void endReloginRounds() override { m_reloginRoundsSince = 0; }
     void setReloginRoundsSince(int64_t second) { m_reloginRoundsSince = second; }
+    void setSignOutOwed(bool owed) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signOutOwed = owed;
+    }
     // The camera view registration, kept as the link keeps it.
     void setCameraView(netlink::CameraViewLink* view) override {
         std::lock_guard<std::mutex> lock(m_viewMutex);
@@ -440,6 +477,20 @@ private:
         frame.destination = destination;
         return frame;
     }
+    void releaseOwed() {
+        std::vector<Frame> owed;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_linked || !m_loginSuccess) {
+                return;
+            }
+            owed.swap(m_owed);
+        }
+        for (const Frame& frame : owed) {
+            keep(frame);
+            (void)answer(frame);
+        }
+    }
     bool keepIfLinked(Road road, uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                       uint32_t destination) {
         if (!isLinked()) {
@@ -522,6 +573,8 @@ private:
     std::vector<std::string> m_serverChanges;
     int m_registerServerWaits = 0;
     std::atomic<int64_t> m_reloginRoundsSince{0};
+    bool m_signOutOwed = false;
+    std::vector<Frame> m_owed; // sendOrOwe's, waiting for the link signed in
     std::vector<FTP_UPLOAD_DATA*> m_uploads;
     // The registered camera view, under its own lock (a use may send).
     std::mutex m_viewMutex;

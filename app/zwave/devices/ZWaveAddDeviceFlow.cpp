@@ -290,16 +290,24 @@ void ZWaveAddDeviceFlow::timeout() {
     // the settings is the page's, and goes with it.
     const uint32_t addrId = m_addrId;
     m_host.showMessageDoing(
-        controllerText(kTextAddDeviceTimeout), [addrId] { stopInclusion(addrId); }, [this] { leave(); });
+        controllerText(kTextAddDeviceTimeout), [addrId] { stopInclusion(addrId, true); }, [this] { leave(); });
 }
 
-void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId) {
-    (void)sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId);
-    tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
+void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId, bool owedIfDown) {
+    const bool sent = owedIfDown ? sendToControllerOrOwe(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId)
+                                 : sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId);
+    if (sent) {
+        tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
+    } else if (owedIfDown && addrId != 0) {
+        tess::log("ZWaveAddDevice: the stop of inclusion at controller %u goes once the link is signed in again",
+                  addrId);
+    } else {
+        tess::log("ZWaveAddDevice: the stop of inclusion could not go to controller %u", addrId);
+    }
 }
 
 void ZWaveAddDeviceFlow::back() {
-    stopInclusion(m_addrId);
+    stopInclusion(m_addrId, false);
     leave();
 }
 

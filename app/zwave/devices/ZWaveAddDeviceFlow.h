@@ -100,8 +100,10 @@ public:
     [[nodiscard]] uint32_t homeId() const { return m_homeId; }
 
 private:
-    // 147 to the controller (its answer is not awaited).
-    static void stopInclusion(uint32_t addrId);
+    // 147 to the controller (its answer is not awaited); the time-out box's
+    // is owed to the next sign-in when the link cannot take it now. The
+    // log says it stopped only when it went.
+    static void stopInclusion(uint32_t addrId, bool owedIfDown);
     // The controller's settings, in this screen's place.
     void leave();
     void show(State state);

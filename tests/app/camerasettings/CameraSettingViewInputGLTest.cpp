@@ -11,6 +11,8 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/CustomText.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -546,11 +548,14 @@ TEST_F(CameraSettingViewInputGLTest, ASaveWhoseAnswerWentWithTheConnectionIsRead
 
 TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
     // However the reboot box ends, the camera gets its reboot (88, command
-    // 3); only the way home is the page's, and goes with it.
+    // 3), once the link is signed in again if it fell with the box; only
+    // the way home is the page's, and goes with it.
+    enum class Lost { Nothing, TheLink, TheSignIn };
     struct Ending {
         const char* name;
         std::function<void()> end;
         std::string middleAfter; // the middle page's part type once the box is gone
+        Lost lost = Lost::Nothing; // what the box's end took with it
     };
     const Ending endings[] = {
         {"its OK", [this] { clickBoxButton("OK"); }, "Main"},
@@ -568,6 +573,20 @@ TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave)
              frames(3);
          },
          ""},
+        {"taken by a code 3 that drops the link",
+         [this] {
+             session.setLinked(false);
+             shell::actOnNetError("Main", 3);
+             frames(3);
+         },
+         "", Lost::TheLink},
+        {"taken by the re-login page before the sign-in",
+         [this] {
+             session.setLoginSuccess(false);
+             GotoReloginScene();
+             frames(3);
+         },
+         "", Lost::TheSignIn},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -591,11 +610,25 @@ TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave)
             screenshot("camera-settings-reboot-after-pal");
         }
         const size_t before = sent.size();
+        const size_t reboots = session.count(88);
         ASSERT_NO_FATAL_FAILURE(ending.end());
         frames(2);
-        ASSERT_EQ(sent.size(), before + 1);
-        expectLast(88, 0xFD, kCameraAddr);
-        EXPECT_EQ(sent.back().payload, "{\"command\":3}\n");
+        if (ending.lost != Lost::Nothing) {
+            EXPECT_EQ(session.count(88), reboots) << "nothing goes before the sign-in";
+            ASSERT_EQ(session.owed().size(), 1u);
+            EXPECT_EQ(session.owed().front().cmd, 88);
+            if (ending.lost == Lost::TheLink) {
+                session.setLinked(true);
+            }
+            session.setLoginSuccess(true); // signed in again
+            EXPECT_TRUE(session.owed().empty());
+        }
+        EXPECT_EQ(sent.size(), before) << "nothing else of the page's";
+        const std::vector<RecordingSession::Frame> rebooted = session.frames(88);
+        ASSERT_EQ(rebooted.size(), reboots + 1) << "the reboot, once";
+        EXPECT_EQ(rebooted.back().crypto, 0xFD);
+        EXPECT_EQ(rebooted.back().destination, kCameraAddr);
+        EXPECT_EQ(rebooted.back().payload, "{\"command\":3}\n");
         if (!ending.middleAfter.empty()) {
             EXPECT_EQ(middleType(), ending.middleAfter);
         } else {

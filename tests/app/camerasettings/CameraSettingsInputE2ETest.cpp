@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 
 namespace {
 
@@ -67,7 +68,10 @@ protected:
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, kAccount));
-        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        notices = home.file("notices");
+        ASSERT_TRUE(tess::test::writeFile(notices, ""));
+        ASSERT_TRUE(session.startBackend({"--account", script, "--net-error-file", notices}))
+            << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
     }
@@ -78,7 +82,35 @@ protected:
         settingstest::clickUntil(session, at, runner, line);
     }
 
+    // The offline camera's firmware page leads to its settings: their list is up.
+    void openOfflineCamerasSettings() {
+        session.click(design::kAtticTile);
+        session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
+        ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
+        clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
+        ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    }
+
+    // The offline camera's settings saved: the box that asks for its reboot is up.
+    void savedAndAskedForTheReboot() {
+        ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
+        const size_t shown = program().mark();
+        clickUntil(design::kDoneButton, program(), logged::kSaved);
+        ASSERT_TRUE(program().waitFor(logged::kSaveReply, shown));
+    }
+
+    // The back end's servers send one error notice with the payload to every client.
+    void sendNotice(const std::string& payload) {
+        const size_t before = backend().mark();
+        {
+            std::ofstream out(notices, std::ios::app);
+            out << payload << "\n";
+        }
+        ASSERT_TRUE(backend().waitFor("sent 0 notice: " + payload, before)) << payload;
+    }
+
     ProgramSession session{home};
+    std::string notices;
 };
 
 TEST_F(CameraSettingsE2ETest, AnUpgradeFollowedToItsEndReturnsHome) {
@@ -93,11 +125,7 @@ TEST_F(CameraSettingsE2ETest, AnUpgradeFollowedToItsEndReturnsHome) {
 }
 
 TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTheDevice) {
-    session.click(design::kAtticTile);
-    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
-    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
-    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
-    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
     EXPECT_TRUE(backend().waitFor("received 131 request")) << backend().output();
     EXPECT_TRUE(backend().waitFor("received 35 request")) << backend().output();
 
@@ -118,6 +146,31 @@ TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTh
     session.screenshot("camera-settings-e2e-07-home");
 }
 
+// The reboot box taken by the server's code 3 (sign in again): the link
+// is dropped with it, and the reboot goes once the program has signed in
+// again, once.
+TEST_F(CameraSettingsE2ETest, TheRebootBoxTakenByACode3RebootsTheCameraOnceSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(savedAndAskedForTheReboot());
+    session.screenshot("camera-settings-e2e-08-reboot-asked");
+    const size_t before = program().mark();
+    const size_t backendBefore = backend().mark();
+    ASSERT_NO_FATAL_FAILURE(sendNotice("{\"code\":3}"));
+    ASSERT_TRUE(backend().waitFor("received 88 request from 1001 to 2004", backendBefore)) << backend().output();
+    EXPECT_EQ(program().count("CameraSettingView: the reboot of the camera at 2004 goes once the link is signed in "
+                              "again",
+                              before),
+              1u)
+        << program().output().substr(before);
+    EXPECT_EQ(program().count("ServerChangeMgr: Frame[cmd=88,type=0] owed since before the sign-in goes now", before),
+              1u);
+    const size_t signedIn = backend().output().find("application server received 18 request", backendBefore);
+    const size_t rebooted = backend().output().find("received 88 request from 1001 to 2004", backendBefore);
+    EXPECT_LT(signedIn, rebooted) << "after the sign-in";
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, before));
+    session.screenshot("camera-settings-e2e-09-signed-in-again");
+    EXPECT_EQ(backend().count("received 88 request from 1001 to 2004", backendBefore), 1u) << "once";
+}
+
 // "Done" asks the camera's device for its mode first; the server falls
 // silent for longer than the link waits just then, so that answer would
 // come on the connection the link leaves. The page says at once that the
@@ -125,11 +178,7 @@ TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTh
 // edit never sent), and once the server is back a Done saves as ever.
 TEST_F(CameraSettingsE2ETest, ADoneWhoseFirstStepWentWithTheConnectionSaysSoAtOnceAndSavesWhenTriedAgain) {
     using namespace std::chrono_literals;
-    session.click(design::kAtticTile);
-    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
-    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
-    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
-    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
 
     const size_t stalled = backend().mark();
     const size_t stopped = program().mark();

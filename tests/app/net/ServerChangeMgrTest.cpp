@@ -45,7 +45,7 @@ public:
     void setAESKey(const std::string& key) override { aesKey = key; }
     std::string getAESKey() override { return aesKey; }
     std::string getSessionKey() override { return sessionKey; }
-    int getContactNbr() override { return 42; }
+    int getContactNbr() override { return contact; }
     void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
     void resetAccountData() override { calls.add("resetAccountData"); }
     void setCameraScheduleData(const std::string& p) override { calls.add("setCameraScheduleData:" + p); }
@@ -83,6 +83,7 @@ public:
     }
 
     Calls& calls;
+    int contact = 42;
     int mode = 0;
     unsigned iosVersion = 0;
     std::string upgradeUrl;
@@ -95,6 +96,13 @@ public:
     explicit RecordingShell(Calls& calls) : calls(calls) {}
     void GotoReloginScene() override { calls.add("GotoReloginScene"); }
     void GotoLoginScene() override { calls.add("GotoLoginScene"); }
+    bool signOutIfAsked() override {
+        calls.add("signOutIfAsked");
+        if (signOut) {
+            signOut();
+        }
+        return true;
+    }
     void UpdateState(const std::string& part) override { calls.add("UpdateState:" + part); }
     void showOKCancelBox(int tag, const std::function<void()>& ok, const std::function<void()>& cancel) override {
         calls.add("showOKCancelBox:" + std::to_string(tag));
@@ -105,6 +113,7 @@ public:
     Calls& calls;
     std::function<void()> onOk;
     std::function<void()> onCancel;
+    std::function<void()> signOut; // what the shell's sign-out does to the account
 };
 
 class RecordingStorage : public netlink::StorageHooks {
@@ -1765,6 +1774,262 @@ TEST_F(ReloginRefusalTest, TheLinksReloginAnsweredBeforeATickSawItGoIsNotWaitedF
     ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
     EXPECT_FALSE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
     EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A relogin answered after its 6 s: the server was slow, not replaced. The
+// relogin queued again under the key asked for anew is no second sign-in,
+// whichever of the two answers comes first.
+
+namespace {
+
+struct LateAnswerCase {
+    const char* name;
+    bool keyFirst; // the key's answer comes before the late relogin's
+};
+
+class LateReloginAnswerTest : public ReloginRefusalTest, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(LateReloginAnswerTest, OneSignInForTheRound) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::test::LogCapture log;
+    for (int tick = 0; tick < (ServerChangeMgr::kReloginAnswerWait + 1) * 10; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    ASSERT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    if (GetParam().keyFirst) {
+        deliverServerKey();
+        session->update();
+        ASSERT_EQ(countLines(log, kReloginQueuedOut), 1u) << "the relogin queued again went";
+    }
+    answer(kAccepted); // the first relogin's, late
+    if (!GetParam().keyFirst) {
+        deliverServerKey();
+    } else {
+        answer(kAccepted); // the second one's
+    }
+    for (int tick = 0; tick < 20; ++tick) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "saveLoginInfo:" + std::string(kAccepted)), 1)
+        << "one sign-in, so the sign-in's loads are asked once";
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), GetParam().keyFirst ? 1u : 0u)
+        << "answered before it went, the relogin queued again does not go";
+    EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=36,type=0]"), 1u) << "what waited for the sign-in goes once";
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(pagesOpened(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateReloginAnswerTest,
+                         ::testing::Values(LateAnswerCase{"ReloginAnsweredFirst", false},
+                                           LateAnswerCase{"KeyAnsweredFirst", true}),
+                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
+
+// The server's sign-out owed (its notice's box still up): wherever a
+// relogin would go, the account signs out instead, and none goes.
+struct OwedSignOutCase {
+    const char* name;
+    std::function<void(ReloginRefusalTest&)> reloginDue;
+};
+
+class OwedSignOutTest : public ReloginRefusalTest, public ::testing::WithParamInterface<OwedSignOutCase> {
+public:
+    using ReloginRefusalTest::answer;
+    using ReloginRefusalTest::readyAgain;
+    using ServerSilenceTest::deliverServerKey;
+    void connectAgain() { ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true)); }
+    // Connected again, the link's relogin out, the server ready.
+    void outOnANewConnection() {
+        ASSERT_NO_FATAL_FAILURE(connectAgain());
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+    }
+    void owed() { link->setSignOutOwed(true); }
+    void tick(int64_t seconds) {
+        for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
+            tess::Clock::advance(100000);
+            session->update();
+        }
+    }
+};
+
+TEST_P(OwedSignOutTest, SignsOutWhereAReloginWouldGo) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    shell.signOut = [this] {
+        account.sessionKey.clear();
+        link->setSignOutOwed(false);
+    };
+    tess::test::LogCapture log;
+    GetParam().reloginDue(*this);
+    const uint64_t linkRelogins = link->reloginsSent();
+    const size_t queuedOut = countLines(log, kReloginQueuedOut);
+    tick(ServerChangeMgr::kReloginRetryLimit);
+    EXPECT_EQ(link->reloginsSent(), linkRelogins) << "no relogin of the link's own";
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), queuedOut) << "none from the queue";
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "signOutIfAsked"), 1) << "signed out instead";
+    EXPECT_EQ(std::count(calls.list.begin(), calls.list.end(), "saveLoginInfo:" + std::string(kAccepted)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relogins, OwedSignOutTest,
+    ::testing::Values(
+        OwedSignOutCase{"TheLinkConnectsAgain",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.owed();
+                            given.connectAgain();
+                        }},
+        OwedSignOutCase{"TheRefusedReloginsTry",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.outOnANewConnection();
+                            given.answer(kRefusedForAMoment);
+                            given.owed();
+                        }},
+        OwedSignOutCase{"TheUnansweredReloginSentAgain",
+                        [](ReloginRefusalTest& test) {
+                            auto& given = static_cast<OwedSignOutTest&>(test);
+                            given.outOnANewConnection();
+                            given.owed();
+                            given.tick(ServerChangeMgr::kReloginAnswerWait + 1);
+                            given.deliverServerKey();
+                        }}),
+    [](const ::testing::TestParamInfo<OwedSignOutCase>& info) { return info.param.name; });
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A box's own request (the camera's reboot, say) made while the link cannot
+// take it, or queued and then cleared by a change of server: it goes once
+// the link is signed in again, once, and only for the same account.
+
+namespace {
+
+constexpr const char* kRebootOut = "(App)发送Frame[cmd=88,type=0]";
+
+struct OwedRequestCase {
+    const char* name;
+    // From signed in: whatever takes the link away, with the request made
+    // at its moment; true when the request went at once.
+    std::function<bool(class OwedRequestTest&)> lose;
+    bool sameAccount;
+};
+
+class OwedRequestTest : public ReloginRefusalTest, public ::testing::WithParamInterface<OwedRequestCase> {
+public:
+    bool reboot() { return session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001); }
+    void leaveForTheRegistrationServer() { session->changeRegisterServer(); }
+    void connectedAgainAndRefused() {
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+        answer(kRefusedForAMoment);
+    }
+    void down() {
+        link->Disconnect();
+        session->update();
+    }
+    void tick(int64_t seconds) {
+        for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
+            tess::Clock::advance(100000);
+            session->update();
+        }
+    }
+    // The link back on the application server, the relogin accepted.
+    void signedInAgain() {
+        if (session->getStatus() != ServerChangeMgr::APP_SERVER_CONNECT &&
+            session->getStatus() != ServerChangeMgr::APP_SERVER_GET_RSA_KEY) {
+            session->changeServer("127.0.0.1", appServer.port);
+        }
+        closeServerSides();
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
+        session->update();
+        if (serverKey().empty()) {
+            session->update();
+            deliverServerKey();
+        }
+        ASSERT_NO_FATAL_FAILURE(readyAgain());
+        tick(1);
+        answer(kAccepted);
+    }
+    using ReloginRefusalTest::answer;
+};
+
+TEST_P(OwedRequestTest, GoesOnceWhenSignedInAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    tess::test::LogCapture log;
+    const bool atOnce = GetParam().lose(*this);
+    EXPECT_FALSE(atOnce) << "the link could not take it";
+    EXPECT_EQ(countLines(log, kRebootOut), 0u);
+    if (!GetParam().sameAccount) {
+        account.contact = 77; // signed out meanwhile, another account signs in
+    }
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "once, after the sign-in";
+    EXPECT_EQ(session->owedCount(), 0u);
+    down();
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "and not again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, OwedRequestTest,
+    ::testing::Values(
+        OwedRequestCase{"TheLinkDown",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            return test.reboot();
+                        },
+                        true},
+        OwedRequestCase{"TheLinkDownForMinutes",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            const bool sent = test.reboot();
+                            test.tick(3 * 60);
+                            return sent;
+                        },
+                        true},
+        OwedRequestCase{"NotSignedInAndTheReloginPageMovesTheLink",
+                        [](OwedRequestTest& test) {
+                            test.connectedAgainAndRefused();
+                            const bool sent = test.reboot();
+                            test.leaveForTheRegistrationServer();
+                            return sent;
+                        },
+                        true},
+        OwedRequestCase{"ForAnotherAccount",
+                        [](OwedRequestTest& test) {
+                            test.down();
+                            return test.reboot();
+                        },
+                        false}),
+    [](const ::testing::TestParamInfo<OwedRequestCase>& info) { return info.param.name; });
+
+// Signed in, the request is queued at once; a change of server before it
+// leaves (a re-login page) keeps it for the next sign-in.
+TEST_F(OwedRequestTest, QueuedAndClearedByAChangeOfServerGoesAfterTheNextSignIn) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    tess::test::LogCapture log;
+    ASSERT_TRUE(reboot());
+    link->setIsDisConnect(true); // the link falls before the tick sends it
+    session->changeRegisterServer();
+    tick(1);
+    EXPECT_EQ(countLines(log, kRebootOut), 0u);
+    EXPECT_FALSE(log.contains("清空Frame[cmd=88,type=0]"));
+    EXPECT_EQ(session->owedCount(), 1u);
+    ASSERT_NO_FATAL_FAILURE(signedInAgain());
+    tick(2);
+    EXPECT_EQ(countLines(log, kRebootOut), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/app/zwave/ZWaveControllerTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,52 @@ TEST_F(ZWaveAddDeviceFlowTest, AddingTimesOutAfterAHundredSecondsAndItsBoxLeaves
     EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().destination, kControllerAddress);
     EXPECT_EQ(view.settingsOpened, 1);
 }
+
+// The time-out box ended while the link cannot take the stop (fallen with
+// the box, or not signed in under a re-login page): the stop goes once the
+// link is signed in again, once, and the log says it stopped only then.
+struct LostLinkCase {
+    const char* name;
+    bool linkDown; // else linked but not signed in
+    bool read;     // the box closed; else taken away unread
+};
+
+class ZWaveAddDeviceTimeOutLostTest : public ZWaveAddDeviceFlowTest,
+                                      public ::testing::WithParamInterface<LostLinkCase> {};
+
+TEST_P(ZWaveAddDeviceTimeOutLostTest, TheStopGoesOnceSignedInAgain) {
+    adding();
+    view.step(100);
+    ASSERT_EQ(view.messages, std::vector<std::string>{"Add device timeout, please try again!"});
+    const LostLinkCase& given = GetParam();
+    if (given.linkDown) {
+        session.setLinked(false);
+    } else {
+        session.setLoginSuccess(false);
+    }
+    tess::test::LogCapture log;
+    if (given.read) {
+        view.closeBox();
+    } else {
+        view.dropBox();
+    }
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 0u);
+    EXPECT_FALSE(log.contains("ZWaveAddDevice: inclusion stopped at controller 3001")) << "it did not go";
+    EXPECT_TRUE(log.contains("ZWaveAddDevice: the stop of inclusion at controller 3001 goes once the link is "
+                             "signed in again"));
+    session.setLinked(true);
+    session.setLoginSuccess(true);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u) << "once signed in again";
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().destination, kControllerAddress);
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().payload, "{}");
+    EXPECT_EQ(view.settingsOpened, given.read ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ZWaveAddDeviceTimeOutLostTest,
+                         ::testing::Values(LostLinkCase{"LinkDownAndClosed", true, true},
+                                           LostLinkCase{"LinkDownAndTaken", true, false},
+                                           LostLinkCase{"NotSignedInAndTaken", false, false}),
+                         [](const ::testing::TestParamInfo<LostLinkCase>& info) { return info.param.name; });
 
 TEST_F(ZWaveAddDeviceFlowTest, ATimeOutAfterARebuildShowsNothing) {
     adding();

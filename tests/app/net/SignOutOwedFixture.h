@@ -1,0 +1,89 @@
+// A signed-in ./tessaview told by its server to sign out (the network-error
+// notice with code 4, "Login error, please login again!"), its box left up,
+// while the link is lost: the back end (tess-fake-backend) is replaced, so
+// the link connects again at once. The sign-out the notice asked for is
+// owed until the box is closed; meanwhile the link sends no relogin, it
+// signs out: the sign-in page shows the notice's text, and the new server
+// never hears a relogin. The viewer binds no fixed port
+// (SignOutOwedProgramInputE2ETest.cpp); hub mode serves camera mode's TCP
+// 18080 and runs in a network namespace of its own
+// (SignOutOwedProgramPort18080InputE2ETest.cpp). Every step waits for a
+// line the program or the back end logs; screenshots go to test-artifacts/.
+#pragma once
+
+#include "tests/support/ProgramMarks.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace signoutowed {
+
+using namespace std::chrono_literals;
+using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
+
+namespace logged {
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kHubStarts = "HubContral: the hub service starts";
+constexpr const char* kReloginAccepted = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"accountInfo\"";
+constexpr const char* kNoticeBox = "PopListView: message box ";
+constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kNoRelogin = "LinuxNetMgr: the server's sign-out is owed; no relogin goes, the account signs out";
+constexpr const char* kSignedOut = "NetErrorExit: the sign-out the server asked for is done (its box went unread)";
+} // namespace logged
+
+namespace backend {
+constexpr const char* kRelogin = "application server received 18 request";
+constexpr const char* kNotice = "sent 0 notice: {\"code\":4}";
+} // namespace backend
+
+class SignOutOwedProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    tess::test::ProgramRunner& program() { return session.program(); }
+
+    // mode 1 viewer, 3 hub; `name` names the screenshots.
+    void noticeLeftUpWhileTheLinkIsLost(int mode, const std::string& name) {
+        const std::string notices = home.file("notices");
+        ASSERT_TRUE(tess::test::writeFile(notices, ""));
+        ASSERT_TRUE(session.startBackend({"--net-error-file", notices})) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+        if (mode == 3) {
+            ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(3, "tessaview-hub.log"));
+            ASSERT_TRUE(program().waitFor(logged::kHubStarts)) << program().output();
+            ASSERT_TRUE(program().waitFor(logged::kReloginAccepted)) << "the saved account signed in";
+        }
+
+        const size_t before = program().mark();
+        const size_t backendBefore = session.backend().mark();
+        {
+            std::ofstream out(notices, std::ios::app);
+            out << "{\"code\":4}\n";
+        }
+        ASSERT_TRUE(session.backend().waitFor(backend::kNotice, backendBefore)) << session.backend().output();
+        ASSERT_TRUE(program().waitFor(logged::kNoticeBox, before)) << program().output().substr(before);
+        session.screenshot(name + "-01-notice");
+
+        // The box left up; the server replaced under it.
+        const size_t lost = program().mark();
+        ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+        ASSERT_TRUE(program().waitFor(logged::kServerClosed, lost)) << "the program saw the server go";
+        ASSERT_TRUE(program().waitFor(ProgramSession::kSignInPage, lost)) << program().output().substr(lost);
+        EXPECT_EQ(program().count(logged::kNoRelogin, lost), 1u) << program().output().substr(lost);
+        EXPECT_EQ(program().count(logged::kSignedOut, lost), 1u) << program().output().substr(lost);
+        // Signed out, the program holds no session to sign in with again.
+        EXPECT_EQ(session.backend().count(backend::kRelogin), 0u) << session.backend().output();
+        EXPECT_EQ(program().count(logged::kReloginAccepted, lost), 0u);
+        session.screenshot(name + "-02-signed-out");
+        EXPECT_TRUE(program().running());
+    }
+
+    ProgramSession session{home};
+};
+
+} // namespace signoutowed
