@@ -471,7 +471,15 @@ TEST_P(NamedRoundsE2E, TheNamedServerIsTriedAndThePageReachesTryAgainWithinThirt
     tess::test::LogCapture log;
     LinuxNetMgr::getInstance()->setIsDisConnect(true); // connected again, the link resumes with a relogin
 
+    // The engine second at which the client took the first answer naming a
+    // server, as every listener of the bus does.
     int64_t firstAnswerAt = 0;
+    const netlink::Subscription answers = qel::EventCustonListenerManager::getInstance()->subscribe(
+        FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, [&](const netlink::Reply& reply) {
+            if (firstAnswerAt == 0 && reply.payload.find("server_ip") != std::string::npos) {
+                firstAnswerAt = tess::Clock::wallNow().seconds;
+            }
+        });
     bool pageSeen = false;
     bool tried = false;
     const auto pageGaveUp = [] {
@@ -480,9 +488,6 @@ TEST_P(NamedRoundsE2E, TheNamedServerIsTriedAndThePageReachesTryAgainWithinThirt
     };
     for (int i = 0; i < 400 && !pageGaveUp() && !(accepts && pageSeen && onHomePage()); ++i) {
         frame(200000);
-        if (firstAnswerAt == 0 && relogins() > reloginsBefore) {
-            firstAnswerAt = tess::Clock::wallNow().seconds; // refused as it arrives
-        }
         pageSeen = pageSeen || page<AutoLogin>() != nullptr;
         tried = tried || getServerIp() + ":" + std::to_string(SERVERPORT) == firstTried;
     }
