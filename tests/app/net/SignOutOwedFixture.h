@@ -6,8 +6,8 @@
 // notice asked for is owed until the box is closed; meanwhile the link
 // sends no relogin, it signs out: the sign-in page shows the notice's
 // text, and no server hears a relogin. The viewer binds no fixed port
-// (SignOutOwedProgramInputE2ETest.cpp); hub mode serves camera mode's TCP
-// 18080 and runs in a network namespace of its own
+// (SignOutOwedProgramInputE2ETest.cpp); camera and hub mode serve camera
+// mode's TCP 18080 and run in a network namespace each
 // (SignOutOwedProgramPort18080InputE2ETest.cpp). Every step waits for a
 // line the program or the back end logs; screenshots go to test-artifacts/.
 #pragma once
@@ -60,16 +60,17 @@ protected:
 
     tess::test::ProgramRunner& program() { return session.program(); }
 
-    // mode 1 viewer, 3 hub; `name` names the screenshots.
+    // mode 1 viewer, 2 camera, 3 hub; `name` names the screenshots.
     void noticeLeftUpWhileTheLinkIsLost(int mode, const std::string& name, Loss loss = Loss::ServerReplaced) {
         const std::string notices = home.file("notices");
         ASSERT_TRUE(tess::test::writeFile(notices, ""));
         ASSERT_TRUE(session.startBackend({"--net-error-file", notices})) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-        if (mode == 3) {
-            ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(3, "tessaview-hub.log"));
-            ASSERT_TRUE(program().waitFor(logged::kHubStarts)) << program().output();
+        if (mode != 1) {
+            ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(mode, "tessaview-" + name + ".log"));
+            ASSERT_TRUE(program().waitFor(mode == 3 ? logged::kHubStarts : marks::kCameraModeRates))
+                << program().output();
             ASSERT_TRUE(program().waitFor(logged::kReloginAccepted)) << "the saved account signed in";
         }
 
@@ -81,7 +82,9 @@ protected:
         }
         ASSERT_TRUE(session.backend().waitFor(backend::kNotice, backendBefore)) << session.backend().output();
         ASSERT_TRUE(program().waitFor(logged::kNoticeBox, before)) << program().output().substr(before);
-        session.screenshot(name + "-01-notice");
+        if (mode != 2) { // camera mode's live preview never rests
+            session.screenshot(name + "-01-notice");
+        }
 
         // The box left up; the server replaced or hanging under it.
         const size_t lost = program().mark();
