@@ -480,6 +480,7 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
         bus->askWentOut(head.ask);
     }
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
+        m_lastRelogin = head.data;
         m_tReloginSentAt = now();
         m_reloginOwedOn = 0;
         m_reloginResentOn = 0;
@@ -695,7 +696,12 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
 }
 
 void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
-    if (link->getIsLoginSuccess()) {
+    const bool signedIn = link->getIsLoginSuccess();
+    if (signedIn && !m_bSignInSeen) {
+        endReloginRounds(); // a sign-in accepted since the last tick
+    }
+    m_bSignInSeen = signedIn;
+    if (signedIn) {
         endReloginRetries();
         m_bReloginPageShown = false;
         return;
@@ -783,6 +789,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         }
         m_frameList.pop_front();
     }
+    followNamedServer();
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
     watchSignIn(current, link->GetConnectState() == netlink::kConnected);
     retryRefusedRelogin(current, link->GetConnectState() == netlink::kConnected);
@@ -948,18 +955,85 @@ bool ServerChangeMgr::namesServerInUse(const MYJson::Value& reply) {
     return textOf(reply, "server_ip") == getServerIp() && portOf(reply, "server_port") == SERVERPORT;
 }
 
-void ServerChangeMgr::onReloginResult(const std::string& payload) {
-    const MYJson::Value reply = QelUtils::getJsonFromWire(payload);
+bool ServerChangeMgr::namesAnotherServer(const MYJson::Value& reply) {
+    return reply.isObject() && reply.isMember("server_ip") && intOf(reply, "status") != 1 && !namesServerInUse(reply);
+}
+
+void ServerChangeMgr::endReloginRounds() {
+    m_tReloginRoundsSince = 0;
+    m_reloginRounds = 0;
+    m_namedHost.clear();
+    m_namedPort = 0;
+}
+
+void ServerChangeMgr::onReloginNamesServer(const MYJson::Value& reply) {
+    endReloginRetries();
+    const int64_t current = now();
+    if (m_tReloginRoundsSince == 0) {
+        m_tReloginRoundsSince = current;
+        m_reloginRounds = 0;
+    }
+    ++m_reloginRounds;
+    const std::string host = textOf(reply, "server_ip");
+    const uint16_t port = portOf(reply, "server_port");
+    m_namedHost.clear();
+    if (current - m_tReloginRoundsSince > kReloginRoundsWait) {
+        // The re-login page has given up (or is about to): its Try Again
+        // starts afresh, not this answer.
+        tess::log("ServerChangeMgr: the relogin names %s:%u (round %d), past the re-login page's wait; not followed",
+                  host.c_str(), static_cast<unsigned>(port), m_reloginRounds);
+        return;
+    }
+    if (host.empty()) {
+        tess::log("ServerChangeMgr: the relogin names no server (round %d); the re-login page's wait goes on",
+                  m_reloginRounds);
+    } else {
+        tess::log("ServerChangeMgr: the relogin names %s:%u (round %d); the relogin goes there", host.c_str(),
+                  static_cast<unsigned>(port), m_reloginRounds);
+        m_namedHost = host;
+        m_namedPort = port;
+    }
+    if (netlink::account().getCurMode() != 0 && !m_bReloginPageShown) {
+        // Shown as signed in, the program is not: the page waits for the
+        // named server's sign-in and offers to try again.
+        m_bReloginPageShown = true;
+        netlink::shell().GotoReloginScene();
+    }
+}
+
+void ServerChangeMgr::followNamedServer() {
+    if (m_namedHost.empty()) {
+        return;
+    }
+    const std::string host = m_namedHost;
+    const uint16_t port = m_namedPort;
+    m_namedHost.clear();
+    m_namedPort = 0;
+    // The signed-in session's relogin, or the one the re-login page sent.
+    std::string relogin = LinuxNetMgr::reloginPayload();
+    if (relogin.empty()) {
+        relogin = m_lastRelogin;
+    }
+    changeServer(host, port);
+    if (relogin.empty()) {
+        tess::log("ServerChangeMgr: no relogin to send to %s:%u", host.c_str(), static_cast<unsigned>(port));
+        return;
+    }
+    // The link's own relogin on the new connection waits for the key
+    // there, and then this one goes instead: one relogin a round.
+    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
+}
+
+void ServerChangeMgr::onReloginResult(const MYJson::Value& reply, const std::string& payload) {
     if (intOf(reply, "status") == 1) {
         endReloginRetries();
+        endReloginRounds();
         m_bReloginPageShown = false;
         netlink::account().saveLoginInfo(payload);
         netlink::shell().UpdateState("Main");
-    } else if (reply.isObject() && reply.isMember("server_ip") && !namesServerInUse(reply)) {
-        endReloginRetries();
-        netlink::shell().GotoReloginScene();
     } else if (intOf(reply, "code") == kReloginResetCode) {
         endReloginRetries();
+        endReloginRounds();
         netlink::account().resetAccountData();
         netlink::shell().GotoLoginScene();
     } else {
@@ -1039,9 +1113,21 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
             // before a tick has seen it go: it is not waited for after this.
             m_reloginsSeen = link->reloginsSent();
         }
-        if (account.getCurMode() != 0) {
-            onReloginResult(payload);
-            return;
+        const bool signedIn = account.getCurMode() != 0;
+        // Only a refusal names a server: a large accepted answer is not
+        // parsed here unless the session takes it.
+        if (signedIn || (reply && payload.find("server_ip") != std::string::npos)) {
+            const MYJson::Value answer = QelUtils::getJsonFromWire(payload);
+            if (namesAnotherServer(answer)) {
+                // Followed from here whatever the mode, so that one place
+                // counts the rounds; the re-login page only waits.
+                onReloginNamesServer(answer);
+                return;
+            }
+            if (signedIn) {
+                onReloginResult(answer, payload);
+                return;
+            }
         }
     }
     if (reply && isSignInRequest(cmd) && cmd == m_unansweredSignIn.cmd) {

@@ -77,6 +77,15 @@ public:
     static constexpr int64_t kReloginRetryFirst = 10;  // seconds
     static constexpr int64_t kReloginRetryLimit = 300; // seconds
     static constexpr int kReloginRefusalsForPage = 3;
+    // A relogin answer that names a server to sign in on ("server_ip")
+    // other than the one in use, spelled exactly, begins the re-login
+    // rounds: the named server is tried (the relogin goes there, one a
+    // round), and every re-login page opened since the first such answer,
+    // by it or by anything else, waits for a sign-in no longer than
+    // kReloginRoundsWait from it. Answers past that are not followed; an
+    // accepted sign-in, the server's sign-out (code 102) or the page's Try
+    // Again ends the rounds.
+    static constexpr int64_t kReloginRoundsWait = 30; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -133,6 +142,14 @@ public:
     void checkVersion();
     void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
+    // The wall second of the answer that began the re-login rounds (0:
+    // none running): the re-login page's waits count from it.
+    [[nodiscard]] int64_t reloginRoundsSince() const { return m_tReloginRoundsSince; }
+    [[nodiscard]] int reloginRounds() const { return m_reloginRounds; }
+    // The rounds end (the page's Try Again starts afresh): the next answer
+    // that names a server begins new ones.
+    void endReloginRounds();
+
     [[nodiscard]] Status getStatus() const { return m_eStatus; }
     [[nodiscard]] size_t queuedCount() const { return m_frameList.size(); }
     [[nodiscard]] bool isVersionChecked() const { return m_bVersionChecked; }
@@ -182,10 +199,18 @@ private:
     void watchSignIn(int64_t current, bool connected);
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
-    void onReloginResult(const std::string& payload);
+    void onReloginResult(const MYJson::Value& reply, const std::string& payload);
     // A refused relogin's "server_ip" and "server_port" name the server in
     // use: no other server to go to, so it counts as a refusal.
     [[nodiscard]] static bool namesServerInUse(const MYJson::Value& reply);
+    // A refused relogin that names another server to sign in on.
+    [[nodiscard]] static bool namesAnotherServer(const MYJson::Value& reply);
+    // Counts the round and, while the rounds' wait lasts, has the named
+    // server tried at the next tick (after every listener has heard the
+    // answer against the server it came from).
+    void onReloginNamesServer(const MYJson::Value& reply);
+    // The named server: the link moved there and the relogin queued for it.
+    void followNamedServer();
     // The wait before the relogin goes again after that many refusals in a row.
     [[nodiscard]] static int64_t reloginRetryWait(int refusals);
     // A refusal: counted for the server in use, the relogin's next try set
@@ -232,8 +257,14 @@ private:
     int64_t m_tReloginRetryAt = 0;    // when the relogin goes again (0: no try due)
     uint64_t m_reloginRetryOutOn = 0; // the connection the last try went on, unanswered (0: none)
     bool m_bReloginsHeld = false;     // the link holds its own relogins to that server
-    bool m_bReloginPageShown = false; // opened for refusals since the last accepted sign-in
+    bool m_bReloginPageShown = false; // opened for refusals or rounds since the last accepted sign-in
+    bool m_bSignInSeen = false;       // the link's sign-in flag at the last tick
     uint64_t m_serverKeptOn = 0;      // the signed-in connection whose server was kept (0: none)
+    int64_t m_tReloginRoundsSince = 0; // the answer that began the re-login rounds (0: none running)
+    int m_reloginRounds = 0;           // answers naming a server in them
+    std::string m_namedHost;           // the server to try at the next tick ("": none)
+    uint16_t m_namedPort = 0;
+    std::string m_lastRelogin;         // the payload of the last relogin let out of the queue
     bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
 
     tess::Scheduler* scheduler;

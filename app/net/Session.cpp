@@ -132,6 +132,8 @@ public:
     void stopVideoConnect() override { link()->stopVideoConnect(); }
     bool changeServer(const std::string& host, uint16_t port) override { return manager()->changeServer(host, port); }
     void waitForRegisterServer() override { manager()->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT); }
+    int64_t reloginRoundsSince() override { return manager()->reloginRoundsSince(); }
+    void endReloginRounds() override { manager()->endReloginRounds(); }
     void setSignOutOwed(bool owed) override { link()->setSignOutOwed(owed); }
     void setCameraView(CameraViewLink* view) override { link()->setVideoPlayView(view); }
     CameraViewLink* cameraView() override { return link()->getVideoPlayView(); }

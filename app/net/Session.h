@@ -158,6 +158,12 @@ public:
     // session manager waits for the new connection again before it lets
     // its queue out.
     virtual void waitForRegisterServer() = 0;
+    // The re-login rounds of the session manager: the wall second of the
+    // relogin answer that named a server to sign in on and began them (0:
+    // none running; the named server is being tried meanwhile), and their
+    // end, after which such an answer begins them afresh.
+    [[nodiscard]] virtual int64_t reloginRoundsSince() = 0;
+    virtual void endReloginRounds() = 0;
     // The server has asked for a sign-out that waits for its box (true)
     // or it is done (false). While it is owed no relogin goes: where the
     // link would sign in again (a connect, a relogin leaving the queue) it

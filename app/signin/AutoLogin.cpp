@@ -100,6 +100,14 @@ void AutoLogin::onServerFrameEvent(const netlink::Reply& reply) {
     signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }
 
+int64_t AutoLogin::reloginRoundsSince() {
+    return netlink::session().reloginRoundsSince();
+}
+
+void AutoLogin::endReloginRounds() {
+    netlink::session().endReloginRounds();
+}
+
 int AutoLogin::connectState() {
     return netlink::session().connectState();
 }

@@ -63,6 +63,8 @@ public:
     void scheduleWatch(const char* key) override;
     void unscheduleWatch(const char* key) override;
     void sendDispatch() override;
+    int64_t reloginRoundsSince() override;
+    void endReloginRounds() override;
 
     const signin::RetryMachine& machine() const { return m_machine; }
     tess::ui::Button* tryAgainButton() const { return m_parts.tryAgainButton; }

@@ -7,6 +7,8 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
+
 namespace signin {
 
 RetryMachine::RetryMachine(Variant variant, RetryHost* host, const char* page)
@@ -27,6 +29,10 @@ int64_t RetryMachine::now() {
     return tess::Clock::wallNow().seconds;
 }
 
+int64_t RetryMachine::roundsSince() {
+    return m_variant == Variant::Relogin ? m_host->reloginRoundsSince() : 0;
+}
+
 void RetryMachine::tryNetWork(bool retry) {
     if (m_host == nullptr) {
         return;
@@ -35,16 +41,24 @@ void RetryMachine::tryNetWork(bool retry) {
     if (m_variant == Variant::Oauth) {
         m_host->showBusyView();
     }
+    // A page opened again during the rounds does not wait afresh.
+    const int64_t rounds = roundsSince();
+    const int64_t start = rounds != 0 ? std::min(rounds, now()) : now();
     if (connected) {
         if (m_variant == Variant::Relogin) {
             m_host->showBusyView();
         }
-        m_startTime = now();
+        m_startTime = start;
         m_state = State::WaitingForSignIn;
         m_host->scheduleWatch(kLoginWatch);
         if (m_variant == Variant::Oauth) {
             tess::log("%s:tryNetWork", m_page);
             m_host->reconnectToRegisterServer();
+        } else if (rounds != 0) {
+            // The relogin goes to the server an answer named: moving the
+            // link now would drop it unsent.
+            tess::log("RetryMachine: a server named by the relogin's answer is tried; its sign-in is waited for");
+            return;
         } else if (!m_host->isRegisterServer()) {
             // The dispatch request is the registration server's: move there
             // first; the request waits in the session queue until it is up.
@@ -57,7 +71,7 @@ void RetryMachine::tryNetWork(bool retry) {
         if (m_variant == Variant::Relogin) {
             m_host->showBusyView();
         }
-        m_startTime = now();
+        m_startTime = start;
         m_state = State::WaitingForLink;
         m_movedToRegistration = false;
         m_host->scheduleWatch(kNetWatch);
@@ -80,7 +94,8 @@ void RetryMachine::netWatch() {
     if (now() - m_startTime <= kLinkWaitSeconds) {
         return;
     }
-    if (m_variant == Variant::Relogin && !m_movedToRegistration && !m_host->isRegisterServer()) {
+    if (m_variant == Variant::Relogin && !m_movedToRegistration && !m_host->isRegisterServer() &&
+        roundsSince() == 0) {
         // The application server the link waits for (the one saved at the
         // last sign-in, say) cannot be reached: the registration server
         // names the account's server again, as Try Again has it do.
@@ -114,6 +129,7 @@ void RetryMachine::tryAgain() {
         return;
     }
     if (m_variant == Variant::Relogin) {
+        m_host->endReloginRounds();
         m_host->changeRegisterServer();
     }
     tryNetWork(true);

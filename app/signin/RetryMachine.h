@@ -7,6 +7,13 @@
 // at an application server first points it at the registration server and
 // waits once more, as Try Again would.
 //
+// While the session's re-login rounds run (a relogin answer named a server
+// to sign in on, and the session tries it), the re-login page's attempt
+// neither moves the link nor sends a dispatch: it waits for that sign-in,
+// and both waits count from the answer that began the rounds, however
+// often the page is opened again meanwhile. Try Again ends the rounds and
+// starts afresh through the registration server.
+//
 // The machine decides; its Host does (the busy and Try Again views, the
 // page's timers, the requests, the link). Seconds come from tess::Clock's
 // wall time, so tests step them. Main thread only.
@@ -36,6 +43,9 @@ public:
     virtual void scheduleWatch(const char* key) = 0;
     virtual void unscheduleWatch(const char* key) = 0;
     virtual void sendDispatch() = 0;
+    // The wall second the session's re-login rounds began (0: none run).
+    virtual int64_t reloginRoundsSince() { return 0; }
+    virtual void endReloginRounds() {}
 };
 
 class RetryMachine {
@@ -68,6 +78,9 @@ public:
 private:
     void giveUp(const char* watch);
     static int64_t now();
+    // The re-login rounds' first second, 0 when none run (or on the social
+    // sign-in page, which has none).
+    int64_t roundsSince();
 
     Variant m_variant;
     RetryHost* m_host; // not owned

@@ -218,17 +218,18 @@ void onRefusedSignIn(SignInScreen& screen, SignInServices& services, const MYJso
         services.gotoLoginScene();
         return;
     case Screen::AutoLogin: {
-        // A server named is followed for this run only: the session manager
-        // keeps it for the next start once a sign-in there is accepted. One
-        // that names the server in use names nowhere new, and is a refusal
-        // as any other (the watch ends the wait).
+        // A server named is the session manager's to try, for this run
+        // only (it keeps it for the next start once a sign-in there is
+        // accepted), so that it alone counts the rounds: the page waits.
+        // One that names the server in use names nowhere new, and is a
+        // refusal as any other (the watch ends the wait).
         const bool named = reply.isMember("server_ip");
         const std::string host = named ? reply["server_ip"].asString() : "";
         const uint16_t port = named ? replyPort(reply["server_port"].asInt64()) : 0;
         if (named && !services.isServerInUse(host, port)) {
-            services.changeServer(host, port);
-            screen.sendLogin();
-        } else if (reply["code"].asInt() == kReloginGiveUpCode) {
+            return;
+        }
+        if (reply["code"].asInt() == kReloginGiveUpCode) {
             screen.stopLoginWatch();
             services.hideLoading();
             services.showBox(reply["message"].asString(), "", backToSignIn(screen, services));

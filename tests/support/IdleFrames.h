@@ -25,6 +25,21 @@ void inIdleFrames(double seconds, Step step) {
     }
 }
 
+// One frame of such a wait for a fixture whose frames are of another
+// length: the last one (or one with a scene switch due) is the fixture's
+// drawn frame, step(micros); any other moves the clock on and runs the tick
+// alone, its autoreleased objects let go.
+template <class Step>
+void idleTickOrFrame(Director& director, int64_t micros, bool last, Step step) {
+    if (last || director.getNextScene() != nullptr) {
+        step(micros);
+        return;
+    }
+    Clock::advance(micros);
+    director.tickFrame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 // The same wait with only its last frame drawn: each frame before it moves
 // the clock on and runs the tick alone (the window's events, the
 // scheduler's timers, updates and actions, the main-thread queue) and lets
@@ -39,13 +54,7 @@ void inIdleTicks(Director& director, double seconds, Step step) {
     int64_t left = std::llround(seconds * 1e6);
     inIdleFrames(seconds, [&](int64_t micros) {
         left -= micros;
-        if (left <= 0 || director.getNextScene() != nullptr) {
-            step(micros);
-            return;
-        }
-        Clock::advance(micros);
-        director.tickFrame();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        idleTickOrFrame(director, micros, left <= 0, step);
     });
 }
 

@@ -33,6 +33,7 @@
 #include "app/net/NetHooks.h"
 #include "app/net/Session.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -362,6 +363,10 @@ public:
         }
         m_changed.notify_all();
     }
+    // No re-login rounds run unless a test begins them.
+    int64_t reloginRoundsSince() override { return m_reloginRoundsSince.load(); }
+    void endReloginRounds() override { m_reloginRoundsSince = 0; }
+    void setReloginRoundsSince(int64_t second) { m_reloginRoundsSince = second; }
     void setSignOutOwed(bool owed) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_signOutOwed = owed;
@@ -567,6 +572,7 @@ private:
     int m_videoStops = 0;
     std::vector<std::string> m_serverChanges;
     int m_registerServerWaits = 0;
+    std::atomic<int64_t> m_reloginRoundsSince{0};
     bool m_signOutOwed = false;
     std::vector<Frame> m_owed; // sendOrOwe's, waiting for the link signed in
     std::vector<FTP_UPLOAD_DATA*> m_uploads;

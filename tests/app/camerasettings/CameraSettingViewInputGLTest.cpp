@@ -526,8 +526,8 @@ TEST_F(CameraSettingViewInputGLTest, ASaveWhoseAnswerWentWithTheConnectionIsRead
     session.drain();
     frames(2);
     EXPECT_TRUE(busy());
-    for (int i = 0; i < 605; ++i) { // 121 s of frames
-        frame(200000);
+    for (int i = 0; i < 605; ++i) { // 121 s of frames, only the last drawn
+        idleTickOrFrame(*director, 200000, i == 604, [this](int64_t micros) { frame(micros); });
         session.drain();
     }
     EXPECT_FALSE(busy()) << "gone at its time-out";

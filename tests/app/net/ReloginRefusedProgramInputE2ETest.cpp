@@ -7,8 +7,11 @@
 // after the third, signs in. A server that also closes the connection a
 // second after each refusal (--close-after-refusal) is asked no more often:
 // the connections made again meanwhile carry no relogin, and the page
-// opens at the third refusal all the same. Every step waits for a line the
-// program or the back end logs; screenshots go to test-artifacts/.
+// opens at the third refusal all the same. A refusal naming another server
+// (--other-app-port) has the relogin go there: two servers naming each other
+// leave the re-login page at Try Again within 30 s, and a named server that
+// accepts is signed in on. Every step waits for a line the program or the
+// back end logs; screenshots go to test-artifacts/.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 #include <string>
 
 // Named: the test programs compile their files in batches.
@@ -39,6 +43,10 @@ constexpr const char* kDispatch = "sendFrame[cmd=5,type=0]";
 constexpr const char* kThirdRefusal = "refused (no code, 3 in a row); it goes again in 40 s";
 constexpr const char* kSecondRefusal = "refused (no code, 2 in a row); it goes again in 20 s";
 constexpr const char* kHeldOnConnect = "the server refused the last relogin; the next waits for its turn";
+// A refusal naming a server (the back end writes members in order of name).
+constexpr const char* kNamesAServer = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"server_ip\"";
+const std::string kTryAgain = marks::messageBox("Oops! Please Try Again.");
+constexpr const char* kKeptForTheNextStart = "the application server of the next start";
 } // namespace logged
 
 namespace backend {
@@ -46,6 +54,7 @@ constexpr const char* kRefusal = "refused 18 for a moment";
 constexpr const char* kClosed = "closed the connection after refusing 18";
 constexpr const char* kRelogin = "application server received 18 request";
 constexpr const char* kDispatch = "registration server received 5 request";
+constexpr const char* kOtherRelogin = "other application server received 18 request";
 } // namespace backend
 
 class ReloginRefusedProgramE2ETest : public tess::test::TempHomeTest {
@@ -68,9 +77,25 @@ protected:
         ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, third, 60s)) << program().output().substr(third);
         EXPECT_EQ(program().count(logged::kPageOpens, before), 1u) << program().output().substr(before);
         session.screenshot(codeShot);
+        typeTheCode();
+    }
+
+    // The restarted service knows no device key: the security code, typed.
+    void typeTheCode() {
         session.click(marks::kCodeField);
         session.type(ProgramSession::kBackendAuthCode);
         session.clickAndWait(marks::kSubmitButton, logged::kHomeGrid);
+    }
+
+    // Signed in against the back end of these arguments, which is then
+    // restarted (a server replaced); the program's mark before the restart.
+    size_t signedInThenRestarted(const std::vector<std::string>& arguments) {
+        EXPECT_TRUE(session.startBackend(arguments)) << session.backend().output();
+        session.startProgram();
+        session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid);
+        const size_t before = program().mark();
+        EXPECT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+        return before;
     }
 
     ProgramSession session{home};
@@ -107,12 +132,8 @@ TEST_F(ReloginRefusedProgramE2ETest, ARefusedReloginIsTriedAgainAndTheCamerasPla
 }
 
 TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn) {
-    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3"})) << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before = signedInThenRestarted({"--refuse-relogins", "3"});
+    ASSERT_FALSE(HasFailure());
     // The first refusal, then two more after waits of 10 s and 20 s.
     ASSERT_TRUE(program().waitFor(logged::kThirdRefusal, before, 120s)) << program().output().substr(before);
     const size_t third = program().mark();
@@ -132,13 +153,8 @@ TEST_F(ReloginRefusedProgramE2ETest, ThreeRefusalsInARowOpenTheReloginPageAndThe
 // again after each close, but asks again only after 10 s and then 20 s;
 // the third refusal opens the page, whose sign-in is accepted.
 TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWaitsAllowAndThePageOpensAtTheThird) {
-    ASSERT_TRUE(session.startBackend({"--refuse-relogins", "3", "--close-after-refusal", "1"}))
-        << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    const size_t before = program().mark();
-    ASSERT_TRUE(session.restartBackend("backend-restarted.log")) << session.backend().output();
+    const size_t before = signedInThenRestarted({"--refuse-relogins", "3", "--close-after-refusal", "1"});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program().waitFor(logged::kRefusedReply, before, 60s)) << program().output().substr(before);
     ASSERT_TRUE(session.backend().waitFor(backend::kClosed, 5s)) << session.backend().output();
     // The connection made again after the close carries no relogin.
@@ -154,6 +170,42 @@ TEST_F(ReloginRefusedProgramE2ETest, AServerThatRefusesAndClosesIsAskedAsTheWait
     EXPECT_GE(program().count(logged::kHeldOnConnect, before), 2u) << program().output().substr(before);
     ASSERT_NO_FATAL_FAILURE(
         thePageSignsInAfterTheThird(before, third, "relogin-closed-01-page", "relogin-closed-02-code"));
+    EXPECT_TRUE(program().running());
+}
+
+// Two application servers that name each other in every refusal (the
+// back end's --other-app-port): the re-login page that opens shows "Oops!
+// Please Try Again." within its 30 s of the first answer, the other server
+// having been asked.
+TEST_F(ReloginRefusedProgramE2ETest, TwoServersNamingEachOtherLeaveTheReloginPageAtTryAgainWithinThirtySeconds) {
+    const size_t before = signedInThenRestarted({"--other-app-port", "0", "--refuse-relogins", "100000",
+                                                 "--relogin-names", "other", "--other-refuse-relogins", "100000",
+                                                 "--other-relogin-names", "app"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program().waitFor(logged::kNamesAServer, before, 60s)) << program().output().substr(before);
+    const auto firstAnswer = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program().waitFor(logged::kTryAgain, before, 45s)) << program().output().substr(before);
+    // The page's 30 whole seconds, and the frame that shows it.
+    EXPECT_LE(std::chrono::steady_clock::now() - firstAnswer, 32s);
+    EXPECT_GE(session.backend().count(backend::kOtherRelogin), 1u) << session.backend().output();
+    session.screenshot("relogin-each-other-01-try-again");
+    EXPECT_TRUE(program().running());
+}
+
+// The server a refusal names accepts the relogin: the program signs in
+// there (the restarted service asks for the security code again) and keeps
+// it for the next start.
+TEST_F(ReloginRefusedProgramE2ETest, TheServerARefusalNamesIsSignedInOn) {
+    const size_t before =
+        signedInThenRestarted({"--other-app-port", "0", "--refuse-relogins", "1", "--relogin-names", "other"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program().waitFor(logged::kNamesAServer, before, 60s)) << program().output().substr(before);
+    ASSERT_TRUE(session.backend().waitFor(backend::kOtherRelogin, 30s)) << session.backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kAcceptedReply, before, 30s)) << program().output().substr(before);
+    EXPECT_TRUE(program().waitFor(logged::kKeptForTheNextStart, before, 10s)) << program().output().substr(before);
+    session.screenshot("relogin-named-accepts-01-code");
+    typeTheCode();
+    EXPECT_EQ(program().count(logged::kTryAgain, before), 0u);
     EXPECT_TRUE(program().running());
 }
 

@@ -1534,10 +1534,10 @@ struct RefusalKeptCase {
 
 class ReloginRefusalKeptTest : public ReloginRefusalTest, public ::testing::WithParamInterface<RefusalKeptCase> {};
 
-// A refusal that names another server or signs the account out keeps its
-// own way and ends the tries: a connection made again sends the link's
-// own relogin once more.
-TEST_P(ReloginRefusalKeptTest, ARefusalThatNamesAnotherServerOrSignsOutIsNotTriedAgain) {
+// A refusal that signs the account out keeps its own way and ends the
+// tries: a connection made again sends the link's own relogin once more.
+// (One that names another server is tried there: NamedServerTest.)
+TEST_P(ReloginRefusalKeptTest, ARefusalThatSignsOutIsNotTriedAgain) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
     answer();
     ASSERT_NO_FATAL_FAILURE(expectTriedAgainAfter(ServerChangeMgr::kReloginRetryFirst));
@@ -1553,10 +1553,6 @@ TEST_P(ReloginRefusalKeptTest, ARefusalThatNamesAnotherServerOrSignsOutIsNotTrie
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReloginRefusalKeptTest,
     ::testing::Values(RefusalKeptCase{"SignedOut", "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
-                      RefusalKeptCase{"AnotherServer", "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}},
-                      RefusalKeptCase{"AnotherPortOfTheServerInUse",
-                                      "{\"status\":0,\"server_ip\":\"127.0.0.1\",\"server_port\":1}",
-                                      {"GotoReloginScene"}},
                       RefusalKeptCase{"SignedOutByTheServerInUse",
                                       "{\"status\":0,\"code\":102,\"server_ip\":\"127.0.0.1\",\"server_port\":{port}}",
                                       {"resetAccountData", "GotoLoginScene"}}),
@@ -1635,6 +1631,136 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalConnectionLeftCase{"BeforeTheTryIsDue", 50, 10},
                       RefusalConnectionLeftCase{"AfterTheTryWent", 105, 0}),
     [](const ::testing::TestParamInfo<RefusalConnectionLeftCase>& info) { return info.param.name; });
+
+// A refused relogin that names a server other than the one in use,
+// spelled exactly (another server, the one in use under another address or
+// spelling, a port given as text, which reads as 0), is the session's to
+// try: at the next tick, after every listener has heard the answer, the
+// link moves there with one relogin queued for it; a signed-in account's
+// re-login page opens to wait for it, and at mode 0 (the start's re-login
+// page sent the relogin) the page already waits. The rounds count from
+// that answer. A refusal naming no host moves nothing.
+struct NamedServerCase {
+    const char* name;
+    int mode;
+    const char* reply;
+    const char* endpoint; // where the link goes ("{port}": the application server's)
+    bool reloginQueued;
+};
+
+// Relogins handed to the session's queue (the line ends in a line break of its own).
+size_t reloginsQueued(const tess::test::LogCapture& log) {
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("sendFrame[cmd=18,type=0]", 0) == 0;
+    }));
+}
+
+class NamedServerTest : public ReloginRefusalTest, public ::testing::WithParamInterface<NamedServerCase> {
+protected:
+    std::string withPort(std::string text) const {
+        for (size_t at = text.find("{port}"); at != std::string::npos; at = text.find("{port}")) {
+            text.replace(at, 6, std::to_string(appServer.port));
+        }
+        return text;
+    }
+};
+
+TEST_P(NamedServerTest, IsTriedAtTheNextTickWithOneRelogin) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable(GetParam().mode));
+    calls.list.clear();
+    tess::test::LogCapture log;
+    const int64_t answeredAt = tess::Clock::wallNow().seconds;
+    answer(GetParam().reply);
+    EXPECT_EQ(getServerIp() + ":" + std::to_string(SERVERPORT), "127.0.0.1:" + std::to_string(appServer.port))
+        << "not moved while the listeners hear the answer";
+    EXPECT_EQ(session->reloginRoundsSince(), answeredAt);
+    session->update();
+    EXPECT_EQ(getServerIp() + ":" + std::to_string(SERVERPORT), withPort(GetParam().endpoint));
+    EXPECT_EQ(reloginsQueued(log), GetParam().reloginQueued ? 1u : 0u);
+    EXPECT_EQ(calls.list, GetParam().mode != 0 ? std::vector<std::string>{"GotoReloginScene"}
+                                               : std::vector<std::string>{});
+    session->update();
+    EXPECT_EQ(reloginsQueued(log), GetParam().reloginQueued ? 1u : 0u) << "one a round";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NamedServerTest,
+    ::testing::Values(
+        NamedServerCase{"AnotherServer", 1, R"({"status":0,"server_ip":"10.0.0.6","server_port":8080})",
+                        "10.0.0.6:8080", true},
+        NamedServerCase{"AnotherServerWhateverTheCode", 2,
+                        R"({"status":0,"code":102,"server_ip":"10.0.0.6","server_port":73616})", "10.0.0.6:8080",
+                        true},
+        NamedServerCase{"TheServerInUseUnderAnotherAddress", 1,
+                        R"({"status":0,"server_ip":"127.0.0.2","server_port":{port}})", "127.0.0.2:{port}", true},
+        NamedServerCase{"TheServerInUseWithLeadingZeros", 3,
+                        R"({"status":0,"server_ip":"127.000.000.001","server_port":{port}})",
+                        "127.000.000.001:{port}", true},
+        NamedServerCase{"TheServerInUseByName", 1, R"({"status":0,"server_ip":"localhost","server_port":{port}})",
+                        "localhost:{port}", true},
+        NamedServerCase{"TheServerInUseWithItsPortAsText", 1,
+                        R"({"status":0,"server_ip":"127.0.0.1","server_port":"{port}"})", "127.0.0.1:0", true},
+        NamedServerCase{"AtModeZero", 0, R"({"status":0,"server_ip":"10.0.0.6","server_port":8080})",
+                        "10.0.0.6:8080", true},
+        NamedServerCase{"NoHost", 1, R"({"status":0,"server_ip":"","server_port":8080})", "127.0.0.1:{port}",
+                        false}),
+    [](const ::testing::TestParamInfo<NamedServerCase>& info) { return info.param.name; });
+
+// Two servers that name each other: each answer is followed with one
+// relogin to the other while the rounds' 30 s from the first answer last,
+// and not after; the page opens once. Once the page's Try Again has ended
+// the rounds an answer begins new ones (the page is up: not opened again),
+// and an accepted sign-in ends them.
+TEST_F(ReloginRefusalTest, TwoServersNamingEachOtherAreFollowedForTheRoundsWaitOnly) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::test::LoopbackListener otherServer{256};
+    const auto naming = [](uint16_t port) {
+        return R"({"status":0,"server_ip":"127.0.0.1","server_port":)" + std::to_string(port) + "}";
+    };
+    // The link connects to the server named, learns its key there, and the
+    // relogin queued for it goes.
+    const auto arrive = [this] {
+        ASSERT_NO_FATAL_FAILURE(reconnectIfAsked());
+        session->update();
+        session->update();
+        ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+        deliverServerKey();
+        session->update();
+    };
+    const int64_t first = tess::Clock::wallNow().seconds;
+    uint16_t named = otherServer.port;
+    tess::test::LogCapture log;
+    int rounds = 0;
+    // An answer every 4 s: the last one followed comes 28 s after the first.
+    for (; tess::Clock::wallNow().seconds - first <= ServerChangeMgr::kReloginRoundsWait; ++rounds) {
+        answer(naming(named).c_str());
+        session->update();
+        ASSERT_EQ(SERVERPORT, named) << "round " << rounds;
+        ASSERT_NO_FATAL_FAILURE(arrive());
+        named = named == otherServer.port ? appServer.port : otherServer.port;
+        tess::Clock::advance(4000000);
+    }
+    EXPECT_EQ(rounds, 8);
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), static_cast<size_t>(rounds)) << "one relogin a round";
+    EXPECT_EQ(pagesOpened(), 1u);
+    const uint16_t inUse = SERVERPORT;
+    answer(naming(named).c_str());
+    session->update();
+    EXPECT_EQ(SERVERPORT, inUse) << "past the wait: not followed";
+    EXPECT_EQ(reloginsQueued(log), static_cast<size_t>(rounds));
+
+    session->endReloginRounds(); // the page's Try Again
+    EXPECT_EQ(session->reloginRoundsSince(), 0);
+    answer(naming(named).c_str());
+    EXPECT_EQ(session->reloginRoundsSince(), tess::Clock::wallNow().seconds);
+    session->update();
+    EXPECT_EQ(SERVERPORT, named) << "afresh";
+    EXPECT_EQ(pagesOpened(), 1u);
+    ASSERT_NO_FATAL_FAILURE(arrive());
+    answer(kAccepted);
+    EXPECT_EQ(session->reloginRoundsSince(), 0);
+}
 
 // The link's relogin on a new connection answered before a tick of the
 // session saw it go (a near server answers within milliseconds): the

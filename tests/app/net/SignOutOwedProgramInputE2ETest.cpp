@@ -10,4 +10,8 @@ TEST_F(SignOutOwedProgramE2ETest, TheViewerSignsOutInsteadOfSigningInAgain) {
     noticeLeftUpWhileTheLinkIsLost(1, "viewer");
 }
 
+TEST_F(SignOutOwedProgramE2ETest, TheViewerSignsOutInsteadOfSigningInAgainAfterTheServerHung) {
+    noticeLeftUpWhileTheLinkIsLost(1, "viewer-hung", signoutowed::Loss::ServerHangs);
+}
+
 } // namespace

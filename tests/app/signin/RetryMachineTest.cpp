@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,17 @@ public:
     void scheduleWatch(const char* key) override { calls.push_back(std::string("schedule:") + key); }
     void unscheduleWatch(const char* key) override { calls.push_back(std::string("unschedule:") + key); }
     void sendDispatch() override { calls.push_back("dispatch"); }
+    int64_t reloginRoundsSince() override { return roundsSince; }
+    void endReloginRounds() override {
+        calls.push_back("endRounds");
+        roundsSince = 0;
+    }
 
     bool called(const std::string& line) const { return std::find(calls.begin(), calls.end(), line) != calls.end(); }
 
     int state = 1;
     bool onRegisterServer = true;
+    int64_t roundsSince = 0; // the session's re-login rounds (0: none)
     std::vector<std::string> calls;
 };
 
@@ -136,25 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkWaitCase{"SocialSignInOnAnApplicationServer", RetryMachine::Variant::Oauth, false, false}),
     [](const ::testing::TestParamInfo<LinkWaitCase>& info) { return info.param.name; });
 
-TEST_F(RetryMachineTest, LinkComingUpDuringTheWaitStartsTheSignInWatchAfresh) {
+struct LinkUpCase {
+    const char* name;
+    int64_t roundsSince; // the session's re-login rounds (0: none)
+    std::vector<std::string> calls;
+    int64_t start;         // of the sign-in wait
+    double lastWaitingAt;  // the last wall time at which it still waits
+};
+
+class LinkUpTest : public RetryMachineTest, public ::testing::WithParamInterface<LinkUpCase> {};
+
+// The link comes up at 1010 during the link wait: the sign-in watch starts
+// afresh from then, but during the re-login rounds it keeps their start
+// and nothing is sent.
+TEST_P(LinkUpTest, TheLinkComingUpDuringTheWaitStartsTheSignInWatch) {
     host.state = 3;
+    host.roundsSince = GetParam().roundsSince;
     RetryMachine machine(RetryMachine::Variant::Relogin, &host);
     machine.tryNetWork(true);
     at(1010.0);
     host.state = 1;
     host.calls.clear();
     machine.netWatch();
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"hideLoading", "unschedule:net", "busy", "schedule:login", "dispatch"}));
-    EXPECT_EQ(machine.startTime(), 1010);
-    at(1040.5);
+    EXPECT_EQ(host.calls, GetParam().calls);
+    EXPECT_EQ(machine.startTime(), GetParam().start);
+    at(GetParam().lastWaitingAt);
     host.calls.clear();
     machine.loginWatch();
     EXPECT_TRUE(host.calls.empty());
-    at(1041.0);
+    at(std::floor(GetParam().lastWaitingAt) + 1);
     machine.loginWatch();
     EXPECT_TRUE(host.called("box612"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Up, LinkUpTest,
+    ::testing::Values(LinkUpCase{"Afresh", 0,
+                                 {"hideLoading", "unschedule:net", "busy", "schedule:login", "dispatch"}, 1010, 1040.5},
+                      LinkUpCase{"DuringTheRounds", 995, {"hideLoading", "unschedule:net", "busy", "schedule:login"},
+                                 995, 1025.5}),
+    [](const ::testing::TestParamInfo<LinkUpCase>& info) { return info.param.name; });
 
 TEST_F(RetryMachineTest, NoRetryWithTheLinkDownShowsTryAgainWithoutABox) {
     host.state = 2;
@@ -168,7 +196,7 @@ TEST_F(RetryMachineTest, TryAgainPointsTheReloginAtTheRegistrationServerFirst) {
     host.state = 2;
     RetryMachine machine(RetryMachine::Variant::Relogin, &host);
     machine.tryAgain();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"changeRegisterServer", "busy", "schedule:net"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"endRounds", "changeRegisterServer", "busy", "schedule:net"}));
     RecordingHost oauthHost;
     oauthHost.state = 2;
     RetryMachine oauth(RetryMachine::Variant::Oauth, &oauthHost);
@@ -195,6 +223,68 @@ TEST_F(RetryMachineTest, StoppedSignInWatchNeverGivesUp) {
     host.calls.clear();
     machine.loginWatch();
     EXPECT_TRUE(host.calls.empty());
+}
+
+struct RoundsCase {
+    const char* name;
+    int state;             // the link when the page's attempt starts
+    int64_t roundsSince;   // the answer that began the rounds
+    bool onRegisterServer; // where the link is
+    const char* watch;     // the wait that runs
+    double lastWaitingAt;  // the last wall time at which it still waits
+};
+
+class RoundsTest : public RetryMachineTest, public ::testing::WithParamInterface<RoundsCase> {};
+
+// A re-login page opened while the session tries a server a relogin's
+// answer named (the attempt starts 0.9 s into second 1000): nothing moves
+// the link, nothing is sent, and the wait counts from the answer that
+// began the rounds, not from the page; the link wait gives up without
+// asking the registration server. Try Again ends the rounds and goes
+// through the registration server afresh.
+TEST_P(RoundsTest, ThePageWaitsForTheNamedServerFromTheFirstAnswerAndTryAgainStartsAfresh) {
+    host.state = GetParam().state;
+    host.roundsSince = GetParam().roundsSince;
+    host.onRegisterServer = GetParam().onRegisterServer;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    const std::string watch = GetParam().watch;
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:" + watch}));
+    EXPECT_EQ(machine.startTime(), GetParam().roundsSince);
+    host.calls.clear();
+    at(GetParam().lastWaitingAt);
+    watch == RetryMachine::kNetWatch ? machine.netWatch() : machine.loginWatch();
+    EXPECT_TRUE(host.calls.empty());
+    at(std::floor(GetParam().lastWaitingAt) + 1);
+    watch == RetryMachine::kNetWatch ? machine.netWatch() : machine.loginWatch();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"tryAgainView", "box612", "unschedule:" + watch}));
+    ASSERT_EQ(machine.state(), RetryMachine::State::TryAgain);
+
+    host.calls.clear();
+    host.state = 1;
+    host.onRegisterServer = false;
+    machine.tryAgain();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"endRounds", "changeRegisterServer", "busy", "schedule:login",
+                                                    "dispatch"}));
+    EXPECT_EQ(machine.startTime(), static_cast<int64_t>(std::floor(GetParam().lastWaitingAt) + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, RoundsTest,
+    ::testing::Values(RoundsCase{"LinkedToTheNamedServer", 1, 990, false, RetryMachine::kLoginWatch, 1020.99},
+                      RoundsCase{"LinkedToTheRegistrationServer", 1, 995, true, RetryMachine::kLoginWatch, 1025.5},
+                      RoundsCase{"BeganThisSecond", 1, 1000, false, RetryMachine::kLoginWatch, 1030.99},
+                      RoundsCase{"NamedServerUnreachable", 2, 990, false, RetryMachine::kNetWatch, 1005.99},
+                      RoundsCase{"NamedServerConnecting", 3, 998, false, RetryMachine::kNetWatch, 1013.5}),
+    [](const ::testing::TestParamInfo<RoundsCase>& info) { return info.param.name; });
+
+// The social sign-in page has no rounds: it asks the registration server.
+TEST_F(RetryMachineTest, SocialSignInIgnoresTheRounds) {
+    host.roundsSince = 990;
+    RetryMachine machine(RetryMachine::Variant::Oauth, &host);
+    machine.tryNetWork(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:login", "reconnectToRegisterServer", "dispatch"}));
+    EXPECT_EQ(machine.startTime(), 1000);
 }
 
 TEST(RetryMachineWithoutHost, DoesNothing) {

@@ -203,6 +203,7 @@ protected:
         // The home page a previous test reached is gone with its scene.
         GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
         ServerChangeMgr::getInstance()->changeRegisterServer(); // wherever the last test left the link
+        ServerChangeMgr::getInstance()->endReloginRounds();
         LoginScene::s_login_mode = 1;
         CUR_GIFT = 2;
         oauthInfo.clear();

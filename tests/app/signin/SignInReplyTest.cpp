@@ -450,11 +450,12 @@ struct RefusedReloginCase {
 
 class RefusedReloginTest : public ::testing::TestWithParam<RefusedReloginCase> {};
 
-// The silent re-login page follows a server the refusal names for this run
-// only (nothing saved: the session manager keeps it once a sign-in there is
-// accepted); one that names the server in use (127.0.0.1:28005 here) names
-// nowhere new and is a refusal as any other: the watch ends the wait.
-TEST_P(RefusedReloginTest, RedirectsGivesUpOrWaits) {
+// A server the refusal names is the session manager's to try (it counts
+// the rounds): the silent re-login page neither moves the link nor sends a
+// relogin of its own, whatever the code, and its watch goes on; one that
+// names the server in use (127.0.0.1:28005 here) names nowhere new and is
+// a refusal as any other: the watch ends the wait.
+TEST_P(RefusedReloginTest, LeavesANamedServerToTheSessionGivesUpOrWaits) {
     Flow run(Screen::AutoLogin);
     run.frame(FRAME_CMD_USER_RELOGIN, GetParam().reply);
     EXPECT_EQ(run.services.calls, GetParam().services);
@@ -466,11 +467,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedReloginCase{"AnotherServerWhateverTheCode",
                            R"({"status":0,"code":102,"server_ip":"10.1.1.1","server_port":73616})",
-                           {"hideLoading", "changeServer:10.1.1.1:8080"},
-                           {"sendLogin"}},
+                           {"hideLoading"},
+                           {}},
         RefusedReloginCase{"TheServerInUseOnAnotherPort", R"({"status":0,"server_ip":"127.0.0.1","server_port":28006})",
-                           {"hideLoading", "changeServer:127.0.0.1:28006"},
-                           {"sendLogin"}},
+                           {"hideLoading"},
+                           {}},
+        RefusedReloginCase{"TheServerInUseSpelledOtherwise",
+                           R"({"status":0,"code":102,"server_ip":"localhost","server_port":28005})",
+                           {"hideLoading"},
+                           {}},
         RefusedReloginCase{"TheServerInUse", R"({"status":0,"server_ip":"127.0.0.1","server_port":28005})",
                            {"hideLoading"},
                            {}},

@@ -126,6 +126,7 @@ protected:
         const int port = std::stoi(saved.substr(colon + 1));
         AccountData::getInstance()->setCurMode(0);
         AccountData::getInstance()->setSessionKey("");
+        ServerChangeMgr::getInstance()->endReloginRounds(); // a new process has none
         tess::UserDefault::getInstance()->setStringForKey("AppserverIp", host);
         tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", port);
         ServerChangeMgr::getInstance()->changeServer(host, static_cast<uint16_t>(port));
@@ -385,6 +386,157 @@ TEST_F(SignInScreensE2E, AServerThatNamesItselfIsAskedAsRefusalsAreAndThePageEnd
     EXPECT_EQ(countOf(registration.received(), FRAME_CMD_DISPATCH), dispatches + 1);
     closeBox();
 }
+
+// Signed in, the link connects again and its relogin is refused with a
+// server to sign in on ("server_ip"), however the answers name servers:
+// another that accepts, two that name each other, the server in use under
+// another address or spelling, one where nothing listens, two such in
+// turn, a port given as text. The named server is tried (its relogin goes
+// there before anything moves the link elsewhere) and signs in when it
+// accepts; otherwise the re-login page that opens shows "Oops! Please Try
+// Again." with Try Again within 30 whole seconds of the first answer,
+// however often the answers come, with at most one relogin a connection
+// but for the waits of the refusals that name the server in use exactly.
+// Try Again, once the servers accept, signs in through the registration
+// server afresh.
+struct NamedRoundsCase {
+    const char* name;
+    // What the application server's refusals name, in turn, and the other
+    // application server's (none: it accepts). "app" and "other" are those
+    // servers, "gone" and "gone2" ports nothing listens on; a host before
+    // ":app" names the application server's port on that host.
+    std::vector<std::string> appNames;
+    std::vector<std::string> otherNames;
+    bool portAsText;
+    const char* firstTried; // the server first named, as the link is pointed there
+};
+
+class NamedRoundsE2E : public SignInScreensE2E, public ::testing::WithParamInterface<NamedRoundsCase> {
+protected:
+    void TearDown() override {
+        other.stop();
+        SignInScreensE2E::TearDown();
+    }
+
+    fakeserver::FakeBackend::NamedServer named(const std::string& name) const {
+        const size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            return {name.substr(0, colon), application.port()};
+        }
+        if (name == "other") {
+            return {"127.0.0.1", other.port()};
+        }
+        if (name == "gone" || name == "gone2") {
+            return {"127.0.0.1", (name == "gone" ? gone : gone2).port};
+        }
+        return {"127.0.0.1", application.port()};
+    }
+    fakeserver::FakeBackend::ReloginRefusal refusal(const std::vector<std::string>& names) const {
+        fakeserver::FakeBackend::ReloginRefusal how;
+        for (const std::string& name : names) {
+            how.inTurn.push_back(named(name));
+        }
+        how.portAsText = GetParam().portAsText;
+        return how;
+    }
+
+    fakeserver::FakeBackend other;
+    const RefusingPort gone;
+    const RefusingPort gone2;
+};
+
+TEST_P(NamedRoundsE2E, TheNamedServerIsTriedAndThePageReachesTryAgainWithinThirtySeconds) {
+    other.shareAccountWith(registration);
+    other.setAccount(registration.currentAccount());
+    ASSERT_TRUE(other.start());
+    ASSERT_NE(gone.port, 0);
+    ASSERT_NE(gone2.port, 0);
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    const bool accepts = GetParam().otherNames.empty() && GetParam().appNames == std::vector<std::string>{"other"};
+    application.refuseRelogins(accepts ? 1 : 1000, refusal(GetParam().appNames));
+    if (!GetParam().otherNames.empty()) {
+        other.refuseRelogins(1000, refusal(GetParam().otherNames));
+    }
+    const fakeserver::FakeBackend::NamedServer first = named(GetParam().firstTried);
+    const std::string firstTried = first.host + ":" + std::to_string(GetParam().portAsText ? 0 : first.port);
+    const auto relogins = [&] {
+        return countOf(application.received(), FRAME_CMD_USER_RELOGIN) + countOf(other.received(), FRAME_CMD_USER_RELOGIN);
+    };
+    const auto connections = [&] { return application.connectionsAccepted() + other.connectionsAccepted(); };
+    const size_t reloginsBefore = relogins();
+    const size_t connectionsBefore = connections();
+    const size_t otherReloginsBefore = countOf(other.received(), FRAME_CMD_USER_RELOGIN);
+    tess::test::LogCapture log;
+    LinuxNetMgr::getInstance()->setIsDisConnect(true); // connected again, the link resumes with a relogin
+
+    // The engine second at which the client took the first answer naming a
+    // server, as every listener of the bus does.
+    int64_t firstAnswerAt = 0;
+    const netlink::Subscription answers = qel::EventCustonListenerManager::getInstance()->subscribe(
+        FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, [&](const netlink::Reply& reply) {
+            if (firstAnswerAt == 0 && reply.payload.find("server_ip") != std::string::npos) {
+                firstAnswerAt = tess::Clock::wallNow().seconds;
+            }
+        });
+    bool pageSeen = false;
+    bool tried = false;
+    const auto pageGaveUp = [] {
+        AutoLogin* relogin = page<AutoLogin>();
+        return relogin != nullptr && relogin->machine().state() == signin::RetryMachine::State::TryAgain;
+    };
+    for (int i = 0; i < 400 && !pageGaveUp() && !(accepts && pageSeen && onHomePage()); ++i) {
+        frame(200000);
+        pageSeen = pageSeen || page<AutoLogin>() != nullptr;
+        tried = tried || getServerIp() + ":" + std::to_string(SERVERPORT) == firstTried;
+    }
+    ASSERT_NE(firstAnswerAt, 0);
+    EXPECT_TRUE(tried) << firstTried;
+    size_t tries = 0;
+    for (const std::string& line : log.lines()) {
+        tries += line == "ServerChangeMgr: the refused relogin goes again" ? 1 : 0;
+    }
+    EXPECT_LE(relogins() - reloginsBefore, connections() - connectionsBefore + tries)
+        << "one relogin a connection, but the tries of the refusals' waits";
+    if (accepts) {
+        ASSERT_TRUE(pageSeen && onHomePage());
+        EXPECT_GT(countOf(other.received(), FRAME_CMD_USER_RELOGIN), otherReloginsBefore);
+        EXPECT_LE(tess::Clock::wallNow().seconds - firstAnswerAt, 30);
+        EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+        return;
+    }
+    ASSERT_TRUE(pageGaveUp()) << relogins() - reloginsBefore << " relogins";
+    EXPECT_LE(tess::Clock::wallNow().seconds - firstAnswerAt, 31) << "30 whole seconds";
+    EXPECT_TRUE(boxShows(text(kTextOopsTryAgain)));
+    EXPECT_TRUE(page<AutoLogin>()->tryAgainButton()->isVisible());
+    screenshot(std::string("signin-relogin-rounds-") + GetParam().name);
+    closeBox();
+
+    // Try Again with the servers accepting again: through the registration
+    // server, and signed in.
+    application.refuseRelogins(0);
+    other.refuseRelogins(0);
+    const size_t dispatches = countOf(registration.received(), FRAME_CMD_DISPATCH);
+    clickOn(page<AutoLogin>()->tryAgainButton());
+    ASSERT_TRUE(runUntil(onHomePage, 30));
+    EXPECT_EQ(countOf(registration.received(), FRAME_CMD_DISPATCH), dispatches + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NamedRoundsE2E,
+    ::testing::Values(NamedRoundsCase{"AnotherServerThatAccepts", {"other"}, {}, false, "other"},
+                      NamedRoundsCase{"TwoServersNamingEachOther", {"other"}, {"app"}, false, "other"},
+                      NamedRoundsCase{"TheServerInUseUnderAnotherAddress", {"127.0.0.2:app"}, {}, false,
+                                      "127.0.0.2:app"},
+                      NamedRoundsCase{"TheServerInUseWithLeadingZeros", {"127.000.000.001:app"}, {}, false,
+                                      "127.000.000.001:app"},
+                      NamedRoundsCase{"TheServerInUseByNameAndAddressInTurn", {"localhost:app", "127.0.0.1:app"}, {},
+                                      false, "localhost:app"},
+                      NamedRoundsCase{"AServerWhereNothingListens", {"gone"}, {}, false, "gone"},
+                      NamedRoundsCase{"TwoSuchInTurn", {"gone", "gone2"}, {}, false, "gone"},
+                      NamedRoundsCase{"TheServerInUseWithItsPortAsText", {"app"}, {}, true, "app"}),
+    [](const ::testing::TestParamInfo<NamedRoundsCase>& info) { return info.param.name; });
 
 // A silent re-login whose relogin is refused with another server to go to
 // follows it for this run: that server cannot be reached, and the page ends

@@ -11,6 +11,7 @@
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/IdleFrames.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
@@ -48,10 +49,13 @@ protected:
         scene->addChild(screen);
     }
     size_t count(const std::string& name) const { return childrenNamed(name).size(); }
-    // The clock in frames, the bus drained as the program's loop does.
+    // The clock in frames, the bus drained after each as the program's loop
+    // does. Only the last frame is drawn (a scene switch as it comes), as
+    // the idle waits are (tests/support/IdleFrames.h): the minutes these
+    // waits cover drew a busy sign nobody looks at.
     void runAndDrain(double seconds) {
         for (double left = seconds; left > 0; left -= 0.125) {
-            frame();
+            idleTickOrFrame(*director, kFrameMicros, left <= 0.125, [this](int64_t micros) { frame(micros); });
             session.drain();
         }
     }

@@ -724,18 +724,28 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         while (refusalsLeft > 0 && !reloginRefusals.compare_exchange_weak(refusalsLeft, refusalsLeft - 1)) {
         }
         if (refusalsLeft > 0) {
-            logLine("refused 18 for a moment");
+            std::string refusal = "refused 18 for a moment";
             answer["status"] = 0;
             if (reloginRefusalCode != 0) {
                 answer["code"] = reloginRefusalCode.load();
             }
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (!reloginRefusalServer.empty()) {
-                    answer["server_ip"] = reloginRefusalServer;
-                    answer["server_port"] = reloginRefusalNamesItself ? boundPort : reloginRefusalPort;
+                NamedServer named{reloginRefusalServer, reloginRefusalNamesItself ? boundPort : reloginRefusalPort};
+                if (!reloginRefusalInTurn.empty()) {
+                    named = reloginRefusalInTurn[reloginRefusalTurn++ % reloginRefusalInTurn.size()];
+                }
+                if (!named.host.empty()) {
+                    answer["server_ip"] = named.host;
+                    if (reloginRefusalPortAsText) {
+                        answer["server_port"] = std::to_string(named.port);
+                    } else {
+                        answer["server_port"] = named.port;
+                    }
+                    refusal += " naming " + named.host + ":" + std::to_string(named.port);
                 }
             }
+            logLine(refusal);
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone,
                   reloginRefusalNotJson ? "Service Unavailable" : compactJson(answer));
             if (reloginRefusalCloses) {

@@ -312,6 +312,14 @@ public:
     // With a named server ("server_ip" and "server_port" beside the status,
     // as a service that moved the account answers) the refusal sends the
     // client there; namesItself names this server's own address instead.
+    // With servers in turn each refusal names the next of them, from the
+    // first again after the last (two servers named in turn, say, or the
+    // one in use under two spellings); with portAsText the port is written
+    // as a JSON text ("18100") rather than a number.
+    struct NamedServer {
+        std::string host;
+        uint16_t port = 0;
+    };
     struct ReloginRefusal {
         int code = 0; // 0: none
         bool notJson = false;
@@ -319,6 +327,8 @@ public:
         std::string serverHost; // "": no server named
         uint16_t serverPort = 0;
         bool namesItself = false;
+        std::vector<NamedServer> inTurn; // replaces serverHost when not empty
+        bool portAsText = false;
     };
     // Refuses the next `count` relogins (18) so; each is logged ("refused
     // 18 for a moment"), and each close after one ("closed the connection
@@ -333,6 +343,9 @@ public:
             reloginRefusalServer = how.namesItself ? "127.0.0.1" : how.serverHost;
             reloginRefusalPort = how.serverPort;
             reloginRefusalNamesItself = how.namesItself;
+            reloginRefusalInTurn = how.inTurn;
+            reloginRefusalTurn = 0;
+            reloginRefusalPortAsText = how.portAsText;
         }
         reloginRefusals = count;
     }
@@ -577,6 +590,9 @@ private:
     std::string reloginRefusalServer; // mutex: see ReloginRefusal ("": none)
     uint16_t reloginRefusalPort = 0;  // mutex
     bool reloginRefusalNamesItself = false; // mutex
+    std::vector<NamedServer> reloginRefusalInTurn; // mutex
+    size_t reloginRefusalTurn = 0;                 // mutex: the next of them to name
+    bool reloginRefusalPortAsText = false;         // mutex
     size_t misdirectedDispatches = 0; // mutex: see misdirectDispatches
     std::string misdirectHost;        // mutex
     uint16_t misdirectPort = 0;       // mutex

@@ -3,7 +3,8 @@
 // [--live-noise 1] [--refuse-keepalive 1] [--withhold-stream-start 1]
 // [--withhold-video-sign-in 1] [--refuse-streams 143|text]
 // [--porch-port N] [--refuse-relogins N] [--relogin-refusal status|text|CODE]
-// [--close-after-refusal 1] [--relogin-names self|HOST:PORT]
+// [--close-after-refusal 1] [--relogin-names NAMES] [--relogin-port-as-text 1]
+// [--other-app-port M2 [--other-refuse-relogins N] [--other-relogin-names NAMES]]
 // [--misdirect-dispatches N --misdirect-to HOST:PORT]: the fake back end on
 // 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
@@ -51,7 +52,17 @@
 // JSON; with --close-after-refusal 1 the server closes the connection a
 // second after each refusal; with --relogin-names HOST:PORT each refusal
 // also names that server ("server_ip", "server_port"), with
-// --relogin-names self the application server's own address.
+// --relogin-names self the application server's own address. NAMES may
+// list several, comma-separated, which the refusals name in turn: each is
+// self, app (the application server of --app-port), other (the one of
+// --other-app-port) or HOST:PORT (any host text: "localhost", a port
+// nothing listens on). With --relogin-port-as-text 1 the port named is
+// written as a JSON text. --other-app-port starts a second application
+// server sharing the account ("other application server on
+// 127.0.0.1:<port>"), which accepts relogins unless
+// --other-refuse-relogins refuses its next N the same way, naming
+// --other-relogin-names: two servers that name each other, or a named
+// server that accepts.
 // With --misdirect-dispatches N the registration server's next N answers
 // to the dispatch request name the server of --misdirect-to instead of
 // the application server.
@@ -171,6 +182,19 @@ void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& s
 }
 
 // "HOST:PORT" with a port of 1-65535.
+// "a,b,c" as its parts.
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    for (size_t comma = text.find(','); ; comma = text.find(',', from)) {
+        names.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) {
+            return names;
+        }
+        from = comma + 1;
+    }
+}
+
 bool hostAndPort(const std::string& text, std::string* host, uint16_t* port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
@@ -226,6 +250,11 @@ int main(int argc, char** argv) {
     auto refuseStreams = fakeserver::FakeBackend::StreamRefusal::None;
     long reloginRefusals = 0;
     fakeserver::FakeBackend::ReloginRefusal reloginRefusal;
+    std::vector<std::string> reloginNames;
+    std::vector<std::string> otherReloginNames;
+    long otherAppPort = 0;
+    bool otherAppServer = false; // --other-app-port given
+    long otherReloginRefusals = 0;
     long misdirectedDispatches = 0;
     std::string misdirectHost;
     uint16_t misdirectPort = 0;
@@ -279,13 +308,25 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--close-after-refusal") {
             reloginRefusal.thenClose = std::string(argv[i + 1]) == "1";
-        } else if (option == "--relogin-names") {
-            if (std::string(argv[i + 1]) == "self") {
-                reloginRefusal.namesItself = true;
-            } else if (!hostAndPort(argv[i + 1], &reloginRefusal.serverHost, &reloginRefusal.serverPort)) {
-                std::fprintf(stderr, "--relogin-names takes self or HOST:PORT\n");
-                return 2;
+        } else if (option == "--relogin-names" || option == "--other-relogin-names") {
+            std::vector<std::string>& names = option == "--relogin-names" ? reloginNames : otherReloginNames;
+            names = splitNames(argv[i + 1]);
+            for (const std::string& name : names) {
+                std::string host;
+                uint16_t named = 0;
+                if (name != "self" && name != "app" && name != "other" && !hostAndPort(name, &host, &named)) {
+                    std::fprintf(stderr, "%s takes self, app, other or HOST:PORT, comma-separated\n",
+                                 option.c_str());
+                    return 2;
+                }
             }
+        } else if (option == "--relogin-port-as-text") {
+            reloginRefusal.portAsText = std::string(argv[i + 1]) == "1";
+        } else if (option == "--other-app-port") {
+            otherAppPort = std::strtol(argv[i + 1], nullptr, 10);
+            otherAppServer = true;
+        } else if (option == "--other-refuse-relogins") {
+            otherReloginRefusals = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--misdirect-dispatches") {
             misdirectedDispatches = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--misdirect-to") {
@@ -312,21 +353,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (port < 0 || port > 65535 || (appServer && (appPort < 0 || appPort > 65535 || (appPort == port && port != 0))) ||
+        (otherAppServer && (!appServer || otherAppPort < 0 || otherAppPort > 65535 ||
+                            (otherAppPort != 0 && (otherAppPort == port || otherAppPort == appPort)))) ||
         porchPort < 0 || porchPort > 65535) {
         std::fprintf(stderr, "ports must be 0-65535 and differ\n");
         return 2;
     }
     fakeserver::FakeBackend backend;
     fakeserver::FakeBackend application;
+    fakeserver::FakeBackend other; // started with --other-app-port only
     application.shareAccountWith(backend);
+    other.shareAccountWith(backend);
     backend.setLogSink([](const std::string& line) { print("registration server " + line); });
     application.setLogSink([](const std::string& line) { print("application server " + line); });
+    other.setLogSink([](const std::string& line) { print("other application server " + line); });
+    // Both application servers serve alike; only their refusals differ.
+    const auto applicationServers = [&](const auto& apply) {
+        apply(application);
+        apply(other);
+    };
     bool scriptSetsCode = false;
     if (!accountPath.empty()) {
         std::ifstream in(accountPath);
         std::stringstream text;
         text << in.rdbuf();
-        if (!in || !backend.loadAccount(text.str()) || !application.loadAccount(text.str())) {
+        if (!in || !backend.loadAccount(text.str()) || !application.loadAccount(text.str()) ||
+            !other.loadAccount(text.str())) {
             std::fprintf(stderr, "cannot read account script %s\n", accountPath.c_str());
             return 2;
         }
@@ -345,22 +397,23 @@ int main(int argc, char** argv) {
             movePorch(programAccount, porchPort);
         }
         backend.setAccount(programAccount);
-        application.setAccount(programAccount);
+        applicationServers([&](fakeserver::FakeBackend& server) { server.setAccount(programAccount); });
     }
     const std::chrono::milliseconds keepAlive(static_cast<int64_t>(keepAliveSeconds * 1000));
     backend.setKeepAliveInterval(keepAlive);
     backend.setTalkSoundFile(talkFile);
-    application.setTalkSoundFile(talkFile);
-    application.setKeepAliveInterval(keepAlive);
     backend.setRefuseKeepAlives(refuseKeepAlives);
-    application.setRefuseKeepAlives(refuseKeepAlives);
     backend.setWithholdStreamStarts(withholdStreamStarts);
-    application.setWithholdStreamStarts(withholdStreamStarts);
     backend.setWithholdViewerSignIns(withholdViewerSignIns);
-    application.setWithholdViewerSignIns(withholdViewerSignIns);
     backend.setRefuseStreams(refuseStreams);
-    application.setRefuseStreams(refuseStreams);
-    application.refuseRelogins(reloginRefusals > 0 ? static_cast<size_t>(reloginRefusals) : 0, reloginRefusal);
+    applicationServers([&](fakeserver::FakeBackend& server) {
+        server.setTalkSoundFile(talkFile);
+        server.setKeepAliveInterval(keepAlive);
+        server.setRefuseKeepAlives(refuseKeepAlives);
+        server.setWithholdStreamStarts(withholdStreamStarts);
+        server.setWithholdViewerSignIns(withholdViewerSignIns);
+        server.setRefuseStreams(refuseStreams);
+    });
     if (misdirectedDispatches > 0 && !misdirectHost.empty()) {
         backend.misdirectDispatches(static_cast<size_t>(misdirectedDispatches), misdirectHost, misdirectPort);
     }
@@ -375,9 +428,36 @@ int main(int argc, char** argv) {
         }
         backend.setAppServer("127.0.0.1", application.port());
     }
+    if (otherAppServer && !other.start(static_cast<uint16_t>(otherAppPort))) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", otherAppPort);
+        return 1;
+    }
+    // The servers a refusal names, now that each has its port.
+    const auto refuse = [&](fakeserver::FakeBackend& server, long count, const std::vector<std::string>& names) {
+        fakeserver::FakeBackend::ReloginRefusal how = reloginRefusal;
+        for (const std::string& name : names) {
+            fakeserver::FakeBackend::NamedServer named{"127.0.0.1", server.port()};
+            if (name == "app") {
+                named.port = application.port();
+            } else if (name == "other") {
+                named.port = other.port();
+            } else if (name != "self") {
+                (void)hostAndPort(name, &named.host, &named.port);
+            }
+            how.inTurn.push_back(named);
+        }
+        server.refuseRelogins(count > 0 ? static_cast<size_t>(count) : 0, how);
+    };
+    refuse(application, reloginRefusals, reloginNames);
+    if (otherAppServer) {
+        refuse(other, otherReloginRefusals, otherReloginNames);
+    }
     std::printf("listening on 127.0.0.1:%u\n", backend.port());
     if (appServer) {
         std::printf("application server on 127.0.0.1:%u\n", application.port());
+    }
+    if (otherAppServer) {
+        std::printf("other application server on 127.0.0.1:%u\n", other.port());
     }
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
@@ -403,11 +483,11 @@ int main(int argc, char** argv) {
         fakeserver::Account programAccount = backend.currentAccount();
         addRecentHistory(clip.get(), clipStore, programAccount);
         backend.setAccount(programAccount);
-        application.setAccount(programAccount);
+        applicationServers([&](fakeserver::FakeBackend& server) { server.setAccount(programAccount); });
     }
     if (clip != nullptr) {
         backend.setLiveClip(clip);
-        application.setLiveClip(clip);
+        applicationServers([&](fakeserver::FakeBackend& server) { server.setLiveClip(clip); });
         print("live clip ready: " + std::to_string(clip->records().size()) + " records, " +
               std::to_string(clip->length()) + " ms, in " + folder.path);
     } else {
@@ -424,7 +504,7 @@ int main(int argc, char** argv) {
             notice.type = FRAME_CMD_RES;
             notice.payload = payload;
             backend.sendFrameToAll(notice);
-            application.sendFrameToAll(notice);
+            applicationServers([&](fakeserver::FakeBackend& server) { server.sendFrameToAll(notice); });
             print("sent 0 notice: " + payload);
         }
     }

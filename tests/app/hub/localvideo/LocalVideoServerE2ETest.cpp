@@ -29,6 +29,30 @@ using namespace localvideotest;
 using tess::test::LogCapture;
 
 constexpr int kReceiveTimeoutMs = 1500;
+constexpr uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1; 127.0.0.0/8 serves as other peers
+
+// The loopback address a.b.c.d, host order.
+uint32_t addressOf(const std::string& dotted) {
+    in_addr address{};
+    EXPECT_EQ(1, inet_pton(AF_INET, dotted.c_str(), &address)) << dotted;
+    return ntohl(address.s_addr);
+}
+
+// The status code of the reply's first line ("HTTP/1.1 401 OK": "401"),
+// "none" when the connection ends before a whole line.
+std::string statusCodeOf(int fd) {
+    std::string line;
+    while (line.find("\r\n") == std::string::npos) {
+        const std::string byte = readExactly(fd, 1);
+        if (byte.empty()) {
+            return "none";
+        }
+        line += byte;
+    }
+    const size_t from = line.find(' ');
+    const size_t to = from == std::string::npos ? from : line.find(' ', from + 1);
+    return to == std::string::npos ? "none" : line.substr(from + 1, to - from - 1);
+}
 
 std::string md5sumOf(const std::string& text) {
     const tess::test::RunResult run = tess::test::runProgram({"md5sum"}, text);
@@ -111,6 +135,45 @@ protected:
     }
     std::string pictureTarget(const std::string& digest) const {
         return std::string("/video.mjpeg?user=") + kUser + "&pwd=" + digest;
+    }
+    // Before a peer connects again from an address: the server gives an
+    // address's place back only once the worker that answered it has closed
+    // the connection, which on loaded cores can come after the peer has read
+    // the answer, closed and connected again; a peer a few connections ahead
+    // of the workers would meet the address's bound (closed at once), not
+    // what the test asks about.
+    void waitUntilTheAddressHoldsNothing(uint32_t source) {
+        EXPECT_TRUE(waitUntil([&] { return server->heldBy(htonl(source)) == 0; }))
+            << "the address's connections are never given back: " << server->heldBy(htonl(source));
+    }
+    // The status code of one picture-stream sign-in with the digest from the
+    // loopback address source (host order), the peer closing once it has
+    // read the status line.
+    std::string signIn(uint32_t source, const std::string& digest) {
+        waitUntilTheAddressHoldsNothing(source);
+        const int fd = connectTo(port, INADDR_LOOPBACK, source);
+        if (fd < 0) {
+            ADD_FAILURE() << "connection refused";
+            return "refused";
+        }
+        const std::string code = sendText(fd, "GET " + pictureTarget(digest) + " HTTP/1.1\r\n\r\n")
+                                     ? statusCodeOf(fd)
+                                     : "unsent";
+        close(fd);
+        return code;
+    }
+    // Each step "a.b.c.d:right" or "a.b.c.d:wrong": one sign-in from that
+    // address with the password's digest or a wrong one; the status codes on
+    // one line.
+    std::string signIns(const std::vector<std::string>& steps) {
+        const std::string right = md5sumOf(kPassword);
+        std::string codes;
+        for (const std::string& step : steps) {
+            const size_t colon = step.find(':');
+            const std::string digest = step.substr(colon + 1) == "right" ? right : std::string(32, '0');
+            codes += (codes.empty() ? "" : " ") + signIn(addressOf(step.substr(0, colon)), digest);
+        }
+        return codes + "\n";
     }
 
     // Before the server: it is dropped only once every worker has ended.
@@ -207,9 +270,11 @@ TEST_F(LocalVideoServerTest, PicturesArriveEncryptedUnderTheCameraKeyEachFromThe
 
 TEST_F(LocalVideoServerTest, RepeatedFailuresLockThePeerOutOfThePictureStream) {
     for (int attempt = 0; attempt < localvideo::CredentialGate::kMaxFailures; ++attempt) {
+        waitUntilTheAddressHoldsNothing(kLoopback);
         const tess::test::RunResult run = curl({url(pictureTarget("00000000000000000000000000000000"))});
         EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 401 OK")) << attempt;
     }
+    waitUntilTheAddressHoldsNothing(kLoopback);
     const tess::test::RunResult right = curl({url(pictureTarget(md5sumOf(kPassword)))});
     EXPECT_NE(std::string::npos, right.output.find("< HTTP/1.1 401 OK")) << "refused without a check";
 }
@@ -218,25 +283,22 @@ TEST_F(LocalVideoServerTest, RepeatedFailuresLockThePeerOutOfThePictureStream) {
 // locked, strangers are refused unchecked once all together failed 20
 // times, a viewer that signed in before still gets the stream.
 TEST_F(LocalVideoServerTest, RotatingAddressesNeverUnlockALockedPeer) {
-    const std::string script = R"(
-import socket, sys
-port, right = int(sys.argv[1]), sys.argv[2]
-def status(source, digest):
-    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=20)
-    s.sendall(('GET /video.mjpeg?user=camuser&pwd=' + digest + ' HTTP/1.1\r\n\r\n').encode())
-    line = s.makefile('rb').readline().decode().split(' ')
-    s.close()
-    return line[1] if len(line) > 1 else 'none'
-wrong = '0' * 32
-print('viewer', status('127.0.0.9', right))
-print('locked', [status('127.0.0.1', wrong) for i in range(5)].count('401'))
-codes = [status('127.0.%d.%d' % (1 + i // 200, 1 + i % 200), wrong) for i in range(300)]
-print('strangers', codes.count('401'))
-print('locked', status('127.0.0.1', right), 'stranger', status('127.0.3.1', right), 'viewer', status('127.0.0.9', right))
-)";
-    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), md5sumOf(kPassword)});
-    ASSERT_EQ(0, run.exitCode) << run.output;
-    EXPECT_EQ("viewer 200\nlocked 5\nstrangers 300\nlocked 401 stranger 401 viewer 200\n", run.output);
+    const uint32_t viewer = addressOf("127.0.0.9");
+    const std::string right = md5sumOf(kPassword);
+    const std::string wrong(32, '0');
+    EXPECT_EQ("200", signIn(viewer, right));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        EXPECT_EQ("401", signIn(kLoopback, wrong)) << "the locked peer's attempt " << attempt;
+    }
+    int strangers = 0;
+    for (int index = 0; index < 300; ++index) {
+        const std::string source = "127.0." + std::to_string(1 + index / 200) + "." + std::to_string(1 + index % 200);
+        strangers += signIn(addressOf(source), wrong) == "401" ? 1 : 0;
+    }
+    EXPECT_EQ(300, strangers);
+    EXPECT_EQ("401", signIn(kLoopback, right)) << "the locked peer";
+    EXPECT_EQ("401", signIn(addressOf("127.0.3.1"), right)) << "a stranger";
+    EXPECT_EQ("200", signIn(viewer, right)) << "the viewer";
     EXPECT_TRUE(log.contains("/video.mjpeg: too many failed sign-ins from this peer, refused"));
 }
 
@@ -248,37 +310,13 @@ void listTheAccountsCameras() {
         R"({"id":8,"type":2,"parameters":"{\"cameraIP\":\"127.0.0.78\"}"}])"));
 }
 
-// Each argument "source:right" or "source:wrong": one picture-stream sign-in
-// from that address; the status codes on one line.
-std::string signIns(uint16_t port, const std::vector<std::string>& steps) {
-    const std::string script = R"(
-import socket, sys
-port, right = int(sys.argv[1]), sys.argv[2]
-codes = []
-for step in sys.argv[3:]:
-    source, which = step.split(':')
-    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=20)
-    digest = right if which == 'right' else '0' * 32
-    s.sendall(('GET /video.mjpeg?user=camuser&pwd=' + digest + ' HTTP/1.1\r\n\r\n').encode())
-    line = s.makefile('rb').readline().decode().split(' ')
-    s.close()
-    codes.append(line[1] if len(line) > 1 else 'none')
-print(' '.join(codes))
-)";
-    std::vector<std::string> args = {std::to_string(port), md5sumOf(kPassword)};
-    args.insert(args.end(), steps.begin(), steps.end());
-    const tess::test::RunResult run = tess::test::runPython(script, args);
-    EXPECT_EQ(0, run.exitCode) << run.output;
-    return run.output;
-}
-
 // Twenty strangers' failures spend the budget of all peers: the account's
 // cameras still sign in, a stranger is checked once each 60 / 20 s of the
 // engine clock, and a viewer that signed in is known to the next server.
 TEST_F(LocalVideoServerTest, TheBudgetSpentTheAccountsCamerasSignInAndStrangersAtALowRate) {
     tess::Clock::setManual(1700000000000000, 5000000000);
     listTheAccountsCameras();
-    EXPECT_EQ("200\n", signIns(port, {"127.0.0.9:right"}));
+    EXPECT_EQ("200\n", signIns({"127.0.0.9:right"}));
     ASSERT_NO_FATAL_FAILURE(restartServer(7, kReceiveTimeoutMs, 2000));
     std::vector<std::string> strangers;
     std::string refused;
@@ -286,11 +324,11 @@ TEST_F(LocalVideoServerTest, TheBudgetSpentTheAccountsCamerasSignInAndStrangersA
         strangers.push_back("127.0.5." + std::to_string(n) + ":wrong");
         refused += n == 1 ? "401" : " 401";
     }
-    EXPECT_EQ(refused + "\n", signIns(port, strangers));
+    EXPECT_EQ(refused + "\n", signIns(strangers));
     EXPECT_EQ("200 200 200 401\n",
-              signIns(port, {"127.0.0.77:right", "127.0.0.78:right", "127.0.0.9:right", "127.0.6.1:right"}));
+              signIns({"127.0.0.77:right", "127.0.0.78:right", "127.0.0.9:right", "127.0.6.1:right"}));
     tess::Clock::advance(3000000);
-    EXPECT_EQ("200 401 200\n", signIns(port, {"127.0.6.1:right", "127.0.6.2:right", "127.0.6.1:right"}));
+    EXPECT_EQ("200 401 200\n", signIns({"127.0.6.1:right", "127.0.6.2:right", "127.0.6.1:right"}));
     AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString("[]"));
     tess::Clock::useSystem();
 }
@@ -307,12 +345,12 @@ TEST_F(LocalVideoServerTest, AGuesserNeverTakesTheCheckOfAViewerThatHasNotFailed
             guesses.push_back("127.0.7." + std::to_string(n) + ":wrong");
         }
     }
-    EXPECT_EQ(20u * 4u, signIns(port, guesses).size());
+    EXPECT_EQ(20u * 4u, signIns(guesses).size());
     for (int round = 1; round <= 5; ++round) {
         tess::Clock::advance(3000000);
         const std::string guesser = "127.0.7." + std::to_string(round) + ":wrong";
         const std::string viewer = "127.0.8." + std::to_string(round) + ":right";
-        EXPECT_EQ("401 401 200\n", signIns(port, {guesser, guesser, viewer})) << "round " << round;
+        EXPECT_EQ("401 401 200\n", signIns({guesser, guesser, viewer})) << "round " << round;
     }
     tess::Clock::useSystem();
 }
@@ -441,11 +479,11 @@ TEST_F(LocalVideoServerTest, GetVideoSplitOverTwoSegmentsStillOpensTheStream) {
 }
 
 TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
-    {
-        StreamFeeder feeder(camera);
-        (void)peer({"video", std::to_string(port), "1"});
-    }
-    // The stream ends at its next send and gives its slot back.
+    StreamFeeder feeder(camera);
+    (void)peer({"video", std::to_string(port), "1"});
+    // The stream ends at its next send after the viewer has gone and gives
+    // its slot back: the camera goes on giving packets until then (with
+    // none, nothing would tell the stream the viewer left).
     EXPECT_TRUE(waitUntil([this] { return server->activeConnections() == 0; }));
     int slot = -1;
     const int userId = camera->startGetData(&slot);
@@ -476,8 +514,6 @@ TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
     close(fd);
     EXPECT_TRUE(log.contains("stream head is longer than 708, not sent"));
 }
-
-constexpr uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1; 127.0.0.0/8 serves as other peers
 
 // "GET_VIDEO" from the loopback address source (host order).
 int startVideoStream(uint16_t port, uint32_t source) {
@@ -529,7 +565,7 @@ TEST_F(LocalVideoServerTest, StrangersStreamsNeverEndAViewersStream) {
 // and the two strangers left stream on.
 TEST_F(LocalVideoServerTest, KnownPeersTakeAStrangersSlotWhileStrangersHoldThemAll) {
     listTheAccountsCameras();
-    EXPECT_EQ("200\n", signIns(port, {"127.0.0.9:right"}));
+    EXPECT_EQ("200\n", signIns({"127.0.0.9:right"}));
     StreamFeeder feeder(camera);
     auto startStream = [&](uint32_t source) { return startVideoStream(port, source); };
     auto readHead = [&](int fd) { return readStreamHead(fd, feeder.units); };
