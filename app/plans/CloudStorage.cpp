@@ -173,28 +173,30 @@ void CloudStorage::readBack(const Change& change) {
         change.list, "{}",
         [this, change](const netlink::Reply& reply) {
             const MYJson::Value& list = reply.json["list"];
-            if (!list.isArray()) {
+            if (!reply.ok() || !list.isArray()) {
                 readBackTellsNothing(); // no list to look in
+                return;
+            }
+            AccountData* account = AccountData::getInstance();
+            if (change.list == FRAME_CMD_STORAGE_SPACES) {
+                account->setStorageSpaceData(reply.payload);
+            } else {
+                account->setCameraList(reply.payload);
+            }
+            const bool made = change.held(list);
+            if (!made && sendPressedChange()) {
+                // The change pressed meanwhile goes once the read-back is
+                // over: its outcome is unknown until it is answered.
                 return;
             }
             if (change.settled) {
                 change.settled();
             }
-            if (reply.ok() && list.isArray()) {
-                AccountData* account = AccountData::getInstance();
-                if (change.list == FRAME_CMD_STORAGE_SPACES) {
-                    account->setStorageSpaceData(reply.payload);
-                } else {
-                    account->setCameraList(reply.payload);
-                }
-                if (change.held(list)) {
-                    tess::log("CloudStorage: the server holds the change whose answer was lost");
-                    change.made();
-                    return;
-                }
+            if (made) {
+                tess::log("CloudStorage: the server holds the change whose answer was lost");
+                change.made();
+                return;
             }
-            // Not made (or not known): the page stays as it was, or sends
-            // the change pressed meanwhile.
             tellChangeNotMade();
         },
         reading);
@@ -214,25 +216,72 @@ bool CloudStorage::sendBind(int billingId, uint32_t cameraId) {
 }
 
 bool CloudStorage::sendPurchase(uint8_t cmd, const std::string& payload, const std::string& planId) {
-    // What the store lists when the purchase goes, to tell a new space from
-    // one held before.
-    const std::vector<StorageSpaceData> before = AccountData::getInstance()->getStorageSpaceData();
+    if (m_spacesBeforePurchase && !awaitsChangeOutcome()) {
+        if (purchaseAnswerAwaited()) {
+            // What tells of the earlier one comes within its time: its
+            // answer, or at its time-out the read-back.
+            tess::log("CloudStorage: a purchase waits for its answer; another is not sent meanwhile");
+            return false;
+        }
+        readBeforePaying(cmd, payload, planId);
+        return true;
+    }
+    // What the store listed before the purchase whose outcome is unknown (a
+    // space new since is its earlier twin's), else now. With one unknown the
+    // screen's wait for its outcome reads this purchase's own read-back
+    // before it goes.
+    const std::vector<StorageSpaceData> before =
+        m_spacesBeforePurchase ? *m_spacesBeforePurchase : AccountData::getInstance()->getStorageSpaceData();
     Change change;
     change.list = FRAME_CMD_STORAGE_SPACES;
     change.held = [before, planId](const MYJson::Value& spaces) {
         return plans::listHoldsNewSpaceOf(before, spaces, planId);
     };
-    change.made = [this, cmd] {
-        if (cmd == FRAME_CMD_PLAN_PAY) {
-            showPaid(true);
-        } else {
-            loadLayout();
-        }
-    };
-    change.settled = [this] { m_purchaseUnsettled = false; };
+    change.made = [this, cmd] { purchaseMade(cmd); };
+    change.settled = [this] { m_spacesBeforePurchase.reset(); };
     const bool sent = sendChange(cmd, payload, change);
-    m_purchaseUnsettled = m_purchaseUnsettled || sent;
+    if (sent) {
+        m_spacesBeforePurchase = before;
+    }
     return sent;
+}
+
+bool CloudStorage::purchaseAnswerAwaited() const {
+    return awaits(FRAME_CMD_PLAN_PAY) || awaits(FRAME_CMD_PAY_NONCE) || awaits(FRAME_CMD_STORAGE_SPACES);
+}
+
+void CloudStorage::readBeforePaying(uint8_t cmd, const std::string& payload, const std::string& planId) {
+    tess::log("CloudStorage: a purchase's outcome is unknown; the storage list is read before another goes");
+    const std::vector<StorageSpaceData> before = *m_spacesBeforePurchase;
+    AskStyle style; // a request of the press: its overlay, and "Cannot connect" when the link refuses it
+    style.seconds = kBusySeconds;
+    (void)ask(
+        FRAME_CMD_STORAGE_SPACES, "{}",
+        [this, cmd, payload, planId, before](const netlink::Reply& reply) {
+            const MYJson::Value& list = reply.json["list"];
+            if (!reply.ok() || !list.isArray()) {
+                // Nothing was sent, so the person may simply try again.
+                showMessageBox(text(kTextOopsTryAgain), "", nullptr);
+                return;
+            }
+            AccountData::getInstance()->setStorageSpaceData(reply.payload);
+            m_spacesBeforePurchase.reset(); // the list tells
+            if (plans::listHoldsNewSpaceOf(before, list, planId)) {
+                tess::log("CloudStorage: the server holds the purchase whose outcome was unknown; not sent again");
+                purchaseMade(cmd);
+                return;
+            }
+            (void)sendPurchase(cmd, payload, planId);
+        },
+        style);
+}
+
+void CloudStorage::purchaseMade(uint8_t cmd) {
+    if (cmd == FRAME_CMD_PLAN_PAY) {
+        showPaid(true);
+    } else {
+        loadLayout();
+    }
 }
 
 void CloudStorage::showPaid(bool listRead) {
@@ -426,7 +475,7 @@ void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
     case FRAME_CMD_STORAGE_CANCEL:
     case FRAME_CMD_PAY_NONCE:
         if (answer.cmd == FRAME_CMD_PAY_NONCE) {
-            m_purchaseUnsettled = false;
+            m_spacesBeforePurchase.reset();
         }
         HideLoading();
         if (ok) {
@@ -445,7 +494,7 @@ void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
         }
         return;
     case FRAME_CMD_PLAN_PAY:
-        m_purchaseUnsettled = false;
+        m_spacesBeforePurchase.reset();
         HideLoading();
         if (ok) {
             showPaid(false);
@@ -515,10 +564,6 @@ void CloudStorage::startCardPayment() {
 void CloudStorage::payputNoce(float) {
     if (m_chosenPlanId.empty()) {
         tess::log("CloudStorage: no plan was chosen, the payment nonce is not sent");
-        return;
-    }
-    if (m_purchaseUnsettled) {
-        tess::log("CloudStorage: a purchase waits to be told whether it was made; the nonce is not sent");
         return;
     }
     AccountData* account = AccountData::getInstance();

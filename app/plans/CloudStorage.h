@@ -25,6 +25,7 @@
 #include "engine/base/RefPtr.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,24 @@ private:
     bool sendBind(int billingId, uint32_t cameraId);
     // A purchase of the plan (134, or the card payment's 129): held when the
     // storage list shows a space of the plan the store did not list before.
-    // Until its outcome is known "Pay Now" is refused (m_purchaseUnsettled).
+    // Never paid twice: while an earlier purchase's outcome is unknown this
+    // one goes only once the storage list, read after the press, shows no
+    // new space of the plan: through the read-back the screen waits for, or
+    // read here when none is to tell (readBeforePaying). While the earlier
+    // one's answer can still come it is not sent. False when nothing went
+    // and nothing was read.
     bool sendPurchase(uint8_t cmd, const std::string& payload, const std::string& planId);
+    // An answer that tells of the purchase is still to come: its own, or
+    // that of a read of the storage list.
+    [[nodiscard]] bool purchaseAnswerAwaited() const;
+    // The storage list read, under the busy overlay of a request, before the
+    // purchase pressed while an earlier one's outcome is unknown: a new
+    // space of the plan means it was made (not sent again), otherwise it
+    // goes. A list that cannot be read sends nothing: "Oops! Please Try
+    // Again.".
+    void readBeforePaying(uint8_t cmd, const std::string& payload, const std::string& planId);
+    // What a purchase's success shows.
+    void purchaseMade(uint8_t cmd);
     // A paid plan's success: the "Payment success," box for a Google storage
     // space (Cancel asks for the list again), else the list page from `list`
     // (null: asked for again).
@@ -207,8 +224,9 @@ private:
     // The plan of the last "Pay Now", kept past its page so a late reply
     // still knows what was bought; empty until one is chosen.
     std::string m_chosenPlanId;
-    // A purchase went and its outcome is not known yet: never pay twice.
-    bool m_purchaseUnsettled = false;
+    // A purchase went and its outcome is not known yet: what the store
+    // listed before it, to tell a space it bought. Never pay twice.
+    std::optional<std::vector<StorageSpaceData>> m_spacesBeforePurchase;
     // Hears the browser's hand-back while the Drive wait is armed.
     signin::OauthHandBack m_handBack;
 };

@@ -123,9 +123,9 @@ void CloudStorage::payNowCallback(tess::Ref*) {
     if (m_planCell == nullptr || m_planCell->getPopItemData().key == plans::kNothingPicked) {
         return;
     }
-    if (m_purchaseUnsettled) {
-        // A purchase waits to be told whether it was made: never pay twice.
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    if (m_spacesBeforePurchase && purchaseAnswerAwaited()) {
+        // The last purchase's answer, or what tells of it, comes first.
+        tess::log("CloudStorage: a purchase waits for its answer; Pay Now waits for it");
         return;
     }
     const PopItemData chosen = m_planCell->getPopItemData();

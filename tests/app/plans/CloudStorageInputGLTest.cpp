@@ -1016,6 +1016,10 @@ protected:
             asked.push_back(sent.cmd);
             MYJson::Value answer(MYJson::objectValue);
             answer["status"] = 1;
+            if (sent.cmd == FRAME_CMD_STORAGE_SPACES && unansweredReads > 0) {
+                --unansweredReads;
+                return std::nullopt;
+            }
             if (sent.cmd == FRAME_CMD_STORAGE_SPACES) {
                 answer["list"] = spaces;
                 return QelUtils::getFastString(answer);
@@ -1075,12 +1079,87 @@ protected:
     }
     // Pay Now on the plan page for 7 Days, confirmed.
     void payForSevenDays() {
+        payForSevenDaysPage();
+        clickPayNow();
+        clickBoxButton("OK");
+    }
+    // The plan page with 7 Days chosen.
+    void payForSevenDaysPage() {
         screen()->showPayLayout();
         frames(2);
         screen()->getPlanCell()->setSelectPopItem("norvale_7d");
         screen()->selectStorageSpace(screen()->getPlanCell());
+    }
+    // Pay Now for 7 Days, the server buying a space of the plan when it
+    // carries the payment out.
+    Change purchase() {
+        return {FRAME_CMD_PLAN_PAY, [this] { payForSevenDays(); },
+                [this](const MYJson::Value& request) {
+                    MYJson::Value bought(MYJson::objectValue);
+                    bought["id"] = 4;
+                    bought["camera_id"] = 0;
+                    bought["plan"] = request["planId"];
+                    bought["active"] = 1;
+                    bought["subscription_id"] = "sub-4";
+                    spaces.append(bought);
+                },
+                [this] { EXPECT_EQ(rows().size(), 5u) << "the bought space joins the list"; }};
+    }
+    // A purchase on the list as it was at first whose answer, and then the
+    // read-back at its time-out, go unanswered while the link holds: the
+    // page takes presses again, nothing told of it.
+    void loseThePurchaseAndItsReadBack(bool carriedOut, const MYJson::Value& spacesAtFirst) {
+        spaces = spacesAtFirst;
+        answerAsTheServer(carriedOut, purchase());
+        lostanswer::enterNewConnection(session);
+        ASSERT_NO_FATAL_FAILURE(openOnTheList());
+        asked.clear();
+        ASSERT_NO_FATAL_FAILURE(payForSevenDays());
+        ASSERT_EQ(asked, std::vector<uint8_t>{FRAME_CMD_PLAN_PAY});
+        unansweredReads = 1;
+        page().wait(lostanswer::kPastTheAsk); // no answer: read back at once, the link signed in
+        ASSERT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_PLAN_PAY, FRAME_CMD_STORAGE_SPACES}));
+        page().wait(60);
         clickPayNow();
+        EXPECT_EQ(box(), nullptr) << "while the read-back is out: refused under the checking sign, without a word";
+        page().wait(60.5); // the read-back's own time
+        ASSERT_FALSE(busy());
+        ASSERT_EQ(box(), nullptr) << "nothing told of the purchase";
+    }
+    // Pay Now again for 7 Days, its question answered OK.
+    void payAgain() {
+        clickPayNow();
+        EXPECT_FALSE(boxShows(text(kTextCannotConnect))) << "the press is taken";
+        ASSERT_TRUE(boxShows("Are you sure you want to spend"));
         clickBoxButton("OK");
+    }
+    // After the read at the press: made, nothing paid again and the list
+    // shown with the bought space; not made, paid once more under its
+    // overlay, which its answer takes down.
+    void expectPaidOnce(bool carriedOut) {
+        for (int round = 0; round < 3; ++round) {
+            page().wait(0.25);
+        }
+        EXPECT_FALSE(boxShows(text(kTextCannotConnect)));
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), FRAME_CMD_PLAN_PAY), carriedOut ? 1 : 2) << "paid once";
+        ASSERT_FALSE(asked.empty());
+        if (carriedOut) {
+            EXPECT_EQ(box(), nullptr);
+            EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage) << "shown as paid";
+            purchase().expectShown();
+            return;
+        }
+        EXPECT_EQ(asked.back(), FRAME_CMD_PLAN_PAY) << "after the read";
+        EXPECT_TRUE(busy()) << "under its overlay";
+        screen()->payputNoce(0); // a card payment's nonce meanwhile
+        frames(2);
+        EXPECT_EQ(asked.back(), FRAME_CMD_PLAN_PAY) << "no other payment while this one is out";
+        session.push(FRAME_CMD_PLAN_PAY, "{\"status\":1}", FRAME_CMD_RES);
+        for (int round = 0; round < 3; ++round) {
+            page().wait(0.25);
+        }
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
     }
     void clickPayNow() {
         screen()->getListView()->jumpToBottom();
@@ -1093,6 +1172,7 @@ protected:
     MYJson::Value spaces;                   // the server's storage list
     MYJson::Value cameras{MYJson::arrayValue}; // and its camera list
     std::vector<uint8_t> asked;             // the commands sent, in order
+    int unansweredReads = 0;                // the next storage lists asked that get no answer
 };
 
 TEST_F(CloudStorageLostAnswerInputGLTest, ASpacesCameraChangedWithItsAnswerLostIsReadBackFromTheStorageList) {
@@ -1133,17 +1213,7 @@ TEST_F(CloudStorageLostAnswerInputGLTest, AnUnsubscribeWithItsAnswerLostIsReadBa
 }
 
 TEST_F(CloudStorageLostAnswerInputGLTest, APaymentWithItsAnswerLostIsReadBackFromTheStorageList) {
-    runTable({FRAME_CMD_PLAN_PAY, [this] { payForSevenDays(); },
-              [this](const MYJson::Value& request) {
-                  MYJson::Value bought(MYJson::objectValue);
-                  bought["id"] = 4;
-                  bought["camera_id"] = 0;
-                  bought["plan"] = request["planId"];
-                  bought["active"] = 1;
-                  bought["subscription_id"] = "sub-4";
-                  spaces.append(bought);
-              },
-              [this] { EXPECT_EQ(rows().size(), 5u) << "the bought space joins the list"; }});
+    runTable(purchase());
 }
 
 TEST_F(CloudStorageLostAnswerInputGLTest, AnEncryptedStorageSwitchWithItsAnswerLostIsReadBackFromTheCameraList) {
@@ -1167,9 +1237,10 @@ TEST_F(CloudStorageLostAnswerInputGLTest, AnEncryptedStorageSwitchWithItsAnswerL
 }
 
 // A second Pay Now while the first payment's outcome is unknown pays
-// nothing: refused with the "Cannot connect" box before any question, both
-// past the overlay's time before the next sign-in and in the second between
-// the overlay's end and the ask's own.
+// nothing and asks nothing: past the overlay's time before the next sign-in
+// with the "Cannot connect" box (the link is to sign in again), in the
+// second between the overlay's end and the ask's own without a word (its
+// answer, or the read-back, is still to come on a live link).
 TEST_F(CloudStorageLostAnswerInputGLTest, ASecondPayNowWhileTheFirstIsUnknownSendsNothing) {
     const Change pay{FRAME_CMD_PLAN_PAY, nullptr, [](const MYJson::Value&) {}, nullptr};
     for (const bool connectionLeft : {true, false}) {
@@ -1190,9 +1261,13 @@ TEST_F(CloudStorageLostAnswerInputGLTest, ASecondPayNowWhileTheFirstIsUnknownSen
         ASSERT_FALSE(busy()) << "the overlay has gone";
         ASSERT_EQ(box(), nullptr);
         clickPayNow();
-        EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "refused before any question";
-        EXPECT_FALSE(boxShows("Are you sure you want to spend"));
-        clickBoxButton("OK");
+        EXPECT_FALSE(boxShows("Are you sure you want to spend")) << "refused before any question";
+        if (connectionLeft) {
+            EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
+            clickBoxButton("OK");
+        } else {
+            EXPECT_EQ(box(), nullptr) << "the link is up: no word";
+        }
         EXPECT_EQ(asked, std::vector<uint8_t>{FRAME_CMD_PLAN_PAY}) << "nothing sent";
         if (connectionLeft) {
             session.push(FRAME_CMD_USER_RELOGIN, "{\"status\":1}", FRAME_CMD_RES);
@@ -1203,6 +1278,75 @@ TEST_F(CloudStorageLostAnswerInputGLTest, ASecondPayNowWhileTheFirstIsUnknownSen
         EXPECT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_PLAN_PAY, FRAME_CMD_STORAGE_SPACES})) << "read back once";
         EXPECT_TRUE(boxShows(text(kTextOopsTryAgain))) << "not made, the server answering";
         clickBoxButton("OK");
+    }
+}
+
+// A purchase whose answer and read-back both went unanswered while the link
+// kept answering: the page takes presses again, and a second Pay Now (through
+// its question's OK) reads the storage list first, at the press, and pays only
+// when the first is not in it, never saying the server cannot be reached while
+// the link is up. With the link down the OK is refused with "Cannot connect".
+TEST_F(CloudStorageLostAnswerInputGLTest, APayNowAfterAPurchaseAndItsReadBackWentUnansweredReadsFirstAndPaysOnce) {
+    struct PayAgain {
+        const char* name;
+        bool carriedOut; // the server made the first purchase
+        bool linkUp;     // at the second Pay Now
+    };
+    const PayAgain cases[] = {
+        {"made, the link up", true, true},
+        {"never got, the link up", false, true},
+        {"never got, the link down", false, false},
+    };
+    const MYJson::Value spacesAtFirst = spaces;
+    for (const PayAgain& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(loseThePurchaseAndItsReadBack(c.carriedOut, spacesAtFirst));
+        const std::vector<uint8_t> before = asked;
+        if (!c.linkUp) {
+            session.setLinked(false);
+        }
+        ASSERT_NO_FATAL_FAILURE(payAgain());
+        if (!c.linkUp) {
+            EXPECT_TRUE(boxShows(text(kTextCannotConnect))) << "the link refuses it";
+            EXPECT_EQ(asked, before) << "nothing sent, nothing read";
+            clickBoxButton("OK");
+            session.setLinked(true);
+            continue;
+        }
+        ASSERT_EQ(asked.size(), before.size() + 1);
+        EXPECT_EQ(asked.back(), FRAME_CMD_STORAGE_SPACES) << "read at the press";
+        expectPaidOnce(c.carriedOut);
+    }
+}
+
+// The same lost purchase, then another change made meanwhile (a space's
+// camera), whose own read and answer end the page's wait without telling of
+// the purchase: Pay Now still reads the storage list first and pays only
+// when the first purchase is not in it.
+TEST_F(CloudStorageLostAnswerInputGLTest, APayNowAfterAnotherChangeEndedTheWaitStillReadsFirst) {
+    const MYJson::Value spacesAtFirst = spaces;
+    for (const bool carriedOut : {true, false}) {
+        SCOPED_TRACE(carriedOut ? "made" : "never got");
+        ASSERT_NO_FATAL_FAILURE(loseThePurchaseAndItsReadBack(carriedOut, spacesAtFirst));
+        clickBack();
+        clickRow(1);
+        screen()->getCameraCell()->setSelectPopItem("502");
+        clickSave();
+        page().wait(0.25);
+        ASSERT_EQ(asked.back(), FRAME_CMD_STORAGE_BIND) << "sent once read as not made";
+        session.push(FRAME_CMD_STORAGE_BIND, "{\"status\":1}", FRAME_CMD_RES);
+        for (int round = 0; round < 3; ++round) {
+            page().wait(0.25);
+        }
+        ASSERT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+        ASSERT_EQ(box(), nullptr);
+
+        ASSERT_NO_FATAL_FAILURE(payForSevenDaysPage());
+        const size_t sent = asked.size();
+        ASSERT_NO_FATAL_FAILURE(payAgain());
+        ASSERT_EQ(asked.size(), sent + 1);
+        EXPECT_EQ(asked.back(), FRAME_CMD_STORAGE_SPACES) << "read at the press";
+        expectPaidOnce(carriedOut);
     }
 }
 
