@@ -1131,6 +1131,7 @@ protected:
         clickPayNow();
         EXPECT_FALSE(boxShows(text(kTextCannotConnect))) << "the press is taken";
         ASSERT_TRUE(boxShows("Are you sure you want to spend"));
+        screenshot("cloud-storage-pay-again-question");
         clickBoxButton("OK");
     }
     // After the read at the press: made, nothing paid again and the list
@@ -1316,6 +1317,7 @@ TEST_F(CloudStorageLostAnswerInputGLTest, APayNowAfterAPurchaseAndItsReadBackWen
         ASSERT_EQ(asked.size(), before.size() + 1);
         EXPECT_EQ(asked.back(), FRAME_CMD_STORAGE_SPACES) << "read at the press";
         expectPaidOnce(c.carriedOut);
+        screenshot(c.carriedOut ? "cloud-storage-paid-once-read" : "cloud-storage-paid-after-read");
     }
 }
 
