@@ -365,7 +365,19 @@ struct ReportCase {
     const char* report; // the push's payload, the reply's "security_status" and the sign-in's "panel" "status"
     Read read;
     int level = 0, status = 0; // as applied
+    // The sign-in reply reads its members as the account store reads the
+    // rest of the reply (true 1, false, null, a text or a container 0):
+    // where that applies a report the push and the reply drop, as applied.
+    bool appliedOnSignIn = false;
+    int signInLevel = 0, signInStatus = 0;
 };
+
+ReportCase readOnSignInAs(ReportCase c, int level, int status) {
+    c.appliedOnSignIn = true;
+    c.signInLevel = level;
+    c.signInStatus = status;
+    return c;
+}
 
 void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.report; }
 
@@ -437,8 +449,7 @@ protected:
 };
 
 TEST_P(SecurityReportTest, APanelStatusIsAppliedWhateverItsLevelAndNoOtherReportIs) {
-    const ReportCase& c = GetParam();
-    const bool applied = c.read == Read::Applied;
+    const ReportCase& given = GetParam();
     // From a sounding alarm and from a quiet panel.
     const struct {
         int level, status;
@@ -449,6 +460,13 @@ TEST_P(SecurityReportTest, APanelStatusIsAppliedWhateverItsLevelAndNoOtherReport
             const char* roads[] = {"push", "reply", "sign-in"};
             SCOPED_TRACE(std::string(roads[static_cast<int>(road)]) + " from " + std::to_string(start.level) + "," +
                          std::to_string(start.status));
+            ReportCase c = given;
+            if (road == Road::SignIn && given.appliedOnSignIn) {
+                c.read = Read::Applied;
+                c.level = given.signInLevel;
+                c.status = given.signInStatus;
+            }
+            const bool applied = c.read == Read::Applied;
             startAt(start.level, start.status);
             tess::test::LogCapture log;
             report(road, c.report);
@@ -530,18 +548,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{R"({"arm_level":-1,"arm_status":-1})", Read::Ignored},
         ReportCase{R"({"arm_level":1,"arm_status":2147483647})", Read::Ignored},
         ReportCase{R"({"arm_level":1,"arm_status":3.5})", Read::Ignored},
-        // Members that are no numbers, or numbers beyond an int: dropped.
-        ReportCase{R"({"arm_level":true,"arm_status":false})", Read::Dropped},
-        ReportCase{R"({"arm_level":1,"arm_status":false})", Read::Dropped},
-        ReportCase{R"({"arm_level":true,"arm_status":9})", Read::Dropped},
-        ReportCase{R"({"arm_level":"1","arm_status":0})", Read::Dropped},
-        ReportCase{R"({"arm_level":2,"arm_status":"9"})", Read::Dropped},
-        ReportCase{R"({"arm_level":null,"arm_status":9})", Read::Dropped},
-        ReportCase{R"({"arm_level":1,"arm_status":null})", Read::Dropped},
-        ReportCase{R"({"arm_level":[1],"arm_status":0})", Read::Dropped},
-        ReportCase{R"({"arm_level":1,"arm_status":[]})", Read::Dropped},
-        ReportCase{R"({"arm_level":3,"arm_status":{}})", Read::Dropped},
-        ReportCase{R"({"arm_level":{"n":1},"arm_status":0})", Read::Dropped},
+        // Members that are no numbers, or numbers beyond an int: dropped
+        // (but on the sign-in road, where a member that is no number reads
+        // as the store reads it).
+        readOnSignInAs(ReportCase{R"({"arm_level":true,"arm_status":false})", Read::Dropped}, 1, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":1,"arm_status":false})", Read::Dropped}, 1, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":true,"arm_status":9})", Read::Dropped}, 1, 9),
+        readOnSignInAs(ReportCase{R"({"arm_level":"1","arm_status":0})", Read::Dropped}, 0, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":2,"arm_status":"9"})", Read::Dropped}, 2, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":null,"arm_status":9})", Read::Dropped}, 0, 9),
+        readOnSignInAs(ReportCase{R"({"arm_level":1,"arm_status":null})", Read::Dropped}, 1, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":[1],"arm_status":0})", Read::Dropped}, 0, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":1,"arm_status":[]})", Read::Dropped}, 1, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":3,"arm_status":{}})", Read::Dropped}, 3, 0),
+        readOnSignInAs(ReportCase{R"({"arm_level":{"n":1},"arm_status":0})", Read::Dropped}, 0, 0),
         ReportCase{R"({"arm_level":2147483648,"arm_status":0})", Read::Dropped},
         ReportCase{R"({"arm_level":-2147483649,"arm_status":0})", Read::Dropped},
         ReportCase{R"({"arm_level":4294967297,"arm_status":0})", Read::Dropped},
