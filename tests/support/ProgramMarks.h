@@ -56,6 +56,12 @@ inline constexpr const char* kCameraModeRates = "CameraMain: Fps: ";
 inline constexpr const char* kDeviceModeInBackground = "AppDelegate: device mode keeps running in the background";
 inline constexpr const char* kForeground = "AppDelegate::applicationWillEnterForeground()";
 
+// The link: the server closed the connection, the link gave a silent
+// connection up; hub mode's service started.
+inline constexpr const char* kServerClosed = "recv: the server closed the connection";
+inline constexpr const char* kLinkTimedOut = "iTimeout > m_iSocketTimeout";
+inline constexpr const char* kHubStarts = "HubContral: the hub service starts";
+
 // ----- Points of the design space ----------------------------------------------
 
 inline constexpr float kTop = ProgramSession::designTop();

@@ -1545,6 +1545,41 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     page->clearSpeedArchive();
 }
 
+// A recording of camera 501 an hour back, put on the slider's two-hour
+// window with its clips at host, the play time 20 s into it.
+VideoRecordData putRecordingOnTheSlider(VideoPlayView* page, const std::string& host) {
+    const int64_t windowEnd = kNowSeconds * 1000;
+    page->m_curInterval.startTime = windowEnd - 7199000;
+    page->m_curInterval.endTime = windowEnd;
+    VideoRecordData record;
+    record.cameraId = 501;
+    record.startTime = windowEnd - 3600 * 1000LL;
+    record.endTime = record.startTime + 59000;
+    record.host = host;
+    record.url = "/clip.fm";
+    page->m_curInterval.recordings.push_back(record);
+    page->m_playTime = record.startTime + 20000;
+    page->updateVideoProgress();
+    return record;
+}
+
+// The player made for the recording's stream: it holds the recording's
+// picture and waits for its packets.
+void holdTheRecordingsPicture(VideoPlayView* page, const media::ClipPackets& clip) {
+    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
+    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
+    page->m_videoPlayer->startVideo(false);
+    page->m_isVideoStarted = true;
+}
+
+// How often the view has shown the message box with message so far.
+long timesTold(const LogCapture& log, const std::string& message) {
+    const std::vector<std::string> lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("VideoPlayView: message \"" + message) != std::string::npos;
+    });
+}
+
 // A recording played from the slider whose clips cannot be fetched (their
 // store refuses every request) while the link is down: the view says so
 // once and stays at the played time over its last picture, without the
@@ -1561,18 +1596,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     step(0.1);
     page->stopVideo1();
     page->stopVideo2();
-    const int64_t windowEnd = kNowSeconds * 1000;
-    page->m_curInterval.startTime = windowEnd - 7199000;
-    page->m_curInterval.endTime = windowEnd;
-    VideoRecordData record;
-    record.cameraId = 501;
-    record.startTime = windowEnd - 3600 * 1000LL;
-    record.endTime = record.startTime + 59000;
-    record.host = "http://127.0.0.1:1"; // refused at once
-    record.url = "/clip.fm";
-    page->m_curInterval.recordings.push_back(record);
-    page->m_playTime = record.startTime + 20000;
-    page->updateVideoProgress();
+    const VideoRecordData record = putRecordingOnTheSlider(page, "http://127.0.0.1:1"); // refused at once
     auto historyStarts = [&session] { return historyStartTimes(session); };
     const std::string cannotFetch = Language::GetShowStringByKey(kTextRecordingCannotBeFetched);
     LogCapture log;
@@ -1582,10 +1606,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     session.setLoginSuccess(false);
     session.setVideoConnected(false);
     // The player holds the recording's picture and waits for its packets.
-    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
-    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
-    page->m_videoPlayer->startVideo(false);
-    page->m_isVideoStarted = true;
+    holdTheRecordingsPicture(page, clip);
     for (int i = 0; i < 600 && !log.contains("VideoPlayView: message \"" + cannotFetch + "\""); ++i) {
         step(0.2);
     }
@@ -1609,12 +1630,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     EXPECT_EQ(historyStarts(), (std::vector<int64_t>{record.startTime + 20000, record.startTime + 20000}))
         << "played on from the same time";
     // The store still refuses: the clips are asked for again and given up again.
-    const auto told = [&] {
-        const std::vector<std::string> lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find("VideoPlayView: message \"" + cannotFetch) != std::string::npos;
-        });
-    };
+    const auto told = [&] { return timesTold(log, cannotFetch); };
     for (int i = 0; i < 600 && told() < 2; ++i) {
         step(0.2);
     }
@@ -1641,27 +1657,13 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseFileTheHubNoLongerHoldsLeavesNoBusySi
     page->stopVideo2();
     tess::test::LoopbackListener store; // takes the request, answers nothing
     ASSERT_NE(store.port, 0);
-    const int64_t windowEnd = kNowSeconds * 1000;
-    page->m_curInterval.startTime = windowEnd - 7199000;
-    page->m_curInterval.endTime = windowEnd;
-    VideoRecordData record;
-    record.cameraId = 501;
-    record.startTime = windowEnd - 3600 * 1000LL;
-    record.endTime = record.startTime + 59000;
-    record.host = "http://127.0.0.1:" + std::to_string(store.port);
-    record.url = "/clip.fm";
-    page->m_curInterval.recordings.push_back(record);
-    page->m_playTime = record.startTime + 20000;
-    page->updateVideoProgress();
+    const VideoRecordData record = putRecordingOnTheSlider(page, "http://127.0.0.1:" + std::to_string(store.port));
     const std::string removed = Language::GetShowStringByKey(kTextSDVideoRemoved);
     LogCapture log;
     page->playVideoRecord();
     ASSERT_NE(page->m_netCameraEvents, nullptr);
     ASSERT_TRUE(page->m_netCameraEvents->getStartPlay());
-    page->takeStreamDescription(clip.header, clip.videoExtradata, clip.audioExtradata);
-    page->makeVideoPlayer(page->m_videoLayer->getContentSize());
-    page->m_videoPlayer->startVideo(false);
-    page->m_isVideoStarted = true;
+    holdTheRecordingsPicture(page, clip);
     page->m_netCameraEvents->setSDPlayNoFile(true);
     step(0.2);
     ASSERT_TRUE(log.contains("VideoPlayView: message \"" + removed + "\"")) << "the file's loss is told";
@@ -1671,13 +1673,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseFileTheHubNoLongerHoldsLeavesNoBusySi
         step(1.0);
         ASSERT_EQ(page->getChildByName("loading"), nullptr) << "no busy sign " << second + 1 << " s after the box";
     }
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) {
-                                return line.find("VideoPlayView: message \"" + removed) != std::string::npos;
-                            }),
-              1)
-        << "told once";
+    EXPECT_EQ(timesTold(log, removed), 1) << "told once";
     page->clearRecordArchive();
     EXPECT_FALSE(page->m_isHistoryRemoved) << "another play starts afresh";
     endCameraPages(scene);

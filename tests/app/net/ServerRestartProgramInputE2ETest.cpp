@@ -30,7 +30,7 @@ constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
 using marks::kHomePage;
 using marks::kFrontDoorOpened;
 using marks::kKeyRecord;
-constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kServerClosed = tess::test::marks::kServerClosed;
 constexpr const char* kKeyAskedAgain = "the relogin got no answer";
 constexpr const char* kReloginReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
 constexpr const char* kAccepted = "\"status\":1";

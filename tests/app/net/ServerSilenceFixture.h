@@ -41,11 +41,11 @@ namespace marks = tess::test::marks;
 namespace logged {
 constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
 constexpr const char* kCameraRates = marks::kCameraModeRates;
-constexpr const char* kHubStarts = "HubContral: the hub service starts";
-constexpr const char* kLinkTimedOut = "iTimeout > m_iSocketTimeout";
+constexpr const char* kHubStarts = tess::test::marks::kHubStarts;
+constexpr const char* kLinkTimedOut = tess::test::marks::kLinkTimedOut;
 constexpr const char* kKeyAskedAgain = "the relogin got no answer";
 constexpr const char* kQueuedReloginExpired = "超时Frame[cmd=18,type=0]";
-constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kServerClosed = tess::test::marks::kServerClosed;
 constexpr const char* kReloginReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
 constexpr const char* kAccepted = "\"status\":1";
 } // namespace logged

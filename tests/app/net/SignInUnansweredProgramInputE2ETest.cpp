@@ -30,7 +30,7 @@ constexpr const char* kRefused = "*****len error!!******";
 constexpr const char* kSignInEnded = "The ask of command 17 ends without its answer: a frame was refused for its length";
 constexpr const char* kTryAgain = "PopListView: message box \"Oops! Please Try Again.";
 constexpr const char* kServerKnown = "OnFrame(FRAME_CMD_GET_ADDR_ID,FRAME_CMD_RES)";
-constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kServerClosed = tess::test::marks::kServerClosed;
 constexpr const char* kKeyAskedAgain = "ServerChangeMgr: the request of command 5 got no answer in 6 s";
 } // namespace unanswered
 

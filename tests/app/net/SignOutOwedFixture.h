@@ -31,13 +31,13 @@ namespace marks = tess::test::marks;
 
 namespace logged {
 constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
-constexpr const char* kHubStarts = "HubContral: the hub service starts";
+constexpr const char* kHubStarts = tess::test::marks::kHubStarts;
 constexpr const char* kReloginAccepted = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"accountInfo\"";
 constexpr const char* kNoticeBox = "PopListView: message box ";
-constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kServerClosed = tess::test::marks::kServerClosed;
 constexpr const char* kNoRelogin = "LinuxNetMgr: the server's sign-out is owed; no relogin goes, the account signs out";
 constexpr const char* kSignedOut = "NetErrorExit: the sign-out the server asked for is done (its box went unread)";
-constexpr const char* kLinkTimedOut = "iTimeout > m_iSocketTimeout";
+constexpr const char* kLinkTimedOut = tess::test::marks::kLinkTimedOut;
 constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
 } // namespace logged
 

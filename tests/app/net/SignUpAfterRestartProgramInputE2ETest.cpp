@@ -24,7 +24,7 @@ using tess::test::ProgramSession;
 
 namespace signuplog {
 constexpr const char* kServerKnown = "OnFrame(FRAME_CMD_GET_ADDR_ID,FRAME_CMD_RES)";
-constexpr const char* kServerClosed = "recv: the server closed the connection";
+constexpr const char* kServerClosed = tess::test::marks::kServerClosed;
 constexpr const char* kConnected = "-------127.0.0.1------";
 constexpr const char* kRegistrationShown = "RegisterScene: step 1 of the registration is shown";
 constexpr const char* kEmailCheckShown = "RegisterScene: step 2 of the registration is shown";

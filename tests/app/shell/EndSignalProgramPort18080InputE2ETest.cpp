@@ -25,7 +25,7 @@ namespace marks = tess::test::marks;
 namespace logged {
 constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
 constexpr const char* kCameraRates = marks::kCameraModeRates;
-constexpr const char* kHubStarts = "HubContral: the hub service starts";
+constexpr const char* kHubStarts = tess::test::marks::kHubStarts;
 constexpr const char* kHubEnds = "HubContral: the hub service ends";
 constexpr const char* kLoopEnded = "Application: the frame loop has ended; the Director shuts down";
 constexpr const char* kDevicesEnd = "AppDelegate: the program ends; device mode's threads end before the pages";

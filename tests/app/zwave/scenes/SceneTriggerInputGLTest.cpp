@@ -152,6 +152,14 @@ protected:
         session.drain();
         frames(3);
     }
+    // The hub's push that it removed a device of controller 3001, and the
+    // device list's answer without it.
+    void hubRemoves(uint32_t device, const std::string& name) {
+        const std::string id = std::to_string(device);
+        deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":)" + id + R"(,"name":")" + name + "\"}",
+                FRAME_CMD_REQ);
+        deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":)" + id + R"(,"deviceList":[]})");
+    }
     // A deletion's accepted answer, and the fresh page of that kind it put
     // in place of `before` (null when none is shown).
     template <typename T>
@@ -911,9 +919,7 @@ TEST_F(ScenesGLTest, APickListOfferingADeviceTheHubRemovesGoes) {
         }
         const std::vector<std::string> before = rowsOf("SceneList");
         ASSERT_FALSE(before.empty());
-        deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":7001,"name":"Hall switch"})",
-                FRAME_CMD_REQ);
-        deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":7001,"deviceList":[]})");
+        hubRemoves(7001, "Hall switch");
         ASSERT_FALSE(ZWaveData::getInstance()->getIsDevice(kSwitch));
         if (c.goes) {
             EXPECT_EQ(pickList("SceneList"), nullptr) << "the list that offered the switch is gone";
@@ -1145,9 +1151,7 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
                 screenshot(language == Language::LANGUAGE_JAPANESE ? "triggers-devices-before-removal-ja"
                                                                    : "triggers-devices-before-removal");
             }
-            deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":7007,"name":"Back door contact"})",
-                    FRAME_CMD_REQ);
-            deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":7007,"deviceList":[]})");
+            hubRemoves(7007, "Back door contact");
             ASSERT_FALSE(ZWaveData::getInstance()->getIsDevice(kContact));
             if (c.goes) {
                 EXPECT_EQ(pickList("TriggerList"), nullptr) << "the list that offered the contact is gone";
