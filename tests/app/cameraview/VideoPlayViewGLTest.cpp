@@ -1545,6 +1545,14 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     page->clearSpeedArchive();
 }
 
+// The clip a recording of these tests plays, made under the home and read
+// into its packets.
+void makeRecordedClip(media::ClipPackets* clip) {
+    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
+    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
+    ASSERT_TRUE(media::demuxClip(source, clip));
+}
+
 // A recording of camera 501 an hour back, put on the slider's two-hour
 // window with its clips at host, the play time 20 s into it.
 VideoRecordData putRecordingOnTheSlider(VideoPlayView* page, const std::string& host) {
@@ -1586,10 +1594,8 @@ long timesTold(const LogCapture& log, const std::string& message) {
 // busy sign, however long the player goes on waiting; once the link signs
 // in again the recording plays on from that time.
 TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignAndPlaysOnOnceSignedIn) {
-    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
-    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
     media::ClipPackets clip;
-    ASSERT_TRUE(media::demuxClip(source, &clip));
+    ASSERT_NO_FATAL_FAILURE(makeRecordedClip(&clip));
     RecordingSession session;
     VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
     ASSERT_NE(page, nullptr);
@@ -1645,10 +1651,8 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
 // so once and stays over its last picture without the busy sign, however
 // long the player goes on waiting, until another play starts.
 TEST_F(VideoPlayViewGLTest, ARecordingWhoseFileTheHubNoLongerHoldsLeavesNoBusySign) {
-    const std::string source = std::string(getenv("HOME")) + "/history.mp4";
-    ASSERT_TRUE(media::makeClip(videoplayalbum::recordedClipSpec(), source));
     media::ClipPackets clip;
-    ASSERT_TRUE(media::demuxClip(source, &clip));
+    ASSERT_NO_FATAL_FAILURE(makeRecordedClip(&clip));
     RecordingSession session;
     VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
     ASSERT_NE(page, nullptr);
