@@ -114,6 +114,18 @@ protected:
         return page;
     }
 
+    // The pan-tilt camera's view, its live streams stopped, for a recording
+    // the test plays itself.
+    VideoPlayView* openWithoutItsStreams() {
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        if (page != nullptr) {
+            step(0.1);
+            page->stopVideo1();
+            page->stopVideo2();
+        }
+        return page;
+    }
+
     // A still picture in a player, so that zoom and drag have a picture.
     static void showPicture(VideoPlayView* page) {
         page->m_videoPlayer = VideoPlayer::layer(page->m_cameraInfo);
@@ -1597,11 +1609,8 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseClipsCannotBeFetchedLeavesNoBusySignA
     media::ClipPackets clip;
     ASSERT_NO_FATAL_FAILURE(makeRecordedClip(&clip));
     RecordingSession session;
-    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    VideoPlayView* page = openWithoutItsStreams();
     ASSERT_NE(page, nullptr);
-    step(0.1);
-    page->stopVideo1();
-    page->stopVideo2();
     const VideoRecordData record = putRecordingOnTheSlider(page, "http://127.0.0.1:1"); // refused at once
     auto historyStarts = [&session] { return historyStartTimes(session); };
     const std::string cannotFetch = Language::GetShowStringByKey(kTextRecordingCannotBeFetched);
@@ -1654,11 +1663,8 @@ TEST_F(VideoPlayViewGLTest, ARecordingWhoseFileTheHubNoLongerHoldsLeavesNoBusySi
     media::ClipPackets clip;
     ASSERT_NO_FATAL_FAILURE(makeRecordedClip(&clip));
     RecordingSession session;
-    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    VideoPlayView* page = openWithoutItsStreams();
     ASSERT_NE(page, nullptr);
-    step(0.1);
-    page->stopVideo1();
-    page->stopVideo2();
     tess::test::LoopbackListener store; // takes the request, answers nothing
     ASSERT_NE(store.port, 0);
     const VideoRecordData record = putRecordingOnTheSlider(page, "http://127.0.0.1:" + std::to_string(store.port));
