@@ -545,6 +545,10 @@ void LinuxNetMgr::resumeSignIn() {
         signOutDue = true;
         return;
     }
+    if (reloginsHeldForPage) {
+        tess::log("LinuxNetMgr: the re-login page waits for Try Again; no relogin goes on this connection");
+        return;
+    }
     {
         AutoLinuxLock lock(&m_hostLock);
         if (!m_reloginHoldHost.empty() && m_reloginHoldHost == m_currentHost && m_reloginHoldPort == m_currentPort) {

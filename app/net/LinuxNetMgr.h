@@ -178,6 +178,10 @@ public:
     // however often the connection is made again. An empty host ends the
     // hold. Any thread.
     void holdRelogins(const std::string& host, unsigned port);
+    // While the re-login page waits at Try Again (ServerChangeMgr::
+    // holdReloginsUntilTryAgain) a connect, to whatever server, sends no
+    // relogin of its own. Any thread.
+    void holdReloginsForPage(bool hold) { reloginsHeldForPage = hold; }
     // While the server's sign-out is owed (Session::setSignOutOwed) a
     // connect sends no relogin: it marks the sign-out due, taken once by
     // the session manager, which has the shell sign out. Any thread.
@@ -306,6 +310,7 @@ private:
     std::atomic<uint64_t> reloginCount{0};
     std::atomic<uint64_t> reloginOwed{0}; // see takeReloginOwed
     std::atomic<bool> signOutOwed{false}; // see setSignOutOwed
+    std::atomic<bool> reloginsHeldForPage{false}; // see holdReloginsForPage
     std::atomic<bool> signOutDue{false};  // see setSignOutOwed
     // The number of the connection made last (m_stateLock when it changes);
     // a sign-in answer is bound to the connection it was read on.

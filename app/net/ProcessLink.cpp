@@ -14,6 +14,10 @@ void startSessionManager(tess::Scheduler* scheduler) {
 void endProcessLink() {
     LinuxNetMgr* link = LinuxNetMgr::m_pLinuxNetMgr;
     if (link != nullptr && !link->isShutDown()) {
+        if (ServerChangeMgr::instance != nullptr) {
+            // Nothing ticks any more: what the boxes owe goes now or is logged.
+            ServerChangeMgr::instance->sendOwedBeforeTheEnd();
+        }
         link->shutDown();
         tess::log("LinuxNetMgr: the link has ended with its threads");
     }

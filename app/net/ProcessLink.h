@@ -17,8 +17,10 @@ class P2PClientLink;
 
 // Makes the session manager, ticking on the given (main-thread) scheduler.
 void startSessionManager(tess::Scheduler* scheduler);
-// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made;
-// nothing otherwise, and it never makes one. The program's end and the
+// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made,
+// the session manager's owed requests sent first where they can go
+// (ServerChangeMgr::sendOwedBeforeTheEnd); nothing otherwise, and it never
+// makes one. The program's end and the
 // tests' main call it before the process's static objects go, so no thread
 // of the link calls into them while they are destroyed.
 void endProcessLink();

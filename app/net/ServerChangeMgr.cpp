@@ -194,6 +194,11 @@ bool ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::str
     t_Frame frame = frameNow(cmd, type, data, cry, dst);
     frame.owed = true;
     frame.owedTo = netlink::account().getContactNbr();
+    if (netlink::account().getCurMode() == 0) {
+        // Signed out already: there is no session for it to go to.
+        dropOwed(frame, "no account is signed in");
+        return false;
+    }
     if (signedInHere()) {
         tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
         m_frameList.push_back(frame);
@@ -210,6 +215,29 @@ void ServerChangeMgr::keepOwed(const t_Frame& frame) {
     m_owedFrames.push_back(frame);
 }
 
+void ServerChangeMgr::dropOwed(const t_Frame& frame, const char* why) {
+    tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] is not sent: %s", frame.cmd, frame.type, why);
+    dropped(frame);
+}
+
+void ServerChangeMgr::dropOwedOfSignedOut() {
+    if (netlink::account().getCurMode() != 0) {
+        return;
+    }
+    for (const t_Frame& frame : m_owedFrames) {
+        dropOwed(frame, "the account it was owed to has signed out");
+    }
+    m_owedFrames.clear();
+    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
+        if (!queued->owed) {
+            ++queued;
+            continue;
+        }
+        dropOwed(*queued, "the account it was owed to has signed out");
+        queued = m_frameList.erase(queued);
+    }
+}
+
 void ServerChangeMgr::releaseOwed() {
     if (m_owedFrames.empty() || !signedInHere()) {
         return;
@@ -217,10 +245,8 @@ void ServerChangeMgr::releaseOwed() {
     const int signedIn = netlink::account().getContactNbr();
     for (t_Frame& frame : m_owedFrames) {
         if (frame.owedTo != signedIn) {
-            // A request of the account signed out since is not this one's.
-            tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] was owed to another account; not sent", frame.cmd,
-                      frame.type);
-            dropped(frame);
+            // Another account signed in without a sign-out seen between.
+            dropOwed(frame, "it was owed to another account");
             continue;
         }
         tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] owed since before the sign-in goes now", frame.cmd,
@@ -229,6 +255,39 @@ void ServerChangeMgr::releaseOwed() {
         m_frameList.push_back(std::move(frame));
     }
     m_owedFrames.clear();
+}
+
+void ServerChangeMgr::sendOwedBeforeTheEnd() {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
+    dropOwedOfSignedOut();
+    releaseOwed();
+    const bool signedIn = signedInHere();
+    bool sent = false;
+    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
+        if (!queued->owed) {
+            ++queued; // the program's own requests end with it
+            continue;
+        }
+        if (signedIn && link->sendFrame(queued->cmd, queued->type, queued->data, queued->cry, queued->dst)) {
+            tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes before the program ends", queued->cmd,
+                      queued->type);
+            if (bus != nullptr) {
+                bus->askWentOut(queued->ask);
+            }
+            sent = true;
+        } else {
+            dropOwed(*queued, "the program ends before the link is signed in again");
+        }
+        queued = m_frameList.erase(queued);
+    }
+    for (const t_Frame& frame : m_owedFrames) {
+        dropOwed(frame, "the program ends before the link is signed in again");
+    }
+    m_owedFrames.clear();
+    if (sent) {
+        // No sender pass follows the end: written now.
+        (void)link->SendFrame();
+    }
 }
 
 void ServerChangeMgr::noteSentOnTheLink(uint8_t cmd, uint8_t type, const std::string& data, int cry,
@@ -463,6 +522,13 @@ void ServerChangeMgr::checkVersion() {
 
 void ServerChangeMgr::sendHead(const char* logFormat) {
     const t_Frame& head = m_frameList.front();
+    if (head.cmd == FRAME_CMD_USER_RELOGIN && m_bHeldUntilTryAgain) {
+        // Queued by the attempt that ended (a late answer of its own, say).
+        tess::log("ServerChangeMgr: the re-login page waits for Try Again; the relogin is not sent");
+        dropped(head);
+        m_frameList.pop_front();
+        return;
+    }
     if (head.cmd == FRAME_CMD_USER_RELOGIN && link->isSignOutOwed()) {
         tess::log("ServerChangeMgr: the server's sign-out is owed; the relogin is not sent, the account signs out");
         dropped(head);
@@ -510,8 +576,76 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
         m_tReloginSentAt = 0;
         return;
     }
-    if (current - m_tReloginSentAt > kReloginAnswerWait) {
-        relearnServerKey();
+    if (current - m_tReloginSentAt <= kReloginAnswerWait) {
+        return;
+    }
+    if (m_bHeldUntilTryAgain) {
+        m_tReloginSentAt = 0; // its attempt has ended: not sent again
+        return;
+    }
+    if (m_bKeyOfThisConnection) {
+        // The server reads this connection (it answered the key on it) and
+        // leaves the relogin unanswered: as good as a refusal.
+        countUnansweredRelogin();
+    }
+    relearnServerKey();
+}
+
+void ServerChangeMgr::countUnansweredRelogin() {
+    if (isRegisterServer()) {
+        return;
+    }
+    if (!endpointRefusedRelogins()) {
+        m_reloginRefusals = 0;
+        m_reloginRefuserHost = getServerIp();
+        m_reloginRefuserPort = SERVERPORT;
+    }
+    ++m_reloginRefusals;
+    tess::log("ServerChangeMgr: the relogin got no answer from a server that answers the link; counted as refused "
+              "(%d in a row)",
+              m_reloginRefusals);
+    openReloginPageIfRefusedEnough();
+}
+
+void ServerChangeMgr::openReloginPageIfRefusedEnough() {
+    if (m_reloginRefusals < kReloginRefusalsForPage || m_bReloginPageShown || netlink::account().getCurMode() == 0) {
+        return;
+    }
+    // Shown as signed in, the program is not: the page says so and
+    // offers to try again.
+    m_bReloginPageShown = true;
+    tess::log("ServerChangeMgr: the relogin was refused %d times in a row; the silent re-login page opens",
+              m_reloginRefusals);
+    netlink::shell().GotoReloginScene();
+}
+
+void ServerChangeMgr::holdReloginsUntilTryAgain(bool hold) {
+    if (hold == m_bHeldUntilTryAgain) {
+        return;
+    }
+    m_bHeldUntilTryAgain = hold;
+    if (link != nullptr) {
+        link->holdReloginsForPage(hold);
+    }
+    if (!hold) {
+        tess::log("ServerChangeMgr: the re-login page's hold on the relogins ends");
+        return;
+    }
+    tess::log("ServerChangeMgr: the re-login page shows Try Again; nothing of its attempt goes until it is pressed");
+    m_tReloginSentAt = 0;
+    m_reloginOwedOn = 0;
+    m_reloginResentOn = 0;
+    m_namedHost.clear();
+    m_namedPort = 0;
+    stopReloginTries();
+    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
+        if (queued->cmd != FRAME_CMD_USER_RELOGIN) {
+            ++queued;
+            continue;
+        }
+        tess::log("清空Frame[cmd=%d,type=%d]", queued->cmd, queued->type);
+        dropped(*queued);
+        queued = m_frameList.erase(queued);
     }
 }
 
@@ -553,6 +687,7 @@ void ServerChangeMgr::relearnServerKey() {
               static_cast<long long>(kReloginAnswerWait));
     m_tReloginSentAt = 0;
     setServerRsaKey("");
+    m_bKeyOfThisConnection = false;
     // Owed until one goes under the new key, however long that takes: the
     // one queued here may expire first.
     m_reloginOwedOn = link->connectionNumber();
@@ -597,6 +732,10 @@ void ServerChangeMgr::dropResentRelogin() {
 
 void ServerChangeMgr::resumeOwedRelogin() {
     if (m_reloginOwedOn == 0) {
+        return;
+    }
+    if (m_bHeldUntilTryAgain) {
+        m_reloginOwedOn = 0; // its attempt has ended
         return;
     }
     if (m_reloginOwedOn != link->connectionNumber() || link->getIsLoginSuccess()) {
@@ -659,6 +798,10 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
     if (isRegisterServer()) {
         return; // the session is the application server's to take back
     }
+    if (m_bHeldUntilTryAgain) {
+        tess::log("ServerChangeMgr: the relogin was refused; the re-login page waits for Try Again, not tried again");
+        return;
+    }
     if (!endpointRefusedRelogins()) {
         m_reloginRefusals = 0;
         m_reloginRefuserHost = getServerIp();
@@ -685,14 +828,7 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
     }
     tess::log("ServerChangeMgr: the relogin was refused (%s, %d in a row); it goes again in %lld s", why.c_str(),
               m_reloginRefusals, static_cast<long long>(wait));
-    if (m_reloginRefusals >= kReloginRefusalsForPage && !m_bReloginPageShown) {
-        // Shown as signed in, the program is not: the page says so and
-        // offers to try again.
-        m_bReloginPageShown = true;
-        tess::log("ServerChangeMgr: the relogin was refused %d times in a row; the silent re-login page opens",
-                  m_reloginRefusals);
-        netlink::shell().GotoReloginScene();
-    }
+    openReloginPageIfRefusedEnough();
 }
 
 void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
@@ -703,6 +839,7 @@ void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
     m_bSignInSeen = signedIn;
     if (signedIn) {
         endReloginRetries();
+        holdReloginsUntilTryAgain(false);
         m_bReloginPageShown = false;
         return;
     }
@@ -780,6 +917,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         m_bSignOutDue = false;
         (void)netlink::shell().signOutIfAsked();
     }
+    dropOwedOfSignedOut();
     if (!m_frameList.empty() && current - m_frameList.front().time > kFrameExpiry) {
         if (m_frameList.front().owed) {
             keepOwed(m_frameList.front());
@@ -967,6 +1105,10 @@ void ServerChangeMgr::endReloginRounds() {
 }
 
 void ServerChangeMgr::onReloginNamesServer(const MYJson::Value& reply) {
+    if (m_bHeldUntilTryAgain) {
+        tess::log("ServerChangeMgr: the relogin names a server; the re-login page waits for Try Again, not followed");
+        return;
+    }
     endReloginRetries();
     const int64_t current = now();
     if (m_tReloginRoundsSince == 0) {
@@ -1034,7 +1176,9 @@ void ServerChangeMgr::onReloginResult(const MYJson::Value& reply, const std::str
     } else if (intOf(reply, "code") == kReloginResetCode) {
         endReloginRetries();
         endReloginRounds();
+        holdReloginsUntilTryAgain(false);
         netlink::account().resetAccountData();
+        dropOwedOfSignedOut();
         netlink::shell().GotoLoginScene();
     } else {
         // Any other refusal, or an answer that does not read: signed out

@@ -74,6 +74,10 @@ public:
     // connection is made again meanwhile (the link's own relogins on it
     // wait for their turn); the kReloginRefusalsForPage-th refusal in a row
     // also opens the silent re-login page, once until a sign-in is accepted.
+    // A relogin left unanswered past kReloginAnswerWait on a connection
+    // whose server answered the key on it counts as such a refusal too (it
+    // goes again at once under the key asked anew, as above): a server that
+    // reads the link but never answers the relogin opens the page as well.
     static constexpr int64_t kReloginRetryFirst = 10;  // seconds
     static constexpr int64_t kReloginRetryLimit = 300; // seconds
     static constexpr int kReloginRefusalsForPage = 3;
@@ -116,9 +120,16 @@ public:
     // (true), else kept aside (false) until it is; either way a change of
     // server or its expiry keeps it for the next sign-in, and it goes only
     // if that sign-in is the same account's (the contact number it was
-    // owed under). Main thread.
+    // owed under). What is owed is dropped when the account signs out
+    // (its mode back to 0: the server's sign-out, Logout, a relogin
+    // answered with code 102); with no account signed in nothing is owed
+    // (false, and the log says so). Main thread.
     bool sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     [[nodiscard]] size_t owedCount() const { return m_owedFrames.size(); }
+    // The program ends and nothing ticks again: the owed requests (queued
+    // or kept aside) are written on the link now where it is up and signed
+    // in for their account; the log names each one that cannot go.
+    void sendOwedBeforeTheEnd();
     // A request that a page wrote on the link itself, past the queue (the
     // forgotten-password request): one that leaves before the sign-in is
     // watched as the queued ones are, and sent again from the queue under
@@ -149,6 +160,14 @@ public:
     // The rounds end (the page's Try Again starts afresh): the next answer
     // that names a server begins new ones.
     void endReloginRounds();
+    // The re-login page's attempt has ended at its Try Again view (true):
+    // nothing of it goes until the next attempt begins (false), an
+    // accepted sign-in or the server's sign-out (code 102). Meanwhile no
+    // relogin leaves the queue, none is sent again for want of an answer,
+    // a refused one is not tried again, an answer naming a server begins
+    // no round, and a connection made sends no relogin of the link's own.
+    void holdReloginsUntilTryAgain(bool hold);
+    [[nodiscard]] bool reloginsHeldUntilTryAgain() const { return m_bHeldUntilTryAgain; }
 
     [[nodiscard]] Status getStatus() const { return m_eStatus; }
     [[nodiscard]] size_t queuedCount() const { return m_frameList.size(); }
@@ -172,8 +191,18 @@ private:
     // Notes each relogin sent (by the link after a connect, or from the
     // queue) and, when one stays unanswered past kReloginAnswerWait on a
     // connected link, forgets the server's key, puts a relogin at the head
-    // of the queue and walks the server's states again.
+    // of the queue and walks the server's states again; on a connection
+    // whose server answered the key it counts as refused first.
     void watchRelogin(int64_t current, bool connected);
+    // An unanswered relogin counted as a refusal by the server in use.
+    void countUnansweredRelogin();
+    // The kReloginRefusalsForPage-th refusal in a row, counted or
+    // unanswered, opens the silent re-login page while signed in.
+    void openReloginPageIfRefusedEnough();
+    // What is owed goes no more once the account has signed out.
+    void dropOwedOfSignedOut();
+    // An owed frame that will not go: the log says why, its ask ends.
+    void dropOwed(const t_Frame& frame, const char* why);
     // A frame stamped with the current time and the ask being sent.
     t_Frame frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst) const;
     void relearnServerKey();
@@ -266,6 +295,7 @@ private:
     uint16_t m_namedPort = 0;
     std::string m_lastRelogin;         // the payload of the last relogin let out of the queue
     bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
+    bool m_bHeldUntilTryAgain = false; // the re-login page waits at Try Again: no relogin of its attempt goes
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

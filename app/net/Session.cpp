@@ -134,6 +134,7 @@ public:
     void waitForRegisterServer() override { manager()->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT); }
     int64_t reloginRoundsSince() override { return manager()->reloginRoundsSince(); }
     void endReloginRounds() override { manager()->endReloginRounds(); }
+    void holdReloginsUntilTryAgain(bool hold) override { manager()->holdReloginsUntilTryAgain(hold); }
     void setSignOutOwed(bool owed) override { link()->setSignOutOwed(owed); }
     void setCameraView(CameraViewLink* view) override { link()->setVideoPlayView(view); }
     CameraViewLink* cameraView() override { return link()->getVideoPlayView(); }

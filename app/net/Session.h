@@ -164,6 +164,10 @@ public:
     // end, after which such an answer begins them afresh.
     [[nodiscard]] virtual int64_t reloginRoundsSince() = 0;
     virtual void endReloginRounds() = 0;
+    // The re-login page's attempt has ended at its Try Again view (true):
+    // no relogin of it goes, however it was due, until the next attempt
+    // begins (false) or a sign-in is accepted.
+    virtual void holdReloginsUntilTryAgain(bool hold) = 0;
     // The server has asked for a sign-out that waits for its box (true)
     // or it is done (false). While it is owed no relogin goes: where the
     // link would sign in again (a connect, a relogin leaving the queue) it

@@ -14,6 +14,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/StartNotice.h"
+#include "app/widgets/PopListView.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
@@ -393,6 +394,10 @@ void AppDelegate::applicationWillEnd() {
     if (const std::function<void()>& end = shell::registry().endDeviceMode) {
         end();
     }
+    // No frame follows: the boxes up end now, while the pages still stand,
+    // and what their close does for the program (a request, a sign-out) is
+    // done; the link takes their requests before it ends.
+    PopListView::endWithTheProgram(tess::Director::getInstance()->getRunningScene());
 }
 
 void AppDelegate::applicationDisplayLost() {

@@ -67,7 +67,9 @@ public:
     // as at the program's normal end, before the process does.
     void applicationDisplayLost() override;
     // The window closed or a termination signal came: camera mode's and the
-    // hub's threads end before the pages go; the link ends after them.
+    // hub's threads end before the pages go, then the boxes up, whose close
+    // work is done then; the link ends after them, having sent what the
+    // boxes owe the signed-in session.
     void applicationWillEnd() override;
 
     // The start-up steps, in the order applicationDidFinishLaunching runs them.

@@ -75,6 +75,10 @@ void AutoLogin::onEnter() {
 }
 
 void AutoLogin::onExit() {
+    if (m_heldUntilTryAgain) {
+        // The hold is this page's: it does not outlast the page.
+        holdReloginsUntilTryAgain(false);
+    }
     m_requests.clear();
     tess::ui::Layout::onExit();
 }
@@ -106,6 +110,11 @@ int64_t AutoLogin::reloginRoundsSince() {
 
 void AutoLogin::endReloginRounds() {
     netlink::session().endReloginRounds();
+}
+
+void AutoLogin::holdReloginsUntilTryAgain(bool hold) {
+    m_heldUntilTryAgain = hold;
+    netlink::session().holdReloginsUntilTryAgain(hold);
 }
 
 int AutoLogin::connectState() {

@@ -65,6 +65,7 @@ public:
     void sendDispatch() override;
     int64_t reloginRoundsSince() override;
     void endReloginRounds() override;
+    void holdReloginsUntilTryAgain(bool hold) override;
 
     const signin::RetryMachine& machine() const { return m_machine; }
     tess::ui::Button* tryAgainButton() const { return m_parts.tryAgainButton; }
@@ -80,4 +81,5 @@ private:
     std::string m_token;
     signin::RetryMachine m_machine{signin::RetryMachine::Variant::Relogin, this};
     signin::PageRequests m_requests{this};
+    bool m_heldUntilTryAgain = false; // this page's Try Again holds the session's relogins
 };

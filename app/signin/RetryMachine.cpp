@@ -40,6 +40,8 @@ void RetryMachine::tryNetWork(bool retry) {
     const bool connected = m_host->connectState() == netlink::kConnected;
     if (m_variant == Variant::Oauth) {
         m_host->showBusyView();
+    } else {
+        m_host->holdReloginsUntilTryAgain(false); // an attempt begins
     }
     // A page opened again during the rounds does not wait afresh.
     const int64_t rounds = roundsSince();
@@ -77,7 +79,14 @@ void RetryMachine::tryNetWork(bool retry) {
         m_host->scheduleWatch(kNetWatch);
         return;
     }
+    showTryAgain();
+}
+
+void RetryMachine::showTryAgain() {
     m_state = State::TryAgain;
+    if (m_variant == Variant::Relogin) {
+        m_host->holdReloginsUntilTryAgain(true);
+    }
     m_host->showTryAgainView();
 }
 
@@ -118,8 +127,7 @@ void RetryMachine::loginWatch() {
 }
 
 void RetryMachine::giveUp(const char* watch) {
-    m_state = State::TryAgain;
-    m_host->showTryAgainView();
+    showTryAgain();
     m_host->showTryAgainBox();
     m_host->unscheduleWatch(watch);
 }

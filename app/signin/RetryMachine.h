@@ -14,6 +14,10 @@
 // often the page is opened again meanwhile. Try Again ends the rounds and
 // starts afresh through the registration server.
 //
+// The re-login page's Try Again view ends its attempt: from then on the
+// session sends no relogin of it (Host::holdReloginsUntilTryAgain) until
+// the next attempt begins, at the press.
+//
 // The machine decides; its Host does (the busy and Try Again views, the
 // page's timers, the requests, the link). Seconds come from tess::Clock's
 // wall time, so tests step them. Main thread only.
@@ -46,6 +50,8 @@ public:
     // The wall second the session's re-login rounds began (0: none run).
     virtual int64_t reloginRoundsSince() { return 0; }
     virtual void endReloginRounds() {}
+    // The attempt ended at the Try Again view (true), or one begins (false).
+    virtual void holdReloginsUntilTryAgain(bool /*hold*/) {}
 };
 
 class RetryMachine {
@@ -77,6 +83,8 @@ public:
 
 private:
     void giveUp(const char* watch);
+    // The Try Again view, which ends the attempt.
+    void showTryAgain();
     static int64_t now();
     // The re-login rounds' first second, 0 when none run (or on the social
     // sign-in page, which has none).

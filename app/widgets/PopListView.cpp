@@ -255,6 +255,34 @@ void PopListView::onExit() {
 
 // ----- Close work -------------------------------------------------------------
 
+namespace {
+// Set once the program ends: no next frame comes for a close work to wait for.
+bool s_programEnds = false;
+
+void collectViews(tess::Node* node, std::vector<tess::RefPtr<PopListView>>* views) {
+    for (tess::Node* child : node->getChildren()) {
+        if (auto* view = dynamic_cast<PopListView*>(child)) {
+            views->emplace_back(view);
+        }
+        collectViews(child, views);
+    }
+}
+} // namespace
+
+void PopListView::endWithTheProgram(tess::Node* root) {
+    s_programEnds = true;
+    if (root == nullptr) {
+        return;
+    }
+    std::vector<tess::RefPtr<PopListView>> views;
+    collectViews(root, &views);
+    for (const tess::RefPtr<PopListView>& view : views) {
+        if (view->getParent() != nullptr) {
+            view->removeFromParent();
+        }
+    }
+}
+
 void PopListView::doCloseWork(bool closed) {
     CloseWork work = std::move(m_closeWork);
     m_closeWork = nullptr;
@@ -265,10 +293,17 @@ void PopListView::doCloseWork(bool closed) {
         work(true);
         return;
     }
+    if (s_programEnds) {
+        tess::log("PopListView: \"%s\" ends with the program unread; its own work is done now", getName().c_str());
+        work(false);
+        return;
+    }
     // Taken away while the tree is being changed (a scene switch, say): the
     // work waits for the next frame, where it may change scenes itself.
-    tess::log("PopListView: \"%s\" went unread; its own work is done all the same", getName().c_str());
-    tess::Director::getInstance()->getScheduler()->performFunctionInMainThread([work] { work(false); });
+    tess::Director::getInstance()->getScheduler()->performFunctionInMainThread([work, name = getName()] {
+        tess::log("PopListView: \"%s\" went unread; its own work is done all the same", name.c_str());
+        work(false);
+    });
 }
 
 PopListView::CloseWorkForNextBox::CloseWorkForNextBox(CloseWork work) : m_saved(std::move(work)) {

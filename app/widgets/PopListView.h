@@ -137,6 +137,10 @@ public:
     void setAutoRemove(bool autoRemove) { m_isAutoRemove = autoRemove; }
     // The box's close work (see the file comment); replaces an earlier one.
     void addCloseWork(const CloseWork& work) { m_closeWork = work; }
+    // The program ends and no frame follows: every box under root is
+    // taken away now, while the tree still stands, and its close work is
+    // done at once; so is that of a box taken away later in the end.
+    static void endWithTheProgram(tess::Node* root);
 
     // For a box shown through a caller's own hook: while one lives, the
     // next message box made (showMessageBox, 2 or 4) takes `work` as its
@@ -238,7 +242,8 @@ private:
     // The callbacks dropped: nothing of the view reaches its page any more.
     // The close work stays.
     void dropCallbacks();
-    // The close work done now (closed) or at the next frame (taken away).
+    // The close work done now (closed, or the program ending) or at the
+    // next frame (taken away).
     void doCloseWork(bool closed);
 
     tess::RefPtr<tess::Node> m_openedFor; // the page asked for, until the view is on the stage

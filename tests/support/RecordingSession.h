@@ -367,6 +367,8 @@ public:
     int64_t reloginRoundsSince() override { return m_reloginRoundsSince.load(); }
     void endReloginRounds() override { m_reloginRoundsSince = 0; }
     void setReloginRoundsSince(int64_t second) { m_reloginRoundsSince = second; }
+    void holdReloginsUntilTryAgain(bool hold) override { m_reloginsHeld = hold; }
+    bool reloginsHeldUntilTryAgain() const { return m_reloginsHeld.load(); }
     void setSignOutOwed(bool owed) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_signOutOwed = owed;
@@ -573,6 +575,7 @@ private:
     std::vector<std::string> m_serverChanges;
     int m_registerServerWaits = 0;
     std::atomic<int64_t> m_reloginRoundsSince{0};
+    std::atomic<bool> m_reloginsHeld{false};
     bool m_signOutOwed = false;
     std::vector<Frame> m_owed; // sendOrOwe's, waiting for the link signed in
     std::vector<FTP_UPLOAD_DATA*> m_uploads;

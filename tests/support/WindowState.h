@@ -11,5 +11,10 @@ namespace tess::test {
 // `window` is the window's id as xdotool prints it; false when the display
 // cannot be opened.
 bool setWindowState(const std::string& window, long state);
+// What a window manager does at the window's close button: it sends the
+// window the WM_DELETE_WINDOW message of its WM_PROTOCOLS (ICCCM), which
+// the program takes as its window closed. False when the display cannot
+// be opened.
+bool closeWindow(const std::string& window);
 
 } // namespace tess::test

@@ -47,7 +47,13 @@ public:
     std::string getSessionKey() override { return sessionKey; }
     int getContactNbr() override { return contact; }
     void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
-    void resetAccountData() override { calls.add("resetAccountData"); }
+    // As the store's: the account signed out.
+    void resetAccountData() override {
+        calls.add("resetAccountData");
+        mode = 0;
+        sessionKey.clear();
+        contact = -1;
+    }
     void setCameraScheduleData(const std::string& p) override { calls.add("setCameraScheduleData:" + p); }
     void updatePlanInfo(const std::string& p) override { calls.add("updatePlanInfo:" + p); }
     void setCameraList(const std::string& p) override { calls.add("setCameraList:" + p); }
@@ -1779,6 +1785,159 @@ TEST_F(ReloginRefusalTest, TheLinksReloginAnsweredBeforeATickSawItGoIsNotWaitedF
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Relogins the server leaves unanswered on a connection where it answers
+// the key, and the re-login page's Try Again view, which ends its attempt.
+
+namespace {
+
+// A refusal naming the server that listens on port.
+std::string namingServerAt(uint16_t port) {
+    return R"({"status":0,"server_ip":"127.0.0.1","server_port":)" + std::to_string(port) + "}";
+}
+
+class ReloginPageTest : public ReloginRefusalTest {
+public:
+    using ReloginRefusalTest::answer;
+    using ReloginRefusalTest::closedAndMadeAgain;
+    // Tenth-second ticks of the engine clock: a drop asked for is carried
+    // out and the connection made again, and the server answers its key
+    // whenever asked; `atTenth` runs before each tick's update.
+    void answeringTheKey(int64_t seconds, const std::function<void(int64_t)>& atTenth = nullptr) {
+        for (int64_t tenth = 1; tenth <= seconds * 10; ++tenth) {
+            tess::Clock::advance(100000);
+            if (atTenth) {
+                atTenth(tenth);
+            }
+            ASSERT_NO_FATAL_FAILURE(reconnectIfAsked());
+            session->update();
+            if (session->getStatus() == ServerChangeMgr::APP_SERVER_GET_RSA_KEY && serverKey().empty()) {
+                deliverServerKey();
+            }
+        }
+    }
+    // The application server answers the relogin with another command's
+    // answer: the registration server's dispatch answer.
+    void answerADispatchInstead() {
+        const std::string text = R"({"status":1,"serverInfo":{"server_ip":"127.0.0.1","server_port":)" +
+                                 std::to_string(appServer.port) + "}}";
+        link->onFrameEvent(kCryptoAES, serverframe::buildInnerBlock(
+                                           {answerSequence++, 0, 1001, FRAME_CMD_DISPATCH, FRAME_CMD_RES}, text));
+        bus.update(0.1f);
+    }
+    void queueTheAttemptsRelogin() {
+        session->sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, LinuxNetMgr::reloginPayload(), kCryptoRSA,
+                           serverframe::kNoDestination);
+    }
+    tess::test::LoopbackListener otherServer{256};
+};
+
+struct UnansweredCase {
+    const char* name;
+    bool dispatchInstead; // each relogin answered with a dispatch answer, not its own
+};
+
+class UnansweredReloginTest : public ReloginPageTest, public ::testing::WithParamInterface<UnansweredCase> {};
+
+// The relogin goes again at once under the key asked anew, as for a
+// replaced server; but the server reads the connection (it answers the
+// key there), so each one it leaves unanswered counts as a refusal, and
+// the third opens the re-login page, once: within 30 s of the first.
+TEST_P(UnansweredReloginTest, TheThirdOpensTheReloginPage) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::test::LogCapture log;
+    size_t out = 0;
+    int64_t openedAtTenth = -1;
+    ASSERT_NO_FATAL_FAILURE(answeringTheKey(60, [&](int64_t tenth) {
+        if (openedAtTenth < 0 && pagesOpened() == 1) {
+            openedAtTenth = tenth;
+        }
+        const size_t now = countLines(log, kReloginQueuedOut);
+        if (now != out && GetParam().dispatchInstead) {
+            answerADispatchInstead();
+        }
+        out = now;
+    }));
+    EXPECT_EQ(pagesOpened(), 1u);
+    EXPECT_GT(openedAtTenth, 0);
+    EXPECT_LE(openedAtTenth, 30 * 10) << "the page opened " << openedAtTenth / 10.0 << " s after the first relogin";
+    EXPECT_EQ(countLines(log, "ServerChangeMgr: the relogin was refused 3 times in a row; the silent re-login page "
+                              "opens"),
+              1u);
+    EXPECT_EQ(countLines(log, "saveLoginInfo"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, UnansweredReloginTest,
+                         ::testing::Values(UnansweredCase{"AnswersLostOnThePath", false},
+                                           UnansweredCase{"AnsweringADispatchInstead", true}),
+                         [](const ::testing::TestParamInfo<UnansweredCase>& info) { return info.param.name; });
+
+struct HeldCase {
+    const char* name;
+    // What of the attempt is due when the page says Try Again, and what
+    // comes 2 s after.
+    std::function<void(ReloginPageTest&)> due;
+    std::function<void(ReloginPageTest&)> late;
+};
+
+class TryAgainHoldTest : public ReloginPageTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// For three minutes after the box, with the server answering its key and
+// the connection made again every 40 s, no relogin leaves the session or
+// the link, and no page opens; at the press the next attempt's relogin
+// goes, once.
+TEST_P(TryAgainHoldTest, NothingOfTheAttemptGoesUntilTryAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    GetParam().due(*this);
+    tess::test::LogCapture log;
+    const uint64_t linkRelogins = link->reloginsSent();
+    const size_t pages = pagesOpened();
+    session->holdReloginsUntilTryAgain(true); // "Oops! Please Try Again."
+    ASSERT_NO_FATAL_FAILURE(answeringTheKey(3 * 60, [&](int64_t tenth) {
+        if (tenth == 20 && GetParam().late) {
+            GetParam().late(*this);
+        }
+        if (tenth % 400 == 0) {
+            closedAndMadeAgain();
+        }
+    }));
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), 0u) << "none from the session";
+    EXPECT_EQ(link->reloginsSent(), linkRelogins) << "none of the link's own";
+    EXPECT_EQ(pagesOpened(), pages);
+
+    session->holdReloginsUntilTryAgain(false); // Try Again: the next attempt
+    queueTheAttemptsRelogin();
+    bool answered = false;
+    ASSERT_NO_FATAL_FAILURE(answeringTheKey(60, [&](int64_t) {
+        if (!answered && countLines(log, kReloginQueuedOut) == 1) {
+            answered = true;
+            answer(kAccepted);
+        }
+    }));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), 1u) << "one attempt at the press";
+    EXPECT_EQ(link->reloginsSent(), linkRelogins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Due, TryAgainHoldTest,
+    ::testing::Values(
+        HeldCase{"AReloginWaitingForItsAnswer", [](ReloginPageTest& test) { test.answeringTheKey(5); }, nullptr},
+        HeldCase{"ARefusedReloginsTry", [](ReloginPageTest& test) { test.answer(kRefusedForAMoment); }, nullptr},
+        HeldCase{"ARoundsReloginToTheServerNamed",
+                 [](ReloginPageTest& test) {
+                     test.answer(namingServerAt(test.otherServer.port).c_str());
+                     test.answeringTheKey(1);
+                 },
+                 nullptr},
+        HeldCase{"AnAnswerNamingAServerLater", [](ReloginPageTest&) {},
+                 [](ReloginPageTest& test) { test.answer(namingServerAt(test.otherServer.port).c_str()); }},
+        HeldCase{"AReloginTheEndedAttemptQueuesLater", [](ReloginPageTest&) {},
+                 [](ReloginPageTest& test) { test.queueTheAttemptsRelogin(); }}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // A relogin answered after its 6 s: the server was slow, not replaced. The
 // relogin queued again under the key asked for anew is no second sign-in,
 // whichever of the two answers comes first.
@@ -1906,32 +2065,54 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // A box's own request (the camera's reboot, say) made while the link cannot
 // take it, or queued and then cleared by a change of server: it goes once
-// the link is signed in again, once, and only for the same account.
+// the link is signed in again, once, and only for the same account, and
+// not at all once that account has signed out meanwhile.
 
 namespace {
 
 constexpr const char* kRebootOut = "(App)发送Frame[cmd=88,type=0]";
+constexpr const char* kOwedToAnother = "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: it was owed to another account";
+constexpr const char* kOwedToSignedOut =
+    "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the account it was owed to has signed out";
+constexpr const char* kOwedToNoOne = "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: no account is signed in";
 
 struct OwedRequestCase {
     const char* name;
     // From signed in: whatever takes the link away, with the request made
     // at its moment; true when the request went at once.
-    std::function<bool(class OwedRequestTest&)> lose;
-    bool sameAccount;
+    std::function<bool(class OwedRequestFixture&)> lose;
+    // What comes between the loss and the link signed in again.
+    std::function<void(class OwedRequestFixture&)> meanwhile;
+    size_t reboots;         // sent after the sign-in
+    const char* notSentLine; // the log's line for one not sent (nullptr: none)
 };
 
-class OwedRequestTest : public ReloginRefusalTest, public ::testing::WithParamInterface<OwedRequestCase> {
+class OwedRequestFixture : public ReloginRefusalTest {
 public:
     bool reboot() { return session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001); }
     void leaveForTheRegistrationServer() { session->changeRegisterServer(); }
-    void connectedAgainAndRefused() {
+    void connectedAgainAndAnswered(const char* reply) {
         ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
         ASSERT_NO_FATAL_FAILURE(readyAgain());
-        answer(kRefusedForAMoment);
+        answer(reply);
     }
+    void connectedAgainAndRefused() { connectedAgainAndAnswered(kRefusedForAMoment); }
     void down() {
         link->Disconnect();
         session->update();
+    }
+    // Signed out (the side menu's Logout, the server's sign-out): the
+    // store forgets the session; later the same account signs in again.
+    void signedOutThenInAgain() {
+        account.resetAccountData();
+        tick(1);
+        signedInAgainAs42();
+    }
+    // The store holds the account's session again (the sign-in pages).
+    void signedInAgainAs42() {
+        account.mode = 1;
+        account.sessionKey = "session";
+        account.contact = 42;
     }
     void tick(int64_t seconds) {
         for (int64_t tenth = 0; tenth < seconds * 10; ++tenth) {
@@ -1957,7 +2138,10 @@ public:
         answer(kAccepted);
     }
     using ReloginRefusalTest::answer;
+    using ReloginRefusalTest::account;
 };
+
+class OwedRequestTest : public OwedRequestFixture, public ::testing::WithParamInterface<OwedRequestCase> {};
 
 TEST_P(OwedRequestTest, GoesOnceWhenSignedInAgain) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
@@ -1967,51 +2151,115 @@ TEST_P(OwedRequestTest, GoesOnceWhenSignedInAgain) {
     const bool atOnce = GetParam().lose(*this);
     EXPECT_FALSE(atOnce) << "the link could not take it";
     EXPECT_EQ(countLines(log, kRebootOut), 0u);
-    if (!GetParam().sameAccount) {
-        account.contact = 77; // signed out meanwhile, another account signs in
+    if (GetParam().meanwhile) {
+        GetParam().meanwhile(*this);
     }
     ASSERT_NO_FATAL_FAILURE(signedInAgain());
     tick(2);
-    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "once, after the sign-in";
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().reboots) << "once, after the sign-in";
     EXPECT_EQ(session->owedCount(), 0u);
     down();
     ASSERT_NO_FATAL_FAILURE(signedInAgain());
     tick(2);
-    EXPECT_EQ(countLines(log, kRebootOut), GetParam().sameAccount ? 1u : 0u) << "and not again";
+    EXPECT_EQ(countLines(log, kRebootOut), GetParam().reboots) << "and not again";
+    for (const char* line : {kOwedToAnother, kOwedToSignedOut, kOwedToNoOne}) {
+        EXPECT_EQ(countLines(log, line), GetParam().notSentLine == line ? 1u : 0u) << line;
+    }
+}
+
+bool rebootWithTheLinkDown(OwedRequestFixture& test) {
+    test.down();
+    return test.reboot();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Losses, OwedRequestTest,
     ::testing::Values(
-        OwedRequestCase{"TheLinkDown",
-                        [](OwedRequestTest& test) {
-                            test.down();
-                            return test.reboot();
-                        },
-                        true},
+        OwedRequestCase{"TheLinkDown", rebootWithTheLinkDown, nullptr, 1, nullptr},
         OwedRequestCase{"TheLinkDownForMinutes",
-                        [](OwedRequestTest& test) {
-                            test.down();
-                            const bool sent = test.reboot();
+                        [](OwedRequestFixture& test) {
+                            const bool sent = rebootWithTheLinkDown(test);
                             test.tick(3 * 60);
                             return sent;
                         },
-                        true},
+                        nullptr, 1, nullptr},
         OwedRequestCase{"NotSignedInAndTheReloginPageMovesTheLink",
-                        [](OwedRequestTest& test) {
+                        [](OwedRequestFixture& test) {
                             test.connectedAgainAndRefused();
                             const bool sent = test.reboot();
                             test.leaveForTheRegistrationServer();
                             return sent;
                         },
-                        true},
-        OwedRequestCase{"ForAnotherAccount",
-                        [](OwedRequestTest& test) {
+                        nullptr, 1, nullptr},
+        // Another account signed in with no sign-out seen between.
+        OwedRequestCase{"ForAnotherAccount", rebootWithTheLinkDown,
+                        [](OwedRequestFixture& test) { test.account.contact = 77; }, 0, kOwedToAnother},
+        OwedRequestCase{"SignedOutTheSameAccountSignsIn", rebootWithTheLinkDown,
+                        [](OwedRequestFixture& test) { test.signedOutThenInAgain(); }, 0, kOwedToSignedOut},
+        // The relogin of the connection made again answered with code 102:
+        // the saved sign-in forgotten; the same account signs in later.
+        OwedRequestCase{"SignedOutByARelogin102TheSameAccountSignsIn",
+                        [](OwedRequestFixture& test) {
+                            const bool sent = rebootWithTheLinkDown(test);
+                            test.connectedAgainAndAnswered("{\"status\":0,\"code\":102}");
+                            return sent;
+                        },
+                        [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToSignedOut},
+        // The box's work done after the account signed out (its box taken
+        // by the sign-out): owed to no one, not to "another account".
+        OwedRequestCase{"MadeWhenSignedOutTheSameAccountSignsIn",
+                        [](OwedRequestFixture& test) {
                             test.down();
+                            test.account.resetAccountData();
                             return test.reboot();
                         },
-                        false}),
+                        [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToNoOne}),
     [](const ::testing::TestParamInfo<OwedRequestCase>& info) { return info.param.name; });
+
+struct OwedAtTheEndCase {
+    const char* name;
+    // From signed in: the request made, and what follows before the end.
+    std::function<void(OwedRequestFixture&)> before;
+    bool sent;
+    const char* line;
+};
+
+class OwedAtTheEndTest : public OwedRequestFixture, public ::testing::WithParamInterface<OwedAtTheEndCase> {};
+
+// The program ends before a tick lets the request out (its box ended with
+// the program): it is written on the link at once while the link is up
+// and signed in; where it cannot go the log says so.
+TEST_P(OwedAtTheEndTest, GoesBeforeTheProgramEndsOrTheLogSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    tess::test::LogCapture log;
+    GetParam().before(*this);
+    session->sendOwedBeforeTheEnd();
+    EXPECT_EQ(log.contains("ServerChangeMgr: Frame[cmd=88,type=0] goes before the program ends"), GetParam().sent);
+    EXPECT_EQ(countLines(log, GetParam().line), 1u) << GetParam().line;
+    if (GetParam().sent) {
+        EXPECT_EQ(link->queuedFrameCount(), 0u) << "written now, not left to a sender pass";
+    }
+    EXPECT_EQ(session->owedCount(), 0u);
+    EXPECT_EQ(session->queuedCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, OwedAtTheEndTest,
+    ::testing::Values(OwedAtTheEndCase{"SignedIn", [](OwedRequestFixture& test) { ASSERT_TRUE(test.reboot()); }, true,
+                                       "ServerChangeMgr: Frame[cmd=88,type=0] goes before the program ends"},
+                      OwedAtTheEndCase{"TheLinkDown", [](OwedRequestFixture& test) { (void)rebootWithTheLinkDown(test); },
+                                       false,
+                                       "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the program ends before "
+                                       "the link is signed in again"},
+                      OwedAtTheEndCase{"SignedOutMeanwhile",
+                                       [](OwedRequestFixture& test) {
+                                           ASSERT_TRUE(test.reboot());
+                                           test.account.resetAccountData();
+                                       },
+                                       false, kOwedToSignedOut}),
+    [](const ::testing::TestParamInfo<OwedAtTheEndCase>& info) { return info.param.name; });
 
 // Signed in, the request is queued at once; a change of server before it
 // leaves (a re-login page) keeps it for the next sign-in.

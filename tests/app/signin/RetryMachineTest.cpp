@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
         calls.push_back("endRounds");
         roundsSince = 0;
     }
+    void holdReloginsUntilTryAgain(bool hold) override { holds.push_back(hold); }
 
     bool called(const std::string& line) const { return std::find(calls.begin(), calls.end(), line) != calls.end(); }
 
@@ -43,10 +45,11 @@ public:
     bool onRegisterServer = true;
     int64_t roundsSince = 0; // the session's re-login rounds (0: none)
     std::vector<std::string> calls;
+    std::vector<bool> holds; // the session's relogins held (true) or let go, in turn
 };
 
 class RetryMachineTest : public ::testing::Test {
-protected:
+public:
     // The attempt starts 0.9 s into wall second 1000.
     void SetUp() override { tess::Clock::setManual(1000900000LL, 5000000LL); }
     void TearDown() override { tess::Clock::useSystem(); }
@@ -277,6 +280,64 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundsCase{"NamedServerUnreachable", 2, 990, false, RetryMachine::kNetWatch, 1005.99},
                       RoundsCase{"NamedServerConnecting", 3, 998, false, RetryMachine::kNetWatch, 1013.5}),
     [](const ::testing::TestParamInfo<RoundsCase>& info) { return info.param.name; });
+
+struct TryAgainViewCase {
+    const char* name;
+    int state; // the link at the attempt
+    // Brings the attempt to its Try Again view.
+    std::function<void(RetryMachine&)> end;
+};
+
+class TryAgainViewTest : public RetryMachineTest, public ::testing::WithParamInterface<TryAgainViewCase> {};
+
+// The Try Again view ends the attempt however it comes: the session holds
+// the attempt's relogins from then on, and lets them go only when the
+// next attempt begins, at the press.
+TEST_P(TryAgainViewTest, HoldsTheSessionsReloginsUntilTheNextAttempt) {
+    host.state = GetParam().state;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    GetParam().end(machine);
+    ASSERT_EQ(machine.state(), RetryMachine::State::TryAgain);
+    ASSERT_FALSE(host.holds.empty());
+    EXPECT_TRUE(host.holds.back()) << "held at the Try Again view";
+    const size_t held = host.holds.size();
+    machine.netWatch();
+    machine.loginWatch();
+    EXPECT_EQ(host.holds.size(), held) << "nothing lets them go but the press";
+    host.state = 1;
+    machine.tryAgain();
+    ASSERT_EQ(host.holds.size(), held + 1);
+    EXPECT_FALSE(host.holds.back()) << "the press begins the next attempt";
+    EXPECT_EQ(machine.state(), RetryMachine::State::WaitingForSignIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TryAgainViewTest,
+    ::testing::Values(TryAgainViewCase{"NoSignInWithinThirtySeconds", 1,
+                                       [](RetryMachine& machine) {
+                                           machine.tryNetWork(true);
+                                           RetryMachineTest::at(1031.0);
+                                           machine.loginWatch();
+                                       }},
+                      TryAgainViewCase{"NoLinkWithinFifteenSeconds", 2,
+                                       [](RetryMachine& machine) {
+                                           machine.tryNetWork(true);
+                                           RetryMachineTest::at(1016.0);
+                                           machine.netWatch();
+                                       }},
+                      TryAgainViewCase{"NoLinkAndNoRetry", 2,
+                                       [](RetryMachine& machine) { machine.tryNetWork(false); }}),
+    [](const ::testing::TestParamInfo<TryAgainViewCase>& info) { return info.param.name; });
+
+TEST_F(RetryMachineTest, TheSocialSignInPageHoldsNoRelogins) {
+    host.state = 2;
+    RetryMachine machine(RetryMachine::Variant::Oauth, &host);
+    machine.tryNetWork(true);
+    at(1016.0);
+    machine.netWatch();
+    ASSERT_EQ(machine.state(), RetryMachine::State::TryAgain);
+    EXPECT_TRUE(host.holds.empty());
+}
 
 // The social sign-in page has no rounds: it asks the registration server.
 TEST_F(RetryMachineTest, SocialSignInIgnoresTheRounds) {

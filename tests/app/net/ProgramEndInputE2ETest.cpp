@@ -1,0 +1,127 @@
+// The program's end with a box up whose close does work for the program:
+// the camera settings' "The camera will reboot to make this change
+// effective!" after a saved PAL/NTSC change, its reboot (88, command 3, to
+// the camera) its own. The window is closed as a window manager's close
+// button closes it: the box ends with the program, and its reboot reaches
+// the back end before the program ends while the link is up; with the
+// server gone the log says it cannot go. Each step waits for a line the
+// program or the back end logs; screenshots go to test-artifacts/.
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+// Named: the test programs compile their files in batches.
+namespace programend {
+namespace {
+
+using namespace std::chrono_literals;
+using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
+
+namespace logged {
+const std::string kFirmwarePage = marks::pageLoaded("VideoPlayView");
+constexpr const char* kOffline = "UpdateFirmware: camera 504 offline";
+const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
+const std::string kSettingsList = marks::settingsListOf(504);
+constexpr const char* kSaved = "CameraSettingView: saved camera 504";
+constexpr const char* kSaveReply = "CameraSettingView: camera 504 saved";
+const std::string kRebootBox = marks::messageBox("The camera will reboot to make this change effective!");
+constexpr const char* kEndedUnread = "ends with the program unread; its own work is done now";
+constexpr const char* kWentAtTheEnd = "ServerChangeMgr: Frame[cmd=88,type=0] goes before the program ends";
+constexpr const char* kCannotGo =
+    "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the program ends before the link is signed in again";
+constexpr const char* kWentUnread = "went unread; its own work is done all the same";
+} // namespace logged
+
+namespace backend {
+constexpr const char* kReboot = "received 88 request from 1001 to 2004";
+} // namespace backend
+
+// "Attic", a camera of the service's own make, switched off: its firmware
+// page leads to its settings, whose save stores a PAL/NTSC choice it had
+// not and so asks for the reboot.
+constexpr const char* kAccount = R"({"authCode":"",
+  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"2.0.0"}],
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"1.0.0\",\"is_live\":1}"},
+    {"id":504,"name":"Attic","type":1,"addr_id":2004,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0504\",\"firmware\":\"1.0.0\",\"is_live\":0,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+
+enum class Link { Up, ServerGone };
+
+// (Not a parameterised suite: the artifacts are named after the test.)
+class ProgramEndE2ETest : public tess::test::TempHomeTest {
+protected:
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    void clickUntil(tess::Vec2 at, const std::string& line) {
+        settingstest::clickUntil(session, at, program(), line);
+    }
+
+    // Signed in; "Attic"'s settings saved: the box asking for its reboot is up.
+    void rebootAsked() {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signIn(marks::kHomeGridTwoRows));
+        session.click(marks::kSecondTile);
+        session.clickAndWait(marks::kTwoLineBoxButton, logged::kFirmwarePage);
+        ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
+        clickUntil(marks::kOneLineBoxButton, logged::kSettingsPage);
+        ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+        const size_t shown = program().mark();
+        clickUntil(marks::kDoneButton, logged::kSaved);
+        ASSERT_TRUE(program().waitFor(logged::kSaveReply, shown));
+        ASSERT_TRUE(program().waitFor(logged::kRebootBox, shown)) << program().output().substr(shown);
+    }
+
+    // The reboot box up, the window closed: the program ends cleanly, the
+    // box ending with it, its work done then and not put off to a frame.
+    void closedWithTheRebootBoxUp(Link link, const std::string& shot) {
+        ASSERT_NO_FATAL_FAILURE(rebootAsked());
+        session.screenshot(shot);
+        before = program().mark();
+        backendBefore = backend().mark();
+        if (link == Link::ServerGone) {
+            EXPECT_EQ(backend().stop(), 0);
+            ASSERT_TRUE(program().waitFor(marks::kServerClosed, before)) << program().output().substr(before);
+        }
+        ASSERT_TRUE(tess::test::closeWindow(session.window()));
+        ASSERT_TRUE(program().waitForEnd(60s)) << program().output().substr(before);
+        EXPECT_EQ(program().stop(), 0) << "a clean end";
+        end = program().output().substr(before);
+        EXPECT_EQ(program().count(logged::kEndedUnread, before), 1u) << end;
+        EXPECT_EQ(program().count(logged::kWentUnread, before), 0u) << "no frame came to do the work then: " << end;
+    }
+
+    ProgramSession session{home};
+    size_t before = 0;
+    size_t backendBefore = 0;
+    std::string end;
+};
+
+TEST_F(ProgramEndE2ETest, TheRebootBoxsRequestGoesBeforeTheProgramEnds) {
+    ASSERT_NO_FATAL_FAILURE(closedWithTheRebootBoxUp(Link::Up, "program-end-01-reboot-asked"));
+    EXPECT_EQ(program().count(logged::kWentAtTheEnd, before), 1u) << end;
+    EXPECT_TRUE(backend().waitFor(backend::kReboot, backendBefore, 10s)) << backend().output();
+    EXPECT_EQ(backend().count(backend::kReboot, backendBefore), 1u) << "once";
+}
+
+TEST_F(ProgramEndE2ETest, WithTheServerGoneTheLogSaysTheRebootCannotGo) {
+    ASSERT_NO_FATAL_FAILURE(closedWithTheRebootBoxUp(Link::ServerGone, "program-end-02-reboot-asked"));
+    EXPECT_EQ(program().count(logged::kCannotGo, before), 1u) << end;
+    EXPECT_EQ(program().count(logged::kWentAtTheEnd, before), 0u) << end;
+}
+
+} // namespace
+} // namespace programend
