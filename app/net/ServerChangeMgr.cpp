@@ -194,7 +194,7 @@ bool ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::str
     t_Frame frame = frameNow(cmd, type, data, cry, dst);
     frame.owed = true;
     frame.owedTo = netlink::account().getContactNbr();
-    if (netlink::account().getCurMode() == 0) {
+    if (frame.owedTo <= 0) {
         // Signed out already: there is no session for it to go to.
         dropOwed(frame, "no account is signed in");
         return false;
@@ -221,34 +221,28 @@ void ServerChangeMgr::dropOwed(const t_Frame& frame, const char* why) {
 }
 
 void ServerChangeMgr::dropOwedOfSignedOut() {
-    if (netlink::account().getCurMode() != 0) {
-        return;
-    }
-    for (const t_Frame& frame : m_owedFrames) {
-        dropOwed(frame, "the account it was owed to has signed out");
-    }
-    m_owedFrames.clear();
-    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
-        if (!queued->owed) {
-            ++queued;
-            continue;
+    // The store forgets the contact number at a sign-out (the server's
+    // sign-in again, code 3, keeps it: the same account signs in).
+    const int signedIn = netlink::account().getContactNbr();
+    auto signedOut = [signedIn](const t_Frame& frame) { return frame.owed && frame.owedTo != signedIn; };
+    for (std::list<t_Frame>* frames : {&m_owedFrames, &m_frameList}) {
+        for (auto owed = frames->begin(); owed != frames->end();) {
+            if (!signedOut(*owed)) {
+                ++owed;
+                continue;
+            }
+            dropOwed(*owed, "the account it was owed to has signed out");
+            owed = frames->erase(owed);
         }
-        dropOwed(*queued, "the account it was owed to has signed out");
-        queued = m_frameList.erase(queued);
     }
 }
 
 void ServerChangeMgr::releaseOwed() {
+    dropOwedOfSignedOut(); // what is left is the signed-in account's
     if (m_owedFrames.empty() || !signedInHere()) {
         return;
     }
-    const int signedIn = netlink::account().getContactNbr();
     for (t_Frame& frame : m_owedFrames) {
-        if (frame.owedTo != signedIn) {
-            // Another account signed in without a sign-out seen between.
-            dropOwed(frame, "it was owed to another account");
-            continue;
-        }
         tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] owed since before the sign-in goes now", frame.cmd,
                   frame.type);
         frame.time = now();
@@ -591,16 +585,20 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
     relearnServerKey();
 }
 
-void ServerChangeMgr::countUnansweredRelogin() {
-    if (isRegisterServer()) {
-        return;
-    }
+void ServerChangeMgr::countRefusalInARow() {
     if (!endpointRefusedRelogins()) {
         m_reloginRefusals = 0;
         m_reloginRefuserHost = getServerIp();
         m_reloginRefuserPort = SERVERPORT;
     }
     ++m_reloginRefusals;
+}
+
+void ServerChangeMgr::countUnansweredRelogin() {
+    if (isRegisterServer()) {
+        return;
+    }
+    countRefusalInARow();
     tess::log("ServerChangeMgr: the relogin got no answer from a server that answers the link; counted as refused "
               "(%d in a row)",
               m_reloginRefusals);
@@ -802,12 +800,7 @@ void ServerChangeMgr::onReloginRefused(const MYJson::Value& reply) {
         tess::log("ServerChangeMgr: the relogin was refused; the re-login page waits for Try Again, not tried again");
         return;
     }
-    if (!endpointRefusedRelogins()) {
-        m_reloginRefusals = 0;
-        m_reloginRefuserHost = getServerIp();
-        m_reloginRefuserPort = SERVERPORT;
-    }
-    ++m_reloginRefusals;
+    countRefusalInARow();
     const int64_t wait = reloginRetryWait(m_reloginRefusals);
     m_tReloginRetryAt = now() + wait;
     m_reloginRetryOutOn = 0;
@@ -1178,7 +1171,6 @@ void ServerChangeMgr::onReloginResult(const MYJson::Value& reply, const std::str
         endReloginRounds();
         holdReloginsUntilTryAgain(false);
         netlink::account().resetAccountData();
-        dropOwedOfSignedOut();
         netlink::shell().GotoLoginScene();
     } else {
         // Any other refusal, or an answer that does not read: signed out

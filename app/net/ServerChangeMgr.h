@@ -120,10 +120,11 @@ public:
     // (true), else kept aside (false) until it is; either way a change of
     // server or its expiry keeps it for the next sign-in, and it goes only
     // if that sign-in is the same account's (the contact number it was
-    // owed under). What is owed is dropped when the account signs out
-    // (its mode back to 0: the server's sign-out, Logout, a relogin
-    // answered with code 102); with no account signed in nothing is owed
-    // (false, and the log says so). Main thread.
+    // owed under). What is owed is dropped when that account signs out
+    // (the store forgets its contact number: the server's sign-out,
+    // Logout, a relogin answered with code 102; the server's code 3 only
+    // has the same account sign in again); with no account signed in
+    // nothing is owed (false, and the log says so). Main thread.
     bool sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     [[nodiscard]] size_t owedCount() const { return m_owedFrames.size(); }
     // The program ends and nothing ticks again: the owed requests (queued
@@ -194,6 +195,9 @@ private:
     // of the queue and walks the server's states again; on a connection
     // whose server answered the key it counts as refused first.
     void watchRelogin(int64_t current, bool connected);
+    // One more refusal in a row by the server in use; the count starts
+    // again when another server refuses.
+    void countRefusalInARow();
     // An unanswered relogin counted as a refusal by the server in use.
     void countUnansweredRelogin();
     // The kReloginRefusalsForPage-th refusal in a row, counted or

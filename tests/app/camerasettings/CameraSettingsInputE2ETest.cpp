@@ -52,15 +52,7 @@ using marks::kTwoLineBoxButton;
 using marks::kOneLineBoxButton;
 } // namespace design
 
-// Two cameras of the service's own make with firmware 1.0.0, for which the
-// server offers 2.0.0: "Front door" switched on, "Attic" switched off.
-constexpr const char* kAccount = R"({"authCode":"",
-  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"2.0.0"}],
-  "cameras":[
-    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
-     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"1.0.0\",\"is_live\":1}"},
-    {"id":504,"name":"Attic","type":1,"addr_id":2004,"hub_id":0,
-     "parameters":"{\"serial_number\":\"TV1-0504\",\"firmware\":\"1.0.0\",\"is_live\":0,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+constexpr const char* kAccount = settingstest::kUpgradableCamerasAccount;
 
 class CameraSettingsE2ETest : public tess::test::TempHomeTest {
 protected:

@@ -24,6 +24,18 @@
 
 namespace settingstest {
 
+// Two cameras of the service's own make with firmware 1.0.0, for which the
+// server offers 2.0.0: "Front door" switched on, "Attic" switched off (its
+// firmware page leads to its settings; their save stores the PAL/NTSC
+// choice it had not, and asks for the reboot).
+inline constexpr const char* kUpgradableCamerasAccount = R"({"authCode":"",
+  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"2.0.0"}],
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"1.0.0\",\"is_live\":1}"},
+    {"id":504,"name":"Attic","type":1,"addr_id":2004,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0504\",\"firmware\":\"1.0.0\",\"is_live\":0,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+
 // A click on a page that is still sliding into the middle pane does not
 // reach it, and a turning spinner keeps the window from resting: the click
 // is given again until the line it leads to comes.

@@ -44,16 +44,7 @@ namespace backend {
 constexpr const char* kReboot = "received 88 request from 1001 to 2004";
 } // namespace backend
 
-// "Attic", a camera of the service's own make, switched off: its firmware
-// page leads to its settings, whose save stores a PAL/NTSC choice it had
-// not and so asks for the reboot.
-constexpr const char* kAccount = R"({"authCode":"",
-  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"2.0.0"}],
-  "cameras":[
-    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
-     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"1.0.0\",\"is_live\":1}"},
-    {"id":504,"name":"Attic","type":1,"addr_id":2004,"hub_id":0,
-     "parameters":"{\"serial_number\":\"TV1-0504\",\"firmware\":\"1.0.0\",\"is_live\":0,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+constexpr const char* kAccount = settingstest::kUpgradableCamerasAccount;
 
 enum class Link { Up, ServerGone };
 

@@ -47,9 +47,9 @@ public:
     std::string getSessionKey() override { return sessionKey; }
     int getContactNbr() override { return contact; }
     void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
-    // As the store's: the account signed out.
-    void resetAccountData() override {
-        calls.add("resetAccountData");
+    void resetAccountData() override { calls.add("resetAccountData"); }
+    // What the store's reset does to the account: signed out.
+    void signOut() {
         mode = 0;
         sessionKey.clear();
         contact = -1;
@@ -2071,7 +2071,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 constexpr const char* kRebootOut = "(App)发送Frame[cmd=88,type=0]";
-constexpr const char* kOwedToAnother = "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: it was owed to another account";
 constexpr const char* kOwedToSignedOut =
     "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the account it was owed to has signed out";
 constexpr const char* kOwedToNoOne = "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: no account is signed in";
@@ -2104,7 +2103,7 @@ public:
     // Signed out (the side menu's Logout, the server's sign-out): the
     // store forgets the session; later the same account signs in again.
     void signedOutThenInAgain() {
-        account.resetAccountData();
+        account.signOut();
         tick(1);
         signedInAgainAs42();
     }
@@ -2162,7 +2161,7 @@ TEST_P(OwedRequestTest, GoesOnceWhenSignedInAgain) {
     ASSERT_NO_FATAL_FAILURE(signedInAgain());
     tick(2);
     EXPECT_EQ(countLines(log, kRebootOut), GetParam().reboots) << "and not again";
-    for (const char* line : {kOwedToAnother, kOwedToSignedOut, kOwedToNoOne}) {
+    for (const char* line : {kOwedToSignedOut, kOwedToNoOne}) {
         EXPECT_EQ(countLines(log, line), GetParam().notSentLine == line ? 1u : 0u) << line;
     }
 }
@@ -2191,9 +2190,20 @@ INSTANTIATE_TEST_SUITE_P(
                             return sent;
                         },
                         nullptr, 1, nullptr},
-        // Another account signed in with no sign-out seen between.
         OwedRequestCase{"ForAnotherAccount", rebootWithTheLinkDown,
-                        [](OwedRequestFixture& test) { test.account.contact = 77; }, 0, kOwedToAnother},
+                        [](OwedRequestFixture& test) { test.account.contact = 77; }, 0, kOwedToSignedOut},
+        // The server's code 3: the same account is to sign in again (the
+        // link forgets the session and the mode, the store keeps the
+        // account's contact number).
+        OwedRequestCase{"TheServerAsksTheSameAccountToSignInAgain",
+                        [](OwedRequestFixture& test) {
+                            const bool sent = rebootWithTheLinkDown(test);
+                            test.account.mode = 0;
+                            test.account.sessionKey.clear();
+                            test.tick(1);
+                            return sent;
+                        },
+                        [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 1, nullptr},
         OwedRequestCase{"SignedOutTheSameAccountSignsIn", rebootWithTheLinkDown,
                         [](OwedRequestFixture& test) { test.signedOutThenInAgain(); }, 0, kOwedToSignedOut},
         // The relogin of the connection made again answered with code 102:
@@ -2202,6 +2212,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](OwedRequestFixture& test) {
                             const bool sent = rebootWithTheLinkDown(test);
                             test.connectedAgainAndAnswered("{\"status\":0,\"code\":102}");
+                            test.account.signOut(); // the store's reset
+                            test.tick(1);
                             return sent;
                         },
                         [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToSignedOut},
@@ -2210,7 +2222,7 @@ INSTANTIATE_TEST_SUITE_P(
         OwedRequestCase{"MadeWhenSignedOutTheSameAccountSignsIn",
                         [](OwedRequestFixture& test) {
                             test.down();
-                            test.account.resetAccountData();
+                            test.account.signOut();
                             return test.reboot();
                         },
                         [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToNoOne}),
@@ -2256,7 +2268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwedAtTheEndCase{"SignedOutMeanwhile",
                                        [](OwedRequestFixture& test) {
                                            ASSERT_TRUE(test.reboot());
-                                           test.account.resetAccountData();
+                                           test.account.signOut();
                                        },
                                        false, kOwedToSignedOut}),
     [](const ::testing::TestParamInfo<OwedAtTheEndCase>& info) { return info.param.name; });
