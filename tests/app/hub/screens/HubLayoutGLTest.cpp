@@ -1231,6 +1231,29 @@ TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
         << textsIn(director->getRunningScene()->getChildByName("PopListView"));
 }
 
+// The server's sign-out while the exit question is open: its box takes the
+// question's place, as in camera mode, and its OK signs out.
+TEST_F(HubLayoutGLTest, TheSignOutBoxTakesThePlaceOfTheOpenExitQuestion) {
+    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+    account::secrets::write("Token", "a-token");
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
+    frame();
+    ASSERT_TRUE(shows(screen->getChildByName("PopListView"), "Are you sure to exit hub mode?"));
+    deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
+    frame();
+    EXPECT_EQ(screen->getChildByName("PopListView"), nullptr) << "the question went";
+    ASSERT_TRUE(boxShows("Login error, please login again!"));
+    screenshot("hub-sign-out-over-the-exit-question.png");
+    pressButton(director->getRunningScene()->getChildByName("PopListView"), "OK");
+    frame();
+    EXPECT_EQ(runningMark(), "sign-in");
+    EXPECT_TRUE(sent().empty()) << "no mode switch: the question went unanswered";
+}
+
 TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
