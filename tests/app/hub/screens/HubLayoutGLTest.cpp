@@ -200,6 +200,14 @@ protected:
         }
         return screen;
     }
+    // The screen of a hub signed in with a saved mode, user and token, as
+    // the server's sign-out finds it.
+    HubLayout* openSignedIn() {
+        UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+        UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+        account::secrets::write("Token", "a-token");
+        return open();
+    }
 
     // A frame from the server, delivered to the screen by the bus's drain.
     void deliver(HubLayout* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
@@ -1170,10 +1178,7 @@ class HubLayoutNetworkErrorGLTest : public HubLayoutGLTest, public ::testing::Wi
 
 TEST_P(HubLayoutNetworkErrorGLTest, ActsOnTheCode) {
     const ErrorCase& given = GetParam();
-    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
-    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
-    account::secrets::write("Token", "a-token");
-    HubLayout* screen = open();
+    HubLayout* screen = openSignedIn();
     ASSERT_NE(screen, nullptr);
     LogCapture log;
     deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, given.payload);
@@ -1211,10 +1216,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, HubLayoutNetworkErrorGLTest,
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
-    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
-    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
-    account::secrets::write("Token", "a-token");
-    HubLayout* screen = open();
+    HubLayout* screen = openSignedIn();
     ASSERT_NE(screen, nullptr);
     deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
     frame();
@@ -1234,10 +1236,7 @@ TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
 // The server's sign-out while the exit question is open: its box takes the
 // question's place, as in camera mode, and its OK signs out.
 TEST_F(HubLayoutGLTest, TheSignOutBoxTakesThePlaceOfTheOpenExitQuestion) {
-    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
-    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
-    account::secrets::write("Token", "a-token");
-    HubLayout* screen = open();
+    HubLayout* screen = openSignedIn();
     ASSERT_NE(screen, nullptr);
     EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
     director->getEventDispatcher()->dispatchEvent(&escape);
