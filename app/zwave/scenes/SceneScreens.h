@@ -144,9 +144,12 @@ struct PickRow {
     std::string name;
     int tag = 0;
 };
-// A pick list of the rows put on the running scene under that name; the
-// callback gets the picked row when the list closes with a pick (nothing
-// when it closes without one). Logs "scenes: pick list <name>: a|b|c".
+// A pick list of the rows put on the running scene under that name, its
+// rows built as they come into view (PopListView::setRows), so a list of
+// thousands opens as one of three; the callback gets the picked row (its
+// text, name and tag) when the list closes with a pick (nothing when it
+// closes without one). Logs "scenes: pick list <name>: a|b|c", with the
+// first 20 rows of a longer list and "and <n> rows more".
 void openPickList(const char* name, const std::vector<PickRow>& rows,
                   const std::function<void(tess::ui::Widget* picked)>& picked);
 // Every pick list of that name taken off the running scene (its close
