@@ -58,6 +58,23 @@ void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool se
     }
 }
 
+void logChange(const char* screen, uint8_t cmd, const std::string& payload, bool asked, bool waited) {
+    if (!waited) {
+        logAsk(screen, cmd, payload, asked);
+    } else if (asked) {
+        tess::log("%s: %d %s waits: what the server holds is read first", screen, cmd, payload.c_str());
+    } else {
+        tess::log("%s: %d %s not sent: the last change's outcome is not known", screen, cmd, payload.c_str());
+    }
+}
+
+bool logPressedSent(bool goes, const char* screen, uint8_t cmd, const std::string& payload) {
+    if (goes) {
+        logAsk(screen, cmd, payload, true);
+    }
+    return goes;
+}
+
 bool carries(const netlink::Reply& reply, const char* member) {
     return !reply.ok() || reply.json.isMember(member);
 }

@@ -57,6 +57,15 @@ constexpr uint8_t kDeviceListCommands[] = {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_USE
 // link refused it.
 void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool sent);
 
+// The log line of a change (a delete) asked with a recheck: while the page
+// waits to be told whether its last change was made (`waited`, taken just
+// before the ask) the change does not go at the press but after the read
+// of what the server holds, or not at all; it says so, and "sends" is
+// written when it goes (logPressedSent). Otherwise as logAsk.
+void logChange(const char* screen, uint8_t cmd, const std::string& payload, bool asked, bool waited);
+// The read-back's sendPressed of a page that deletes: true, with the
+// "sends" line of the delete pressed meanwhile, when that delete goes now.
+bool logPressedSent(bool goes, const char* screen, uint8_t cmd, const std::string& payload);
 // Whether an answer of an overloaded command (98 and 106 carry both lists
 // and one record) is the asker's kind: one that carries `member`, or a
 // refusal.

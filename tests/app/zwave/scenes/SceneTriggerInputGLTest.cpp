@@ -1907,7 +1907,8 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
 // read-back has had its time, and the delete pressed again reads what the
 // server holds first, is sent only when the server still holds the row
 // (once), and is not sent when it is gone; no box says the server cannot be
-// reached, nor any failure.
+// reached, nor any failure. The log says "sends" for each delete that went
+// and for no other.
 TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainReadsFirstAndSendsOnce) {
     signIn();
     struct LiveDelete {
@@ -1918,6 +1919,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
         const char* records; // the server's list ("scenes", "triggers")
         const char* row;
         bool asked; // the delete asks first (a scene a trigger uses)
+        const char* sends; // the log line of the delete sent
     };
     const auto sceneList = [this] {
         openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
@@ -1930,9 +1932,27 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
         return listOf<TriggerListLayout>();
     };
     const LiveDelete deletes[] = {
-        {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false},
-        {"a used scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Evening", true},
-        {"a trigger", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST, triggerList, "triggers", "Door", false},
+        {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false,
+         "SceneListLayout: sends 104 "},
+        {"a used scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Evening", true,
+         "SceneListLayout: sends 104 "},
+        {"a trigger", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST, triggerList, "triggers", "Door", false,
+         "TriggerListLayout: sends 108 "},
+    };
+    // The log says a delete was sent as often as one went, with its payload.
+    const auto sendsLogged = [](const LogCapture& log, const LiveDelete& c, uint8_t cmd,
+                                const RecordingSession& sent) {
+        std::vector<std::string> logged;
+        for (const std::string& line : log.lines()) {
+            if (line.rfind(c.sends, 0) == 0) {
+                logged.push_back(line.substr(std::string(c.sends).size()));
+            }
+        }
+        std::vector<std::string> payloads;
+        for (const RecordingSession::Frame& frame : sent.frames(cmd)) {
+            payloads.push_back(frame.payload);
+        }
+        EXPECT_EQ(logged, payloads);
     };
     for (const LiveDelete& c : deletes) {
         for (const bool carriedOut : {false, true}) {
@@ -1964,6 +1984,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
             ASSERT_NE(list, nullptr);
             readAnswered = false;
             const size_t readsBefore = session.count(c.read);
+            const LogCapture log;
             ASSERT_NO_FATAL_FAILURE(press(list));
             settle();
             ASSERT_EQ(session.count(c.lost), 1u);
@@ -1986,6 +2007,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
             settle();
             settle();
             EXPECT_EQ(session.count(c.lost), carriedOut ? 1u : 2u) << "sent once, and only when not made";
+            sendsLogged(log, c, c.lost, session);
             EXPECT_EQ(recordsNamed(server, c.records, c.row), 0);
             // In the order sent: the read at the press, then the delete.
             size_t reads = 0;
