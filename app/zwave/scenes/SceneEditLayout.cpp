@@ -154,8 +154,9 @@ void SceneEditLayout::addItemOperation() {
         if (!isExsitSecurityConfig()) {
             rows.push_back({scenes::text(kTextSecurity), "Security", kSecurityTag});
         }
-        for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
-            if (!getZWaveDeviceSceneConfig(device.id).empty()) {
+        const ZWaveData& model = *ZWaveData::getInstance();
+        for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
+            if (scenes::offersFreeValue(model, device, m_operations)) {
                 rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
                 offered.push_back(device.id);
             }

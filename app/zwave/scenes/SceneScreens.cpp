@@ -35,6 +35,8 @@ constexpr float kDoneWidth = 80;
 constexpr uint8_t kLineOpacity = 100;
 constexpr float kSettingsAt = 0.8f; // of the row's width
 constexpr float kDeleteAt = 0.9f;
+// A pick list's log line names its first rows, not thousands.
+constexpr size_t kLoggedPickRows = 20;
 
 } // namespace
 
@@ -54,6 +56,23 @@ void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool se
     } else {
         tess::log("%s: request %d refused, the link is down", screen, cmd);
     }
+}
+
+void logChange(const char* screen, uint8_t cmd, const std::string& payload, bool asked, bool waited) {
+    if (!waited) {
+        logAsk(screen, cmd, payload, asked);
+    } else if (asked) {
+        tess::log("%s: %d %s waits: what the server holds is read first", screen, cmd, payload.c_str());
+    } else {
+        tess::log("%s: %d %s not sent: the last change's outcome is not known", screen, cmd, payload.c_str());
+    }
+}
+
+bool logPressedSent(bool goes, const char* screen, uint8_t cmd, const std::string& payload) {
+    if (goes) {
+        logAsk(screen, cmd, payload, true);
+    }
+    return goes;
 }
 
 bool carries(const netlink::Reply& reply, const char* member) {
@@ -324,15 +343,16 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
     if (list == nullptr) {
         return;
     }
+    std::vector<PopListView::Row> given;
+    given.reserve(rows.size());
     std::string shown;
-    for (const PickRow& row : rows) {
-        if (PopListItem* item = PopListItem::create(row.text)) {
-            item->setName(row.name);
-            item->setTag(row.tag);
-            list->pushbackItem(item);
-            shown += (shown.empty() ? "" : "|") + row.text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        given.push_back({rows[i].text, rows[i].name, rows[i].tag});
+        if (i < kLoggedPickRows) {
+            shown += (i == 0 ? "" : "|") + rows[i].text;
         }
     }
+    list->setRows(std::move(given));
     list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
         auto* closed = dynamic_cast<PopListView*>(sender);
         if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
@@ -341,7 +361,11 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
     });
     list->refreshLayout();
     scene->addChild(list, kPickListZOrder, name);
-    tess::log("scenes: pick list %s: %s", name, shown.c_str());
+    if (rows.size() > kLoggedPickRows) {
+        tess::log("scenes: pick list %s: %s and %zu rows more", name, shown.c_str(), rows.size() - kLoggedPickRows);
+    } else {
+        tess::log("scenes: pick list %s: %s", name, shown.c_str());
+    }
 }
 
 void removePickLists(const char* name) {
