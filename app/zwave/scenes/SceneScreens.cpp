@@ -1,4 +1,5 @@
 #include "app/zwave/scenes/SceneScreens.h"
+#include "app/zwave/scenes/SceneRules.h"
 #include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
@@ -35,6 +36,8 @@ constexpr float kDoneWidth = 80;
 constexpr uint8_t kLineOpacity = 100;
 constexpr float kSettingsAt = 0.8f; // of the row's width
 constexpr float kDeleteAt = 0.9f;
+// The slider's far end (its percent).
+constexpr int kSliderEnd = 100;
 // A pick list's log line names its first rows, not thousands.
 constexpr size_t kLoggedPickRows = 20;
 
@@ -264,6 +267,27 @@ void setTapValue(tess::Node* tap, const std::string& value) {
     UIUtils::fitNameAndValue(name, current, margin, current->getPositionX(), margin / 2);
 }
 
+void fitNameBefore(tess::ui::Text* name, float before) {
+    if (name == nullptr) {
+        return;
+    }
+    UIUtils::fitTextToWidth(name, before - static_cast<float>(UI_MARGIN) / 2 - name->getPositionX());
+}
+
+void fitSliderName(tess::ui::Text* name, const tess::ui::Text* shown, float min, float max, bool isInt) {
+    if (name == nullptr || shown == nullptr) {
+        return;
+    }
+    float widest = 0;
+    for (const std::string& reading :
+         {shown->getString(), sliderText(readSlider(0, min, max, isInt), isInt, min, max),
+          sliderText(readSlider(kSliderEnd, min, max, isInt), isInt, min, max)}) {
+        widest = std::max(widest, UIUtils::textWidth(reading, shown->getFontName(),
+                                                     static_cast<int>(shown->getFontSize())));
+    }
+    fitNameBefore(name, shown->getPositionX() - widest);
+}
+
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
     tess::ui::Slider* slider = tess::ui::Slider::create();
     if (slider == nullptr) {
@@ -273,7 +297,7 @@ tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
     slider->setTouchEnabled(true);
     slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
     slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
-    slider->setMaxPercent(100);
+    slider->setMaxPercent(kSliderEnd);
     slider->setPercent(position);
     slider->setPosition(at);
     return slider;

@@ -28,6 +28,7 @@ class Button;
 class Layout;
 class ListView;
 class Slider;
+class Text;
 class Widget;
 } // namespace ui
 } // namespace tess
@@ -133,6 +134,13 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
 // tap area it is fitted with the value name so that neither runs over the
 // other.
 void setTapValue(tess::Node* tap, const std::string& value);
+// A row's name from outside (left-aligned) cut with "..." to end half a
+// margin before `before` (the x of a button's left edge, say).
+void fitNameBefore(tess::ui::Text* name, float before);
+// A slider row's value name, beside the reading `shown` (right-aligned):
+// cut with "..." to the room the widest reading leaves, that shown now or
+// at either end of the slider, so that no drag runs it under the name.
+void fitSliderName(tess::ui::Text* name, const tess::ui::Text* shown, float min, float max, bool isInt);
 // The level slider of the slider rows, at (x, y), touch enabled, set to the
 // slider's own position.
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at);

@@ -34,6 +34,7 @@
 #include "tests/support/LostAnswer.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/TextPlaces.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <algorithm>
@@ -1374,6 +1375,51 @@ bool showsNameCut(Node* node, char letter) {
     return false;
 }
 
+// "" when every text of the row that shows a name from outside (a run of
+// `letter`) stands inside the row, clear of the row's other texts, images,
+// buttons and sliders (but the plates it stands on); else where one runs.
+std::string namesOutOfPlace(Node* row, char letter) {
+    std::vector<Node*> nodes;
+    const std::function<void(Node*)> collect = [&](Node* node) {
+        nodes.push_back(node);
+        for (Node* child : node->getChildren()) {
+            collect(child);
+        }
+    };
+    collect(row);
+    const auto holds = [](Node* outer, Node* inner) {
+        for (Node* node = inner; node != nullptr; node = node->getParent()) {
+            if (node == outer) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string wrong;
+    for (Node* node : nodes) {
+        auto* text = dynamic_cast<ui::Text*>(node);
+        if (text == nullptr || text->getString().find(std::string(3, letter)) == std::string::npos) {
+            continue;
+        }
+        std::vector<Node*> others;
+        const Rect shown = worldBox(text);
+        for (Node* other : nodes) {
+            const bool drawn = dynamic_cast<ui::Text*>(other) != nullptr || dynamic_cast<ui::ImageView*>(other) != nullptr ||
+                               dynamic_cast<ui::Slider*>(other) != nullptr || dynamic_cast<Sprite*>(other) != nullptr ||
+                               dynamic_cast<ui::Button*>(other) != nullptr;
+            // A plate the text stands on (the row's, a tap area's) is no other.
+            const Rect taken = worldBox(other);
+            const bool plate = taken.getMinX() <= shown.getMinX() && taken.getMaxX() >= shown.getMaxX() &&
+                               taken.getMinY() <= shown.getMinY() && taken.getMaxY() >= shown.getMaxY();
+            if (drawn && !plate && other != row && !holds(other, text) && !holds(text, other)) {
+                others.push_back(other);
+            }
+        }
+        wrong += placeOf(text, row, others);
+    }
+    return wrong;
+}
+
 TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     const std::string huge(200000, 'N');
     const std::string cut = std::string(shown::kMaxShownCharacters, 'N') + shown::kEllipsis;
@@ -1409,6 +1455,24 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
         EXPECT_LE(longestText(shownRow), cut.size());
     }
     EXPECT_LE(longestText(scenes), cut.size());
+    // Each name inside its row, short of the row's buttons and values: the
+    // device names over the delete buttons, the slider's value name beside
+    // its reading, the value names beside the values picked.
+    for (ui::Widget* row : scenes->getListView()->getItems()) {
+        SCOPED_TRACE(row->getName());
+        EXPECT_EQ(namesOutOfPlace(row, 'N'), "");
+    }
+    // The "+" list's rows.
+    scenes->getListView()->jumpToBottom();
+    frame();
+    clickOn(named<Node>(scenes, "add"));
+    PopListView* offered = pickList("SceneList");
+    ASSERT_NE(offered, nullptr);
+    ASSERT_GT(offered->getItemList().size(), 1u);
+    for (ui::Widget* row : offered->getItemList()) {
+        EXPECT_EQ(namesOutOfPlace(row, 'N'), "");
+    }
+    offered->removeFromParent();
 
     // The trigger editor: the device's name and its condition's value name.
     openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
@@ -1417,6 +1481,22 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     deliver(FRAME_CMD_TRIGGER_LIST, kStoredTrigger);
     EXPECT_TRUE(showsNameCut(triggers, 'N'));
     EXPECT_LE(longestText(triggers), cut.size());
+    // The slider condition's row, and a temperature condition's: the device
+    // name short of the settings image, the value name of its reading and
+    // of "+".
+    const std::string temperature =
+        R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Warm","scene_id":5001,"is_activated":1,)"
+        R"("parameters":"{\"deviceId\":7012,\"modelId\":120,\"trigger\":[{\"classId\":49,\"compare\":4,\"index\":1,\"instance\":1,\"value\":20}]}"}})";
+    for (const std::string& stored : {std::string(kStoredTrigger), temperature}) {
+        openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
+        TriggerEditLayout* editor = shown<TriggerEditLayout>();
+        ASSERT_NE(editor, nullptr);
+        deliver(FRAME_CMD_TRIGGER_LIST, stored);
+        ui::Widget* condition = named<ui::Widget>(editor, "condition");
+        ASSERT_NE(condition, nullptr);
+        EXPECT_TRUE(showsNameCut(condition, 'N'));
+        EXPECT_EQ(namesOutOfPlace(condition, 'N'), "");
+    }
 }
 
 TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
