@@ -153,6 +153,22 @@ void UIUtils::fitTextToWidth(tess::ui::Text* text, float width) {
                     kDots);
 }
 
+void UIUtils::showFitted(tess::ui::Text* text, const std::string& whole, float room) {
+    if (text == nullptr) {
+        return;
+    }
+    text->setString(shown::bounded(whole));
+    if (room >= 0) {
+        fitTextToWidth(text, room);
+    }
+}
+
+tess::ui::Text* UIUtils::createFittedText(const std::string& whole, float fontSize, float room) {
+    tess::ui::Text* text = tess::ui::Text::create("", FONT_Regular, fontSize);
+    showFitted(text, whole, room);
+    return text;
+}
+
 void UIUtils::fitNameAndValue(tess::ui::Text* name, tess::ui::Text* value, float nameLeft, float valueRight,
                               float gap) {
     const float room = std::max(0.0f, valueRight - nameLeft);

@@ -41,6 +41,14 @@ public:
     // "...", until it is at most width wide in its own font; a text that
     // fits is left as it is. For a text from outside kept inside its row.
     static void fitTextToWidth(tess::ui::Text* text, float width);
+    // How a text from outside (a name, a server's value) goes on a label:
+    // bounded first, then cut with "..." to at most room wide in the
+    // label's own font. room is what the label's place leaves beside its
+    // neighbours; a room below 0 leaves the text at the bound.
+    static void showFitted(tess::ui::Text* text, const std::string& whole, float room);
+    // A text in the interface font at fontSize showing whole fitted to
+    // room (null when it cannot be made).
+    [[nodiscard]] static tess::ui::Text* createFittedText(const std::string& whole, float fontSize, float room);
     // A row's name, left-aligned at nameLeft, and its value, right-aligned
     // at valueRight, fitted so that neither runs over the other: the name
     // keeps at least half of the room when the value is wider.

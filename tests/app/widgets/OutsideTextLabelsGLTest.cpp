@@ -19,6 +19,9 @@
 #include "app/i18n/Language.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PopEditBox.h"
+#include "app/schedules/EditScheduleView.h"
+#include "engine/ui/UIEditBoxImplLinux.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 
@@ -60,13 +63,14 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
              return cell;
          },
          false, true},
-        {"a title bar", [](const std::string& t) { return TopBar::createLayout(t); }},
+        {"a title bar", [](const std::string& t) { return TopBar::createLayout(t); }, false, true},
         {"a title set later",
          [](const std::string& t) {
              TopBar* bar = TopBar::createLayout("");
              bar->setTitle(t);
              return bar;
-         }},
+         },
+         false, true},
         {"a camera row",
          [&](const std::string& t) {
              CameraListItem* item = CameraListItem::create(row, "", nullptr);
@@ -155,6 +159,12 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
         Node* text = nullptr;
         std::vector<Node*> others;
         std::string kept;
+        bool cut = true;   // cut with "..." (a field shows a run of its text instead)
+        bool keeps = true; // gives its text back whole (a row that only shows it does not)
+        Node* root = nullptr; // what stands on the stage when not the row (a page already on it)
+    };
+    const auto named = [](Node* root, const std::string& name) {
+        return findInTree<Node>(root, [&](Node* node) { return node->getName() == name; });
     };
     struct Case {
         const char* name;
@@ -194,6 +204,60 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              PopListItem* item = PopListItem::create(t);
              return Built{item, item->getTextLabel(), {item->getUnselectedImage()}, item->getString()};
          }},
+        {"a person's row of the Accounts list, before its arrow",
+         [&](const std::string& t) {
+             UIEditCellButton* cell =
+                 UIEditCellButton::create6(Size(600, 90), "account-name2-icon.png", t, "", nullptr);
+             Built built{cell, findInTree<ui::Text>(cell), {arrowOf(cell->getButton()), arrowOf(cell)}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"hub mode's title between the back arrow and the gear",
+         [&](const std::string& t) {
+             TopBar* bar = TopBar::createLayout(t);
+             bar->addLeftButtion(ui::Button::create("pub_back.png"), Size(0, 0));
+             bar->addRightButtion(ui::Button::create("video-setting-icon.png"), Size(0, 0));
+             bar->setLeftButtonVisiable(false); // the hub screen hides its back arrow: the room stays
+             Built built{bar, bar->getTitleText(), {bar->getLeftButton(), bar->getRightButton()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"hub mode's settings title, set later",
+         [&](const std::string& t) {
+             TopBar* bar = TopBar::createLayout("");
+             bar->addLeftButtion(ui::Button::create("pub_back.png"), Size(0, 0));
+             bar->addRightButtion(ui::Button::create("video-setting-icon.png"), Size(0, 0));
+             bar->setTitle(t);
+             Built built{bar, bar->getTitleText(), {bar->getLeftButton(), bar->getRightButton()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"the schedule editor's summary on its row",
+         [&](const std::string& t) {
+             CameraScheduleData schedule;
+             schedule.name = t;
+             schedule.from = "0800";
+             schedule.to = "1700";
+             EditScheduleView* view = EditScheduleView::create(WINSIZE, schedule, true, 501);
+             scene->addChild(view); // the form is built as the page enters
+             Built built{named(view, "itemScheduleLayout"), named(view, "pNameSchedule"), {}, ""};
+             built.root = view;
+             built.keeps = false;
+             return built;
+         }},
+        {"the camera name page's field, focused with the caret at the end",
+         [&](const std::string& t) {
+             PopEditBox* page = PopEditBox::createLayout([](std::string) {}, t, "Camera Name", "", false, false);
+             scene->addChild(page);
+             ui::EditBox* field = page->getEditBox();
+             field->getEditBoxImpl()->openKeyboard();
+             EXPECT_TRUE(field->getEditBoxImpl()->isEditing());
+             auto* shown = static_cast<ui::EditBoxImplLinux*>(field->getEditBoxImpl());
+             Built built{shown->getFieldNode(), shown->getTextLabel(), {}, field->getText()};
+             built.root = page;
+             built.cut = false;
+             return built;
+         }},
     };
     for (const LongName& name : longNames(100000)) {
         Language::getInstance()->setLanguageType(name.language);
@@ -201,13 +265,27 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
             SCOPED_TRACE(std::string(c.name) + ", " + name.script);
             const Built built = c.make(name.text);
             ASSERT_NE(built.row, nullptr);
-            scene->addChild(built.row);
+            Node* root = built.root != nullptr ? built.root : built.row;
+            if (root->getParent() == nullptr) {
+                scene->addChild(root);
+            }
             frame();
             EXPECT_EQ(placeOf(built.text, built.row, built.others), "");
             const std::string shown = textsIn(built.text);
-            EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
-            EXPECT_EQ(built.kept.size(), name.text.size()) << "what the row keeps stays whole";
-            scene->removeChild(built.row);
+            if (built.cut) {
+                EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
+            } else {
+                // Whole characters of the text, none cut by the field's edges.
+                EXPECT_EQ(name.text.find(shown), 0u) << shown.substr(0, 40);
+                const Rect field = worldBox(built.row);
+                const Rect text = worldBox(built.text);
+                EXPECT_GE(text.getMinX(), field.getMinX() + ui::EditBoxImplLinux::kTextInset - 0.5f);
+                EXPECT_LE(text.getMaxX(), field.getMaxX() - ui::EditBoxImplLinux::kTextInset + 0.5f);
+            }
+            if (built.keeps) {
+                EXPECT_EQ(built.kept.size(), name.text.size()) << "what the row keeps stays whole";
+            }
+            scene->removeChild(root);
         }
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
