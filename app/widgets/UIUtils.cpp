@@ -163,6 +163,29 @@ void UIUtils::showFitted(tess::ui::Text* text, const std::string& whole, float r
     }
 }
 
+bool UIUtils::wrapsWithin(tess::ui::Text* text, tess::Size area) {
+    if (text == nullptr) {
+        return false;
+    }
+    tess::Label* probe = tess::Label::createWithTTF(text->getString(), text->getFontName(), text->getFontSize(),
+                                                    tess::Size(area.width, 0));
+    if (probe == nullptr || probe->getContentSize().height > area.height) {
+        return false;
+    }
+    const std::vector<float>& lines = probe->getLineWidths();
+    return std::all_of(lines.begin(), lines.end(), [&](float width) { return width <= area.width; });
+}
+
+void UIUtils::showWrappedOrFitted(tess::ui::Text* text, const std::string& whole, tess::Size area) {
+    if (text == nullptr) {
+        return;
+    }
+    text->setString(shown::bounded(whole));
+    if (!wrapsWithin(text, area)) {
+        fitTextToWidth(text, area.width);
+    }
+}
+
 tess::ui::Text* UIUtils::createFittedText(const std::string& whole, float fontSize, float room) {
     tess::ui::Text* text = tess::ui::Text::create("", FONT_Regular, fontSize);
     showFitted(text, whole, room);

@@ -46,6 +46,12 @@ public:
     // label's own font. room is what the label's place leaves beside its
     // neighbours; a room below 0 leaves the text at the bound.
     static void showFitted(tess::ui::Text* text, const std::string& whole, float room);
+    // Whether the text's string, wrapped at the area's width, keeps inside
+    // the area (no word wider than it, no more lines than it holds).
+    [[nodiscard]] static bool wrapsWithin(tess::ui::Text* text, tess::Size area);
+    // A text from outside in a text area of its own: shown whole (bounded)
+    // when it wraps inside the area, else as one line fitted to its width.
+    static void showWrappedOrFitted(tess::ui::Text* text, const std::string& whole, tess::Size area);
     // A text in the interface font at fontSize showing whole fitted to
     // room (null when it cannot be made).
     [[nodiscard]] static tess::ui::Text* createFittedText(const std::string& whole, float fontSize, float room);

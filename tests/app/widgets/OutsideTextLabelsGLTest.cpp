@@ -21,6 +21,11 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/PopEditBox.h"
 #include "app/schedules/EditScheduleView.h"
+#include "app/hub/screens/HubListItem.h"
+#include "app/profile/DeviceAuthView.h"
+#include "app/profile/UserAuthItem.h"
+#include "app/recordings/DayListRow.h"
+#include "app/zwave/security/SecurityItem.h"
 #include "engine/ui/UIEditBoxImplLinux.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
@@ -76,9 +81,10 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
              CameraListItem* item = CameraListItem::create(row, "", nullptr);
              item->updateNameText(t);
              return item;
-         }},
-        {"a list row", [&](const std::string& t) { return ListItemLayout::create(row, "", t); }},
-        {"a two-text row", [&](const std::string& t) { return ListItemLayout::create2(row, t, t); }},
+         },
+         false, true},
+        {"a list row", [&](const std::string& t) { return ListItemLayout::create(row, "", t); }, false, true},
+        {"a two-text row", [&](const std::string& t) { return ListItemLayout::create2(row, t, t); }, false, true},
         {"a centred text",
          [&](const std::string& t) {
              UITemplateLayout* layout = UITemplateLayout::create();
@@ -243,6 +249,104 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              Built built{named(view, "itemScheduleLayout"), named(view, "pNameSchedule"), {}, ""};
              built.root = view;
              built.keeps = false;
+             return built;
+         }},
+        {"a hub screen's camera row: its name before the address and the status",
+         [&](const std::string& t) {
+             HubListItem* item = HubListItem::create(size);
+             std::string name = t;
+             item->setName(name);
+             item->setTypeString("192.168.1.20");
+             item->setStatus("Idle");
+             Built built{item, item->getNameText(), {item->getTypeText(), item->getStatusText()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a hub screen's camera row: its address before the status",
+         [&](const std::string& t) {
+             HubListItem* item = HubListItem::create(size);
+             std::string name = "Porch";
+             item->setName(name);
+             item->setTypeString(t);
+             item->setStatus("Idle");
+             Built built{item, item->getTypeText(), {item->getNameText(), item->getStatusText()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a day list's event row: its title before the play mark",
+         [&](const std::string& t) {
+             DayListRowSpec spec;
+             spec.width = size.width;
+             spec.height = 130;
+             spec.icon = "events-motion-icon.png";
+             spec.title = t;
+             spec.titleSize = app_size_large;
+             spec.detail = "10:42:05";
+             spec.clickable = true;
+             tess::ui::Layout* row = buildDayListRow(spec, nullptr);
+             Built built{row, findInTree<ui::Text>(row), {findInTree<ui::ImageView>(row, [](ui::ImageView* image) {
+                                                             return image->getAnchorPoint().x == 1;
+                                                         })},
+                         ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a day list's event row: its detail before the play mark",
+         [&](const std::string& t) {
+             DayListRowSpec spec;
+             spec.width = size.width;
+             spec.height = 130;
+             spec.title = "Front door";
+             spec.titleSize = app_size_large;
+             spec.detail = t;
+             spec.clickable = true;
+             tess::ui::Layout* row = buildDayListRow(spec, nullptr);
+             Built built{row,
+                         findInTree<ui::Text>(row, [&](ui::Text* text) { return text->getString() != "Front door"; }),
+                         {findInTree<ui::ImageView>(row, [](ui::ImageView* image) {
+                             return image->getAnchorPoint().x == 1;
+                         })},
+                         ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a security mode tile's lines",
+         [&](const std::string& t) {
+             SecurityItem* tile = SecurityItem::createLayout(Size(210, 200), Color3B::BLACK, "", t, "");
+             tile->updateText1(t);
+             Built built{tile, tile->getText1(), {}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a user's request row: the name before Agree",
+         [&](const std::string& t) {
+             AuthItem* item = AuthItem::create(size, t);
+             Built built{item, findInTree<ui::Text>(item, [](ui::Text* text) { return !text->getString().empty(); }),
+                         {item->getAgreeButton(), item->getDeleteButton()}, item->getString()};
+             return built;
+         }},
+        {"a signed-in device's row: its name and address before its delete button",
+         [&](const std::string& t) {
+             DeviceAuthItem* item = DeviceAuthItem::create(size, t, "", t, false);
+             Built built{item, findInTree<ui::Text>(item), {item->getDeleteButton()}, ""};
+             built.keeps = false;
+             EXPECT_TRUE(endsWithEllipsis(item->getLastIp())) << "the address line is cut too";
+             return built;
+         }},
+        {"a two-text template row's name beside its value",
+         [&](const std::string& t) {
+             UITemplateLayout* layout = UITemplateLayout::create();
+             layout->loadLayout3(size, t, t, false);
+             Built built{layout, layout->getLeftLabelWidget(), {layout->getRightLabelWidget()}, layout->getLeftLabel()};
+             return built;
+         }},
+        {"a two-text template row's value set later",
+         [&](const std::string& t) {
+             UITemplateLayout* layout = UITemplateLayout::create();
+             layout->loadLayout3(size, "Storage", "", false);
+             layout->setRightLabel(t);
+             Built built{layout, layout->getRightLabelWidget(), {layout->getLeftLabelWidget()},
+                         layout->getRightLabel()};
              return built;
          }},
         {"the camera name page's field, focused with the caret at the end",
