@@ -331,6 +331,26 @@ void FakeBackend::setLiveClip(std::shared_ptr<const LiveClip> clip) {
 void FakeBackend::setLogSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(mutex);
     logSink = std::make_shared<const std::function<void(const std::string&)>>(std::move(sink));
+    std::lock_guard<std::mutex> lost(lostMutex);
+    lostSink = logSink;
+}
+
+bool FakeBackend::losesAnswer(uint8_t cmd) const {
+    long left = 0;
+    if (!lostAnswerList->take(cmd, &left)) {
+        return false;
+    }
+    std::shared_ptr<const std::function<void(const std::string&)>> sink;
+    {
+        std::lock_guard<std::mutex> lock(lostMutex);
+        sink = lostSink;
+    }
+    if (sink != nullptr && *sink) {
+        (*sink)("lost the answer to " + std::to_string(cmd) + " (" +
+                (left == LostAnswers::kEvery ? std::string("every one lost") : std::to_string(left) + " more to lose") +
+                ")");
+    }
+    return true;
 }
 
 size_t FakeBackend::liveStreams() const {
@@ -649,6 +669,9 @@ void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_
     answer.cmd = request.cmd;
     answer.type = FRAME_CMD_RES;
     answer.payload = payload;
+    if (losesAnswer(request.cmd)) {
+        return;
+    }
     sendTo(connection, encode(answer, connection.aesKey));
 }
 

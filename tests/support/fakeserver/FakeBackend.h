@@ -73,6 +73,7 @@
 
 #include "tests/support/fakeserver/FakeAccountService.h"
 #include "tests/support/fakeserver/FakeLiveStream.h"
+#include "tests/support/fakeserver/FakeLostAnswers.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <atomic>
@@ -476,6 +477,15 @@ public:
     // seen by the other. Called before start().
     void shareAccountWith(const FakeBackend& other) { accountService = other.accountService; }
 
+    // ----- Answers lost while the link holds (FakeLostAnswers.h) -----
+    // The answers this server leaves unsent: its own (every command,
+    // the sign-in's and relogin's too) and those of a device it passes on
+    // to the requester. Each is a line "lost the answer to <cmd>", with
+    // the count still to lose. Any thread.
+    LostAnswers& lostAnswers() { return *lostAnswerList; }
+    // The servers of one service lose from one list. Called before start().
+    void shareLostAnswersWith(const FakeBackend& other) { lostAnswerList = other.lostAnswerList; }
+
 private:
     enum class Role { Primary, Camera, Viewer };
     struct Connection {
@@ -554,6 +564,12 @@ private:
     ServerKey serverKey;
     Account account;
     std::shared_ptr<FakeAccountService> accountService = std::make_shared<FakeAccountService>();
+    // Whether the answer to cmd about to go out is lost, said in the log
+    // (any thread, the mutex held or not: the sink is read under lostMutex).
+    bool losesAnswer(uint8_t cmd) const;
+    std::shared_ptr<LostAnswers> lostAnswerList = std::make_shared<LostAnswers>();
+    mutable std::mutex lostMutex; // with lostSink
+    std::shared_ptr<const std::function<void(const std::string&)>> lostSink;
     int listenFd = -1;
     uint16_t boundPort = 0;
     std::atomic<bool> running{false};

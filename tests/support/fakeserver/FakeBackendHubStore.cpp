@@ -57,7 +57,9 @@ bool FakeBackend::answerHubStore(Connection& connection, const WireFrame& frame,
     reply.cmd = frame.cmd;
     reply.type = FRAME_CMD_RES;
     reply.payload = compactJson(answer);
-    sendTo(connection, encode(reply, connection.aesKey));
+    if (!losesAnswer(frame.cmd)) {
+        sendTo(connection, encode(reply, connection.aesKey));
+    }
     return true;
 }
 

@@ -108,6 +108,9 @@ bool FakeBackend::route(Connection& from, const WireFrame& frame) {
         }
         return true;
     }
+    if (frame.type == FRAME_CMD_RES && losesAnswer(frame.cmd)) {
+        return true; // a device's answer, lost on its way to the requester
+    }
     WireFrame forwarded = frame;
     forwarded.src = from.addressId;
     forwarded.crypto = frame.crypto != kCryptoNone && to->aesKey.size() == 16 ? kCryptoAES : kCryptoNone;

@@ -5,7 +5,9 @@
 // [--porch-port N] [--refuse-relogins N] [--relogin-refusal status|text|CODE]
 // [--close-after-refusal 1] [--relogin-names NAMES] [--relogin-port-as-text 1]
 // [--other-app-port M2 [--other-refuse-relogins N] [--other-relogin-names NAMES]]
-// [--misdirect-dispatches N --misdirect-to HOST:PORT]: the fake back end on
+// [--misdirect-dispatches N --misdirect-to HOST:PORT]
+// [--lose-answers LIST] [--lose-answers-file FILE]
+// [--account-changes FILE]: the fake back end on
 // 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
@@ -66,6 +68,19 @@
 // With --misdirect-dispatches N the registration server's next N answers
 // to the dispatch request name the server of --misdirect-to instead of
 // the application server.
+// With --lose-answers LIST the servers carry out the commands of LIST as
+// ever but never send their answers, while the link holds
+// (FakeLostAnswers.h): LIST is "<command>[:<count>]", comma-separated, the
+// next `count` answers of that command lost or, without a count, every
+// one. With --lose-answers-file FILE each line appended to FILE is such a
+// list, armed then ("losing answers: <line>"), so an answer is lost at the
+// moment chosen. Each lost answer is a line "lost the answer to <cmd>".
+// With --account-changes FILE each line appended to FILE is a change of
+// the account made elsewhere while the clients were away: a fragment of an
+// account script (as --account reads it; a member left out keeps what it
+// has) that every server takes in without a word to its clients, then
+// drops their connections, so that they hear of it only in the sign-in
+// that follows ("account changed, connections dropped: <line>").
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -260,6 +275,9 @@ int main(int argc, char** argv) {
     uint16_t misdirectPort = 0;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
+    std::string lostAnswers;     // --lose-answers
+    std::string lostAnswersFile; // --lose-answers-file
+    std::string accountChangesFile; // --account-changes
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -334,6 +352,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--misdirect-to takes HOST:PORT\n");
                 return 2;
             }
+        } else if (option == "--lose-answers") {
+            lostAnswers = argv[i + 1];
+            if (!fakeserver::LostAnswers::parse(lostAnswers, nullptr)) {
+                std::fprintf(stderr, "--lose-answers takes COMMAND[:COUNT], comma-separated\n");
+                return 2;
+            }
+        } else if (option == "--lose-answers-file") {
+            lostAnswersFile = argv[i + 1];
+        } else if (option == "--account-changes") {
+            accountChangesFile = argv[i + 1];
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -364,6 +392,11 @@ int main(int argc, char** argv) {
     fakeserver::FakeBackend other; // started with --other-app-port only
     application.shareAccountWith(backend);
     other.shareAccountWith(backend);
+    application.shareLostAnswersWith(backend);
+    other.shareLostAnswersWith(backend);
+    if (!lostAnswers.empty()) {
+        (void)backend.lostAnswers().arm(lostAnswers);
+    }
     backend.setLogSink([](const std::string& line) { print("registration server " + line); });
     application.setLogSink([](const std::string& line) { print("application server " + line); });
     other.setLogSink([](const std::string& line) { print("other application server " + line); });
@@ -494,10 +527,25 @@ int main(int argc, char** argv) {
         print("no live clip (" + error + "): live requests get no stream");
     }
     AppendedLines notices(netErrorFile);
+    AppendedLines toLose(lostAnswersFile);
+    AppendedLines accountChanges(accountChangesFile);
     while (!stopRequested) {
         usleep(100000);
         testViewer.poll(application, print);
         zwaveRequests.poll(application, print);
+        for (const std::string& list : toLose.take()) {
+            print(backend.lostAnswers().arm(list) ? "losing answers: " + list
+                                                  : "not a list of answers to lose: " + list);
+        }
+        for (const std::string& change : accountChanges.take()) {
+            bool taken = backend.loadAccount(change);
+            applicationServers([&](fakeserver::FakeBackend& server) { taken = server.loadAccount(change) && taken; });
+            if (taken) {
+                backend.dropConnections();
+                applicationServers([](fakeserver::FakeBackend& server) { server.dropConnections(); });
+            }
+            print(taken ? "account changed, connections dropped: " + change : "not an account change: " + change);
+        }
         for (const std::string& payload : notices.take()) {
             fakeserver::WireFrame notice;
             notice.cmd = FRAME_CMD_NET_ERROR;
