@@ -398,7 +398,7 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
     EXPECT_EQ(small->getNameText()->getString(), "Hub");
 }
 
-TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndEndsWithAnEllipsisAboveItsButtons) {
+TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndItsListScrollsToItsEllipsis) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> show;
@@ -424,8 +424,9 @@ TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndEnds
             const Rect text = worldBox(message);
             EXPECT_GE(text.getMinX(), list.getMinX() - 0.5f) << describe(text) << " in " << describe(list);
             EXPECT_LE(text.getMaxX(), list.getMaxX() + 0.5f) << describe(text) << " in " << describe(list);
-            EXPECT_GE(text.getMinY(), list.getMinY() - 0.5f) << "the last line stands above the buttons";
-            EXPECT_LE(text.getMaxY(), list.getMaxY() + 0.5f);
+            // Taller than the box, the message stands in the box's list,
+            // which scrolls down to its last line.
+            EXPECT_GE(box->getListView()->getInnerContainerSize().height, message->getContentSize().height - 0.5f);
             EXPECT_GT(text.size.height, 3 * message->getFontSize()) << "the word wraps over lines";
             EXPECT_TRUE(endsWithEllipsis(message->getString())) << message->getString().substr(0, 40);
             scene->removeChildByName("PopListView");
