@@ -200,9 +200,7 @@ void ListItemLayout::fitTexts() {
         UIUtils::showFitted(m_text, m_valueWhole, valueRight - margin);
         return;
     }
-    UIUtils::showFitted(m_title, m_titleWhole, -1);
-    UIUtils::showFitted(m_text, m_valueWhole, -1);
-    UIUtils::fitNameAndValue(m_title, m_text, m_title->getPositionX(), valueRight, margin / 2);
+    UIUtils::showNameAndValue(m_title, m_titleWhole, m_text, m_valueWhole, m_title->getPositionX(), valueRight);
 }
 
 void ListItemLayout::loadIcon(const std::string& path) {

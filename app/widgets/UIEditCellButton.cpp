@@ -165,9 +165,7 @@ void UIEditCellButton::fitTexts() {
     if (m_fitRight < 0) {
         return;
     }
-    UIUtils::showFitted(m_textName, m_nameWhole, -1);
-    UIUtils::showFitted(m_textValue, m_valueWhole, -1);
-    UIUtils::fitNameAndValue(m_textName, m_textValue, m_fitLeft, m_fitRight, static_cast<float>(UI_MARGIN) / 2);
+    UIUtils::showNameAndValue(m_textName, m_nameWhole, m_textValue, m_valueWhole, m_fitLeft, m_fitRight);
 }
 
 namespace {

@@ -116,9 +116,7 @@ void UITemplateLayout::fitPair() {
     if (m_pairRight < 0) {
         return;
     }
-    UIUtils::showFitted(m_leftLabel, m_leftWhole, -1);
-    UIUtils::showFitted(m_rightLabel, m_rightWhole, -1);
-    UIUtils::fitNameAndValue(m_leftLabel, m_rightLabel, m_pairLeft, m_pairRight, static_cast<float>(UI_MARGIN) / 2);
+    UIUtils::showNameAndValue(m_leftLabel, m_leftWhole, m_rightLabel, m_rightWhole, m_pairLeft, m_pairRight);
 }
 
 void UITemplateLayout::showOnLabel(CustomText* label, const std::string& whole, float room) {

@@ -186,6 +186,13 @@ void UIUtils::showWrappedOrFitted(tess::ui::Text* text, const std::string& whole
     }
 }
 
+void UIUtils::showNameAndValue(tess::ui::Text* name, const std::string& nameWhole, tess::ui::Text* value,
+                               const std::string& valueWhole, float nameLeft, float valueRight) {
+    showFitted(name, nameWhole, -1);
+    showFitted(value, valueWhole, -1);
+    fitNameAndValue(name, value, nameLeft, valueRight, static_cast<float>(UI_MARGIN) / 2);
+}
+
 tess::ui::Text* UIUtils::createFittedText(const std::string& whole, float fontSize, float room) {
     tess::ui::Text* text = tess::ui::Text::create("", FONT_Regular, fontSize);
     showFitted(text, whole, room);

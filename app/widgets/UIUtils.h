@@ -52,6 +52,10 @@ public:
     // A text from outside in a text area of its own: shown whole (bounded)
     // when it wraps inside the area, else as one line fitted to its width.
     static void showWrappedOrFitted(tess::ui::Text* text, const std::string& whole, tess::Size area);
+    // A row's name and value from outside, shown whole again (bounded) and
+    // fitted between nameLeft and valueRight, half a margin apart.
+    static void showNameAndValue(tess::ui::Text* name, const std::string& nameWhole, tess::ui::Text* value,
+                                 const std::string& valueWhole, float nameLeft, float valueRight);
     // A text in the interface font at fontSize showing whole fitted to
     // room (null when it cannot be made).
     [[nodiscard]] static tess::ui::Text* createFittedText(const std::string& whole, float fontSize, float room);

@@ -177,6 +177,40 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
         std::function<Built(const std::string&)> make;
     };
     const auto arrowOf = [](Node* row) -> Node* { return findInTree<ui::ImageView>(row); };
+    // The hub screen's camera row, its name or its address looked at.
+    const auto hubRow = [&](std::string name, const std::string& address, bool atAddress) {
+        HubListItem* item = HubListItem::create(size);
+        item->setName(name);
+        item->setTypeString(address);
+        item->setStatus("Idle");
+        ui::Text* looked = atAddress ? item->getTypeText() : item->getNameText();
+        ui::Text* other = atAddress ? item->getNameText() : item->getTypeText();
+        Built built{item, looked, {other, item->getStatusText()}, ""};
+        built.keeps = false;
+        return built;
+    };
+    // An event row of the day lists, its title or its detail looked at.
+    const auto dayRow = [&](const std::string& title, const std::string& detail, bool atDetail) {
+        DayListRowSpec spec;
+        spec.width = size.width;
+        spec.height = 130;
+        spec.icon = "events-motion-icon.png";
+        spec.title = title;
+        spec.titleSize = app_size_large;
+        spec.detail = detail;
+        spec.clickable = true;
+        tess::ui::Layout* row = buildDayListRow(spec, nullptr);
+        const std::string& looked = atDetail ? detail : title;
+        Built built{row,
+                    findInTree<ui::Text>(row,
+                                         [&](ui::Text* text) {
+                                             return text->getString().compare(0, 3, looked, 0, 3) == 0;
+                                         }),
+                    {findInTree<ui::ImageView>(row, [](ui::ImageView* image) { return image->getAnchorPoint().x == 1; })},
+                    ""};
+        built.keeps = false;
+        return built;
+    };
     const Case cases[] = {
         {"a row's name before its arrow (a hub in the Z-Wave hub list)",
          [&](const std::string& t) {
@@ -252,64 +286,13 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              return built;
          }},
         {"a hub screen's camera row: its name before the address and the status",
-         [&](const std::string& t) {
-             HubListItem* item = HubListItem::create(size);
-             std::string name = t;
-             item->setName(name);
-             item->setTypeString("192.168.1.20");
-             item->setStatus("Idle");
-             Built built{item, item->getNameText(), {item->getTypeText(), item->getStatusText()}, ""};
-             built.keeps = false;
-             return built;
-         }},
+         [&](const std::string& t) { return hubRow(t, "192.168.1.20", false); }},
         {"a hub screen's camera row: its address before the status",
-         [&](const std::string& t) {
-             HubListItem* item = HubListItem::create(size);
-             std::string name = "Porch";
-             item->setName(name);
-             item->setTypeString(t);
-             item->setStatus("Idle");
-             Built built{item, item->getTypeText(), {item->getNameText(), item->getStatusText()}, ""};
-             built.keeps = false;
-             return built;
-         }},
+         [&](const std::string& t) { return hubRow("Porch", t, true); }},
         {"a day list's event row: its title before the play mark",
-         [&](const std::string& t) {
-             DayListRowSpec spec;
-             spec.width = size.width;
-             spec.height = 130;
-             spec.icon = "events-motion-icon.png";
-             spec.title = t;
-             spec.titleSize = app_size_large;
-             spec.detail = "10:42:05";
-             spec.clickable = true;
-             tess::ui::Layout* row = buildDayListRow(spec, nullptr);
-             Built built{row, findInTree<ui::Text>(row), {findInTree<ui::ImageView>(row, [](ui::ImageView* image) {
-                                                             return image->getAnchorPoint().x == 1;
-                                                         })},
-                         ""};
-             built.keeps = false;
-             return built;
-         }},
+         [&](const std::string& t) { return dayRow(t, "10:42:05", false); }},
         {"a day list's event row: its detail before the play mark",
-         [&](const std::string& t) {
-             DayListRowSpec spec;
-             spec.width = size.width;
-             spec.height = 130;
-             spec.title = "Front door";
-             spec.titleSize = app_size_large;
-             spec.detail = t;
-             spec.clickable = true;
-             tess::ui::Layout* row = buildDayListRow(spec, nullptr);
-             Built built{row,
-                         findInTree<ui::Text>(row, [&](ui::Text* text) { return text->getString() != "Front door"; }),
-                         {findInTree<ui::ImageView>(row, [](ui::ImageView* image) {
-                             return image->getAnchorPoint().x == 1;
-                         })},
-                         ""};
-             built.keeps = false;
-             return built;
-         }},
+         [&](const std::string& t) { return dayRow("Front door", t, true); }},
         {"a security mode tile's lines",
          [&](const std::string& t) {
              SecurityItem* tile = SecurityItem::createLayout(Size(210, 200), Color3B::BLACK, "", t, "");
