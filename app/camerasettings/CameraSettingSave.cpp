@@ -152,8 +152,10 @@ void CameraSettingView::readBackSave(const std::string& payload) {
     request.payload = cameraIdPayload(m_cameraInfo.id);
     request.crypto = kCryptoAES;
     request.destination = netlink::kServerAddress;
-    (void)ask(request, [this, payload](const netlink::Reply& reply) { saveReadBack(reply, payload); },
-              savingStyle(payload));
+    if (ask(request, [this, payload](const netlink::Reply& reply) { saveReadBack(reply, payload); },
+            savingStyle(payload))) {
+        tess::log("CameraSettingView: the record of camera %u read back", m_cameraInfo.id);
+    }
 }
 
 void CameraSettingView::saveReadBack(const netlink::Reply& reply, const std::string& payload) {

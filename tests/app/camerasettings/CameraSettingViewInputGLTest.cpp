@@ -982,10 +982,50 @@ protected:
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
+    // The server's side of the saves: the camera's record it holds, which
+    // saves (counted from 1) it makes and answers, which reads of the
+    // record (35, counted from 1) it answers; the device is in camera mode.
+    struct Server {
+        strTag_Camera_Info held;
+        std::vector<std::string> saves; // the payloads of the saves (34) sent
+        int reads = 0;
+        std::function<bool(size_t)> makes = [](size_t) { return true; };
+        std::function<bool(size_t)> answersSave = [](size_t) { return false; };
+        std::function<bool(int)> answersRead = [](int) { return true; };
+    };
+    // The page opened on the camera, then the server answering as above.
+    void openAndServe(const strTag_Camera_Info& camera, Server& server, bool fromCameraMode = false) {
+        ASSERT_NO_FATAL_FAILURE(openSettings(camera, fromCameraMode));
+        server.held = camera;
+        asked.clear();
+        session.replyWith([this, &server](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            asked.push_back(frame.cmd);
+            switch (frame.cmd) {
+            case FRAME_CMD_DEVICE_MODE:
+                return std::string(R"({"status":1,"mode":2})");
+            case FRAME_CMD_CAMERA_EDIT:
+                server.saves.push_back(frame.payload);
+                if (server.makes(server.saves.size())) {
+                    keep(server.held, frame.payload);
+                }
+                if (!server.answersSave(server.saves.size())) {
+                    return std::nullopt; // its answer goes with the connection, or never comes
+                }
+                return std::string(R"({"status":1})");
+            case FRAME_CMD_CAMERA_GET:
+                if (!server.answersRead(++server.reads)) {
+                    return std::nullopt;
+                }
+                return cameraRecordReply(server.held);
+            default:
+                return std::nullopt;
+            }
+        });
+    }
+
     MYJson::Value cameras; // the server's lists
     MYJson::Value hubs;
     std::vector<uint8_t> asked; // the commands sent after the page opened, in order
-    std::vector<std::string> saves; // the payloads of the saves (34) sent
 };
 
 // A save whose answer is lost (with the connection, or never sent) may
@@ -996,28 +1036,9 @@ protected:
 TEST_F(CameraSettingViewLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsComparedWithTheRecordReadBack) {
     for (const lostanswer::Case& c : lostanswer::kCases) {
         SCOPED_TRACE(c.name);
-        const strTag_Camera_Info camera = settingsCamera(true);
-        ASSERT_NO_FATAL_FAILURE(openSettings(camera));
-        strTag_Camera_Info held = camera; // the server's record
-        asked.clear();
-        saves.clear();
-        session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            asked.push_back(frame.cmd);
-            switch (frame.cmd) {
-            case FRAME_CMD_DEVICE_MODE:
-                return std::string(R"({"status":1,"mode":2})");
-            case FRAME_CMD_CAMERA_EDIT:
-                saves.push_back(frame.payload);
-                if (c.carriedOut) {
-                    keep(held, frame.payload);
-                }
-                return std::nullopt; // its answer goes with the connection, or never comes
-            case FRAME_CMD_CAMERA_GET:
-                return cameraRecordReply(held);
-            default:
-                return std::nullopt;
-            }
-        });
+        Server server;
+        server.makes = [&c](size_t) { return c.carriedOut; };
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
         LogCapture log;
         lostanswer::enterNewConnection(session);
         ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
@@ -1069,36 +1090,13 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ADonePressedAfterALostSaveGoesOnc
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.name);
-        const strTag_Camera_Info camera = settingsCamera(true);
-        ASSERT_NO_FATAL_FAILURE(openSettings(camera));
-        strTag_Camera_Info held = camera;
-        asked.clear();
-        saves.clear();
-        int reads = 0;
-        session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            asked.push_back(frame.cmd);
-            switch (frame.cmd) {
-            case FRAME_CMD_DEVICE_MODE:
-                return std::string(R"({"status":1,"mode":2})");
-            case FRAME_CMD_CAMERA_EDIT:
-                saves.push_back(frame.payload);
-                if (saves.size() == 1) {
-                    if (p.firstMade) {
-                        keep(held, frame.payload);
-                    }
-                    return std::nullopt; // lost, the link holding
-                }
-                keep(held, frame.payload);
-                return std::string(R"({"status":1})");
-            case FRAME_CMD_CAMERA_GET:
-                if (++reads == 1) {
-                    return std::nullopt; // the first read-back's answer lost too
-                }
-                return cameraRecordReply(held);
-            default:
-                return std::nullopt;
-            }
-        });
+        Server server;
+        server.makes = [&p](size_t save) { return save > 1 || p.firstMade; };
+        server.answersSave = [](size_t save) { return save > 1; }; // the first lost, the link holding
+        server.answersRead = [](int read) { return read > 1; };   // the first read-back's answer lost too
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+        std::vector<std::string>& saves = server.saves;
+        const int& reads = server.reads;
         LogCapture log;
         lostanswer::enterNewConnection(session);
         const lostanswer::Page stepping = stepped();
@@ -1230,23 +1228,11 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, InCameraModeTheNoticeOfASavePress
     AccountData::getInstance()->setCurMode(2);
     for (const bool changed : {true, false}) {
         SCOPED_TRACE(changed ? "another change pressed" : "the same pressed again");
-        const strTag_Camera_Info camera = settingsCamera(false);
-        ASSERT_NO_FATAL_FAILURE(openSettings(camera, true));
-        strTag_Camera_Info held = camera;
-        asked.clear();
-        int reads = 0;
-        int edits = 0;
-        session.replyWith([&](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-            asked.push_back(frame.cmd);
-            if (frame.cmd == FRAME_CMD_CAMERA_EDIT) {
-                keep(held, frame.payload); // made, the first one's answer lost
-                return ++edits == 1 ? std::nullopt : std::optional<std::string>(R"({"status":1})");
-            }
-            if (frame.cmd == FRAME_CMD_CAMERA_GET && ++reads > 1) {
-                return cameraRecordReply(held);
-            }
-            return std::nullopt; // the first read-back's answer lost too
-        });
+        Server server;
+        server.answersSave = [](size_t save) { return save > 1; }; // made, the first one's answer lost
+        server.answersRead = [](int read) { return read > 1; };   // the first read-back's answer lost too
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(false), server, true));
+        const int& reads = server.reads;
         lostanswer::enterNewConnection(session);
         const lostanswer::Page stepping = stepped();
         clickDone();
