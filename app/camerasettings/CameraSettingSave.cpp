@@ -30,12 +30,6 @@ namespace {
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
-std::string cameraIdPayload(uint32_t id) {
-    MYJson::Value payload(MYJson::objectValue);
-    payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(id));
-    return QelUtils::getFastString(payload);
-}
-
 bool switchState(const ItemSwitchButtonStd* row) { return row != nullptr && row->getState(); }
 int selectIndex(const ItemSelectListStd* row) { return row != nullptr ? row->getState() : 0; }
 int sliderPercent(const tess::ui::Slider* slider) { return slider != nullptr ? slider->getPercent() : 0; }

@@ -130,6 +130,8 @@ private:
         style.seconds = kBusySeconds;
         return style;
     }
+    // {"cameraId": id}: the payload of the record (35) and plans (131) requests.
+    static std::string cameraIdPayload(uint32_t id);
     // Hears the answers of cmd that no ask of the page takes.
     void hear(uint8_t cmd);
     // Sends the request as camerasettings::sendFrame does and hands its

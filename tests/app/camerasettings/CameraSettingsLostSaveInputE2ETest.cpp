@@ -104,7 +104,7 @@ TEST_F(CameraSettingsLostSaveE2ETest, ADonePressedAfterALostSaveIsReadBackFirstA
     session.click(design::kAudioSwitch);
     clickUntil(design::kDoneButton, program(), logged::kSaved);
     ASSERT_TRUE(backend().waitFor(backend::kSaveLost, served)) << "the save made, its answer lost";
-    session.screenshot("01-saving");
+    session.capture("01-saving"); // the busy overlay turns
 
     // At the wait's end the record is read back, its answer lost too: it
     // runs under the checking sign, then the page takes presses again.
