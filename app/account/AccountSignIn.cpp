@@ -155,11 +155,15 @@ void AccountData::saveLoginInfo(const std::string& reply) {
         if (json::member(modeInfo, "hubInfo").isObject()) {
             setHubInfo(QelUtils::getFastString(modeInfo));
         }
+        // The lists a sign-in brings are new to the home page as a list
+        // reply's are: it rebuilds its tiles when next told to refresh.
         if (json::has(modeInfo, "cameraList")) {
             setCameraList(modeInfo["cameraList"]);
+            setCameraListChange(true);
         }
         if (json::has(modeInfo, "hubList")) {
             setHubList(modeInfo["hubList"]);
+            setCameraListChange(true);
         }
     }
 

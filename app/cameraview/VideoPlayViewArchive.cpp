@@ -1,6 +1,8 @@
 // The camera view's recording-list replies (command 82): a window's list
 // for the timeline, the camera's oldest recording, the newest window's new
-// recordings, and a reply without status, which sends the view back live.
+// recordings (those that start inside it and not after now, up to its
+// list's limit), and a reply without status, which sends the view back
+// live.
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/cameraview/RecordingAddress.h"
@@ -8,6 +10,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -54,12 +57,27 @@ void VideoPlayView::onArchiveReply(const MYJson::Value& reply, const std::string
         !reply["ScanIndexForward"].asBool()) {
         return;
     }
+    // Only a recording that starts inside the newest window, and not after
+    // now, is the window's; the window holds no more than its own list's
+    // limit, whoever sends the replies.
+    const int64_t nowMs = tess::Clock::wallMicros() / 1000;
+    const auto limit = static_cast<size_t>(RecordingWindowList::kArchiveLimit);
     const RecordingHosts hosts = recordingHostsFromSettings();
     for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
-        VideoRecordData record = recordingFromArchiveItem(items[i], hosts);
-        if (newest.recordings.empty() || newest.recordings.back().startTime < record.startTime) {
-            newest.recordings.push_back(std::move(record));
+        const int64_t start = items[i]["start_time"].asInt64();
+        if (start < newest.startTime || start >= newest.endTime || start > nowMs) {
+            continue;
         }
+        if (!newest.recordings.empty() && newest.recordings.back().startTime >= start) {
+            continue;
+        }
+        if (newest.recordings.size() >= limit) {
+            tess::log("VideoPlayView: the newest recording window holds its %zu recordings; the rest of the reply "
+                      "(%u items) is dropped",
+                      limit, static_cast<unsigned>(items.size() - i));
+            break;
+        }
+        newest.recordings.push_back(recordingFromArchiveItem(items[i], hosts));
     }
     getMotionEvents(newest.startTime, newest.endTime, "CurVideoData");
 }

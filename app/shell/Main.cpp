@@ -174,6 +174,9 @@ void Main::updateLayout() {
     account->setIsFirstLogin(false);
     updateStatus();
     account->setFirstLoad(false);
+    // The grid is made from the lists as they stand: a change told before
+    // this one is shown by it.
+    account->setCameraListChange(false);
 
     tileMakers.clear();
     for (const strTag_Camera_Info& camera : account->getCameraList()) {

@@ -396,18 +396,73 @@ void PopListView::pushbackItem(Widget* widget) {
     }
 }
 
+std::vector<Widget*> PopListView::getItemList() const {
+    if (!m_rowsOnView) {
+        return m_itemList;
+    }
+    std::vector<Widget*> built;
+    for (size_t index = m_rowsOnView->firstBuilt(); index < m_rowsOnView->endBuilt(); ++index) {
+        if (Widget* row = m_rowsOnView->rowAt(index)) {
+            built.push_back(row);
+        }
+    }
+    return built;
+}
+
+void PopListView::setRows(std::vector<Row> rows) {
+    if (!m_listView) {
+        return;
+    }
+    m_rows = std::move(rows);
+    m_ticked.clear();
+    if (!m_rowsOnView) {
+        m_rowsOnView = std::make_unique<widgets::RowsOnView>();
+    }
+    m_rowsOnView->fill(
+        m_listView, m_rows.size(), [](size_t) { return PopListItem::kRowHeight; },
+        [this](size_t index) { return makeRow(index); });
+}
+
+Widget* PopListView::makeRow(size_t index) {
+    const Row& row = m_rows[index];
+    PopListItem* item = PopListItem::create(row.text);
+    if (item) {
+        item->setName(row.name);
+        item->setTag(row.tag);
+        item->setSelStatus(rowTicked(index));
+    }
+    return item;
+}
+
+void PopListView::tickRow(size_t index) {
+    m_ticked.insert(index);
+    if (auto* item = dynamic_cast<PopListItem*>(m_rowsOnView->rowAt(index))) {
+        item->setSelStatus(true);
+    }
+}
+
 void PopListView::updateListViewSize() {
     if (!m_listView) {
         return;
     }
     int sum = 0;
-    for (Widget* item : m_itemList) {
-        sum = static_cast<int>(static_cast<float>(sum) + item->getContentSize().height);
+    if (m_rowsOnView) {
+        // As the pushed rows sum, up to the cap: the rows past it add nothing.
+        for (size_t index = 0; index < m_rows.size() && sum <= m_maxListHeight; ++index) {
+            sum = static_cast<int>(static_cast<float>(sum) + PopListItem::kRowHeight);
+        }
+    } else {
+        for (Widget* item : m_itemList) {
+            sum = static_cast<int>(static_cast<float>(sum) + item->getContentSize().height);
+        }
     }
     if (sum > m_maxListHeight) {
         sum = m_maxListHeight;
     }
     m_listView->setContentSize(tess::Size(m_listView->getContentSize().width, static_cast<float>(sum)));
+    if (m_rowsOnView) {
+        m_rowsOnView->update(); // the rows on view at the list's own height
+    }
 }
 
 void PopListView::refreshLayout() {
@@ -526,7 +581,13 @@ void PopListView::setButtonTextSize(int size) {
 }
 
 void PopListView::updateItemStatus() {
-    for (Widget* widget : m_itemList) {
+    if (m_rowsOnView) {
+        m_ticked.clear();
+        if (m_curSelItem && m_curSelItemIndex >= 0) {
+            m_ticked.insert(static_cast<size_t>(m_curSelItemIndex));
+        }
+    }
+    for (Widget* widget : getItemList()) {
         auto* item = dynamic_cast<PopListItem*>(widget);
         if (item) {
             item->setSelStatus(widget == m_curSelItem);
@@ -535,7 +596,12 @@ void PopListView::updateItemStatus() {
 }
 
 void PopListView::setCurSelItemIndex(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_itemList.size()) {
+    if (index < 0 || static_cast<size_t>(index) >= getRowCount()) {
+        return;
+    }
+    if (m_rowsOnView) {
+        m_curSelItemIndex = index;
+        tickRow(static_cast<size_t>(index));
         return;
     }
     auto* item = dynamic_cast<PopListItem*>(m_itemList[static_cast<size_t>(index)]);
@@ -547,6 +613,14 @@ void PopListView::setCurSelItemIndex(int index) {
 }
 
 void PopListView::setCurSelItemByValue(int value) {
+    if (m_rowsOnView) {
+        for (size_t index = 0; index < m_rows.size(); ++index) {
+            if (m_rows[index].tag == value) {
+                tickRow(index);
+            }
+        }
+        return;
+    }
     for (Widget* widget : m_itemList) {
         auto* item = dynamic_cast<PopListItem*>(widget);
         if (item && item->getTag() == value) {
@@ -556,6 +630,15 @@ void PopListView::setCurSelItemByValue(int value) {
 }
 
 void PopListView::setCurSelItemByString(std::string text) {
+    if (m_rowsOnView) {
+        for (size_t index = 0; index < m_rows.size(); ++index) {
+            if (m_rows[index].text == text) {
+                tess::log("PopListItem Text::%s", text.c_str());
+                tickRow(index);
+            }
+        }
+        return;
+    }
     for (Widget* widget : m_itemList) {
         auto* item = dynamic_cast<PopListItem*>(widget);
         if (!item) {
@@ -573,10 +656,19 @@ void PopListView::listTouchEvent(tess::Ref*, ListView::EventType type) {
     if (type != ListView::EventType::SELECTION_ENDED || !m_listView) {
         return;
     }
-    const int64_t index = static_cast<int64_t>(m_listView->getCurSelectedIndex());
+    int64_t index = static_cast<int64_t>(m_listView->getCurSelectedIndex());
+    Widget* item = m_listView->getItem(static_cast<ssize_t>(index));
+    if (m_rowsOnView) {
+        size_t row = 0;
+        if (!m_rowsOnView->rowOfItem(static_cast<ssize_t>(index), &row)) {
+            return; // beside the rows built: nothing picked
+        }
+        index = static_cast<int64_t>(row);
+        m_pickedRow = item; // the list may give it back if it moves before the close
+    }
     tess::log("select child end index = %ld", static_cast<long>(index));
     m_curSelItemIndex = index;
-    m_curSelItem = m_listView->getItem(static_cast<ssize_t>(index));
+    m_curSelItem = item;
     updateItemStatus();
     scheduleOnce(TESS_SCHEDULE_SELECTOR(PopListView::removeLayout1), kPickCloseDelay);
 }

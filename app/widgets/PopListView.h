@@ -44,6 +44,7 @@
 #pragma once
 
 #include "app/widgets/PopListItem.h"
+#include "app/widgets/RowsOnView.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/ui/UIButton.h"
@@ -54,7 +55,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class BaseLayout;
@@ -105,7 +108,27 @@ public:
     virtual void updateItemStatus();
     virtual void pushbackShowString(std::string text);
     virtual void pushbackItem(tess::ui::Widget* widget);
-    std::vector<tess::ui::Widget*> getItemList() const { return m_itemList; }
+    // The rows in list order; of rows given with setRows, those built now.
+    std::vector<tess::ui::Widget*> getItemList() const;
+
+    // A standard row (PopListItem) given as what it shows and carries: its
+    // text, its node name and its tag.
+    struct Row {
+        std::string text;
+        std::string name;
+        int tag = 0;
+    };
+    // The list's rows as data, in place of pushed ones: each PopListItem is
+    // built only while it is on view or a screen from it, and given back
+    // further away (widgets::RowsOnView), so a list of any length opens and
+    // scrolls at the cost of the rows it shows. The list is as long as all
+    // the rows, and everything below holds for them as for pushed rows:
+    // indices are the rows' own, a tick set on a row not built is shown
+    // once it is, and the picked row (getCurSelItem) is the built row the
+    // person tapped, kept until the view goes. Push no row after them.
+    void setRows(std::vector<Row> rows);
+    // The rows of the list, built or not.
+    size_t getRowCount() const { return m_rowsOnView ? m_rows.size() : m_itemList.size(); }
     void refreshLayout();
     void refreshLayout(tess::Vec2 /*position*/) {}
     void updateListViewSize();
@@ -232,6 +255,17 @@ protected:
     LayoutType m_layoutType = LAYOUT_LIST;
 
 private:
+    // The standard row i of setRows, built with its tick.
+    tess::ui::Widget* makeRow(size_t index);
+    bool rowTicked(size_t index) const { return m_ticked.count(index) != 0; }
+    void tickRow(size_t index);
+
+    // Rows given as data (setRows); null while the rows are pushed ones.
+    std::unique_ptr<widgets::RowsOnView> m_rowsOnView;
+    std::vector<Row> m_rows;
+    std::unordered_set<size_t> m_ticked;       // of m_rows, built or not
+    tess::RefPtr<tess::ui::Widget> m_pickedRow; // the row picked, kept while the list moves on
+
     // Takes the page the view answers for as it comes on the stage.
     void takePage();
     void forgetPage();
@@ -257,6 +291,9 @@ private:
 // remove one child of that name from the running scene (without running
 // its callbacks); the confirm boxes remove nothing and stack above. Nothing
 // is shown while no scene is running, or when the box width is 0 or less.
+// A box shown takes away the pick lists open on the running scene (without
+// their callbacks): no box stands inside a list. A message taller than its
+// box is shown whole; the box's list scrolls through it.
 // The message boxes (showMessageBox, showMessageBox2, and showMessageBox4
 // without a callback) only tell: they stay when the page they were opened
 // for leaves the stage; the confirm boxes go with it.
@@ -299,5 +336,5 @@ void hideMessageBox();
 // it counts as read). False when neither holds one.
 bool closeMessageBoxAsTapped(tess::Node* owner = nullptr);
 // Removes the running scene's open pick lists (every view but the boxes
-// named "PopListView"): a box that ends the page stands clear of them.
+// named "PopListView"); every box shown does.
 void removeOpenPickLists();

@@ -82,6 +82,22 @@ void RowsOnView::update() {
     check();
 }
 
+tess::ui::Widget* RowsOnView::rowAt(size_t index) const {
+    if (!m_list || index < m_lo || index >= m_hi) {
+        return nullptr;
+    }
+    return m_list->getItem(static_cast<ssize_t>(firstRowItem() + (index - m_lo)));
+}
+
+bool RowsOnView::rowOfItem(ssize_t item, size_t* index) const {
+    const ssize_t first = static_cast<ssize_t>(firstRowItem());
+    if (!m_list || item < first || item >= first + static_cast<ssize_t>(m_hi - m_lo)) {
+        return false;
+    }
+    *index = m_lo + static_cast<size_t>(item - first);
+    return true;
+}
+
 tess::ui::Widget* RowsOnView::bareWidget(float height) const {
     tess::ui::Widget* stand = tess::ui::Widget::create();
     if (stand != nullptr) {

@@ -55,6 +55,11 @@ public:
     // The built rows: [firstBuilt, endBuilt).
     size_t firstBuilt() const { return m_lo; }
     size_t endBuilt() const { return m_hi; }
+    // Row index's widget in the list while it is built, else null.
+    tess::ui::Widget* rowAt(size_t index) const;
+    // The row that the list's item at that index is; false for the widgets
+    // standing for rows not built and for items after the rows.
+    bool rowOfItem(ssize_t item, size_t* index) const;
     // Brings the built rows up to date with the view now (the check does
     // it at the next pass).
     void update();

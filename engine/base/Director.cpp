@@ -413,8 +413,12 @@ void Director::calculateDeltaTime() {
             _deltaTime = 0.0f;
         }
     }
-    if (_deltaTime > kMaxDeltaTime) {
-        _deltaTime = kNominalDeltaTime;
+    // The loop's own wait for the next tick is time, not a stall: a tick
+    // that wakes late from it keeps its time unless it is late by a stall.
+    const float idle = _idleWait;
+    _idleWait = 0.0f;
+    if (_deltaTime > idle + kMaxDeltaTime) {
+        _deltaTime = idle + kNominalDeltaTime;
     }
     _lastUpdate.store(packWallTime(now));
 }

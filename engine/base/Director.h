@@ -87,7 +87,8 @@ public:
 
     // Room reserved in the scene stack at creation.
     static constexpr ssize_t kReservedScenes = 15;
-    // A frame delta above this is replaced by one nominal frame.
+    // A frame delta above this, past the idle wait the run loop chose
+    // (setIdleWait), is a stall and counts as one nominal frame.
     static constexpr float kMaxDeltaTime = 0.2f;
     static constexpr float kNominalDeltaTime = 1.0f / 60.0f;
     // The frame interval while paused (four frames a second).
@@ -164,6 +165,12 @@ public:
     // turn) is stepped and drawn at whatever tick comes. The caller keeps
     // to the frame interval, after a drawn frame too.
     float secondsUntilNextTick(float limit) const;
+    // The run loop's wait before the next tick beyond its frame interval,
+    // in seconds (it waits for input or for the next timer): the next
+    // frame's delta takes that time as time, and only a delta past it by
+    // more than kMaxDeltaTime is a stall, which counts as the wait and one
+    // nominal frame. Holds for the next frame only; negative is 0.
+    void setIdleWait(float seconds) { _idleWait = seconds > 0.0f ? seconds : 0.0f; }
     void calculateDeltaTime();
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
@@ -326,6 +333,8 @@ protected:
     // The wall time of the last frame in microseconds since the epoch.
     std::atomic<int64_t> _lastUpdate{0};
     std::atomic<bool> _nextDeltaTimeZero{false};
+    // The idle wait the run loop chose before the next frame (main thread).
+    float _idleWait = 0.0f;
     std::atomic<Projection> _projection{Projection::DEFAULT};
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;

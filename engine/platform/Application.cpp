@@ -147,6 +147,10 @@ int64_t Application::getCurrentMillSecond() {
     return static_cast<int64_t>(millis);
 }
 
+double Application::idleWait(double frameRest, double untilNextTick) {
+    return std::max(0.0, untilNextTick - std::max(frameRest, 0.0));
+}
+
 int Application::run() {
     initGLContextAttrs();
     if (!applicationDidFinishLaunching()) {
@@ -181,6 +185,7 @@ int Application::run() {
         // for the scheduler's next timer, but never tick more often than the
         // frame interval allows.
         const double until = static_cast<double>(director->secondsUntilNextTick(kLongestIdleWait));
+        director->setIdleWait(static_cast<float>(idleWait(rest, until)));
         if (drawn) {
             if (rest > 0.0) {
                 usleep(static_cast<useconds_t>((interval - spent) * 1000));

@@ -102,8 +102,9 @@ class Application : public ApplicationProtocol {
 public:
     // Frame interval at construction, in milliseconds.
     static constexpr int64_t kDefaultFrameIntervalMs = 16;
-    // The longest wait for events while nothing changes, in seconds: well
-    // under the Director's longest frame delta, so timers keep their time.
+    // The longest wait for events while nothing changes, in seconds. The
+    // Director is told each wait (Director::setIdleWait), so a tick that
+    // wakes late from it keeps its time.
     static constexpr float kLongestIdleWait = 0.15f;
 
     Application();
@@ -159,6 +160,10 @@ public:
     static SystemLanguage languageForTag(const std::string& tag);
     // Milliseconds of the wall clock, truncated toward zero.
     static int64_t getCurrentMillSecond();
+    // The idle part of the loop's wait after a tick, in seconds: the wait
+    // until the next tick has work (untilNextTick) beyond the rest of the
+    // frame interval (frameRest, negative when the tick took longer).
+    static double idleWait(double frameRest, double untilNextTick);
 
 protected:
     // Set from the console thread too (Director::startAnimation).

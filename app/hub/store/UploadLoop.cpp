@@ -3,7 +3,8 @@
 // the account's recording type read on every pass), reports a stored clip
 // to the server with command 87 and sends a plain failure note otherwise;
 // the clip buffer is then given back. A report the link refuses is kept
-// and sent again on the following passes.
+// and sent again on the following passes. A stop during an S3 upload ends
+// the pass with no note (a stored clip is still reported).
 #include "app/hub/store/CloudCache.h"
 
 #include "app/common/MYJson.h"
@@ -166,13 +167,20 @@ bool LocalStorageB2Cache::upLoadS3File() {
     const std::string objectKey = parts[0] + "/" + keys.userName + "/" + parts[1];
     std::string result = m_session->S3FileUpload(keys.secretAccessKey, objectKey, m_uploadBuffer.get(), m_uUploadSize,
                                                  keys.bucket, keys.region, keys.accessKeyId);
-    if (!IsRuning()) {
-        tess::log("LocalStorageB2Cache stop S3FileUpload");
-    }
     if (result == "000" && IsRuning()) {
         keys = m_env->storageCredentials();
         result = m_session->S3FileUpload(keys.secretAccessKey, objectKey, m_uploadBuffer.get(), m_uUploadSize,
                                          keys.bucket, keys.region, keys.accessKeyId);
+    }
+    if (!IsRuning()) {
+        // A stop ends the pass: no failure note, no second try; a clip the
+        // provider stored is still reported, so none is lost.
+        tess::log("LocalStorageB2Cache stop S3FileUpload");
+        if (stored(result)) {
+            sendReport(objectKey, "S3Local", "http", keys.bucket);
+        }
+        setUploadStatus(0);
+        return false;
     }
     const std::string camera = std::to_string(m_uCameraId);
     if (result == "401") {
@@ -186,10 +194,8 @@ bool LocalStorageB2Cache::upLoadS3File() {
         setUploadStatus(0);
     } else {
         setUploadStatus(0);
-        if (IsRuning()) {
-            sendNote(std::string("S3 file Upload failed") + kNoteSeparator + "Upload error code :" + result +
-                     " cameraId:" + camera);
-        }
+        sendNote(std::string("S3 file Upload failed") + kNoteSeparator + "Upload error code :" + result +
+                 " cameraId:" + camera);
     }
     return false;
 }

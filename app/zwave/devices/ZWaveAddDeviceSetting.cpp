@@ -55,6 +55,7 @@ bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigne
     m_homeId = homeId;
     loadLayout();
     hearTheHub();
+    followDevice(m_deviceId);
     return true;
 }
 
@@ -221,7 +222,7 @@ void ZWaveAddDeviceSetting::pushed(const MYJson::Value& push) {
             (void)askNode(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, device, reportNodeRequest);
         }
     } else if (kind == kPushDeviceRemoved) {
-        removePushedDevice(push);
+        devicePushedAsRemoved(push);
     } else if (kind == kPushValueChanged) {
         logValueReport(push);
         m_reportLabel = readText(push["data"]["label"]);

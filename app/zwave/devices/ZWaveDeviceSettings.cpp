@@ -98,6 +98,7 @@ bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
     m_listView = addPageFrame(frame).list;
     loadLayout();
     hearTheHub();
+    followDevice(m_deviceId);
     return true;
 }
 

@@ -23,8 +23,10 @@
 // has failed, which sends the removal (155); the removal's progress
 // (command 5) may fail (box 429), and the push of a removed device (kind
 // 5) drops it from the model and shows the removal box, whose close opens
-// the home page. A stored alarm type of 4 or more shows and saves "Alarm
-// sensor". The back button and the back key open the device's screen.
+// the home page; a sign-in or device list that no longer holds the device
+// does the same while the form is shown. A stored alarm type of 4 or more
+// shows and saves "Alarm sensor". The back button and the back key open
+// the device's screen.
 //
 // Its requests' answers come to the form alone; the hub's pushes and the
 // answers to the configuration editor's and the controller's requests (157,

@@ -45,7 +45,7 @@ void ZWaveDeviceSettings::pushed(const MYJson::Value& push) {
             (void)askNode(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, device, reportNodeRequest, AskStyle::withoutOverlay());
         }
     } else if (kind == kPushDeviceRemoved) {
-        removePushedDevice(push);
+        devicePushedAsRemoved(push);
     } else if (kind == kPushValueChanged) {
         logValueReport(push);
         if (m_isSettingSaved) {

@@ -10,6 +10,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
+#include "app/zwave/devices/ZWaveSettingsReplies.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
 #include "engine/base/Log.h"
@@ -98,6 +99,36 @@ AskStyle SettingsScreen::savingSettingsStyle(uint32_t deviceId, const std::strin
         saved["customConfig"] = record["custom_config"];
         onSaved(saved);
     });
+}
+
+void SettingsScreen::followDevice(uint32_t deviceId) {
+    m_followedId = deviceId;
+    m_followedGone = false;
+    m_followedHeld = false;
+    deviceListChanged(); // what the model holds now
+    m_deviceWatch = ZWaveData::getInstance()->watchDevices([this](const MYJson::Value&) { deviceListChanged(); });
+}
+
+void SettingsScreen::deviceListChanged() {
+    const ZWaveData* model = ZWaveData::getInstance();
+    if (model->getIsDevice(m_followedId)) {
+        m_followedHeld = true;
+        m_followedName = model->getDeviceInfoFromDeviceId(m_followedId).name;
+        return;
+    }
+    if (!m_followedHeld || m_followedGone || !isRunning()) {
+        return;
+    }
+    m_followedGone = true;
+    tess::log("ZWaveSettings: device %u is no longer the account's; its form goes", m_followedId);
+    showDeviceRemoved(m_followedName);
+}
+
+void SettingsScreen::devicePushedAsRemoved(const MYJson::Value& push) {
+    if (push["deviceId"].asUInt() == m_followedId) {
+        m_followedGone = true;
+    }
+    removePushedDevice(push);
 }
 
 void SettingsScreen::readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled) {

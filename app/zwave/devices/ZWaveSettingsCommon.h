@@ -98,10 +98,29 @@ protected:
     AskStyle savingSettingsStyle(uint32_t deviceId, const std::string& name, const MYJson::Value& config,
                                  std::function<void(const MYJson::Value& saved)> onSaved);
 
+    // ----- A device the account no longer has -------------------------------
+    // Follows the model's device list for the form's device: once a sign-in
+    // or a device list has dropped it while the form is on the stage, the
+    // form goes as for the hub's removal push (the device-removed box with
+    // the name it last had, whose close opens the home page). A device the
+    // model did not hold when the form began is followed from when it has
+    // it. Called once, by the form's init.
+    void followDevice(uint32_t deviceId);
+    // Push 144 kind 5, as both forms take it: the box of the pushed device
+    // (which, when it is the form's own, is not shown again by the follow).
+    void devicePushedAsRemoved(const MYJson::Value& push);
+
 private:
+    void deviceListChanged();
     void readDevice(uint32_t deviceId, const std::function<void(const MYJson::Value& record)>& settled);
     bool askAt(uint8_t cmd, const MYJson::Value& payload, uint32_t destination, netlink::ReplyHandler onReply,
                const AskStyle& style);
+
+    zwave::Watch m_deviceWatch; // the model's device list, for followDevice
+    uint32_t m_followedId = 0;
+    std::string m_followedName; // as the model last had it
+    bool m_followedHeld = false; // the model has held the device since the follow began
+    bool m_followedGone = false; // its removal box has been shown
 };
 
 // Whether the device's record (150's) holds what a save of the settings

@@ -91,8 +91,11 @@ void removePushedDevice(const MYJson::Value& push) {
     const uint32_t deviceId = push["deviceId"].asUInt();
     (void)model->eraseFirstDevice(deviceId);
     tess::log("remove2:%s\n", deviceIds(model->deviceList()).c_str());
-    const std::string message =
-        text(kTextTheZwaveDevice) + "(" + readText(push["name"]) + ")" + text(kTextHasBeenDeleted);
+    showDeviceRemoved(readText(push["name"]));
+}
+
+void showDeviceRemoved(const std::string& name) {
+    const std::string message = text(kTextTheZwaveDevice) + "(" + name + ")" + text(kTextHasBeenDeleted);
     // A pick list of the gone device's form (its icon, say) is left with
     // nothing to set: the box takes its place instead of standing in it.
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();

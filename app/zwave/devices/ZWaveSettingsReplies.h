@@ -35,6 +35,9 @@ void reportNodeRequest(const netlink::Reply& reply);
 // removal box (the push's "name" in brackets) is shown; its close opens
 // the home page.
 void removePushedDevice(const MYJson::Value& push);
+// The removal box of a device of that name, an open pick list of its form
+// taken away first; its close opens the home page.
+void showDeviceRemoved(const std::string& name);
 
 // Push 144 kind 2: the "param:" and "value:" log lines.
 void logValueReport(const MYJson::Value& push);

@@ -24,9 +24,9 @@
 //
 // The tiles and panels do not read the frames: once the model has stored a
 // value push it tells the views that watch it (watchValues), in the order
-// they began watching, within the same delivery; a device reply that
-// changes which devices there are is told to the views that watch the list
-// (watchDevices).
+// they began watching, within the same delivery; a sign-in reply or a
+// device reply that changes which devices there are, or their names, is
+// told to the views that watch the list (watchDevices).
 //
 // Main thread only: the bus delivers frames there and the screens read the
 // model there. No lock. The process-wide instance lives until the program
@@ -43,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TiXmlDocument;
@@ -229,8 +230,9 @@ public:
     [[nodiscard]] zwave::Watch watchValues(zwave::ValueWatchers::Handler handler);
     // How many views watch it now.
     [[nodiscard]] size_t watcherCount() const { return m_valueWatchers.size(); }
-    // The handler is called (with an empty object) each time a device reply
-    // (150) has changed which devices the account has, until the token goes.
+    // The handler is called (with an empty object) each time a sign-in reply
+    // (16, 17, 18) or a device reply (150) has changed which devices the
+    // account has, or what they are called, until the token goes.
     [[nodiscard]] zwave::Watch watchDevices(zwave::ValueWatchers::Handler handler);
 
     // ----- Scene and trigger descriptors (ZWaveDescriptors.cpp) ------------------
@@ -324,6 +326,12 @@ private:
     template <typename List>
     void replaceList(const MYJson::Value& reply, const char* key, List& list,
                      void (ZWaveData::*init)(MYJson::Value));
+    // The ids and names of the devices, in list order: what a reply is
+    // compared by before its watchers are told.
+    using DeviceRoll = std::vector<std::pair<uint32_t, std::string>>;
+    DeviceRoll deviceRoll() const;
+    // Tells the device watchers when the list is no longer as it was.
+    void tellIfDevicesChanged(const DeviceRoll& before);
     // One request to the server; false when the link refused it.
     bool send(uint8_t cmd, const std::string& payload);
     zwave::ZWaveScreen& screen() const;

@@ -37,15 +37,6 @@ std::string text(int tag) {
     return Language::GetShowStringByKey(tag);
 }
 
-std::vector<uint32_t> deviceIds(const std::vector<ZWaveData::t_ZWaveDevice>& devices) {
-    std::vector<uint32_t> ids;
-    ids.reserve(devices.size());
-    for (const ZWaveData::t_ZWaveDevice& device : devices) {
-        ids.push_back(device.id);
-    }
-    return ids;
-}
-
 ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
     ZWaveData::t_ZWaveDevice device;
     device.id = object["id"].asUInt();
@@ -163,12 +154,16 @@ void ZWaveData::signInReply(const netlink::Reply& reply) {
     }
     const MYJson::Value& json = reply.json;
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
+    const DeviceRoll before = deviceRoll();
     clear();
     initControllerList(json["zwaveControllerList"]);
     initDeviceList(json["zwaveDeviceList"]);
     m_hasDeviceList = json.isMember("zwaveDeviceList");
     (void)send(FRAME_CMD_ZWAVE_ICONS, kEmptyRequest);
     (void)send(FRAME_CMD_ZWAVE_MODELS, kEmptyRequest);
+    // The devices a sign-in brings are taken as a device list reply's: the
+    // views of a device it dropped, or of the list, follow at once.
+    tellIfDevicesChanged(before);
 }
 
 void ZWaveData::pushReply(const netlink::Reply& reply) {
@@ -230,7 +225,7 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         return;
     }
     const MYJson::Value& reply = answer.json;
-    const std::vector<uint32_t> before = deviceIds(m_deviceList);
+    const DeviceRoll before = deviceRoll();
     if (reply.isMember("accountDeviceList") && reply["accountDeviceList"].asBool()) {
         m_deviceList.clear();
         devicesMoved();
@@ -239,10 +234,24 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
     }
-    if (deviceIds(m_deviceList) != before) {
-        tess::log("ZWaveData: the account now has %zu devices", m_deviceList.size());
-        m_deviceWatchers.tell(MYJson::Value(MYJson::objectValue));
+    tellIfDevicesChanged(before);
+}
+
+ZWaveData::DeviceRoll ZWaveData::deviceRoll() const {
+    DeviceRoll roll;
+    roll.reserve(m_deviceList.size());
+    for (const t_ZWaveDevice& device : m_deviceList) {
+        roll.emplace_back(device.id, device.name);
     }
+    return roll;
+}
+
+void ZWaveData::tellIfDevicesChanged(const DeviceRoll& before) {
+    if (deviceRoll() == before) {
+        return;
+    }
+    tess::log("ZWaveData: the account now has %zu devices", m_deviceList.size());
+    m_deviceWatchers.tell(MYJson::Value(MYJson::objectValue));
 }
 
 bool ZWaveData::send(uint8_t cmd, const std::string& payload) {

@@ -154,8 +154,9 @@ void SceneEditLayout::addItemOperation() {
         if (!isExsitSecurityConfig()) {
             rows.push_back({scenes::text(kTextSecurity), "Security", kSecurityTag});
         }
-        for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
-            if (!getZWaveDeviceSceneConfig(device.id).empty()) {
+        const ZWaveData& model = *ZWaveData::getInstance();
+        for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
+            if (scenes::offersFreeValue(model, device, m_operations)) {
                 rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
                 offered.push_back(device.id);
             }
@@ -205,12 +206,14 @@ tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::s
     }
     row->setContentSize(tess::Size(width, scenes::kOperationRowHeight));
     row->setTag(static_cast<int>(index));
-    if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(title), FONT_Regular, app_size_large)) {
+    tess::ui::Text* name = tess::ui::Text::create(shown::bounded(title), FONT_Regular, app_size_large);
+    if (name != nullptr) {
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), titleY));
         row->addChild(name);
     }
+    float nameEnd = width - static_cast<float>(UI_MARGIN);
     if (tess::ui::ImageView* remove = tess::ui::ImageView::create("zwave_device_bt_delete.png")) {
         remove->setName("delete");
         remove->setTouchEnabled(true);
@@ -218,7 +221,10 @@ tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::s
         remove->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), titleY));
         remove->addClickEventListener([this, index](tess::Ref*) { deleteSceneOperation(index); });
         row->addChild(remove);
+        nameEnd = remove->getBoundingBox().getMinX();
     }
+    // The device's name stops short of its delete button.
+    scenes::fitNameBefore(name, nameEnd);
     return row;
 }
 

@@ -206,7 +206,8 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         return;
     }
     row->setName("zwave");
-    if (tess::ui::Text* name = tess::ui::Text::create(shown::bounded(config.valueName), FONT_Regular, app_size_large)) {
+    tess::ui::Text* name = tess::ui::Text::create(shown::bounded(config.valueName), FONT_Regular, app_size_large);
+    if (name != nullptr) {
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSliderLabelY));
@@ -219,6 +220,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         shown->setAnchorPoint(tess::Vec2(1, 0.5f));
         shown->setPosition(tess::Vec2(WIN_WIDTH - static_cast<float>(UI_MARGIN), kSliderLabelY));
         row->addChild(shown);
+        scenes::fitSliderName(name, shown, min, max, isInt);
     }
     if (tess::ui::Slider* slider = scenes::levelSlider(scenes::sliderPosition(percent), tess::Vec2(WIN_WIDTH * 0.5f, kSliderY))) {
         slider->addEventListener([this, index, min, max, isInt, row](tess::Ref* sender,

@@ -82,9 +82,10 @@ void SceneListLayout::askList(uint8_t cmd, const std::string& payload, const cha
 
 void SceneListLayout::sendDelete(uint32_t sceneId) {
     const std::string payload = scenes::scenePayload(sceneId);
-    scenes::logAsk(kScreen, FRAME_CMD_SCENE_DELETE, payload,
-                   ask(scenes::request(FRAME_CMD_SCENE_DELETE, payload),
-                       [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(sceneId)));
+    const bool waited = awaitsChangeOutcome();
+    const bool asked = ask(scenes::request(FRAME_CMD_SCENE_DELETE, payload),
+                           [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(sceneId));
+    scenes::logChange(kScreen, FRAME_CMD_SCENE_DELETE, payload, asked, waited);
 }
 
 AskStyle SceneListLayout::deletingStyle(uint32_t sceneId) {
@@ -101,7 +102,11 @@ void SceneListLayout::readBackDelete(uint32_t sceneId) {
             tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
             if (!scenes::settleLostDelete(kScreen, "scene", reply, "sceneList", sceneId,
                                           [this](const netlink::Reply& list) { sceneListReply(list.json, true); },
-                                          [this] { return sendPressedChange(); })) {
+                                          [this, sceneId] {
+                                              return scenes::logPressedSent(sendPressedChange(), kScreen,
+                                                                            FRAME_CMD_SCENE_DELETE,
+                                                                            scenes::scenePayload(sceneId));
+                                          })) {
                 readBackTellsNothing();
             }
         },

@@ -182,6 +182,29 @@ bool usesValue(const std::vector<SceneOperation>& operations, uint32_t deviceId,
     return false;
 }
 
+const ZWaveData::t_ZWaveModel* modelOf(const ZWaveData& model, uint32_t modelId) {
+    for (const ZWaveData::t_ZWaveModel& record : model.modelList()) {
+        if (record.id == modelId) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool offersFreeValue(const ZWaveData& model, const ZWaveData::t_ZWaveDevice& device,
+                     const std::vector<SceneOperation>& operations) {
+    for (uint32_t modelId : device.models) {
+        if (const ZWaveData::t_ZWaveModel* record = modelOf(model, modelId)) {
+            for (const ZWaveData::t_ZWaveSceneConfig& config : record->sceneConfigs) {
+                if (!usesValue(operations, device.id, config)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<ZWaveData::t_ZWaveSceneConfig> freeValues(const ZWaveData& model, uint32_t deviceId,
                                                       const std::vector<SceneOperation>& operations) {
     std::vector<ZWaveData::t_ZWaveSceneConfig> free;

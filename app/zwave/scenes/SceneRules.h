@@ -74,6 +74,13 @@ bool normaliseSecurity(MYJson::Value& data);
 // (device, instance, class and index; the model is not compared).
 bool usesValue(const std::vector<SceneOperation>& operations, uint32_t deviceId,
                const ZWaveData::t_ZWaveSceneConfig& config);
+// The model's record of that id, read in place (the first of that id), or
+// null.
+const ZWaveData::t_ZWaveModel* modelOf(const ZWaveData& model, uint32_t modelId);
+// Whether freeValues of the device would give one, read in place: what the
+// "+" list asks of each device of the account.
+bool offersFreeValue(const ZWaveData& model, const ZWaveData::t_ZWaveDevice& device,
+                     const std::vector<SceneOperation>& operations);
 // The scene values of the device's models, in model and parameter order,
 // less those the operations already set.
 std::vector<ZWaveData::t_ZWaveSceneConfig> freeValues(const ZWaveData& model, uint32_t deviceId,

@@ -1,4 +1,5 @@
 #include "app/zwave/scenes/SceneScreens.h"
+#include "app/zwave/scenes/SceneRules.h"
 #include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
@@ -35,6 +36,10 @@ constexpr float kDoneWidth = 80;
 constexpr uint8_t kLineOpacity = 100;
 constexpr float kSettingsAt = 0.8f; // of the row's width
 constexpr float kDeleteAt = 0.9f;
+// The slider's far end (its percent).
+constexpr int kSliderEnd = 100;
+// A pick list's log line names its first rows, not thousands.
+constexpr size_t kLoggedPickRows = 20;
 
 } // namespace
 
@@ -54,6 +59,23 @@ void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool se
     } else {
         tess::log("%s: request %d refused, the link is down", screen, cmd);
     }
+}
+
+void logChange(const char* screen, uint8_t cmd, const std::string& payload, bool asked, bool waited) {
+    if (!waited) {
+        logAsk(screen, cmd, payload, asked);
+    } else if (asked) {
+        tess::log("%s: %d %s waits: what the server holds is read first", screen, cmd, payload.c_str());
+    } else {
+        tess::log("%s: %d %s not sent: the last change's outcome is not known", screen, cmd, payload.c_str());
+    }
+}
+
+bool logPressedSent(bool goes, const char* screen, uint8_t cmd, const std::string& payload) {
+    if (goes) {
+        logAsk(screen, cmd, payload, true);
+    }
+    return goes;
 }
 
 bool carries(const netlink::Reply& reply, const char* member) {
@@ -245,6 +267,27 @@ void setTapValue(tess::Node* tap, const std::string& value) {
     UIUtils::fitNameAndValue(name, current, margin, current->getPositionX(), margin / 2);
 }
 
+void fitNameBefore(tess::ui::Text* name, float before) {
+    if (name == nullptr) {
+        return;
+    }
+    UIUtils::fitTextToWidth(name, before - static_cast<float>(UI_MARGIN) / 2 - name->getPositionX());
+}
+
+void fitSliderName(tess::ui::Text* name, const tess::ui::Text* shown, float min, float max, bool isInt) {
+    if (name == nullptr || shown == nullptr) {
+        return;
+    }
+    float widest = 0;
+    for (const std::string& reading :
+         {shown->getString(), sliderText(readSlider(0, min, max, isInt), isInt, min, max),
+          sliderText(readSlider(kSliderEnd, min, max, isInt), isInt, min, max)}) {
+        widest = std::max(widest, UIUtils::textWidth(reading, shown->getFontName(),
+                                                     static_cast<int>(shown->getFontSize())));
+    }
+    fitNameBefore(name, shown->getPositionX() - widest);
+}
+
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
     tess::ui::Slider* slider = tess::ui::Slider::create();
     if (slider == nullptr) {
@@ -254,7 +297,7 @@ tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
     slider->setTouchEnabled(true);
     slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
     slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
-    slider->setMaxPercent(100);
+    slider->setMaxPercent(kSliderEnd);
     slider->setPercent(position);
     slider->setPosition(at);
     return slider;
@@ -324,15 +367,16 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
     if (list == nullptr) {
         return;
     }
+    std::vector<PopListView::Row> given;
+    given.reserve(rows.size());
     std::string shown;
-    for (const PickRow& row : rows) {
-        if (PopListItem* item = PopListItem::create(row.text)) {
-            item->setName(row.name);
-            item->setTag(row.tag);
-            list->pushbackItem(item);
-            shown += (shown.empty() ? "" : "|") + row.text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        given.push_back({rows[i].text, rows[i].name, rows[i].tag});
+        if (i < kLoggedPickRows) {
+            shown += (i == 0 ? "" : "|") + rows[i].text;
         }
     }
+    list->setRows(std::move(given));
     list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
         auto* closed = dynamic_cast<PopListView*>(sender);
         if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
@@ -341,7 +385,11 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
     });
     list->refreshLayout();
     scene->addChild(list, kPickListZOrder, name);
-    tess::log("scenes: pick list %s: %s", name, shown.c_str());
+    if (rows.size() > kLoggedPickRows) {
+        tess::log("scenes: pick list %s: %s and %zu rows more", name, shown.c_str(), rows.size() - kLoggedPickRows);
+    } else {
+        tess::log("scenes: pick list %s: %s", name, shown.c_str());
+    }
 }
 
 void removePickLists(const char* name) {

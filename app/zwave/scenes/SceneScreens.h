@@ -28,6 +28,7 @@ class Button;
 class Layout;
 class ListView;
 class Slider;
+class Text;
 class Widget;
 } // namespace ui
 } // namespace tess
@@ -57,6 +58,15 @@ constexpr uint8_t kDeviceListCommands[] = {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_USE
 // link refused it.
 void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool sent);
 
+// The log line of a change (a delete) asked with a recheck: while the page
+// waits to be told whether its last change was made (`waited`, taken just
+// before the ask) the change does not go at the press but after the read
+// of what the server holds, or not at all; it says so, and "sends" is
+// written when it goes (logPressedSent). Otherwise as logAsk.
+void logChange(const char* screen, uint8_t cmd, const std::string& payload, bool asked, bool waited);
+// The read-back's sendPressed of a page that deletes: true, with the
+// "sends" line of the delete pressed meanwhile, when that delete goes now.
+bool logPressedSent(bool goes, const char* screen, uint8_t cmd, const std::string& payload);
 // Whether an answer of an overloaded command (98 and 106 carry both lists
 // and one record) is the asker's kind: one that carries `member`, or a
 // refusal.
@@ -124,6 +134,13 @@ tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::stri
 // tap area it is fitted with the value name so that neither runs over the
 // other.
 void setTapValue(tess::Node* tap, const std::string& value);
+// A row's name from outside (left-aligned) cut with "..." to end half a
+// margin before `before` (the x of a button's left edge, say).
+void fitNameBefore(tess::ui::Text* name, float before);
+// A slider row's value name, beside the reading `shown` (right-aligned):
+// cut with "..." to the room the widest reading leaves, that shown now or
+// at either end of the slider, so that no drag runs it under the name.
+void fitSliderName(tess::ui::Text* name, const tess::ui::Text* shown, float min, float max, bool isInt);
 // The level slider of the slider rows, at (x, y), touch enabled, set to the
 // slider's own position.
 tess::ui::Slider* levelSlider(int position, tess::Vec2 at);
@@ -144,9 +161,12 @@ struct PickRow {
     std::string name;
     int tag = 0;
 };
-// A pick list of the rows put on the running scene under that name; the
-// callback gets the picked row when the list closes with a pick (nothing
-// when it closes without one). Logs "scenes: pick list <name>: a|b|c".
+// A pick list of the rows put on the running scene under that name, its
+// rows built as they come into view (PopListView::setRows), so a list of
+// thousands opens as one of three; the callback gets the picked row (its
+// text, name and tag) when the list closes with a pick (nothing when it
+// closes without one). Logs "scenes: pick list <name>: a|b|c", with the
+// first 20 rows of a longer list and "and <n> rows more".
 void openPickList(const char* name, const std::vector<PickRow>& rows,
                   const std::function<void(tess::ui::Widget* picked)>& picked);
 // Every pick list of that name taken off the running scene (its close

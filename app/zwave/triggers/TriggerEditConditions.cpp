@@ -91,11 +91,13 @@ tess::ui::Layout* TriggerEditLayout::conditionRow(const ZWaveData::t_ZWaveDevice
     }
     row->setName("condition");
     row->setContentSize(tess::Size(width, height));
-    if (tess::ui::Text* name = label(device.name, app_size_large, AppFontColor4B)) {
+    tess::ui::Text* name = label(device.name, app_size_large, AppFontColor4B);
+    if (name != nullptr) {
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), headY));
         row->addChild(name);
     }
+    float nameEnd = width - static_cast<float>(UI_MARGIN);
     if (tess::ui::ImageView* settings = tess::ui::ImageView::create("zwave_device_bt_settings.png")) {
         settings->setName("settings");
         settings->setTouchEnabled(true);
@@ -103,7 +105,10 @@ tess::ui::Layout* TriggerEditLayout::conditionRow(const ZWaveData::t_ZWaveDevice
         settings->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), headY));
         settings->addClickEventListener([this](tess::Ref* sender) { conditionCallback(sender); });
         row->addChild(settings);
+        nameEnd = settings->getBoundingBox().getMinX();
     }
+    // The device's name stops short of its settings image.
+    scenes::fitNameBefore(name, nameEnd);
     return row;
 }
 
@@ -181,7 +186,8 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         return;
     }
     row->setName("condition");
-    if (tess::ui::Text* name = label(config.valueName, app_size_large, AppFontColor4B)) {
+    tess::ui::Text* name = label(config.valueName, app_size_large, AppFontColor4B);
+    if (name != nullptr) {
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), 75));
         row->addChild(name);
@@ -193,6 +199,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         shown->setAnchorPoint(tess::Vec2(1, 0.5f));
         shown->setPosition(tess::Vec2(WIN_WIDTH - static_cast<float>(UI_MARGIN), 75));
         row->addChild(shown);
+        scenes::fitSliderName(name, shown, min, max, isInt);
     }
     if (tess::ui::Slider* slider = scenes::levelSlider(scenes::sliderPosition(percent), tess::Vec2(WIN_WIDTH * 0.5f, 25))) {
         slider->addEventListener([this, min, max, isInt, row](tess::Ref* sender, tess::ui::Slider::EventType type) {
@@ -242,7 +249,8 @@ void TriggerEditLayout::addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device,
     if (row == nullptr) {
         return;
     }
-    if (tess::ui::Text* name = label(config.valueName, app_size_large, AppFontColor4B)) {
+    tess::ui::Text* name = label(config.valueName, app_size_large, AppFontColor4B);
+    if (name != nullptr) {
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), 25));
         row->addChild(name);
@@ -275,6 +283,9 @@ void TriggerEditLayout::addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device,
                                             WIN_WIDTH * 0.6f + 2.0f * static_cast<float>(UI_MARGIN))) {
         plus->setName("plus");
         row->addChild(plus);
+        scenes::fitNameBefore(name, plus->getBoundingBox().getMinX()); // the value name stops short of "+"
+    } else {
+        scenes::fitNameBefore(name, threshold != nullptr ? threshold->getBoundingBox().getMinX() : WIN_WIDTH);
     }
     if (tess::ui::Button* minus = stepButton("zwave_device_thermostat_temperature_sub.png", -1,
                                              WIN_WIDTH - 2.0f * static_cast<float>(UI_MARGIN))) {

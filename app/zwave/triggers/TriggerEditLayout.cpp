@@ -239,8 +239,9 @@ void TriggerEditLayout::addItemScene() {
 void TriggerEditLayout::conditionCallback(tess::Ref*) {
     std::vector<scenes::PickRow> rows;
     std::vector<uint32_t> offered;
-    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
-        if (!getZWaveDeviceTriggerConfig(device.id).empty()) {
+    const ZWaveData& model = *ZWaveData::getInstance();
+    for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
+        if (triggers::offersValue(model, device)) {
             rows.push_back({device.name, std::to_string(device.id), 0});
             offered.push_back(device.id);
         }

@@ -112,9 +112,10 @@ void TriggerListLayout::openEditor(uint32_t triggerId, const char* part) {
 
 void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
     const std::string payload = triggers::triggerPayload(triggerId);
-    const bool sent = ask(scenes::request(FRAME_CMD_TRIGGER_DELETE, payload),
-                          [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(triggerId));
-    scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_DELETE, payload, sent);
+    const bool waited = awaitsChangeOutcome();
+    const bool asked = ask(scenes::request(FRAME_CMD_TRIGGER_DELETE, payload),
+                           [this](const netlink::Reply& reply) { deleteReply(reply); }, deletingStyle(triggerId));
+    scenes::logChange(kScreen, FRAME_CMD_TRIGGER_DELETE, payload, asked, waited);
 }
 
 AskStyle TriggerListLayout::deletingStyle(uint32_t triggerId) {
@@ -130,7 +131,11 @@ void TriggerListLayout::readBackDelete(uint32_t triggerId) {
         [this, triggerId](const netlink::Reply& reply) {
             if (!scenes::settleLostDelete(kScreen, "trigger", reply, "triggerList", triggerId,
                                           [this](const netlink::Reply& list) { listReply(list); },
-                                          [this] { return sendPressedChange(); })) {
+                                          [this, triggerId] {
+                                              return scenes::logPressedSent(sendPressedChange(), kScreen,
+                                                                            FRAME_CMD_TRIGGER_DELETE,
+                                                                            triggers::triggerPayload(triggerId));
+                                          })) {
                 readBackTellsNothing();
             }
         },

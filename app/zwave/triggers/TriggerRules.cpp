@@ -3,6 +3,7 @@
 #include "app/common/QelUtils.h"
 #include "app/zwave/scenes/SceneRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace triggers {
@@ -44,6 +45,13 @@ MYJson::Value& firstTestForWriting(MYJson::Value& condition) {
         first = MYJson::Value(MYJson::objectValue);
     }
     return first;
+}
+
+bool offersValue(const ZWaveData& model, const ZWaveData::t_ZWaveDevice& device) {
+    return std::any_of(device.models.begin(), device.models.end(), [&model](uint32_t modelId) {
+        const ZWaveData::t_ZWaveModel* record = scenes::modelOf(model, modelId);
+        return record != nullptr && !record->triggerConfigs.empty();
+    });
 }
 
 std::vector<ZWaveData::t_ZWaveTriggerConfig> deviceValues(const ZWaveData& model, uint32_t deviceId) {

@@ -42,6 +42,9 @@ const MYJson::Value& firstTest(const MYJson::Value& condition);
 // The first value test, made (with "trigger" as an array) when missing.
 MYJson::Value& firstTestForWriting(MYJson::Value& condition);
 
+// Whether deviceValues of the device would give one, read in place: what
+// the Condition list asks of each device of the account.
+bool offersValue(const ZWaveData& model, const ZWaveData::t_ZWaveDevice& device);
 // Every trigger value of the device's models, in model and parameter order.
 std::vector<ZWaveData::t_ZWaveTriggerConfig> deviceValues(const ZWaveData& model, uint32_t deviceId);
 // The descriptor a condition's rows are built from: of the model's

@@ -413,6 +413,78 @@ TEST(VideoPlayViewArchive, NewRecordingsOfTheNewestWindowAreAppendedInOrderWithT
     EXPECT_EQ(page->m_videoRecordIntervalList.front().recordings.size(), 3u);
 }
 
+MYJson::Value updateAddReply(const std::vector<int64_t>& starts) {
+    MYJson::Value reply(MYJson::objectValue);
+    reply["cameraId"] = kCamera;
+    reply["status"] = 1;
+    reply["tag"] = "updateAdd";
+    reply["ScanIndexForward"] = true;
+    reply["data"]["Items"] = MYJson::Value(MYJson::arrayValue);
+    for (const int64_t start : starts) {
+        reply["data"]["Items"].append(archiveItem(start, "S3", "https", "plain-bucket"));
+    }
+    return reply;
+}
+
+std::vector<int64_t> starts(const std::vector<VideoRecordData>& recordings) {
+    std::vector<int64_t> out;
+    for (const VideoRecordData& r : recordings) {
+        out.push_back(r.startTime);
+    }
+    return out;
+}
+
+// Anyone on the path can send these replies: a recording is the newest
+// window's only when it starts inside it and not after now.
+TEST(VideoPlayViewArchive, NewRecordingsOutsideTheNewestWindowOrAfterNowAreNotAppended) {
+    tess::AutoreleasePool pool;
+    Page page;
+    const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
+    const VideoRecordIntervalData w = window(nowMs - 3600000, nowMs + 3600000);
+    page->m_videoRecordIntervalList.push_back(w);
+    page->m_videoRecordIntervalList.push_back(window(w.startTime - 7200000, w.startTime));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES,
+                 json(updateAddReply({
+                     w.startTime - 1000,  // before the window: the older window's
+                     w.startTime,         // the window's first moment
+                     nowMs - 600000,      // inside
+                     nowMs + 60000,       // inside the window, but after now
+                     w.endTime,           // the next window's
+                     w.endTime + 86400000, // a day ahead
+                     nowMs - 1000,        // inside: what came after now moved nothing
+                 })));
+    EXPECT_EQ(starts(page->m_videoRecordIntervalList.front().recordings),
+              (std::vector<int64_t>{w.startTime, nowMs - 600000, nowMs - 1000}));
+    EXPECT_TRUE(page->m_videoRecordIntervalList.back().recordings.empty()) << "nothing filed into older windows";
+}
+
+// A window holds no more than its list's limit (the 1200 its request
+// asks): the rest of a reply past it is dropped, with one line a reply.
+TEST(VideoPlayViewArchive, NewRecordingsPastTheWindowsListLimitAreDroppedWithOneLogLine) {
+    tess::AutoreleasePool pool;
+    Page page;
+    const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
+    VideoRecordIntervalData w = window(nowMs - 3600000, nowMs + 3600000);
+    for (int64_t i = 0; i < RecordingWindowList::kArchiveLimit - 1; ++i) {
+        w.recordings.push_back(recording(w.startTime + i * 1000, w.startTime + i * 1000 + 900));
+    }
+    page->m_videoRecordIntervalList.push_back(w);
+    tess::test::LogCapture log;
+    const int64_t next = w.startTime + RecordingWindowList::kArchiveLimit * 1000;
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES,
+                 json(updateAddReply({next, next + 1000, next + 2000, next + 3000})));
+    const std::vector<VideoRecordData>& recordings = page->m_videoRecordIntervalList.front().recordings;
+    ASSERT_EQ(recordings.size(), static_cast<size_t>(RecordingWindowList::kArchiveLimit));
+    EXPECT_EQ(recordings.back().startTime, next);
+    const std::string dropped =
+        "VideoPlayView: the newest recording window holds its 1200 recordings; the rest of the reply (3 items) is dropped";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{dropped});
+
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(updateAddReply({next + 4000})));
+    EXPECT_EQ(recordings.size(), static_cast<size_t>(RecordingWindowList::kArchiveLimit));
+    EXPECT_EQ(log.lines().size(), 2u) << "one line for each reply past the limit";
+}
+
 TEST(VideoPlayViewArchive, OldestRecordingNeedsExactlyOneItem) {
     tess::AutoreleasePool pool;
     Page page;

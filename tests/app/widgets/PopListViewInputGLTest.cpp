@@ -366,6 +366,87 @@ TEST_F(PopListViewInputTest, ATouchBesideAPickListClosesItAtOnceWithThePreselect
     list->release();
 }
 
+// Rows given as data: a list of 3,000 builds the rows on view and a screen
+// beyond, as many as a list of 40, and is as long as all its rows. A row
+// preselected at the end is ticked once it is built; picked there, the row
+// reports its own index, text, name and tag, though the list is moved back
+// to its top (and the row given back) before it closes.
+TEST_F(PopListViewInputTest, ALongListOfRowsBuildsWhatIsOnViewAndReportsTheRowPickedAtItsEnd) {
+    const auto rows = [](size_t n) {
+        std::vector<PopListView::Row> made;
+        for (size_t i = 0; i < n; ++i) {
+            made.push_back({"Device " + std::to_string(i), std::to_string(7000 + i), static_cast<int>(i)});
+        }
+        return made;
+    };
+    const auto open = [&](size_t n) {
+        PopListView* list = PopListView::create();
+        list->setRows(rows(n));
+        list->refreshLayout();
+        scene->addChild(list, 10, "pick");
+        frame();
+        return list;
+    };
+    PopListView* three = open(3);
+    EXPECT_EQ(three->getItemList().size(), 3u);
+    EXPECT_EQ(three->getListView()->getItems().size(), 3u) << "the rows alone";
+    EXPECT_FLOAT_EQ(three->getListView()->getContentSize().height, 210);
+    three->removeFromParent();
+    PopListView* forty = open(40);
+    const size_t builtForForty = forty->getItemList().size();
+    EXPECT_LT(builtForForty, 40u);
+    forty->removeFromParent();
+
+    PopListView* list = PopListView::create();
+    list->retain();
+    list->setRows(rows(3000));
+    list->setCurSelItemIndex(2999);
+    EXPECT_EQ(list->getRowCount(), 3000u);
+    int64_t reported = -1;
+    std::string text;
+    std::string name;
+    int tag = -1;
+    list->addmonitorRemoveEvent([&](Ref* sender) {
+        auto* view = static_cast<PopListView*>(sender);
+        reported = view->getCurSelItemIndex();
+        auto* row = dynamic_cast<PopListItem*>(view->getCurSelItem());
+        ASSERT_NE(row, nullptr);
+        text = row->getString();
+        name = row->getName();
+        tag = row->getTag();
+    });
+    list->refreshLayout();
+    EXPECT_FLOAT_EQ(list->getListView()->getContentSize().height, static_cast<float>(list->getMaxListHeight()));
+    EXPECT_FLOAT_EQ(list->getListView()->getInnerContainerSize().height, 3000 * 70);
+    scene->addChild(list, 10, "pick");
+    frame();
+    EXPECT_EQ(list->getItemList().size(), builtForForty) << "3,000 rows cost what 40 do";
+
+    list->getListView()->jumpToBottom();
+    frames(2);
+    std::vector<ui::Widget*> built = list->getItemList();
+    EXPECT_LE(built.size(), 2 * builtForForty);
+    auto* last = dynamic_cast<PopListItem*>(built.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getString(), "Device 2999");
+    EXPECT_TRUE(last->getSelStatus()) << "preselected before it was built";
+    LogCapture log;
+    clickOn(last);
+    EXPECT_TRUE(log.contains("select child end index = 2999"));
+    list->getListView()->jumpToTop(); // the picked row is given back as the list moves
+    frames(2);
+    ASSERT_FALSE(list->getItemList().empty());
+    EXPECT_EQ(static_cast<PopListItem*>(list->getItemList().front())->getString(), "Device 0");
+    EXPECT_FALSE(static_cast<PopListItem*>(list->getItemList().front())->getSelStatus());
+    runFor(0.25f);
+    EXPECT_EQ(reported, 2999);
+    EXPECT_EQ(text, "Device 2999");
+    EXPECT_EQ(name, "9999");
+    EXPECT_EQ(tag, 2999);
+    EXPECT_EQ(list->getParent(), nullptr);
+    list->release();
+}
+
 TEST_F(PopListViewInputTest, AMultipleChoiceStaysOpenUntilARowIsTicked) {
     MultiselectPopListView* list = MultiselectPopListView::create(POP_LIST_TYPE_OK, true, "Weekdays");
     list->retain();

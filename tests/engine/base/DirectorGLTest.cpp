@@ -284,14 +284,22 @@ TEST_F(DirectorFrameTest, DeltaTimeFollowsTheClockWithItsCapAndFloor) {
     struct Step {
         int64_t advanceMicros;
         float expected;
+        float idleWait = 0.0f; // the run loop's wait beyond its frame interval, told when above 0
     };
     const Step steps[] = {
         {150000, 0.15f},                // a slow frame is taken as it is
         {500000, 1.0f / 60.0f},         // a stall counts as one nominal frame
         {200000, 0.2f},                 // the cap is exclusive
         {16667, 0.016667f},
+        {330000, 0.33f, 0.15f},         // a tick late from the loop's idle wait keeps its time
+        {340000, 0.34f, 0.15f},         // up to the cap past the wait
+        {5000000, 0.15f + 1.0f / 60.0f, 0.15f}, // a stall past the wait: the wait and one frame
+        {330000, 1.0f / 60.0f},         // the wait told holds for one frame only
     };
     for (const Step& step : steps) {
+        if (step.idleWait > 0.0f) {
+            director->setIdleWait(step.idleWait);
+        }
         Clock::advance(step.advanceMicros);
         frame();
         EXPECT_FLOAT_EQ(step.expected, director->getDeltaTime()) << step.advanceMicros;

@@ -3,7 +3,8 @@
 // the exit status. The window library is shut down with the window, so each
 // run happens in a fresh process of its own (the thread-safe death-test
 // style re-executes the program); the run reports one line on standard
-// error, which the test matches.
+// error, which the test matches. The idle waits are tried in this process,
+// over a view without a window that wakes late on the stepped clock.
 #include "engine/platform/Application.h"
 
 #include "engine/2d/ActionInterval.h"
@@ -14,10 +15,13 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "tests/engine/base/DirectorTestSupport.h"
+#include "tests/support/NullView.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +217,81 @@ TEST(ApplicationRunGLTest, AnEndlessTurnOfABusySignWakesTheLoopForNothingButTheP
 TEST(ApplicationRunGLTest, AFailedLaunchReturnsOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(failToLaunch(), ::testing::ExitedWithCode(0), "status=1");
+}
+
+// The run loop over a view whose every wait for events wakes late, on the
+// stepped engine clock, as a loaded computer wakes the idle window: a timer
+// of the page (a busy overlay's time-out, a list's 22 s) still reaches its
+// seconds on the clock, at the first tick past them, and ends the loop.
+// The view's waits, kept by the test (the view ends with the loop).
+struct Wakes {
+    int64_t lateMicros = 0; // added to every wait
+    int64_t lastMicros = 0;
+    int64_t longestMicros = 0;
+    int count = 0;
+};
+
+class LateWakingView : public NullView {
+public:
+    static LateWakingView* create(float width, float height, Wakes* wakes) {
+        return autoreleaseIfInitialised(new LateWakingView(wakes), [&](LateWakingView* view) {
+            view->setFrameSize(width, height);
+            return true;
+        });
+    }
+    void waitEvents(double seconds) override {
+        const int64_t micros = static_cast<int64_t>(std::ceil(std::max(seconds, 0.0) * 1e6)) + _wakes->lateMicros;
+        Clock::advance(micros);
+        _wakes->lastMicros = micros;
+        _wakes->longestMicros = std::max(_wakes->longestMicros, micros);
+        ++_wakes->count;
+        pollEvents();
+    }
+
+private:
+    explicit LateWakingView(Wakes* wakes) : _wakes(wakes) {}
+    Wakes* _wakes;
+};
+
+class ApplicationIdleGLTest : public DirectorGLTest {
+protected:
+    void TearDown() override {
+        Clock::useSystem();
+        DirectorGLTest::TearDown();
+    }
+};
+
+TEST_F(ApplicationIdleGLTest, ATimerReachesItsSecondsOnTheClockWhileTheIdleTicksWakeLate) {
+    constexpr float kTimerSeconds = 22.0f;
+    constexpr int64_t kLateMicros = 80000; // past each wait the loop chose
+    constexpr int64_t kStart = 1700000000LL * 1000000LL;
+    Clock::setManual(kStart, 0);
+    Wakes wakes;
+    wakes.lateMicros = kLateMicros;
+    director->setOpenGLView(LateWakingView::create(kWidth, kHeight, &wakes));
+    director->runWithScene(Scene::create());
+    int64_t firedAt = 0;
+    int64_t startedAt = 0;
+    application.launch = [&] {
+        director->getScheduler()->schedule(
+            [&](float) {
+                firedAt = Clock::wallMicros();
+                Director::getInstance()->end();
+            },
+            this, kTimerSeconds, false, "page");
+        startedAt = Clock::wallMicros();
+        return true;
+    };
+    EXPECT_EQ(0, application.run());
+    director = nullptr; // purged by the loop's end
+
+    ASSERT_GT(firedAt, 0) << "the loop ended without the timer";
+    const int64_t elapsed = firedAt - startedAt;
+    EXPECT_GE(elapsed, static_cast<int64_t>(kTimerSeconds * 1e6));
+    EXPECT_LT(elapsed - wakes.lastMicros, static_cast<int64_t>(kTimerSeconds * 1e6))
+        << "at the first tick past its seconds, not " << elapsed / 1e6 << " s";
+    EXPECT_GT(wakes.longestMicros, static_cast<int64_t>(Director::kMaxDeltaTime * 1e6)) << "the idle ticks woke late";
+    EXPECT_LT(wakes.count, 200) << "the loop idled between its ticks";
 }
 
 } // namespace

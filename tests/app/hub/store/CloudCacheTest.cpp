@@ -10,6 +10,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/Wait.h"
@@ -416,6 +417,55 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
     stopper.join();
     EXPECT_EQ(QelUtils::getJsonFromString(session.last().payload)["fileName"].asString(),
               "7d/hubuser/5_1700000060000.fm");
+}
+
+// A stop during an S3 upload ends the pass whatever the provider answered:
+// the stop is logged, the buffer given back, and no failure note and no
+// second try go, also when the stop comes during the second try.
+TEST_F(CloudCacheTest, S3UploadStoppedSendsNoFailureNote) {
+    struct Case {
+        std::vector<std::string> results;
+        size_t stopAtUpload; // the upload during which the cache stops
+    };
+    const std::vector<Case> cases = {
+        {{"401"}, 1}, {{"404"}, 1}, {{"503"}, 1}, {{""}, 1}, {{"000"}, 1}, {{"000", "401"}, 2}, {{"000", "000"}, 2},
+    };
+    env->type = 2;
+    env->keys = {"secret", "AKIDEXAMPLE", "hubuser", "eu-west-1", "clips-bucket"};
+    startCache();
+    cache->stop();
+    tess::test::LogCapture log;
+    for (const Case& c : cases) {
+        const std::string name = c.results.front() + "/" + std::to_string(c.stopAtUpload);
+        size_t upload = 0;
+        std::thread stopper;
+        env->hold([&] {
+            uploader.results.assign(c.results.begin(), c.results.end());
+            uploader.uploads.clear();
+            return 0;
+        });
+        uploader.during = [&] {
+            if (++upload == c.stopAtUpload) {
+                env->hold([&] {
+                    stopper = std::thread([this] { cache->stop(); });
+                    return 0;
+                });
+                // The stop waits for this upload; the flag is down once stop runs.
+                EXPECT_TRUE(tess::test::waitUntil([this] { return !cache->IsRuning(); }));
+            }
+        };
+        log.clear();
+        session.clear();
+        cache->start(streamHeader(), "SPS");
+        clipFrom(1000);
+        ASSERT_TRUE(tess::test::waitUntil([&] { return env->hold([&] { return stopper.joinable(); }); })) << name;
+        stopper.join(); // the upload thread has ended
+        EXPECT_EQ(env->hold([&] { return uploader.uploads.size(); }), c.stopAtUpload) << name;
+        EXPECT_EQ(session.size(), 0u) << name << ": no note, no report";
+        EXPECT_EQ(cache->getUploadStatus(), 0) << name;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"LocalStorageB2Cache stop S3FileUpload"}) << name;
+        uploader.during = nullptr;
+    }
 }
 
 // With no keys the S3 loop does not ask at once (the request waits for

@@ -12,6 +12,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -589,6 +590,53 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheRemovalBoxTakesThePlaceOfTheOpenIconLi
         << "a list of the removed device's page: none of it shows round the box";
     EXPECT_NE(boxText(scene).find("The zwave Device(Hall switch) has been deleted"), std::string::npos)
         << boxText(scene);
+}
+
+// A sign-in whose reply no longer holds the form's device (its controller
+// reset while the link was down, say) takes the form away as the hub's
+// removal push does: its icon list first, then the removal box with the
+// name the device last had, once; a sign-in that keeps the device leaves
+// the form as it is.
+TEST_F(ZWaveDeviceSettingsInputGLTest, ASignInWithoutTheDeviceTakesItsFormAwayAsARemoval) {
+    const auto signIn = [this](std::initializer_list<uint32_t> ids) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["zwaveControllerList"].append(zwavetest::controllerObject(9001, kHub, 0xC0FFEE, "Hall hub"));
+        reply["zwaveDeviceList"] = MYJson::Value(MYJson::arrayValue);
+        for (uint32_t id : ids) {
+            MYJson::Value device = zwavetest::deviceObject(id, id == kSwitch ? 2 : 9);
+            device["name"] = id == kSwitch ? "Hall switch" : "Multisensor";
+            reply["zwaveDeviceList"].append(device);
+        }
+        deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, QelUtils::getFastString(reply));
+        frame();
+    };
+    const std::string removed = "The zwave Device(Hall switch) has been deleted";
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+    tapOn(form->getIconItem());
+    frame();
+    ASSERT_NE(scene->getChildByName(UIEditCellButton::kListName), nullptr) << "the icon pick list";
+
+    signIn({kSwitch}); // the switch stays (renamed), the multisensor goes
+    EXPECT_NE(scene->getChildByName(UIEditCellButton::kListName), nullptr) << "the form's device is still there";
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
+
+    tess::test::LogCapture log;
+    signIn({kMultisensor});
+    EXPECT_EQ(scene->getChildByName(UIEditCellButton::kListName), nullptr)
+        << "the icon list of a device that has gone does not stay round the box";
+    EXPECT_NE(boxText(scene).find(removed), std::string::npos) << boxText(scene);
+    EXPECT_TRUE(log.contains("ZWaveSettings: device 7001 is no longer the account's; its form goes"));
+
+    scene->removeChildByName("PopListView", true);
+    signIn({});
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "told once";
+
+    // A form that is not on the stage shows nothing for its device.
+    signIn({kSwitch, kMultisensor});
+    tess::RefPtr<ZWaveDeviceSettings> offStage(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    signIn({kSwitch});
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
 }
 
 TEST_F(ZWaveDeviceSettingsInputGLTest, AWorkingDeviceIsNotRemovedAndAbsentDevicesSendNothing) {

@@ -546,6 +546,46 @@ TEST_F(ZWaveIntakeTest, OnlyValueChangePushesReachTheWatchersAfterTheModelStored
     EXPECT_EQ(model.watcherCount(), 0u);
 }
 
+// What the device watchers hear, reply by reply: a sign-in is taken as a
+// whole device list is, so the home tiles, the editors' lists and a
+// device's form follow the devices a sign-in brings or drops.
+TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTheirNames) {
+    MYJson::Value renamed = signIn({101, 102});
+    renamed["zwaveDeviceList"][0]["name"] = "Cellar lamp";
+    MYJson::Value refused = signIn({});
+    refused["status"] = 0;
+    struct Step {
+        const char* what;
+        uint8_t cmd;
+        MYJson::Value reply;
+        std::vector<uint32_t> ids; // the model's afterwards
+        bool told;
+    };
+    const Step steps[] = {
+        {"a first sign-in brings two devices", FRAME_CMD_USER_LOGIN, signIn({101, 102}), {102, 101}, true},
+        {"the same devices again", FRAME_CMD_USER_RELOGIN, signIn({101, 102}), {102, 101}, false},
+        {"a device renamed", FRAME_CMD_USER_RELOGIN, renamed, {102, 101}, true},
+        {"a refused sign-in", FRAME_CMD_USER_RELOGIN, refused, {102, 101}, false},
+        {"a sign-in after the controller was reset", FRAME_CMD_USER_RELOGIN, signIn({}), {}, true},
+        {"a social sign-in with a new device", FRAME_CMD_SOCIAL_LOGIN, signIn({103}), {103}, true},
+        {"a sign-in without a device list", FRAME_CMD_USER_LOGIN, QelUtils::getJsonFromString(R"({"status":1})"),
+         {}, true},
+        {"the whole list, two devices", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("accountDeviceList", 0, signIn({104, 105})["zwaveDeviceList"]), {105, 104}, true},
+        {"one device read again as it was", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("deviceInfoList", 104, signIn({104})["zwaveDeviceList"]), {105, 104}, false},
+    };
+    int told = 0;
+    zwave::Watch watch = model.watchDevices([&](const MYJson::Value&) { ++told; });
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        told = 0;
+        scoped.deliver(step.cmd, FRAME_CMD_RES, step.reply);
+        EXPECT_EQ(ids(), step.ids);
+        EXPECT_EQ(told, step.told ? 1 : 0);
+    }
+}
+
 TEST_F(ZWaveIntakeTest, WatchersHearInTheirOrderAndOneEndedMeanwhileIsNotCalled) {
     std::vector<int> heard;
     zwave::Watch second;

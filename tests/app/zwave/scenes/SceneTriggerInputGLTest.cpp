@@ -34,11 +34,13 @@
 #include "tests/support/LostAnswer.h"
 #include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/TextPlaces.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -277,6 +279,21 @@ protected:
         std::vector<int> ids;
         for (int i = 0; i < n; ++i) ids.push_back(first + i);
         return ids;
+    }
+    // The account's devices: n switches (model 1, its one value "Switch"),
+    // "Device 0" to "Device n-1" of ids from kManyFirst on, signed in.
+    static constexpr uint32_t kManyFirst = 100000;
+    void signInWithSwitches(int n) {
+        const MYJson::Value hallSwitch = script["zwave"]["devices"][0u];
+        MYJson::Value devices(MYJson::arrayValue);
+        for (int i = 0; i < n; ++i) {
+            MYJson::Value device = hallSwitch;
+            device["id"] = kManyFirst + static_cast<uint32_t>(i);
+            device["name"] = "Device " + std::to_string(i);
+            devices.append(device);
+        }
+        script["zwave"]["devices"] = devices;
+        signIn();
     }
     ui::Widget* backArrowOf(Node* page) {
         auto* bar = findInTree<TopBar>(page, [](TopBar*) { return true; });
@@ -1358,6 +1375,51 @@ bool showsNameCut(Node* node, char letter) {
     return false;
 }
 
+// "" when every text of the row that shows a name from outside (a run of
+// `letter`) stands inside the row, clear of the row's other texts, images,
+// buttons and sliders (but the plates it stands on); else where one runs.
+std::string namesOutOfPlace(Node* row, char letter) {
+    std::vector<Node*> nodes;
+    const std::function<void(Node*)> collect = [&](Node* node) {
+        nodes.push_back(node);
+        for (Node* child : node->getChildren()) {
+            collect(child);
+        }
+    };
+    collect(row);
+    const auto holds = [](Node* outer, Node* inner) {
+        for (Node* node = inner; node != nullptr; node = node->getParent()) {
+            if (node == outer) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string wrong;
+    for (Node* node : nodes) {
+        auto* text = dynamic_cast<ui::Text*>(node);
+        if (text == nullptr || text->getString().find(std::string(3, letter)) == std::string::npos) {
+            continue;
+        }
+        std::vector<Node*> others;
+        const Rect shown = worldBox(text);
+        for (Node* other : nodes) {
+            const bool drawn = dynamic_cast<ui::Text*>(other) != nullptr || dynamic_cast<ui::ImageView*>(other) != nullptr ||
+                               dynamic_cast<ui::Slider*>(other) != nullptr || dynamic_cast<Sprite*>(other) != nullptr ||
+                               dynamic_cast<ui::Button*>(other) != nullptr;
+            // A plate the text stands on (the row's, a tap area's) is no other.
+            const Rect taken = worldBox(other);
+            const bool plate = taken.getMinX() <= shown.getMinX() && taken.getMaxX() >= shown.getMaxX() &&
+                               taken.getMinY() <= shown.getMinY() && taken.getMaxY() >= shown.getMaxY();
+            if (drawn && !plate && other != row && !holds(other, text) && !holds(text, other)) {
+                others.push_back(other);
+            }
+        }
+        wrong += placeOf(text, row, others);
+    }
+    return wrong;
+}
+
 TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     const std::string huge(200000, 'N');
     const std::string cut = std::string(shown::kMaxShownCharacters, 'N') + shown::kEllipsis;
@@ -1393,6 +1455,24 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
         EXPECT_LE(longestText(shownRow), cut.size());
     }
     EXPECT_LE(longestText(scenes), cut.size());
+    // Each name inside its row, short of the row's buttons and values: the
+    // device names over the delete buttons, the slider's value name beside
+    // its reading, the value names beside the values picked.
+    for (ui::Widget* row : scenes->getListView()->getItems()) {
+        SCOPED_TRACE(row->getName());
+        EXPECT_EQ(namesOutOfPlace(row, 'N'), "");
+    }
+    // The "+" list's rows.
+    scenes->getListView()->jumpToBottom();
+    frame();
+    clickOn(named<Node>(scenes, "add"));
+    PopListView* offered = pickList("SceneList");
+    ASSERT_NE(offered, nullptr);
+    ASSERT_GT(offered->getItemList().size(), 1u);
+    for (ui::Widget* row : offered->getItemList()) {
+        EXPECT_EQ(namesOutOfPlace(row, 'N'), "");
+    }
+    offered->removeFromParent();
 
     // The trigger editor: the device's name and its condition's value name.
     openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
@@ -1401,6 +1481,22 @@ TEST_F(ScenesGLTest, TheEditorsShowTheHubsNamesOfAnyLengthCutWithAnEllipsis) {
     deliver(FRAME_CMD_TRIGGER_LIST, kStoredTrigger);
     EXPECT_TRUE(showsNameCut(triggers, 'N'));
     EXPECT_LE(longestText(triggers), cut.size());
+    // The slider condition's row, and a temperature condition's: the device
+    // name short of the settings image, the value name of its reading and
+    // of "+".
+    const std::string temperature =
+        R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Warm","scene_id":5001,"is_activated":1,)"
+        R"("parameters":"{\"deviceId\":7012,\"modelId\":120,\"trigger\":[{\"classId\":49,\"compare\":4,\"index\":1,\"instance\":1,\"value\":20}]}"}})";
+    for (const std::string& stored : {std::string(kStoredTrigger), temperature}) {
+        openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
+        TriggerEditLayout* editor = shown<TriggerEditLayout>();
+        ASSERT_NE(editor, nullptr);
+        deliver(FRAME_CMD_TRIGGER_LIST, stored);
+        ui::Widget* condition = named<ui::Widget>(editor, "condition");
+        ASSERT_NE(condition, nullptr);
+        EXPECT_TRUE(showsNameCut(condition, 'N'));
+        EXPECT_EQ(namesOutOfPlace(condition, 'N'), "");
+    }
 }
 
 TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
@@ -1891,7 +1987,8 @@ TEST_F(ScenesGLTest, ADeleteOrExclusionWhoseAnswerWentWithTheConnectionIsShownAs
 // read-back has had its time, and the delete pressed again reads what the
 // server holds first, is sent only when the server still holds the row
 // (once), and is not sent when it is gone; no box says the server cannot be
-// reached, nor any failure.
+// reached, nor any failure. The log says "sends" for each delete that went
+// and for no other.
 TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainReadsFirstAndSendsOnce) {
     signIn();
     struct LiveDelete {
@@ -1902,6 +1999,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
         const char* records; // the server's list ("scenes", "triggers")
         const char* row;
         bool asked; // the delete asks first (a scene a trigger uses)
+        const char* sends; // the log line of the delete sent
     };
     const auto sceneList = [this] {
         openPage(SceneListLayout::create(WINSIZE, SceneListLayout::EDIT), "SceneList");
@@ -1914,9 +2012,27 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
         return listOf<TriggerListLayout>();
     };
     const LiveDelete deletes[] = {
-        {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false},
-        {"a used scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Evening", true},
-        {"a trigger", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST, triggerList, "triggers", "Door", false},
+        {"a scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Night", false,
+         "SceneListLayout: sends 104 "},
+        {"a used scene", FRAME_CMD_SCENE_DELETE, FRAME_CMD_SCENE_LIST, sceneList, "scenes", "Evening", true,
+         "SceneListLayout: sends 104 "},
+        {"a trigger", FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_TRIGGER_LIST, triggerList, "triggers", "Door", false,
+         "TriggerListLayout: sends 108 "},
+    };
+    // The log says a delete was sent as often as one went, with its payload.
+    const auto sendsLogged = [](const LogCapture& log, const LiveDelete& c, uint8_t cmd,
+                                const RecordingSession& sent) {
+        std::vector<std::string> logged;
+        for (const std::string& line : log.lines()) {
+            if (line.rfind(c.sends, 0) == 0) {
+                logged.push_back(line.substr(std::string(c.sends).size()));
+            }
+        }
+        std::vector<std::string> payloads;
+        for (const RecordingSession::Frame& frame : sent.frames(cmd)) {
+            payloads.push_back(frame.payload);
+        }
+        EXPECT_EQ(logged, payloads);
     };
     for (const LiveDelete& c : deletes) {
         for (const bool carriedOut : {false, true}) {
@@ -1948,6 +2064,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
             ASSERT_NE(list, nullptr);
             readAnswered = false;
             const size_t readsBefore = session.count(c.read);
+            const LogCapture log;
             ASSERT_NO_FATAL_FAILURE(press(list));
             settle();
             ASSERT_EQ(session.count(c.lost), 1u);
@@ -1970,6 +2087,7 @@ TEST_F(ScenesGLTest, ADeleteAndItsReadBackUnansweredOnALiveLinkThenPressedAgainR
             settle();
             settle();
             EXPECT_EQ(session.count(c.lost), carriedOut ? 1u : 2u) << "sent once, and only when not made";
+            sendsLogged(log, c, c.lost, session);
             EXPECT_EQ(recordsNamed(server, c.records, c.row), 0);
             // In the order sent: the read at the press, then the delete.
             size_t reads = 0;
@@ -2169,6 +2287,80 @@ TEST_F(ScenesGLTest, AScreenWhoseLoadWentWithTheConnectionLoadsOnceSignedInAgain
         EXPECT_EQ(counts(c.loads), std::vector<size_t>(c.loads.size(), 2u)) << "once";
     }
     session.replyWith(nullptr); // the server above goes with this test
+}
+
+
+// The editors' device lists (the trigger editor's Condition list, the
+// scene editor's "+" list) with 3, 40 and 3,000 switches in the account:
+// the list is as long as its rows, and opens with the rows on view built,
+// as many for 3,000 as for 40 (a few screens), all three for three. At the
+// end of the 3,000, scrolled to ten screens at a time, the last device picked,
+// and its value, give that device's condition or operation.
+TEST_F(ScenesGLTest, ADeviceListOfThousandsBuildsTheRowsOnViewAndPicksTheLastRight) {
+    struct Editor {
+        const char* name;
+        const char* list;
+        size_t ownRows; // rows before the devices' ("Security")
+        std::function<void()> open;
+        std::function<uint32_t()> pickedDevice; // of the condition or operation made
+    };
+    const Editor editors[] = {
+        {"the trigger editor's Condition list", "TriggerList", 0,
+         [this] {
+             openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+             deliver(FRAME_CMD_SCENE_LIST, kScenes);
+             clickOn(named<Node>(shown<TriggerEditLayout>(), "condition"));
+         },
+         [this] { return shown<TriggerEditLayout>()->getCondition()["deviceId"].asUInt(); }},
+        {"the scene editor's + list", "SceneList", 1,
+         [this] {
+             openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+             clickOn(named<Node>(shown<SceneEditLayout>(), "add"));
+         },
+         [this] {
+             const std::vector<scenes::SceneOperation>& made = shown<SceneEditLayout>()->getOperations();
+             return made.empty() ? 0u : made.back().data["deviceId"].asUInt();
+         }},
+    };
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.name);
+        std::map<int, size_t> built; // devices -> rows built at the opening
+        for (const int devices : {3, 40, 3000}) {
+            SCOPED_TRACE(devices);
+            signInWithSwitches(devices);
+            e.open();
+            PopListView* list = pickList(e.list);
+            ASSERT_NE(list, nullptr);
+            frame();
+            const size_t rows = e.ownRows + static_cast<size_t>(devices);
+            ui::ListView* shownList = list->getListView();
+            EXPECT_FLOAT_EQ(shownList->getInnerContainerSize().height, PopListItem::kRowHeight * static_cast<float>(rows))
+                << "as long as every row";
+            built[devices] = list->getItemList().size();
+            EXPECT_LE(shownList->getItems().size(), built[devices] + 2) << "the rows built, and one stand-in below";
+            if (devices < 3000) {
+                list->removeFromParent();
+                frames(2);
+                continue;
+            }
+            // To the end, ten screens at a time: a few screens built at every step.
+            const size_t screen = static_cast<size_t>(shownList->getContentSize().height / PopListItem::kRowHeight) + 1;
+            for (size_t guard = 0; guard < rows && shownList->getInnerContainerPosition().y < 0; ++guard) {
+                shownList->scrollChildren(0, 10 * shownList->getContentSize().height);
+                frame();
+                ASSERT_LE(shownList->getItems().size(), 6 * screen);
+            }
+            const ZWaveData::t_ZWaveDevice last = ZWaveData::getInstance()->getDeviceList().back();
+            ASSERT_EQ(rowsOf(e.list).back(), last.name) << "the model's last device ends the list";
+            pick(e.list, last.name);
+            pick(e.list, "Switch");
+            EXPECT_EQ(pickList(e.list), nullptr);
+            EXPECT_EQ(e.pickedDevice(), last.id);
+        }
+        EXPECT_EQ(built[3], 3 + e.ownRows) << "a short list holds its rows";
+        EXPECT_EQ(built[3000], built[40]) << "3,000 devices cost what 40 do";
+        EXPECT_LT(built[40], 40u);
+    }
 }
 
 } // namespace scenes_gl_test

@@ -1,0 +1,160 @@
+// The home page after a sign-in that brought other lists, in the shell's
+// window with the Z-Wave area registered: the camera, hub and device lists
+// of the reply are on its tiles at once, as a list reply's are, without the
+// page being entered again. The reply is taken as the program takes an
+// accepted silent sign-in: the account store saves it and the shown home
+// page is told to refresh (what the session manager does with it), and the
+// Z-Wave model hears it on the bus.
+#include "app/account/AccountArea.h"
+#include "app/account/AccountData.h"
+#include "app/account/AccountLinks.h"
+#include "app/net/NetHooks.h"
+#include "app/shell/ShellArea.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/shell/Main.h"
+#include "app/shell/MainIcon.h"
+#include "app/zwave/ZWaveArea.h"
+#include "app/zwave/tiles/ZWaveMainIcon.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/shell/HomeGrid.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace tess::test {
+// Named, not anonymous: the test files of a program are built together.
+namespace home_after_sign_in_test {
+
+MYJson::Value accountScript() {
+    std::ifstream in(sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return QelUtils::getJsonFromString(text.str());
+}
+
+class ZWaveHomeAfterSignInGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        // The hooks the home tiles' watch reaches, as the program has them.
+        account::registerAccountArea();
+        shell::registerShellArea();
+        zwave::registerZWaveArea();
+        scoped = std::make_unique<zwavetest::ScopedModel>(qel::EventCustonListenerManager::getInstance());
+        shell::registry().startZWaveModel(); // the home tiles follow the devices of this model
+        const MYJson::Value script = accountScript();
+        scoped->deliver(FRAME_CMD_ZWAVE_ICONS, FRAME_CMD_RES,
+                        "{\"status\":1,\"icons\":" + QelUtils::getFastString(script["zwave"]["icons"]) + "}");
+        controllers = script["zwave"]["controllers"];
+        devices = script["zwave"]["devices"];
+    }
+    void TearDown() override {
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        AccountData::getInstance()->setHubList(MYJson::Value(MYJson::arrayValue));
+        AccountData::getInstance()->setCameraListChange(false);
+        ShellWindowTest::TearDown();
+        scoped.reset();
+    }
+
+    // A sign-in reply of a viewer with one camera of that name, the hub and
+    // the devices given.
+    MYJson::Value signInReply(const std::string& cameraName, const MYJson::Value& zwaveDevices) const {
+        MYJson::Value camera(MYJson::objectValue);
+        camera["id"] = 11;
+        camera["name"] = cameraName;
+        camera["addr_id"] = 5011;
+        MYJson::Value hub(MYJson::objectValue);
+        hub["id"] = 3;
+        hub["name"] = "Hall hub";
+        hub["is_activated"] = 1;
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["mode"] = 1;
+        reply["userId"] = 42;
+        reply["modeInfo"]["cameraList"].append(camera);
+        reply["modeInfo"]["hubList"].append(hub);
+        reply["zwaveControllerList"] = controllers;
+        reply["zwaveDeviceList"] = zwaveDevices;
+        return reply;
+    }
+    // The reply taken as the program takes an accepted silent sign-in.
+    void signInAgain(const MYJson::Value& reply) {
+        const std::string payload = QelUtils::getFastString(reply);
+        AccountData::getInstance()->saveLoginInfo(payload);
+        UpdateState("Main");
+        scoped->deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, payload);
+        frames(2);
+    }
+    // The home page shown, from a first sign-in with these lists.
+    void showHome(const MYJson::Value& reply) {
+        AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+        scoped->deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, reply);
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+        ASSERT_NE(home(), nullptr);
+    }
+
+    Main* home() const { return homegrid::page(); }
+    std::vector<MainIcon*> homeTiles() const { return homegrid::tiles(); }
+    // The names on every tile, the grid moved to its end first (the rows
+    // that come into view are built then).
+    std::vector<std::string> tileNames() {
+        if (home() != nullptr && home()->getListView() != nullptr) {
+            home()->getListView()->jumpToBottom();
+            frames(2);
+        }
+        return homegrid::names();
+    }
+    size_t zwaveTiles() const {
+        size_t count = 0;
+        for (MainIcon* tile : homeTiles()) {
+            count += dynamic_cast<ZWaveMainIcon*>(tile) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+
+    ScopedRegistration<netlink::NetRegistry> savedLinkHooks{netlink::registry()};
+    ScopedRegistration<account::AccountRegistry> savedAccountHooks{account::registry()};
+    RecordingSession session; // what the pages and the model send
+    std::unique_ptr<zwavetest::ScopedModel> scoped;
+    MYJson::Value controllers;
+    MYJson::Value devices;
+};
+
+TEST_F(ZWaveHomeAfterSignInGLTest, ASignInThatRenamesACameraAndDropsTheDevicesShowsSoAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
+    std::vector<std::string> names = tileNames();
+    ASSERT_EQ(names.size(), devices.size() + 4);
+    EXPECT_EQ(names[0], "Front door");
+    EXPECT_EQ(names[devices.size() + 1], "Hall hub");
+    EXPECT_EQ(zwaveTiles(), devices.size());
+
+    // The camera renamed and the controller reset while the link was down:
+    // the sign-in that follows carries the new name and no device.
+    signInAgain(signInReply("Back door", MYJson::Value(MYJson::arrayValue)));
+    EXPECT_EQ(tileNames(), (std::vector<std::string>{"Back door", "Hall hub", "Chat", "Tutorial"}));
+    EXPECT_EQ(zwaveTiles(), 0u);
+    EXPECT_FALSE(AccountData::getInstance()->getCameraListChange()) << "the grid shows the lists";
+    screenshot("zwave-home-after-sign-in-renamed");
+}
+
+TEST_F(ZWaveHomeAfterSignInGLTest, ASignInThatBringsDevicesShowsTheirTilesAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", MYJson::Value(MYJson::arrayValue))));
+    EXPECT_EQ(tileNames(), (std::vector<std::string>{"Front door", "Hall hub", "Chat", "Tutorial"}));
+
+    signInAgain(signInReply("Front door", devices));
+    const std::vector<std::string> names = tileNames();
+    ASSERT_EQ(names.size(), devices.size() + 4);
+    EXPECT_EQ(names[0], "Front door");
+    EXPECT_EQ(names[devices.size() + 1], "Hall hub");
+    EXPECT_EQ(zwaveTiles(), devices.size()) << "a tile per device, after the camera";
+    screenshot("zwave-home-after-sign-in-devices");
+}
+
+} // namespace home_after_sign_in_test
+} // namespace tess::test
