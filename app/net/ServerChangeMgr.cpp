@@ -581,6 +581,12 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
         // The server reads this connection (it answered the key on it) and
         // leaves the relogin unanswered: as good as a refusal.
         countUnansweredRelogin();
+        m_keyBeforeRelearning.clear();
+    } else {
+        // Under a key of an earlier connection: whether the server could
+        // read it shows when it gives its key again (a replaced server
+        // gives a new one).
+        m_keyBeforeRelearning = getServerRsaKey();
     }
     relearnServerKey();
 }
@@ -832,6 +838,7 @@ void ServerChangeMgr::retryRefusedRelogin(int64_t current, bool connected) {
     m_bSignInSeen = signedIn;
     if (signedIn) {
         endReloginRetries();
+        m_keyBeforeRelearning.clear();
         holdReloginsUntilTryAgain(false);
         m_bReloginPageShown = false;
         return;
@@ -1063,6 +1070,11 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
     } else {
         setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
         m_bKeyOfThisConnection = true;
+        if (!m_keyBeforeRelearning.empty() && m_keyBeforeRelearning == getServerRsaKey()) {
+            // The same server: the relogin it left unanswered was readable.
+            countUnansweredRelogin();
+        }
+        m_keyBeforeRelearning.clear();
     }
     applyWebAddress(reply);
     applyVersionInfo(reply);

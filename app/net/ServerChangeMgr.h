@@ -74,10 +74,12 @@ public:
     // connection is made again meanwhile (the link's own relogins on it
     // wait for their turn); the kReloginRefusalsForPage-th refusal in a row
     // also opens the silent re-login page, once until a sign-in is accepted.
-    // A relogin left unanswered past kReloginAnswerWait on a connection
-    // whose server answered the key on it counts as such a refusal too (it
-    // goes again at once under the key asked anew, as above): a server that
-    // reads the link but never answers the relogin opens the page as well.
+    // A relogin left unanswered past kReloginAnswerWait counts as such a
+    // refusal too when the server could read it: the key it went under was
+    // answered on that connection, or the key asked anew is the same (a
+    // replaced server gives a new one). It goes again at once under the key
+    // asked anew, as above: a server that reads the link but never answers
+    // the relogin opens the page as well.
     static constexpr int64_t kReloginRetryFirst = 10;  // seconds
     static constexpr int64_t kReloginRetryLimit = 300; // seconds
     static constexpr int kReloginRefusalsForPage = 3;
@@ -300,6 +302,9 @@ private:
     std::string m_lastRelogin;         // the payload of the last relogin let out of the queue
     bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
     bool m_bHeldUntilTryAgain = false; // the re-login page waits at Try Again: no relogin of its attempt goes
+    // The key forgotten for a relogin left unanswered under it (a key of an
+    // earlier connection); "" when none waits to be compared.
+    std::string m_keyBeforeRelearning;
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

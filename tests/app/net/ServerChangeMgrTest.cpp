@@ -1790,6 +1790,9 @@ TEST_F(ReloginRefusalTest, TheLinksReloginAnsweredBeforeATickSawItGoIsNotWaitedF
 
 namespace {
 
+constexpr const char* kCountedAsRefused =
+    "ServerChangeMgr: the relogin got no answer from a server that answers the link; counted as refused ";
+
 // A refusal naming the server that listens on port.
 std::string namingServerAt(uint16_t port) {
     return R"({"status":0,"server_ip":"127.0.0.1","server_port":)" + std::to_string(port) + "}";
@@ -1870,6 +1873,39 @@ INSTANTIATE_TEST_SUITE_P(Servers, UnansweredReloginTest,
                          ::testing::Values(UnansweredCase{"AnswersLostOnThePath", false},
                                            UnansweredCase{"AnsweringADispatchInstead", true}),
                          [](const ::testing::TestParamInfo<UnansweredCase>& info) { return info.param.name; });
+
+struct EarlierKeyCase {
+    const char* name;
+    bool sameKey; // the key asked anew is the one the relogin went under
+    size_t counted;
+};
+
+class EarlierKeyTest : public ReloginPageTest, public ::testing::WithParamInterface<EarlierKeyCase> {};
+
+// The link's relogin on a connection made again goes under the key of an
+// earlier connection: left unanswered, it counts as refused only once the
+// key asked anew shows the server could read it (a replaced server gives a
+// new key, and its silence is no refusal).
+TEST_P(EarlierKeyTest, AnUnansweredReloginUnderItCountsWhenTheSameKeyComesBack) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    tess::test::LogCapture log;
+    for (int tenth = 0; tenth < (ServerChangeMgr::kReloginAnswerWait + 1) * 10; ++tenth) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    ASSERT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(countLines(log, kCountedAsRefused + std::string("(1 in a row)")), 0u) << "not before the key";
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = GetParam().sameKey ? nettest::serverKeys().publicPem : std::string("another key");
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    EXPECT_EQ(countLines(log, kCountedAsRefused + std::string("(1 in a row)")), GetParam().counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EarlierKeyTest,
+                         ::testing::Values(EarlierKeyCase{"TheSameServer", true, 1},
+                                           EarlierKeyCase{"AReplacedServer", false, 0}),
+                         [](const ::testing::TestParamInfo<EarlierKeyCase>& info) { return info.param.name; });
 
 struct HeldCase {
     const char* name;
