@@ -124,9 +124,6 @@ void CameraMain::onNetError(const std::string& payload) {
             showMessageBox2(message, "", this, closed);
             return;
         }
-        // The page's own box (its exit question) is still a box open: the
-        // new one takes its place.
-        removeChildByName("PopListView", true);
         showMessageBox(message, "", closed);
     };
     shell::actOnNetError("CameraMain", shell::netErrorCode(payload), actions);

@@ -131,19 +131,7 @@ void CameraSettingView::openingUnanswered(netlink::Unanswered why) {
 void CameraSettingView::onCameraRecord(const netlink::Reply& reply) {
     --m_nPendingReplies;
     if (reply.ok()) {
-        const MYJson::Value& info = reply.json["info"];
-        m_cameraInfo.id = info["id"].asUInt();
-        m_cameraInfo.cameraHandlerId = info["camera_handler_id"].asInt();
-        m_cameraInfo.name = info["name"].asString();
-        m_cameraInfo.username = info["username"].asString();
-        m_cameraInfo.password = info["password"].asString();
-        m_cameraInfo.parameters = info["parameters"].asString();
-        m_cameraInfo.macAddress = info["mac_address"].asString();
-        m_cameraInfo.addrId = info["addr_id"].asUInt();
-        m_cameraInfo.hubId = info["hub_id"].asInt();
-        m_cameraInfo.ipAddress = info["ip_address"].asString();
-        m_cameraInfo.rtspPort = info["rtsp_port"].asInt();
-        m_cameraInfo.httpPort = info["http_port"].asInt();
+        takeCameraRecord(reply.json["info"]);
         if (m_nPendingReplies <= 0) {
             loadLayout();
         }
@@ -151,6 +139,21 @@ void CameraSettingView::onCameraRecord(const netlink::Reply& reply) {
         showText(reply.message);
     }
     openingReplyCounted();
+}
+
+void CameraSettingView::takeCameraRecord(const MYJson::Value& info) {
+    m_cameraInfo.id = info["id"].asUInt();
+    m_cameraInfo.cameraHandlerId = info["camera_handler_id"].asInt();
+    m_cameraInfo.name = info["name"].asString();
+    m_cameraInfo.username = info["username"].asString();
+    m_cameraInfo.password = info["password"].asString();
+    m_cameraInfo.parameters = info["parameters"].asString();
+    m_cameraInfo.macAddress = info["mac_address"].asString();
+    m_cameraInfo.addrId = info["addr_id"].asUInt();
+    m_cameraInfo.hubId = info["hub_id"].asInt();
+    m_cameraInfo.ipAddress = info["ip_address"].asString();
+    m_cameraInfo.rtspPort = info["rtsp_port"].asInt();
+    m_cameraInfo.httpPort = info["http_port"].asInt();
 }
 
 void CameraSettingView::onPlans(const netlink::Reply& reply) {
@@ -201,8 +204,12 @@ void CameraSettingView::onSaved(const netlink::Reply& reply) {
         showText(reply.json["code"].asInt() == kCodeCameraOffline ? text(kTextCameraOffline) : reply.message);
         return;
     }
-    AccountData* account = AccountData::getInstance();
     tess::log("CameraSettingView: camera %u saved", m_cameraInfo.id);
+    leaveSaved();
+}
+
+void CameraSettingView::leaveSaved() {
+    AccountData* account = AccountData::getInstance();
     if (account->getCurMode() == 1) {
         if (!m_bNtscPalChanged) {
             loadHome();

@@ -1,4 +1,6 @@
 // "Done": the rows read back into the camera record and the save sent.
+// A save whose answer is lost is read back: the record the server holds is
+// compared with what was saved.
 //
 // Every check that can stop the save (the name, a free plan's limit, a
 // device address that is this program's own, the device's mode) comes
@@ -109,18 +111,97 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     m_bNtscPalChanged = m_bNtscPalChanged || save.ntscPalChanged;
     m_bSaving = true;
 
-    // An answer lost with the connection the link left may hide a save
-    // made: once signed in again the list shows the record as the server
-    // holds it.
-    AskStyle saving = waitStyle();
-    saving.recheck = [this] { sendOpeningRequests(0); };
+    // Sent to the camera's device in the viewer, to the server in camera
+    // and hub mode (with its notice to the devices beside it).
+    AskStyle saving = savingStyle(save.payload);
+    saving.onSent = [this, viewer, payload = save.payload] {
+        if (!viewer) {
+            m_strSaveParameters = payload;
+            (void)sendFrame(FRAME_CMD_CAMERA_SAVED, payload, kCryptoAES, netlink::kDevicesAddress);
+        }
+        tess::log("CameraSettingView: saved camera %u", m_cameraInfo.id);
+    };
     if (viewer) {
         (void)askFor(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId, saving);
     } else {
-        m_strSaveParameters = save.payload;
-        if (askFor(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress, saving)) {
-            (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, netlink::kDevicesAddress);
+        (void)askFor(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress, saving);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A save whose answer was lost
+
+AskStyle CameraSettingView::savingStyle(const std::string& payload) {
+    // The save may have been made though its answer went with the
+    // connection, or never came: the record is read back and compared with
+    // what was saved. A save pressed meanwhile is read back for itself.
+    AskStyle style = waitStyle();
+    style.recheck = [this, payload] { readBackSave(payload); };
+    return style;
+}
+
+void CameraSettingView::readBackSave(const std::string& payload) {
+    netlink::Request request;
+    request.cmd = FRAME_CMD_CAMERA_GET;
+    request.payload = cameraIdPayload(m_cameraInfo.id);
+    request.crypto = kCryptoAES;
+    request.destination = netlink::kServerAddress;
+    if (ask(request, [this, payload](const netlink::Reply& reply) { saveReadBack(reply, payload); },
+            savingStyle(payload))) {
+        tess::log("CameraSettingView: the record of camera %u read back", m_cameraInfo.id);
+    }
+}
+
+void CameraSettingView::saveReadBack(const netlink::Reply& reply, const std::string& payload) {
+    const MYJson::Value& record = reply.json["info"];
+    if (!record.isObject()) {
+        readBackTellsNothing(); // no record to look at
+        return;
+    }
+    takeCameraRecord(record);
+    if (!recordHoldsSave(payload, record)) {
+        // Not made: the rows keep what was chosen for another Done, or the
+        // save pressed meanwhile goes.
+        tess::log("CameraSettingView: the server does not hold the save of camera %u", m_cameraInfo.id);
+        tellChangeNotMade();
+        return;
+    }
+    tess::log("CameraSettingView: the server holds the save of camera %u whose answer was lost", m_cameraInfo.id);
+    if (AccountData::getInstance()->getCurMode() != 1) {
+        m_strSaveParameters = payload;
+    }
+    leaveSaved();
+}
+
+namespace {
+
+// Numbers alike whatever their JSON kind (a count read back signed or
+// unsigned); anything else as it is.
+bool sameValue(const MYJson::Value& a, const MYJson::Value& b) {
+    if (a.isNumeric() && b.isNumeric()) {
+        return a.asDouble() == b.asDouble();
+    }
+    return a == b;
+}
+
+} // namespace
+
+bool CameraSettingView::recordHoldsSave(const std::string& savePayload, const MYJson::Value& record) {
+    const MYJson::Value save = QelUtils::getJsonFromWire(savePayload);
+    if (!save.isObject() || !record.isObject() || !record["name"].isString() ||
+        record["name"].asString() != save["name"].asString()) {
+        return false;
+    }
+    const MYJson::Value saved = QelUtils::getJsonFromWire(save["parameters"].asString());
+    const MYJson::Value held =
+        record["parameters"].isString() ? QelUtils::getJsonFromWire(record["parameters"].asString()) : MYJson::Value();
+    if (!saved.isObject() || !held.isObject()) {
+        return false;
+    }
+    for (const std::string& key : saved.getMemberNames()) {
+        if (!held.isMember(key) || !sameValue(saved[key], held[key])) {
+            return false;
         }
     }
-    tess::log("CameraSettingView: saved camera %u", m_cameraInfo.id);
+    return true;
 }

@@ -42,12 +42,6 @@ constexpr int kCameraMode = 2;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
-std::string cameraIdPayload(uint32_t id) {
-    MYJson::Value payload(MYJson::objectValue);
-    payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(id));
-    return QelUtils::getFastString(payload);
-}
-
 void replaceSceneWith(tess::Node* node) {
     if (node == nullptr) {
         return;
@@ -79,6 +73,12 @@ void openCameraModeScene() {
 
 // ---------------------------------------------------------------------------
 // Construction
+
+std::string CameraSettingView::cameraIdPayload(uint32_t id) {
+    MYJson::Value payload(MYJson::objectValue);
+    payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(id));
+    return QelUtils::getFastString(payload);
+}
 
 CameraSettingView* CameraSettingView::createLayout(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode,
                                                    int fromTag) {

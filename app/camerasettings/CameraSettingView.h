@@ -14,9 +14,14 @@
 // their unsaved edits and gives them back on the way back, and the upgrade
 // progress page (layout 4).
 //
-// A save whose answer went with a connection the link left may have been
-// made: once signed in again the page asks for the record and the plans as
-// on entry and builds the list from what the server holds.
+// A save whose answer is lost (it went with a connection the link left, or
+// never came) may have been made: once signed in the page reads the
+// camera's record back (35) under its checking sign and compares it with
+// what was saved. Held, the page leaves as an answered save does; not
+// held, it says so ("Oops! Please Try Again."), its rows kept as chosen.
+// A Done pressed while the outcome is unknown is read back for itself and
+// goes once only when the server does not hold it (BaseLayout's rule for
+// a change pressed meanwhile).
 //
 // Each request whose answer the page handles is its ask (BaseLayout::ask),
 // with the busy overlay and the refusal box where the page shows them; the
@@ -109,6 +114,10 @@ public:
     const strTag_Camera_Info& getCameraInfo() const { return m_cameraInfo; }
     const StorageSpaceData& getStorageSpace() const { return m_storageSpace; }
     tess::ui::ListView* getListView() const { return m_pListView; }
+    // Whether the camera record read (35's "info") holds the save payload:
+    // its name and every parameter the save wrote, as written (numbers
+    // alike whatever their JSON kind).
+    static bool recordHoldsSave(const std::string& savePayload, const MYJson::Value& record);
 
 protected:
     CameraSettingView() = default;
@@ -121,6 +130,8 @@ private:
         style.seconds = kBusySeconds;
         return style;
     }
+    // {"cameraId": id}: the payload of the record (35) and plans (131) requests.
+    static std::string cameraIdPayload(uint32_t id);
     // Hears the answers of cmd that no ask of the page takes.
     void hear(uint8_t cmd);
     // Sends the request as camerasettings::sendFrame does and hands its
@@ -161,6 +172,15 @@ private:
     void onCameraRecord(const netlink::Reply& reply);
     void onPlans(const netlink::Reply& reply);
     void onSaved(const netlink::Reply& reply);
+    // The record read into m_cameraInfo.
+    void takeCameraRecord(const MYJson::Value& info);
+    // What an answered save does: home (or the reboot box) in the viewer,
+    // the camera-mode page's settings applied and back in the other modes.
+    void leaveSaved();
+    // The save's wait, read back by readBackSave when its answer is lost.
+    AskStyle savingStyle(const std::string& payload);
+    void readBackSave(const std::string& payload);
+    void saveReadBack(const netlink::Reply& reply, const std::string& payload);
     void onDeviceMode(const netlink::Reply& reply);
     void onDeviceCommand(const netlink::Reply& reply);
     void onDeviceAnswer(const netlink::Reply& reply);

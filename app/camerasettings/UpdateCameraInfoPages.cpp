@@ -1,7 +1,6 @@
 // The editor's two pages, their pick cells and actions, and the router
 // mapping of page 1.
 #include "app/camerasettings/UpdateCameraInfo.h"
-#include "app/common/ShownText.h"
 
 #include "app/account/AccountData.h"
 #include "app/account/CameraParameters.h"
@@ -544,7 +543,9 @@ void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout
             return;
         }
         const bool revealing = !shown->isVisible();
-        shown->setString(revealing ? shown::bounded(field->getText()) : "");
+        // Shown over the field, cut with "..." to the field's width.
+        UIUtils::showFitted(shown, revealing ? field->getText() : "",
+                            field->getBoundingBox().size.width - 2 * kFieldTextInset);
         shown->setVisible(revealing);
         field->setVisible(!revealing);
     });

@@ -4,6 +4,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 
 using namespace recording_timeline;
 
@@ -47,8 +48,17 @@ bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTi
             answered->motionState = kMarksComplete;
         } else {
             if (reply["ScanIndexForward"].asBool()) {
+                // The window asked for no more than its list's limit: a
+                // longer reply keeps the limit's worth.
+                const auto limit = static_cast<size_t>(RecordingWindowList::kArchiveLimit);
                 const RecordingHosts hosts = recordingHostsFromSettings();
                 for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
+                    if (answered->recordings.size() >= limit) {
+                        tess::log("ArchiveReplies: a window's list holds its %zu recordings; the rest of the reply "
+                                  "(%u items) is dropped",
+                                  limit, static_cast<unsigned>(items.size() - i));
+                        break;
+                    }
                     VideoRecordData record = recordingFromArchiveItem(items[i], hosts);
                     record.isExpired = isExpiredNow(record.expiredTime);
                     answered->recordings.push_back(std::move(record));

@@ -1,5 +1,4 @@
 #include "app/profile/DeviceAuthView.h"
-#include "app/common/ShownText.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
@@ -9,6 +8,7 @@
 #include "app/profile/RowCallback.h"
 #include "app/widgets/SwitchButton.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
@@ -78,22 +78,27 @@ void DeviceAuthItem::loadLayout() {
     }
 }
 
-void DeviceAuthItem::setDeviceName(const std::string& name) {
-    if (nameText != nullptr) {
-        nameText->setString(name.empty() ? kUnknown : shown::bounded(name));
+float DeviceAuthItem::lineRoom() const {
+    // Each line stops short of the delete button.
+    float end = getContentSize().width - static_cast<float>(UI_MARGIN);
+    if (deleteButton != nullptr) {
+        end = deleteButton->getBoundingBox().getMinX() - static_cast<float>(UI_MARGIN) / 2;
     }
+    return end - static_cast<float>(UI_MARGIN);
+}
+
+void DeviceAuthItem::setDeviceName(const std::string& name) {
+    UIUtils::showFitted(nameText, name.empty() ? std::string(kUnknown) : name, lineRoom());
 }
 
 void DeviceAuthItem::setLastTime(const std::string& time) {
-    if (lastTimeText != nullptr) {
-        lastTimeText->setString(std::string("Last Login Time : ") + (time.empty() ? kNoLogin : shown::bounded(time)));
-    }
+    UIUtils::showFitted(lastTimeText, std::string("Last Login Time : ") + (time.empty() ? kNoLogin : time),
+                        lineRoom());
 }
 
 void DeviceAuthItem::setLastIp(const std::string& address) {
-    if (lastIpText != nullptr) {
-        lastIpText->setString(std::string("Last Login IP : ") + (address.empty() ? kNoLogin : shown::bounded(address)));
-    }
+    UIUtils::showFitted(lastIpText, std::string("Last Login IP : ") + (address.empty() ? kNoLogin : address),
+                        lineRoom());
 }
 
 void DeviceAuthItem::deletebuttonCallback(tess::Ref*) {

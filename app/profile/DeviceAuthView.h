@@ -55,6 +55,9 @@ protected:
     DeviceAuthItem() = default;
 
 private:
+    // The width a line of the row has, from its margin to the delete button.
+    [[nodiscard]] float lineRoom() const;
+
     tess::ui::Text* nameText = nullptr; // children of the row
     tess::ui::Text* lastTimeText = nullptr;
     tess::ui::Text* lastIpText = nullptr;

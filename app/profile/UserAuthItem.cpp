@@ -1,9 +1,9 @@
 #include "app/profile/UserAuthItem.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/profile/RowCallback.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 
 namespace {
@@ -70,12 +70,19 @@ void AuthItem::loadLayout() {
 }
 
 void AuthItem::setString(const std::string& text) {
-    if (nameText != nullptr) {
-        nameText->setString(text.empty() ? kUnknown : shown::bounded(text));
+    if (nameText == nullptr) {
+        return;
     }
+    wholeName = text.empty() ? std::string(kUnknown) : text;
+    // The name stops short of the Agree button.
+    float end = getContentSize().width - static_cast<float>(UI_MARGIN);
+    if (agreeButton != nullptr) {
+        end = agreeButton->getBoundingBox().getMinX() - static_cast<float>(UI_MARGIN) / 2;
+    }
+    UIUtils::showFitted(nameText, wholeName, end - nameText->getPositionX());
 }
 
-std::string AuthItem::getString() const { return nameText != nullptr ? nameText->getString() : ""; }
+std::string AuthItem::getString() const { return nameText != nullptr ? wholeName : ""; }
 
 void AuthItem::setbuttonCallback(tess::Ref*) {
     profile::runRowCallback(this, setClickCallback);

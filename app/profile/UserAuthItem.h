@@ -41,6 +41,7 @@ protected:
 
 private:
     tess::ui::Text* nameText = nullptr; // children of the row
+    std::string wholeName;              // the name given, whole
     tess::ui::Button* agreeButton = nullptr;
     tess::ui::Button* deleteButton = nullptr;
     Callback setClickCallback;

@@ -1,11 +1,9 @@
 #include "app/profile/UserNameListItem.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/profile/RowCallback.h"
 #include "app/widgets/SwitchButton.h"
 #include "app/widgets/UIUtils.h"
-#include "engine/2d/Label.h"
 #include "engine/base/CreateAutoreleased.h"
 
 #include <algorithm>
@@ -17,17 +15,6 @@ constexpr float kNameHeight = 96;
 constexpr float kNameRightRoom = 200;
 constexpr float kSwitchX = 0.7f; // of WIN_WIDTH
 constexpr float kDeleteX = 0.9f;
-
-// Whether the text, wrapped at the area's width, keeps inside the area.
-bool wrapsWithin(tess::ui::Text* text, const tess::Size& area) {
-    tess::Label* probe = tess::Label::createWithTTF(text->getString(), text->getFontName(), text->getFontSize(),
-                                                    tess::Size(area.width, 0));
-    if (probe == nullptr || probe->getContentSize().height > area.height) {
-        return false;
-    }
-    const std::vector<float>& lines = probe->getLineWidths();
-    return std::all_of(lines.begin(), lines.end(), [&](float width) { return width <= area.width; });
-}
 
 } // namespace
 
@@ -93,7 +80,7 @@ void UserNameListItem::setString(const std::string& name) {
         return;
     }
     wholeName = name;
-    nameText->setString(shown::bounded(name));
+    UIUtils::showFitted(nameText, name, -1);
     // The name stops short of the switch.
     float room = nameText->getContentSize().width;
     if (statusSwitch != nullptr) {
@@ -107,9 +94,7 @@ void UserNameListItem::setString(const std::string& name) {
     }
     // A name that wraps inside its area stays whole; one that does not (a
     // word wider than the area, or more lines than it holds) shows one line.
-    if (!wrapsWithin(nameText, tess::Size(room, kNameHeight))) {
-        UIUtils::fitTextToWidth(nameText, room);
-    }
+    UIUtils::showWrappedOrFitted(nameText, name, tess::Size(room, kNameHeight));
 }
 
 std::string UserNameListItem::getString() const { return nameText != nullptr ? wholeName : ""; }

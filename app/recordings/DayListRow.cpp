@@ -1,8 +1,8 @@
 #include "app/recordings/DayListRow.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
@@ -39,12 +39,18 @@ tess::ui::Layout* buildDayListRow(const DayListRowSpec& spec, const std::functio
     }
     const float textX = margin + iconWidth + kIconGap;
 
-    tess::ui::Text* title = tess::ui::Text::create(shown::bounded(spec.title), FONT_Regular, spec.titleSize);
+    const float playRoom = spec.clickable ? kPlayMarkRoom : 0.0f;
+    tess::ui::Text* title = UIUtils::createFittedText(spec.title, spec.titleSize, -1);
     float titleHeight = lineHeight;
     if (title != nullptr) {
-        const float areaWidth =
-            spec.width - iconWidth - kIconGap - 2 * margin - (spec.clickable ? kPlayMarkRoom : 0.0f);
-        const bool twoLines = title->getContentSize().width > areaWidth;
+        const float areaWidth = spec.width - iconWidth - kIconGap - 2 * margin - playRoom;
+        // A title wider than its line wraps onto a second one when it fits
+        // in two, else it is one line cut with "...".
+        const bool wide = title->getContentSize().width > areaWidth;
+        const bool twoLines = wide && UIUtils::wrapsWithin(title, tess::Size(areaWidth, 2 * lineHeight));
+        if (wide && !twoLines) {
+            UIUtils::fitTextToWidth(title, areaWidth);
+        }
         titleHeight = lineHeight * (twoLines ? 2.0f : 1.0f);
         title->setTextColor(spec.titleColour);
         title->ignoreContentAdaptWithSize(false);
@@ -66,11 +72,13 @@ tess::ui::Layout* buildDayListRow(const DayListRowSpec& spec, const std::functio
         row->addChild(clock);
     }
     if (showDetail) {
-        if (tess::ui::Text* detail = tess::ui::Text::create(shown::bounded(spec.detail), FONT_Regular, kDetailSize)) {
+        const float detailLeft = margin + iconWidth + kDetailGap;
+        if (tess::ui::Text* detail =
+                UIUtils::createFittedText(spec.detail, kDetailSize, spec.width - detailLeft - margin - playRoom)) {
             detail->setTextColor(tess::Color4B(AppButtonColor.r, AppButtonColor.g, AppButtonColor.b, 255));
             detail->setTextHorizontalAlignment(tess::TextHAlignment::LEFT);
             detail->setAnchorPoint(tess::Vec2(0, 0.5f));
-            detail->setPosition(tess::Vec2(margin + iconWidth + kDetailGap,
+            detail->setPosition(tess::Vec2(detailLeft,
                                            twoLines ? centre - 1.5f * lineHeight - 2 : centre - kDetailDrop));
             row->addChild(detail);
         }

@@ -198,7 +198,9 @@ void EditScheduleView::buildForm() {
 
 void EditScheduleView::showName() {
     if (m_nameText != nullptr) {
-        m_nameText->setString(schedules::localiseDayTokens(m_scheduleName));
+        // The summary stands on its row between the margins.
+        UIUtils::showFitted(m_nameText, schedules::localiseDayTokens(m_scheduleName),
+                            getContentSize().width - 2.0f * static_cast<float>(UI_MARGIN));
     }
 }
 

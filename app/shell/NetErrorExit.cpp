@@ -8,7 +8,12 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/StartNotice.h"
 #include "app/widgets/PopListView.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+
+#include <vector>
 
 namespace shell {
 
@@ -35,6 +40,32 @@ void endAskedSignOut(unsigned box, bool read) {
     if (!read) {
         // The sign-in page tells why the person is there.
         showStartNotice(Language::GetShowStringByKey(kTextLoginAgain));
+    }
+}
+
+// Every view open on the running scene, on it or inside its pages, taken
+// away without its callbacks (its own close work is done all the same).
+void takeAwayOpenViews() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    std::vector<tess::RefPtr<tess::Node>> open;
+    std::vector<tess::Node*> pending{scene};
+    while (!pending.empty()) {
+        tess::Node* node = pending.back();
+        pending.pop_back();
+        for (tess::Node* child : node->getChildren()) {
+            if (dynamic_cast<PopListView*>(child) != nullptr) {
+                open.emplace_back(child);
+            } else {
+                pending.push_back(child);
+            }
+        }
+    }
+    for (const tess::RefPtr<tess::Node>& view : open) {
+        tess::log("NetErrorExit: \"%s\" goes with the page the notice ends", view->getName().c_str());
+        view->removeFromParentAndCleanup(true);
     }
 }
 
@@ -68,9 +99,9 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
         const auto signOut = [box](tess::Ref*) { endAskedSignOut(box, true); };
         // However the box ends, the sign-out is done: it needs no page.
         const PopListView::CloseWorkForNextBox work([box](bool closed) { endAskedSignOut(box, closed); });
-        // The page ends with the box: a list left open on it would show
-        // round the box.
-        removeOpenPickLists();
+        // The page ends with the box: nothing it left open (a question, a
+        // pick list, on the scene or inside a page) stays round it.
+        takeAwayOpenViews();
         if (actions.showBox) {
             actions.showBox(message, signOut);
         } else {

@@ -366,27 +366,32 @@ int readViewPacket(LiveSession& s, AVPacket* packet) {
 }
 
 // Whether video packets keep reaching the decoder while no picture decodes
-// from them: true once one was queued and no picture has been decoded for
-// kNoPictureDeadlineMicros since the read loop began or the last picture.
-// (Packets the live gate drops are not the decoder's to answer for.)
+// from them: true once kNoPictureDeadlineMicros have passed since the first
+// video packet queued after the last picture (or after the reading began)
+// with no picture decoded since. A wait with nothing queued counts for
+// nothing: a recording's next clip that comes after a long silence has its
+// own 10 s. (Packets the live gate drops are not the decoder's to answer for.)
 class PictureWatch {
 public:
-    explicit PictureWatch(const LiveStreamRun& run) : run(run), since(tess::Clock::monotonicMicros()) {}
-    void videoQueued() { packetSince = true; }
+    explicit PictureWatch(const LiveStreamRun& run) : run(run) {}
+    void videoQueued() {
+        if (!packetSince) {
+            packetSince = true;
+            since = tess::Clock::monotonicMicros();
+        }
+    }
     bool starved() {
-        const int64_t now = tess::Clock::monotonicMicros();
         const uint64_t pictures = run.picturesDecoded.load();
         if (pictures != seen) {
             seen = pictures;
-            since = now;
             packetSince = false;
         }
-        return packetSince && now - since >= kNoPictureDeadlineMicros;
+        return packetSince && tess::Clock::monotonicMicros() - since >= kNoPictureDeadlineMicros;
     }
 
 private:
     const LiveStreamRun& run;
-    int64_t since;
+    int64_t since = 0;    // when the first packet after the last picture was queued
     uint64_t seen = 0;
     bool packetSince = false;
 };

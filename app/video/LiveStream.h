@@ -28,8 +28,9 @@
 //   cut short through interrupt_cb3;
 // - Undecodable: the stream comes but cannot be played: its streams or
 //   decoder cannot be set up, the video decoder fails, video packets keep
-//   reaching the decoder while no picture has decoded for 10 s (since the
-//   reading began or the last picture: random bytes, damaged slice
+//   reaching the decoder while no picture has decoded for 10 s (counted
+//   from the first packet queued after the last picture, so that a wait
+//   with nothing to decode is no part of it: random bytes, damaged slice
 //   headers), or a memory-fed
 //   live run whose feed keeps taking the camera's records, through the
 //   later half of the 10 s, while none of them becomes a packet (a camera

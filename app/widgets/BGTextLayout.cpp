@@ -2,6 +2,7 @@
 #include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/2d/Label.h"
 
 #include <new>
@@ -107,6 +108,7 @@ void BGTextLayout::build(Variant variant, tess::Size size, const std::string& bg
     // 4. Wrap test against the variant's limit.
     const float natural = m_text->getContentSize().width;
     const float limit = firstTwo ? width * kTextFraction : kInnerFraction * m_bgImage->getContentSize().width;
+    m_oneLineRoom = limit;
     auto textX = [&]() {
         if (firstTwo) return width * 0.05f;
         if (variant == Variant::TintedAtFour || variant == Variant::TintedFixedBlock) return kFixedTextX;
@@ -171,7 +173,9 @@ void BGTextLayout::build(Variant variant, tess::Size size, const std::string& bg
 }
 
 void BGTextLayout::setErrorText(std::string text) {
-    if (m_text) m_text->setString(shown::bounded(text));
+    // A text set later wraps inside the area a wrapped one was given; on a
+    // one-line plate it is cut to the line's room.
+    if (m_text) UIUtils::showFitted(m_text, text, m_text->isIgnoreContentAdaptWithSize() ? m_oneLineRoom : -1);
 }
 
 void BGTextLayout::showErrorView() {

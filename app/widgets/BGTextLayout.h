@@ -65,4 +65,5 @@ protected:
 
     tess::ui::ImageView* m_bgImage = nullptr; // non-owning
     tess::ui::Text* m_text = nullptr;         // non-owning, a child of the background
+    float m_oneLineRoom = -1.0f;               // a one-line text's room on its plate
 };

@@ -534,6 +534,9 @@ bool BaseLayout::sendAsk(const netlink::Request& request, netlink::ReplyHandler 
         ++readBack->out;
     }
     m_asks.push_back(Waiting{request.cmd, std::move(token)});
+    if (style.onSent) {
+        style.onSent();
+    }
     if (style.overlay) {
         // A change that may have been made is not told as failed when its
         // overlay's time runs out: the overlay goes without a word.

@@ -141,6 +141,11 @@ struct AskStyle {
     // Escape and scrolling work as ever.
     // Null: the ask ends as above.
     std::function<void()> recheck;
+    // Called when the request goes out: at once, or, for a change pressed
+    // while the last one's outcome is unknown, once the read-back finds it
+    // not made (never when it is not sent). What goes with the request
+    // (a word in the log, a frame sent beside it) goes here. May be null.
+    std::function<void()> onSent;
     // For the page's own load (what it shows once opened): when its request
     // cannot go (the link is down) or went with the connection (the link
     // left the connection it went out on, or its queued frame was dropped)

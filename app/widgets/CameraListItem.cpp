@@ -1,9 +1,10 @@
 #include "app/widgets/CameraListItem.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 const char* const kArrow = "res/toolbar_arrow2.png";
@@ -102,11 +103,20 @@ void CameraListItem::unSelectItem() {
 }
 
 void CameraListItem::updateNameText(std::string name) {
-    if (m_nameText) m_nameText->setString(shown::bounded(name));
+    if (m_nameText == nullptr) {
+        return;
+    }
+    m_nameWhole = std::move(name);
+    // The name stops short of the arrow at the right.
+    float end = getContentSize().width - static_cast<float>(UI_MARGIN);
+    if (m_deleteImage != nullptr) {
+        end = m_deleteImage->getBoundingBox().getMinX() - static_cast<float>(UI_MARGIN) / 2;
+    }
+    UIUtils::showFitted(m_nameText, m_nameWhole, end - m_nameText->getPositionX());
 }
 
 std::string CameraListItem::getNameText() {
-    return m_nameText ? m_nameText->getString() : std::string();
+    return m_nameText ? m_nameWhole : std::string();
 }
 
 void CameraListItem::selectButtonCallback(tess::Ref* /*sender*/) {

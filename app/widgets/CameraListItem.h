@@ -44,6 +44,7 @@ protected:
     int m_itemType = -1;
     tess::ui::Text* m_nameText = nullptr;         // non-owning
     tess::ui::ImageView* m_deleteImage = nullptr; // non-owning
+    std::string m_nameWhole;                      // the name given, whole
     std::function<void(tess::Ref*)> m_selectCallback;
     std::function<void(tess::Ref*)> m_deleteCallback;
 };

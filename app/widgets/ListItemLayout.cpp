@@ -1,9 +1,10 @@
 #include "app/widgets/ListItemLayout.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -81,10 +82,12 @@ bool ListItemLayout::initVariant(Variant variant, tess::Size size, const std::st
 // ---- builders ----
 
 void ListItemLayout::addTitle(const std::string& title, float fontSize, bool coloured, float y) {
-    tess::ui::Text* text = tess::ui::Text::create(shown::bounded(title), FONT_Regular, fontSize);
+    tess::ui::Text* text = UIUtils::createFittedText(title, fontSize, -1);
     if (text == nullptr) {
         return;
     }
+    m_title = text;
+    m_titleWhole = title;
     if (coloured) {
         text->setTextColor(AppFontColor4B);
     }
@@ -166,17 +169,38 @@ void ListItemLayout::loadLayout4(const std::string& title) {
     const float height = getContentSize().height;
     addTitle(title, app_size_large - 4, false, height * 3 / 4);
     addValueText(height / 4);
+    m_titleAbove = true;
     addSeparator(tess::Color3B::WHITE);
 }
 
 // ---- text, icon, state ----
 
 void ListItemLayout::setString(const std::string& text) {
-    if (m_text) m_text->setString(text.empty() ? kUnknown : shown::bounded(text));
+    m_valueWhole = text.empty() ? std::string(kUnknown) : text;
+    fitTexts();
 }
 
 std::string ListItemLayout::getString() {
-    return m_text ? m_text->getString() : std::string();
+    return m_text ? m_valueWhole : std::string();
+}
+
+void ListItemLayout::fitTexts() {
+    const float margin = static_cast<float>(UI_MARGIN);
+    const float width = getContentSize().width;
+    // Everything stops short of the arrow where there is one.
+    const float end = m_rightButton != nullptr ? m_rightButton->getBoundingBox().getMinX() - margin / 2 : width - margin;
+    if (m_title == nullptr) {
+        // The icon row: the value from after the icon to the arrow.
+        UIUtils::showFitted(m_text, m_valueWhole, m_text != nullptr ? end - m_text->getPositionX() : -1);
+        return;
+    }
+    const float valueRight = std::min(end, width - 3.0f * margin);
+    if (m_titleAbove) {
+        UIUtils::showFitted(m_title, m_titleWhole, end - m_title->getPositionX());
+        UIUtils::showFitted(m_text, m_valueWhole, valueRight - margin);
+        return;
+    }
+    UIUtils::showNameAndValue(m_title, m_titleWhole, m_text, m_valueWhole, m_title->getPositionX(), valueRight);
 }
 
 void ListItemLayout::loadIcon(const std::string& path) {

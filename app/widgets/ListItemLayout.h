@@ -40,6 +40,8 @@ public:
     void loadLayout3(const std::string& title);
     void loadLayout4(const std::string& title);
 
+    // The value, cut with "..." to what the row leaves it (a text from
+    // outside); getString gives it back whole.
     void setString(const std::string& text);
     std::string getString();
     void loadIcon(const std::string& path);
@@ -56,6 +58,9 @@ public:
     tess::ui::Widget* getRightButton() const { return m_rightButton; }
 
 protected:
+    // Shows the title and the value whole again, each cut to its room.
+    void fitTexts();
+
     ListItemLayout() = default;
     using tess::ui::Layout::init;
 
@@ -70,6 +75,10 @@ protected:
     tess::ui::ImageView* m_icon = nullptr;      // non-owning
     tess::ui::Text* m_text = nullptr;           // non-owning
     tess::ui::Widget* m_rightButton = nullptr;  // non-owning
+    tess::ui::Text* m_title = nullptr;          // non-owning; the title variants'
+    std::string m_titleWhole;                   // what the texts were given, whole
+    std::string m_valueWhole;
+    bool m_titleAbove = false;                  // the title over the value, not beside it
     std::function<void(tess::Ref*)> m_rightButtonCallback;
     ItemType m_itemType = NORMAL;
 };

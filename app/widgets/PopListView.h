@@ -291,6 +291,9 @@ private:
 // remove one child of that name from the running scene (without running
 // its callbacks); the confirm boxes remove nothing and stack above. Nothing
 // is shown while no scene is running, or when the box width is 0 or less.
+// A box shown takes away the pick lists open on the running scene (without
+// their callbacks): no box stands inside a list. A message taller than its
+// box is shown whole; the box's list scrolls through it.
 // The message boxes (showMessageBox, showMessageBox2, and showMessageBox4
 // without a callback) only tell: they stay when the page they were opened
 // for leaves the stage; the confirm boxes go with it.
@@ -333,5 +336,5 @@ void hideMessageBox();
 // it counts as read). False when neither holds one.
 bool closeMessageBoxAsTapped(tess::Node* owner = nullptr);
 // Removes the running scene's open pick lists (every view but the boxes
-// named "PopListView"): a box that ends the page stands clear of them.
+// named "PopListView"); every box shown does.
 void removeOpenPickLists();

@@ -37,6 +37,17 @@ tess::Scene* runningScene() {
     return scene && scene->isRunning() ? scene : nullptr;
 }
 
+// Every box comes on the stage here: named, added, and clear of the pick
+// lists open on the running scene, which go (without their callbacks) as
+// it comes, so that no box stands inside a list's rows. They go after it
+// is added, so a box opened from a pick's answer still answers for the
+// list's page.
+void putOnStage(PopListView* box, tess::Node* parent, int zOrder) {
+    box->setName(kBoxName);
+    parent->addChild(box, zOrder);
+    removeOpenPickLists();
+}
+
 enum class TextLoader { Centre, Centre2 };
 
 // The share of a row's width its wrapped text takes (the text rows' own).
@@ -61,19 +72,20 @@ UITemplateLayout* textRow(float width, float height, const std::string& text, Te
     }
     row->setCenterLabelSize(fontSize);
     row->setCenterLabelColor(colour);
+    // The text comes bounded, its long words broken: the loader's own bound
+    // would count those breaks and cut its end a second time.
+    CustomText* label = row->getCenterLabelWidget();
+    if (label != nullptr && label->getString() != text) {
+        label->setString(text);
+    }
     // The row grows with its message: lines of its own (or a larger size
     // set after the loader wrapped it) make the label taller than the row.
-    CustomText* label = row->getCenterLabelWidget();
     const float labelHeight = label != nullptr ? label->getContentSize().height : 0.0f;
     if (labelHeight > row->getContentSize().height) {
         row->setContentSize(tess::Size(width, labelHeight));
         label->setPosition(tess::Vec2(width / 2, labelHeight / 2));
     }
     return row;
-}
-
-float shownHeight(UITemplateLayout* row) {
-    return row != nullptr ? row->getContentSize().height : 0.0f;
 }
 
 bool isBreakPoint(char16_t ch) {
@@ -137,46 +149,15 @@ std::string breakLongWords(const std::string& text, int fontSize, float lineWidt
     return utf8Of(out);
 }
 
-// The longest start of text (whole characters) whose row, ended with
-// "...", is at most room high.
-std::string cutToRoom(const std::string& text, float width, float height, TextLoader loader, int fontSize,
-                      const tess::Color3B& colour, float room) {
-    std::u16string wide;
-    if (!tess::StringUtils::UTF8ToUTF16(text, wide)) {
-        return text;
-    }
-    size_t low = 0;
-    size_t high = wide.size();
-    while (low < high) {
-        const size_t mid = (low + high + 1) / 2;
-        const std::string piece = utf8Of(wide.substr(0, mid)) + shown::kEllipsis;
-        if (shownHeight(textRow(width, height, piece, loader, fontSize, colour)) <= room) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
-    // A blank before the dots would put them on a line of their own.
-    while (low > 0 && (wide[low - 1] == u'\n' || tess::StringUtils::isUnicodeSpace(wide[low - 1]))) {
-        --low;
-    }
-    return utf8Of(wide.substr(0, low)) + shown::kEllipsis;
-}
-
 // Spacer, text row, spacer; the text row in grey (or colour). A word
-// wider than a line is broken, and a message taller than the box shows
-// what fits, its last line ending with "...".
+// wider than a line is broken; a message taller than the box is shown
+// whole, the box's list scrolling through it.
 void pushRows(PopListView* box, float width, float firstHeight, float textHeight, float lastHeight,
               const std::string& message, TextLoader loader, int fontSize, const tess::Color3B& colour) {
-    std::string text = breakLongWords(shown::bounded(message), fontSize, width * kTextShare - kLineSlack);
+    const std::string text = breakLongWords(shown::bounded(message), fontSize, width * kTextShare - kLineSlack);
     UITemplateLayout* row = textRow(width, textHeight, text, loader, fontSize, colour);
     if (row == nullptr) {
         return;
-    }
-    const float room = static_cast<float>(box->getMaxListHeight()) - firstHeight - lastHeight;
-    if (room > 0 && shownHeight(row) > room) {
-        text = cutToRoom(text, width, textHeight, loader, fontSize, colour, room);
-        row = textRow(width, textHeight, text, loader, fontSize, colour);
     }
     box->pushbackItem(UIUtils::createLayout(tess::Size(width, firstHeight)));
     box->pushbackItem(row);
@@ -228,8 +209,7 @@ void showConfirmBox(const std::string& message, tess::Node* parent, const Button
     box->setRightButtonTextColor(PopListView::kButtonTitleColor);
     box->setButtonTextSize(static_cast<int>(app_size_large));
     box->refreshLayout();
-    box->setName(kBoxName);
-    (parent ? parent : scene)->addChild(box, kConfirmZOrder);
+    putOnStage(box, parent ? parent : scene, kConfirmZOrder);
 }
 
 } // namespace
@@ -254,8 +234,7 @@ void showMessageBox(const std::string& message, const std::string& title,
     box->addmonitorRemoveEvent(callback);
     box->setOnlyTells(true);
     box->refreshLayout();
-    box->setName(kBoxName);
-    scene->addChild(box, kMessageZOrder);
+    putOnStage(box, scene, kMessageZOrder);
     tess::log("PopListView: message box \"%s\"", shown::bounded(text).c_str());
 }
 
@@ -283,11 +262,10 @@ void showMessageBox2(const std::string& message, const std::string& title, tess:
     box->addmonitorRemoveEvent(callback);
     box->setOnlyTells(true);
     box->refreshLayout();
-    box->setName(kBoxName);
     const tess::Size size = target->getContentSize();
     box->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
     box->setPosition(tess::Vec2(size.width / 2, size.height / 2 + kParentLift));
-    target->addChild(box, kMessageZOrder);
+    putOnStage(box, target, kMessageZOrder);
     tess::log("PopListView: message box \"%s\"", shown::bounded(text).c_str());
 }
 
@@ -313,8 +291,7 @@ PopListView* showMessageBox3(const std::string& message, const std::string& titl
     box->setButtonTextSize(static_cast<int>(app_size_large));
     box->setButtonTextColor(PopListView::kButtonTitleColor);
     box->refreshLayout();
-    box->setName(kBoxName);
-    scene->addChild(box, kConfirmZOrder);
+    putOnStage(box, scene, kConfirmZOrder);
     return box;
 }
 
@@ -338,8 +315,7 @@ void showMessageBox4(const std::string& message, const std::string& title, const
     // Its button acts only when it has a callback: without one it tells.
     box->setOnlyTells(!callback);
     box->refreshLayout();
-    box->setName(kBoxName);
-    scene->addChild(box, kMessageZOrder);
+    putOnStage(box, scene, kMessageZOrder);
 }
 
 void showOKCancelBox(const std::string& message, const std::string& /*title*/, tess::Node* parent,

@@ -1,8 +1,9 @@
 #include "app/widgets/TopBar.h"
-#include "app/common/ShownText.h"
-
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/Log.h"
+
+#include <algorithm>
 
 using tess::ui::Text;
 using tess::ui::Widget;
@@ -37,18 +38,40 @@ bool TopBar::init() {
 }
 
 void TopBar::loadLayout(std::string title) {
-    m_title = Text::create(shown::bounded(title), FONT_Regular, app_size_large);
+    m_title = Text::create("", FONT_Regular, app_size_large);
     if (!m_title) {
         return;
     }
     const tess::Size size = getContentSize();
     m_title->setPosition(tess::Vec2(size.width / 2, size.height / 2));
     addChild(m_title);
+    m_titleWhole = title;
+    fitTitle();
 }
 
 void TopBar::setTitle(std::string text) {
     TESS_CHECK(m_title != nullptr, "TopBar::setTitle needs a bar made by createLayout");
-    m_title->setString(shown::bounded(text));
+    m_titleWhole = text;
+    fitTitle();
+}
+
+void TopBar::fitTitle() {
+    if (!m_title) {
+        return;
+    }
+    const float width = getContentSize().width;
+    const float gap = static_cast<float>(UI_MARGIN) / 2;
+    float left = static_cast<float>(UI_MARGIN);
+    float right = width - static_cast<float>(UI_MARGIN);
+    if (m_leftButton) {
+        left = std::max(left, m_leftButton->getBoundingBox().getMaxX() + gap);
+    }
+    if (m_rightButton) {
+        right = std::min(right, m_rightButton->getBoundingBox().getMinX() - gap);
+    }
+    // The title stays centred: its room is twice the nearer end's distance.
+    const float centre = m_title->getPositionX();
+    UIUtils::showFitted(m_title, m_titleWhole, std::max(0.0f, 2 * std::min(centre - left, right - centre)));
 }
 
 void TopBar::placeEndWidget(Widget*& slot, Widget* widget, bool right, tess::Size offset) {
@@ -57,6 +80,7 @@ void TopBar::placeEndWidget(Widget*& slot, Widget* widget, bool right, tess::Siz
     }
     slot = widget;
     if (!widget) {
+        fitTitle();
         return;
     }
     widget->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
@@ -65,6 +89,7 @@ void TopBar::placeEndWidget(Widget*& slot, Widget* widget, bool right, tess::Siz
     const float x = right ? size.width - UI_MARGIN - half + offset.width : UI_MARGIN + half + offset.width;
     widget->setPosition(tess::Vec2(x, size.height / 2 + offset.height));
     addChild(widget);
+    fitTitle();
 }
 
 void TopBar::addRightButtion(Widget* widget, tess::Size offset) {

@@ -6,6 +6,9 @@
 // as a rule the back button at the left and an action button at the right.
 // An end widget sits UI_MARGIN from the bar's edge, vertically centred,
 // moved by the offset it was added with; adding another replaces it.
+// The title (often a name from outside: a hub's, a camera's) is cut with
+// "..." to the room the end widgets leave it about the centre, shown or
+// hidden, and fitted again whenever the title or an end widget changes.
 //
 // The bar owns its title and end widgets through the node tree; the
 // members are plain pointers. Main thread only. create gives null when the
@@ -53,8 +56,12 @@ private:
     // Removes the widget held in slot, stores the new one and places it at
     // x (before the offset).
     void placeEndWidget(tess::ui::Widget*& slot, tess::ui::Widget* widget, bool right, tess::Size offset);
+    // Shows m_titleWhole cut to the width the end widgets leave about the
+    // bar's centre.
+    void fitTitle();
 
     tess::ui::Text* m_title = nullptr;         // children of the bar
     tess::ui::Widget* m_rightButton = nullptr;
     tess::ui::Widget* m_leftButton = nullptr;
+    std::string m_titleWhole; // what the title was given
 };

@@ -1,5 +1,4 @@
 #include "app/widgets/UIEditCellButton.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -25,6 +24,7 @@ const char* const kInputBox = "login_input_box.png";
 const char* const kArrowName = "arrow";
 constexpr unsigned char kLineOpacity = 100;
 constexpr unsigned char kGreyValueOpacity = 100;
+constexpr float kValueInset = 5; // of a value inside its input box
 } // namespace
 
 // ---- creation ----
@@ -114,8 +114,8 @@ void UIEditCellButton::makeRowButton(tess::Size size) {
 }
 
 tess::ui::Text* UIEditCellButton::addText(tess::Node* parent, const std::string& text, float fontSize,
-                                          const tess::Vec2& position, const tess::Vec2& anchor) {
-    tess::ui::Text* widget = tess::ui::Text::create(shown::bounded(text), FONT_Regular, fontSize);
+                                          const tess::Vec2& position, const tess::Vec2& anchor, float room) {
+    tess::ui::Text* widget = UIUtils::createFittedText(text, fontSize, room);
     if (widget == nullptr || parent == nullptr) {
         return nullptr;
     }
@@ -165,9 +165,7 @@ void UIEditCellButton::fitTexts() {
     if (m_fitRight < 0) {
         return;
     }
-    if (m_textName) m_textName->setString(shown::bounded(m_nameWhole));
-    if (m_textValue) m_textValue->setString(shown::bounded(m_valueWhole));
-    UIUtils::fitNameAndValue(m_textName, m_textValue, m_fitLeft, m_fitRight, static_cast<float>(UI_MARGIN) / 2);
+    UIUtils::showNameAndValue(m_textName, m_nameWhole, m_textValue, m_valueWhole, m_fitLeft, m_fitRight);
 }
 
 namespace {
@@ -198,15 +196,17 @@ void UIEditCellButton::loadValueRow(tess::Size size, const std::string& name, co
     if (showArrow) {
         arrow = addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
     }
-    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
+    const float end = shortOfArrow(size.width - 2.5f * margin, arrow);
+    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle,
+                         end - margin);
     if (m_textName) m_textName->setTextColor(AppFontColor4B);
     m_textValue = addText(m_button, value, app_size_large - 4,
-                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle);
+                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle, end - margin);
     if (m_textValue) {
         m_textValue->setTextColor(AppFontGrayColor4B);
         m_textValue->setOpacity(kGreyValueOpacity);
     }
-    keepWithin(name, value, margin, shortOfArrow(size.width - 2.5f * margin, arrow));
+    keepWithin(name, value, margin, end);
     if (bottomLine) {
         addBottomLine(size);
     }
@@ -218,10 +218,12 @@ void UIEditCellButton::loadLayout7(tess::Size size, std::string name, std::strin
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
     const float margin = static_cast<float>(UI_MARGIN);
-    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
+    // Until the arrow is placed the texts have the row less its margins.
+    const float rowRoom = size.width - 3.5f * margin;
+    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle, rowRoom);
     if (m_textName) m_textName->setTextColor(AppFontColor4B);
     m_textValue = addText(m_button, value, app_size_large - 4,
-                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle);
+                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle, rowRoom);
     if (m_textValue) m_textValue->setTextColor(AppFontGrayColor4B);
     tess::ui::ImageView* arrow =
         addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
@@ -243,13 +245,18 @@ void UIEditCellButton::loadLayout2(tess::Size size, std::string icon, std::strin
     const float iconWidth = image ? image->getContentSize().width : 0.0f;
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
-    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
-    tess::ui::Text* title =
-        addText(m_button, name, app_size_large, tess::Vec2(margin + iconWidth + 5, button.height / 2), kLeftMiddle);
+    tess::ui::ImageView* arrow =
+        addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    const float end = shortOfArrow(button.width, arrow);
+    const float titleLeft = margin + iconWidth + 5;
+    tess::ui::Text* title = addText(m_button, name, app_size_large, tess::Vec2(titleLeft, button.height / 2),
+                                    kLeftMiddle, end - titleLeft);
     const float nameWidth = title ? title->getContentSize().width : 0.0f;
     if (title) title->setTextColor(AppFontBlackColor4B);
-    m_textValue = addText(m_button, value, app_size_large,
-                          tess::Vec2(margin + iconWidth + 5 + nameWidth + 15, button.height / 2), kLeftMiddle);
+    const float valueLeft = titleLeft + nameWidth + 15;
+    m_valueRoom = std::max(0.0f, end - valueLeft);
+    m_textValue = addText(m_button, value, app_size_large, tess::Vec2(valueLeft, button.height / 2), kLeftMiddle,
+                          m_valueRoom);
     m_valueWhole = value;
     if (m_textValue) m_textValue->setTextColor(AppFontBlackColor4B);
 }
@@ -268,8 +275,10 @@ void UIEditCellButton::loadLayout4(tess::Size size, std::string icon, std::strin
     tess::ui::ImageView* arrow =
         addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
     const float labelLeft = 2 * margin + 44;
-    m_textName = addText(m_button, label, app_size_large, tess::Vec2(labelLeft, button.height / 2), kLeftMiddle);
-    keepWithin(label, "", labelLeft, shortOfArrow(button.width, arrow));
+    const float end = shortOfArrow(button.width, arrow);
+    m_textName = addText(m_button, label, app_size_large, tess::Vec2(labelLeft, button.height / 2), kLeftMiddle,
+                         end - labelLeft);
+    keepWithin(label, "", labelLeft, end);
     // In the text colour: a row that opens a page is not an empty field,
     // whose placeholder is the one grey text of a form.
     if (m_textName) m_textName->setTextColor(AppFontColor4B);
@@ -283,9 +292,12 @@ void UIEditCellButton::loadLayout6(tess::Size size, std::string icon, std::strin
     addImage(this, icon, kLeftMiddle, tess::Vec2(margin, size.height / 2));
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
-    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
-    tess::ui::Text* title =
-        addText(m_button, label, app_size_large, tess::Vec2(margin + 65, button.height / 2), kLeftMiddle);
+    tess::ui::ImageView* arrow =
+        addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    // A person's name (the Accounts list) stops short of the arrow.
+    const float labelLeft = margin + 65;
+    tess::ui::Text* title = addText(m_button, label, app_size_large, tess::Vec2(labelLeft, button.height / 2),
+                                    kLeftMiddle, shortOfArrow(button.width, arrow) - labelLeft);
     if (title) title->setTextColor(AppFontColor4B);
 }
 
@@ -297,7 +309,10 @@ void UIEditCellButton::loadLayout5(tess::Size size, std::string icon, std::strin
     addImage(this, icon, kLeftMiddle, tess::Vec2(margin, size.height / 2));
     makeRowButton(size);
     const tess::Size button = m_button ? m_button->getContentSize() : size;
-    m_textValue = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 10, button.height / 2), kLeftMiddle);
+    const float labelLeft = 2 * margin + 10;
+    m_valueRoom = std::max(0.0f, button.width - margin - labelLeft);
+    m_textValue =
+        addText(m_button, label, app_size_large, tess::Vec2(labelLeft, button.height / 2), kLeftMiddle, m_valueRoom);
     m_valueWhole = label;
     if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
 }
@@ -312,7 +327,9 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
     startLayout(size);
     const float width = size.width;
     const float height = size.height;
-    m_textName = addText(this, name, app_size_small, tess::Vec2(0, 0.8f * height), kLeftMiddle);
+    const float nameLeft = narrow ? 0.05f * width : 0.0f;
+    m_textName =
+        addText(this, name, app_size_small, tess::Vec2(0, 0.8f * height), kLeftMiddle, width - 2 * nameLeft);
     m_nameWhole = name;
     if (m_textName) m_textName->setTextColor(tess::Color4B::WHITE);
     m_button = tess::ui::Button::create(kInputBox, "", "", TextureResType::LOCAL);
@@ -340,7 +357,10 @@ void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string
         clip->setClippingType(tess::ui::Layout::ClippingType::STENCIL);
         clip->setClippingEnabled(true);
         m_button->addChild(clip);
-        m_textValue = addText(clip, value, app_size_small, tess::Vec2(5, button.height / 2), kLeftMiddle);
+        // The value is cut with "..." inside the clip, never by its edge.
+        m_valueRoom = std::max(0.0f, clip->getContentSize().width - 2 * kValueInset);
+        m_textValue = addText(clip, value, app_size_small, tess::Vec2(kValueInset, button.height / 2), kLeftMiddle,
+                              m_valueRoom);
         m_valueWhole = value;
         if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
     }
@@ -358,7 +378,7 @@ void UIEditCellButton::setTextName(std::string text) {
         return;
     }
     m_nameWhole = text;
-    m_textName->setString(shown::bounded(text));
+    UIUtils::showFitted(m_textName, text, -1);
     fitTexts();
 }
 void UIEditCellButton::setTextNameSize(int size) {
@@ -373,7 +393,7 @@ void UIEditCellButton::setTextValue(std::string text) {
         return;
     }
     m_valueWhole = text;
-    m_textValue->setString(shown::bounded(text));
+    UIUtils::showFitted(m_textValue, text, m_fitRight < 0 ? m_valueRoom : -1);
     fitTexts();
 }
 void UIEditCellButton::setTextValueSize(int size) {

@@ -124,8 +124,10 @@ protected:
     void loadValueRow(tess::Size size, const std::string& name, const std::string& value, const Callback& callback,
                       bool showArrow, bool bottomLine);
     void makeRowButton(tess::Size size);
+    // A text from outside, cut with "..." to room, the width its place
+    // leaves it beside the row's other parts.
     tess::ui::Text* addText(tess::Node* parent, const std::string& text, float fontSize, const tess::Vec2& position,
-                            const tess::Vec2& anchor);
+                            const tess::Vec2& anchor, float room);
     tess::ui::ImageView* addImage(tess::Node* parent, const std::string& file, const tess::Vec2& anchor,
                                   const tess::Vec2& position);
     void addBottomLine(tess::Size size);
@@ -151,4 +153,5 @@ protected:
     std::string m_valueWhole;
     float m_fitLeft = 0.0f;   // where the name starts, on the row button
     float m_fitRight = -1.0f; // where the value (or the name) must end; < 0: not fitted
+    float m_valueRoom = -1.0f; // the value's own room on the looks that fit it alone
 };

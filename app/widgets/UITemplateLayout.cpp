@@ -4,11 +4,13 @@
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
 #include "app/widgets/HairLine.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 constexpr float kWrapFraction = 0.9f;
@@ -103,6 +105,25 @@ void UITemplateLayout::loadTwoLabels(tess::Size size, const std::string& left, c
                             tess::Vec2(leftX, size.height * 0.5f));
     m_rightLabel = makeLabel(right, fontSize, tess::Vec2(1, 0.5f), tess::Color4B::WHITE,
                              tess::Vec2(rightX, size.height * 0.5f));
+    m_leftWhole = left;
+    m_rightWhole = right;
+    m_pairLeft = leftX;
+    m_pairRight = rightX;
+    fitPair();
+}
+
+void UITemplateLayout::fitPair() {
+    if (m_pairRight < 0) {
+        return;
+    }
+    UIUtils::showNameAndValue(m_leftLabel, m_leftWhole, m_rightLabel, m_rightWhole, m_pairLeft, m_pairRight);
+}
+
+void UITemplateLayout::showOnLabel(CustomText* label, const std::string& whole, float room) {
+    // A wrapped label keeps the text whole inside its area; a one-line one
+    // is cut to its room.
+    const bool oneLine = label != nullptr && label->isIgnoreContentAdaptWithSize();
+    UIUtils::showFitted(label, whole, oneLine ? room : -1);
 }
 
 // ---- two-label loaders ----
@@ -129,6 +150,7 @@ void UITemplateLayout::loadCenterText(const std::string& text, int fontSize,
         return;
     }
     m_centerLabel = label;
+    m_centerRoom = wrapLimit;
     label->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
     label->setTextColor(color);
     if (label->getContentSize().width > wrapLimit) {
@@ -167,12 +189,15 @@ void UITemplateLayout::loadTitleLayout(tess::Size /*size*/, std::string title, s
     const float width = WINSIZE.width;
     setContentSize(tess::Size(width, static_cast<float>(kTitleRowHeight)));
     setAnchorPoint(tess::Vec2::ZERO);
-    m_centerLabel = CustomText::create(shown::bounded(title), FONT_Regular, static_cast<int>(app_size_large));
+    // Title and subtitle are one line each, centred between the margins.
+    m_centerRoom = width - 2.0f * static_cast<float>(UI_MARGIN);
+    m_centerLabel = CustomText::create("", FONT_Regular, static_cast<int>(app_size_large));
     if (m_centerLabel != nullptr) {
+        UIUtils::showFitted(m_centerLabel, title, m_centerRoom);
         m_centerLabel->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
         m_centerLabel->setTextColor(tess::Color4B::BLUE);
     }
-    tess::ui::Text* sub = tess::ui::Text::create(shown::bounded(subtitle), FONT_Regular, app_size_small);
+    tess::ui::Text* sub = UIUtils::createFittedText(subtitle, app_size_small, m_centerRoom);
     if (sub != nullptr) {
         sub->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
         sub->setTextColor(tess::Color4B::WHITE);
@@ -196,6 +221,8 @@ void UITemplateLayout::loadLeftTitleLayout(tess::Size size, std::string text, bo
         return;
     }
     m_leftLabel = label;
+    m_leftWhole = text;
+    m_leftRoom = kUnderlineFraction * size.width;
     label->setAnchorPoint(tess::Vec2(0, 0.5f));
     label->setTextColor(tess::Color4B::WHITE);
     const float natural = label->getContentSize().width;
@@ -228,6 +255,8 @@ void UITemplateLayout::loadLeftText(tess::Size size, const std::string& text, in
         return;
     }
     m_leftLabel = label;
+    m_leftWhole = text;
+    m_leftRoom = wrapLimit;
     label->setAnchorPoint(tess::Vec2(0, 0.5f));
     label->setTextColor(color);
     if (alwaysWrap || label->getContentSize().width > wrapLimit) {
@@ -278,6 +307,8 @@ void UITemplateLayout::loadLeftTagLayout(tess::Size size, const std::string& tag
         return;
     }
     m_leftLabel = label;
+    m_leftWhole = text;
+    m_leftRoom = kTagWrapFraction * size.width;
     label->setAnchorPoint(tess::Vec2(0, 0.5f));
     label->setTextColor(tess::Color4B::WHITE);
     const float natural = label->getContentSize().width;
@@ -303,19 +334,31 @@ void UITemplateLayout::showCallback(tess::Ref* /*sender*/) {}
 // ---- label access ----
 
 void UITemplateLayout::setLeftLabel(std::string text) {
-    if (m_leftLabel) m_leftLabel->setString(shown::bounded(text));
+    if (m_leftLabel == nullptr) {
+        return;
+    }
+    m_leftWhole = std::move(text);
+    if (m_pairRight >= 0) {
+        fitPair();
+    } else {
+        showOnLabel(m_leftLabel, m_leftWhole, m_leftRoom);
+    }
 }
 void UITemplateLayout::setCenterLabel(std::string text) {
-    if (m_centerLabel) m_centerLabel->setString(shown::bounded(text));
+    showOnLabel(m_centerLabel, text, m_centerRoom);
 }
 void UITemplateLayout::setRightLabel(std::string text) {
-    if (m_rightLabel) m_rightLabel->setString(shown::bounded(text));
+    if (m_rightLabel == nullptr) {
+        return;
+    }
+    m_rightWhole = std::move(text);
+    fitPair();
 }
 std::string UITemplateLayout::getLeftLabel() {
-    return m_leftLabel ? m_leftLabel->getString() : std::string();
+    return m_leftLabel ? m_leftWhole : std::string();
 }
 std::string UITemplateLayout::getRightLabel() {
-    return m_rightLabel ? m_rightLabel->getString() : std::string();
+    return m_rightLabel ? m_rightWhole : std::string();
 }
 void UITemplateLayout::setLeftLabelColor(tess::Color4B color) {
     if (m_leftLabel) m_leftLabel->setTextColor(color);

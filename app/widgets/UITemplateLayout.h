@@ -101,9 +101,22 @@ protected:
                           const tess::Color4B& color, const tess::Vec2& position);
     // Wraps the label at 0.9 of the row's width and gives the row its height.
     void wrapLabel(CustomText* label);
+    // The two-label rows: the whole texts again, fitted so that neither
+    // runs over the other or past the row's ends.
+    void fitPair();
+    // A text from outside on a one-text label: cut to room with "..." on a
+    // one-line label, whole on a wrapped one (it wraps inside its area).
+    static void showOnLabel(CustomText* label, const std::string& whole, float room);
 
     CustomText* m_leftLabel = nullptr;   // non-owning
     CustomText* m_centerLabel = nullptr; // non-owning
     CustomText* m_rightLabel = nullptr;  // non-owning
     tess::ui::Button* m_button = nullptr; // non-owning
+    // What the left and right labels were given, whole.
+    std::string m_leftWhole;
+    std::string m_rightWhole;
+    float m_pairLeft = 0.0f;    // where the two-label row's texts may stand
+    float m_pairRight = -1.0f;  // < 0: not a two-label row
+    float m_leftRoom = -1.0f;   // a one-line left label's room
+    float m_centerRoom = -1.0f; // a one-line centred label's room
 };

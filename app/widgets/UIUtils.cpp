@@ -153,6 +153,52 @@ void UIUtils::fitTextToWidth(tess::ui::Text* text, float width) {
                     kDots);
 }
 
+void UIUtils::showFitted(tess::ui::Text* text, const std::string& whole, float room) {
+    if (text == nullptr) {
+        return;
+    }
+    text->setString(shown::bounded(whole));
+    if (room >= 0) {
+        fitTextToWidth(text, room);
+    }
+}
+
+bool UIUtils::wrapsWithin(tess::ui::Text* text, tess::Size area) {
+    if (text == nullptr) {
+        return false;
+    }
+    tess::Label* probe = tess::Label::createWithTTF(text->getString(), text->getFontName(), text->getFontSize(),
+                                                    tess::Size(area.width, 0));
+    if (probe == nullptr || probe->getContentSize().height > area.height) {
+        return false;
+    }
+    const std::vector<float>& lines = probe->getLineWidths();
+    return std::all_of(lines.begin(), lines.end(), [&](float width) { return width <= area.width; });
+}
+
+void UIUtils::showWrappedOrFitted(tess::ui::Text* text, const std::string& whole, tess::Size area) {
+    if (text == nullptr) {
+        return;
+    }
+    text->setString(shown::bounded(whole));
+    if (!wrapsWithin(text, area)) {
+        fitTextToWidth(text, area.width);
+    }
+}
+
+void UIUtils::showNameAndValue(tess::ui::Text* name, const std::string& nameWhole, tess::ui::Text* value,
+                               const std::string& valueWhole, float nameLeft, float valueRight) {
+    showFitted(name, nameWhole, -1);
+    showFitted(value, valueWhole, -1);
+    fitNameAndValue(name, value, nameLeft, valueRight, static_cast<float>(UI_MARGIN) / 2);
+}
+
+tess::ui::Text* UIUtils::createFittedText(const std::string& whole, float fontSize, float room) {
+    tess::ui::Text* text = tess::ui::Text::create("", FONT_Regular, fontSize);
+    showFitted(text, whole, room);
+    return text;
+}
+
 void UIUtils::fitNameAndValue(tess::ui::Text* name, tess::ui::Text* value, float nameLeft, float valueRight,
                               float gap) {
     const float room = std::max(0.0f, valueRight - nameLeft);

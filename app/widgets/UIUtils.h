@@ -41,6 +41,24 @@ public:
     // "...", until it is at most width wide in its own font; a text that
     // fits is left as it is. For a text from outside kept inside its row.
     static void fitTextToWidth(tess::ui::Text* text, float width);
+    // How a text from outside (a name, a server's value) goes on a label:
+    // bounded first, then cut with "..." to at most room wide in the
+    // label's own font. room is what the label's place leaves beside its
+    // neighbours; a room below 0 leaves the text at the bound.
+    static void showFitted(tess::ui::Text* text, const std::string& whole, float room);
+    // Whether the text's string, wrapped at the area's width, keeps inside
+    // the area (no word wider than it, no more lines than it holds).
+    [[nodiscard]] static bool wrapsWithin(tess::ui::Text* text, tess::Size area);
+    // A text from outside in a text area of its own: shown whole (bounded)
+    // when it wraps inside the area, else as one line fitted to its width.
+    static void showWrappedOrFitted(tess::ui::Text* text, const std::string& whole, tess::Size area);
+    // A row's name and value from outside, shown whole again (bounded) and
+    // fitted between nameLeft and valueRight, half a margin apart.
+    static void showNameAndValue(tess::ui::Text* name, const std::string& nameWhole, tess::ui::Text* value,
+                                 const std::string& valueWhole, float nameLeft, float valueRight);
+    // A text in the interface font at fontSize showing whole fitted to
+    // room (null when it cannot be made).
+    [[nodiscard]] static tess::ui::Text* createFittedText(const std::string& whole, float fontSize, float room);
     // A row's name, left-aligned at nameLeft, and its value, right-aligned
     // at valueRight, fitted so that neither runs over the other: the name
     // keeps at least half of the room when the value is wider.

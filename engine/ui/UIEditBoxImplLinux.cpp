@@ -42,9 +42,6 @@ constexpr char32_t kPasswordMaskCodePoint = 0x2022;
 constexpr size_t kWidthCacheLimit = 4096;
 // Copies of a character measured together to find its advance.
 constexpr int kAdvanceSampleRun = 16;
-// A text up to this many fields wide is drawn whole; a wider one only
-// around the part in view.
-constexpr float kWholeTextFields = 4.0f;
 const Color4F kSelectionColor(0.20f, 0.48f, 0.95f, 0.45f);
 
 // The live fields, for Tab to move between them.
@@ -1103,17 +1100,23 @@ void EditBoxImplLinux::updateLayout() {
             _scrollX = caretX;
         }
         _scrollX = std::max(0.0f, std::min(_scrollX, textWidth - room));
+        // The scrolled text starts at a character's edge: the first one in
+        // sight is whole, never cut by the field's left edge. The caret (on
+        // an edge itself, at or after the old scroll) stays in sight.
+        _scrollX = *std::lower_bound(offsets.begin(), offsets.end(), _scrollX);
     }
-    // A text much wider than the field is drawn only around what shows: a
-    // label of the whole would cost a picture too wide to draw at all.
+    // Only the characters wholly inside the text area are drawn, so that
+    // neither edge shows part of one (and a text much wider than the field
+    // costs no picture wider than the field).
+    const float area = std::max(0.0f, _fieldSize.width - 2.0f * kTextInset);
     size_t first = 0;
     size_t last = _text.size();
-    if (textWidth > kWholeTextFields * std::max(room, 1.0f)) {
-        const float from = _scrollX - room;
-        const float to = _scrollX + 2.0f * room;
-        first = static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), from) - offsets.begin());
-        first = first > 0 ? first - 1 : 0;
-        last = static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), to) - offsets.begin());
+    if (textWidth > area) {
+        first = static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), _scrollX) - offsets.begin());
+        last = static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), _scrollX + area) -
+                                   offsets.begin());
+        last = last > 0 ? last - 1 : 0;
+        first = std::min(first, _text.size());
         last = std::min(std::max(last, first), _text.size());
     }
     const std::string shown = shownRun(first, last);

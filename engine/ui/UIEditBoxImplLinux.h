@@ -10,7 +10,9 @@
 // come from the fonts fontconfig ranks next, so Japanese and Chinese always
 // show. A size of -1 is two thirds of the field's height. While it edits, it shows a
 // caret blinking every half second and the selection behind the text;
-// text wider than the field scrolls to keep the caret in sight. Text,
+// text wider than the field scrolls to keep the caret in sight, by whole
+// characters: only characters wholly inside the field are drawn, so its
+// edges never cut one. Text,
 // caret and selection keep a margin of kTextInset from the field's left
 // and right edges, as a desktop text field does. In
 // password mode every character shows as a bullet; the real text is only

@@ -1,5 +1,4 @@
 #include "app/hub/screens/HubListItem.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -7,7 +6,9 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 HubListItem* HubListItem::create(tess::Size size) {
     auto* row = new (std::nothrow) HubListItem();
@@ -62,36 +63,33 @@ bool HubListItem::init(tess::Size size) {
 }
 
 void HubListItem::setName(std::string& name) {
-    if (m_nameText != nullptr) {
-        m_nameText->setString(shown::bounded(name));
-    }
+    m_name = name;
+    fitTexts();
 }
 
 void HubListItem::setStatus(std::string status) {
-    if (m_statusText != nullptr) {
-        m_statusText->setString(shown::bounded(status));
-    }
+    m_status = std::move(status);
+    fitTexts();
 }
 
 void HubListItem::setTypeString(std::string type) {
-    if (m_typeText == nullptr) {
-        return;
-    }
-    m_typeText->setString(shown::bounded(type));
-    fitName();
-    const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
-    m_typeText->setPositionX(static_cast<float>(UI_MARGIN) + kNameOffset + nameWidth + kTypeGap);
+    m_type = std::move(type);
+    fitTexts();
 }
 
-void HubListItem::fitName() {
-    if (m_nameText == nullptr || m_typeText == nullptr) {
-        return;
-    }
+void HubListItem::fitTexts() {
     const float nameLeft = static_cast<float>(UI_MARGIN) + kNameOffset;
-    const float statusLeft = getContentSize().width - static_cast<float>(UI_MARGIN) - kStatusRoom;
-    const float room = statusLeft - nameLeft - kTypeGap - m_typeText->getContentSize().width;
-    if (room > 0 && m_nameText->getContentSize().width > room) {
-        m_nameText->setString(UIUtils::cutStrByLength(m_nameText->getString(), FONT_Regular,
-                                                      static_cast<int>(app_size_large), room));
+    const float right = getContentSize().width - static_cast<float>(UI_MARGIN);
+    UIUtils::showFitted(m_statusText, m_status, kStatusRoom);
+    // Name and type share what the status word leaves; the type (an
+    // address) takes at most half of it.
+    const float room = std::max(0.0f, right - kStatusRoom - nameLeft);
+    UIUtils::showFitted(m_typeText, m_type, room / 2);
+    const bool haveType = m_typeText != nullptr && !m_type.empty();
+    const float typeWidth = haveType ? m_typeText->getContentSize().width + kTypeGap : 0.0f;
+    UIUtils::showFitted(m_nameText, m_name, std::max(0.0f, room - typeWidth));
+    if (m_typeText != nullptr) {
+        const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
+        m_typeText->setPositionX(nameLeft + nameWidth + kTypeGap);
     }
 }

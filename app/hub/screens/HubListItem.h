@@ -20,8 +20,8 @@ public:
     static constexpr float kNameOffset = 64;   // from UI_MARGIN to the name
     static constexpr float kTypeGap = 10;      // from the name to the type
     static constexpr unsigned char kLineOpacity = 100;
-    // Kept clear at the right for the status word: a name that would run
-    // into it is cut with "..." so that name and type end before it.
+    // Kept at the right for the status word (cut to it with "..."): name
+    // and type end before it, cut with "..." when they would run into it.
     static constexpr float kStatusRoom = 120;
 
     [[nodiscard]] static HubListItem* create(tess::Size size);
@@ -44,9 +44,13 @@ protected:
     HubListItem() = default;
 
 private:
-    void fitName();
+    // Shows the three texts given, each fitted to its room.
+    void fitTexts();
 
     tess::ui::Text* m_nameText = nullptr;   // children of the row
     tess::ui::Text* m_statusText = nullptr;
     tess::ui::Text* m_typeText = nullptr;
+    std::string m_name; // what the texts were given, whole
+    std::string m_status;
+    std::string m_type;
 };

@@ -1,7 +1,7 @@
 #include "app/zwave/security/SecurityItem.h"
-#include "app/common/ShownText.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/base/CreateAutoreleased.h"
 
@@ -11,8 +11,13 @@ constexpr float kBlinkSeconds = 0.5f;
 constexpr float kSlideSeconds = 0.5f;
 constexpr uint8_t kOpaque = 255;
 
-tess::ui::Text* makeLine(const std::string& text, float size, tess::Vec2 position) {
-    tess::ui::Text* line = tess::ui::Text::create(shown::bounded(text), FONT_Regular, size);
+// A tile's line is centred with half a margin kept at each side.
+float lineRoom(const tess::Node* tile) {
+    return tile->getContentSize().width - static_cast<float>(UI_MARGIN);
+}
+
+tess::ui::Text* makeLine(const std::string& text, float size, tess::Vec2 position, float room) {
+    tess::ui::Text* line = UIUtils::createFittedText(text, size, room);
     if (line != nullptr) {
         line->setTextColor(AppFontColor4B);
         line->setPosition(position);
@@ -53,10 +58,10 @@ bool SecurityItem::init(tess::Size size, tess::Color3B background, const std::st
         addChild(m_arrow);
     }
     if (!text2.empty()) {
-        m_text1 = makeLine(text1, app_size_small, tess::Vec2(size.width / 2, 0.3f * size.height));
-        m_text2 = makeLine(text2, app_size_small, tess::Vec2(size.width / 2, 0.15f * size.height));
+        m_text1 = makeLine(text1, app_size_small, tess::Vec2(size.width / 2, 0.3f * size.height), lineRoom(this));
+        m_text2 = makeLine(text2, app_size_small, tess::Vec2(size.width / 2, 0.15f * size.height), lineRoom(this));
     } else if (!text1.empty()) {
-        m_text1 = makeLine(text1, app_size_large, tess::Vec2(size.width / 2, 0.1f * size.height));
+        m_text1 = makeLine(text1, app_size_large, tess::Vec2(size.width / 2, 0.1f * size.height), lineRoom(this));
     }
     for (tess::ui::Text* line : {m_text1, m_text2}) {
         if (line != nullptr) {
@@ -82,15 +87,11 @@ void SecurityItem::setIconScale(float scale) {
 }
 
 void SecurityItem::updateText1(const std::string& text) {
-    if (m_text1 != nullptr) {
-        m_text1->setString(shown::bounded(text));
-    }
+    UIUtils::showFitted(m_text1, text, lineRoom(this));
 }
 
 void SecurityItem::updateText2(const std::string& text) {
-    if (m_text2 != nullptr) {
-        m_text2->setString(shown::bounded(text));
-    }
+    UIUtils::showFitted(m_text2, text, lineRoom(this));
 }
 
 void SecurityItem::blink(tess::Node* node) {

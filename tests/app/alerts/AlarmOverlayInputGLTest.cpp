@@ -21,6 +21,7 @@
 #include "engine/platform/GLView.h"
 #include "tests/app/alerts/AlertsTestSupport.h"
 #include "tests/app/cameramode/RecordingController.h"
+#include "tests/app/widgets/OpenPickList.h"
 #include "tests/support/SmoothStepPace.h"
 #include "tests/support/TempHome.h"
 
@@ -161,6 +162,28 @@ TEST_F(AlarmOverlayInputGLTest, ATapAnywhereRemovesItAndOkAsksForOneDisarm) {
         EXPECT_EQ(overlay(), nullptr) << "the overlay stays away";
         EXPECT_EQ(box(), nullptr);
     }
+}
+
+// The alarm over an editor's open device list: the disarm question stands
+// alone, the list gone, and OK disarms.
+TEST_F(AlarmOverlayInputGLTest, TheDisarmQuestionOverAnOpenPickListStandsClearOfIt) {
+    securityRequests().clear();
+    openPickList(30);
+    frames(2);
+    ASSERT_TRUE(pickListOpen());
+    AlarmHelp::ShowAlarm();
+    frames(2);
+    click(Vec2(40, 60));
+    ASSERT_NE(box(), nullptr);
+    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextSureToDisarm)));
+    EXPECT_FALSE(pickListOpen()) << "the list is gone";
+    EXPECT_EQ(viewsAcross(box()), "");
+    screenshot("alarm-disarm-question-over-a-pick-list");
+    clickOn(box()->getLeftButton());
+    frames(2);
+    EXPECT_EQ(securityRequests(), std::vector<std::string>{"disarm"});
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_FALSE(pickListOpen());
 }
 
 // While the alarm lasts (the raisers' flag on the account), only OK or the

@@ -1,5 +1,7 @@
 #include "app/camerasettings/CameraSettingRules.h"
 
+#include "app/camerasettings/CameraSettingView.h"
+
 #include "app/common/QelUtils.h"
 #include "tests/support/Paths.h"
 
@@ -355,4 +357,34 @@ TEST(CameraSettingRulesTest, PlanInForceAndOfferedSpaces) {
     }
     EXPECT_EQ(planLabelText("24 hours storage space"), "24 hours storage space");
     EXPECT_EQ(planLabelText("24 Hours Storage Space"), "24 Hours Storage Space");
+}
+
+// A save whose answer was lost is held by the record read back when the
+// record has its name and every parameter it wrote, as written.
+TEST(CameraSettingRules, TheRecordReadBackHoldsASaveWhenItHasItsNameAndEveryParameterItWrote) {
+    const std::string save =
+        R"({"cameraId":2001,"name":"Front door","http_port":0,"type":1,)"
+        R"("parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})";
+    struct Case {
+        const char* name;
+        std::string record; // the "info" of the answer to 35
+        bool holds;
+    } cases[] = {
+        {"as saved", R"({"name":"Front door","parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", true},
+        {"keys of its own beside, another port and type",
+         R"({"name":"Front door","http_port":80,"type":5,"parameters":"{\"firmware\":\"1.0\",\"has_audio\":0,\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40.0}"})", true},
+        {"another name", R"({"name":"Front gate","parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", false},
+        {"a switch as it was", R"({"name":"Front door","parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":false,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", false},
+        {"a switch as a number", R"({"name":"Front door","parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":1,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", false},
+        {"a parameter missing", R"({"name":"Front door","parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":true,\"motion_sensitivity\":40}"})", false},
+        {"a number as text", R"({"name":"Front door","parameters":"{\"has_audio\":\"0\",\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", false},
+        {"parameters that are not JSON", R"({"name":"Front door","parameters":"has_audio=0"})", false},
+        {"no parameters", R"({"name":"Front door"})", false},
+        {"no name", R"({"parameters":"{\"has_audio\":0,\"IsOvertrunCamera\":true,\"video_size\":\"1280:720\",\"motion_sensitivity\":40}"})", false},
+        {"not a record", R"([1,2])", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CameraSettingView::recordHoldsSave(save, QelUtils::getJsonFromString(c.record)), c.holds) << c.name;
+    }
+    EXPECT_FALSE(CameraSettingView::recordHoldsSave("not a save", QelUtils::getJsonFromString(cases[0].record)));
 }

@@ -17,6 +17,7 @@
 #include "app/widgets/CustomText.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
@@ -26,6 +27,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LostAnswer.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
@@ -461,11 +463,11 @@ TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTh
     EXPECT_EQ(middleType(), "Main");
 }
 
-// The link leaves the connection a request of "Done" went out on. The
-// device's mode, a question, ends at once with the "Cannot connect" box and
-// nothing half sent; the record itself may have been saved, so the page
-// waits for the sign-in again and then shows the record as the server has it.
-TEST_F(CameraSettingViewInputGLTest, ADoneWhoseAnswerWentWithTheConnectionEndsAtOnceOrShowsTheServersRecord) {
+// The link leaves the connection the device's mode question of "Done" went
+// out on: it ends at once with the "Cannot connect" box and nothing half
+// sent; a Done once connected again saves as ever. (A save whose own
+// answer is lost is read back: CameraSettingViewLostAnswerInputGLTest.)
+TEST_F(CameraSettingViewInputGLTest, ADoneWhoseDeviceModeQuestionWentWithTheConnectionEndsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
     qel::EventCustonListenerManager& bus = session.bus();
     uint64_t connection = 300;
@@ -486,64 +488,8 @@ TEST_F(CameraSettingViewInputGLTest, ADoneWhoseAnswerWentWithTheConnectionEndsAt
     clickDone();
     deliver(4, R"({"status":1,"mode":2})");
     expectLast(34, 0xFD, kCameraAddr);
-    const size_t saved = sent.size();
-    bus.leaveConnection(connection);
-    bus.enterConnection(++connection);
-    session.drain();
-    frames(2);
-    EXPECT_TRUE(busy()) << "the outcome is not known yet";
-    EXPECT_EQ(box(), nullptr);
-    EXPECT_EQ(sent.size(), saved);
-
-    session.push(FRAME_CMD_USER_RELOGIN, R"({"status":1})", FRAME_CMD_RES);
-    session.drain();
-    frames(2);
-    ASSERT_EQ(sent.size(), saved + 2) << "the plans and the record asked for again";
-    EXPECT_EQ(sent[saved].cmd, 131);
-    EXPECT_EQ(sent[saved + 1].cmd, 35);
-    strTag_Camera_Info held = settingsCamera(true);
-    held.name = "Porch at the back";
-    deliver(131, R"({"status":1,"list":[]})");
-    deliver(35, cameraRecordReply(held));
-    EXPECT_FALSE(busy());
-    EXPECT_EQ(box(), nullptr) << "no word of failure";
-    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
-    EXPECT_EQ(page()->getCameraInfo().name, "Porch at the back") << "the record as the server holds it";
-}
-
-// The same save past the overlay's 120 s (the clock stepped): the overlay
-// goes without a word, and the next sign-in still reads the record back.
-TEST_F(CameraSettingViewInputGLTest, ASaveWhoseAnswerWentWithTheConnectionIsReadBackPastTheOverlaysTime) {
-    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
-    qel::EventCustonListenerManager& bus = session.bus();
-    bus.enterConnection(501);
-    clickDone();
-    deliver(4, R"({"status":1,"mode":2})");
-    expectLast(34, 0xFD, kCameraAddr);
-    const size_t saved = sent.size();
-    bus.leaveConnection(501);
-    bus.enterConnection(502);
-    session.drain();
-    frames(2);
-    EXPECT_TRUE(busy());
-    for (int i = 0; i < 605; ++i) { // 121 s of frames, only the last drawn
-        idleTickOrFrame(*director, 200000, i == 604, [this](int64_t micros) { frame(micros); });
-        session.drain();
-    }
-    EXPECT_FALSE(busy()) << "gone at its time-out";
-    EXPECT_EQ(box(), nullptr) << "without saying the save failed";
-
-    session.push(FRAME_CMD_USER_RELOGIN, R"({"status":1})", FRAME_CMD_RES);
-    session.drain();
-    frames(2);
-    ASSERT_EQ(sent.size(), saved + 2) << "the plans and the record asked for again";
-    strTag_Camera_Info held = settingsCamera(true);
-    held.name = "Porch at the back";
-    deliver(131, R"({"status":1,"list":[]})");
-    deliver(35, cameraRecordReply(held));
-    EXPECT_FALSE(busy());
-    EXPECT_EQ(box(), nullptr);
-    EXPECT_EQ(page()->getCameraInfo().name, "Porch at the back") << "the record as the server holds it";
+    deliver(34, R"({"status":1})");
+    EXPECT_EQ(middleType(), "Main");
 }
 
 TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
@@ -1006,10 +952,200 @@ protected:
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         CameraSettingViewInputGLTest::TearDown();
     }
+    // Flips the switch of the list row titled title, scrolled into view.
+    void flipSwitch(const std::string& title) {
+        auto* row = findInTree<ItemSwitchButtonStd>(page()->getListView(),
+                                                    [&](ItemSwitchButtonStd* r) { return nodeShows(r, title); });
+        ASSERT_NE(row, nullptr) << title;
+        const bool before = row->getState();
+        scrollTo(row);
+        clickOn(row->getSwitch());
+        frames(2);
+        ASSERT_NE(row->getState(), before) << title;
+    }
+    // The page's sign that it waits to read whether its save was made.
+    bool checkingSignShown() const {
+        Node* sign = page() != nullptr ? page()->getChildByName("checking") : nullptr;
+        return sign != nullptr && sign->isVisible();
+    }
+    // The server's camera record, a save kept into it as the server keeps it.
+    static void keep(strTag_Camera_Info& record, const std::string& save) {
+        const MYJson::Value edit = QelUtils::getJsonFromString(save);
+        record.name = edit["name"].asString();
+        record.parameters = edit["parameters"].asString();
+    }
+    const lostanswer::Page stepped() {
+        return lostanswer::onTheRunningScene(session, [this](double seconds) { idle(seconds); }, [this] { frame(); });
+    }
+    size_t logged(const LogCapture& log, const std::string& line) const {
+        const std::vector<std::string> lines = log.lines();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    // The server's side of the saves: the camera's record it holds, which
+    // saves (counted from 1) it makes and answers, which reads of the
+    // record (35, counted from 1) it answers; the device is in camera mode.
+    struct Server {
+        strTag_Camera_Info held;
+        std::vector<std::string> saves; // the payloads of the saves (34) sent
+        int reads = 0;
+        std::function<bool(size_t)> makes = [](size_t) { return true; };
+        std::function<bool(size_t)> answersSave = [](size_t) { return false; };
+        std::function<bool(int)> answersRead = [](int) { return true; };
+    };
+    // The page opened on the camera, then the server answering as above.
+    void openAndServe(const strTag_Camera_Info& camera, Server& server, bool fromCameraMode = false) {
+        ASSERT_NO_FATAL_FAILURE(openSettings(camera, fromCameraMode));
+        server.held = camera;
+        asked.clear();
+        session.replyWith([this, &server](const RecordingSession::Frame& frame) -> std::optional<std::string> {
+            asked.push_back(frame.cmd);
+            switch (frame.cmd) {
+            case FRAME_CMD_DEVICE_MODE:
+                return std::string(R"({"status":1,"mode":2})");
+            case FRAME_CMD_CAMERA_EDIT:
+                server.saves.push_back(frame.payload);
+                if (server.makes(server.saves.size())) {
+                    keep(server.held, frame.payload);
+                }
+                if (!server.answersSave(server.saves.size())) {
+                    return std::nullopt; // its answer goes with the connection, or never comes
+                }
+                return std::string(R"({"status":1})");
+            case FRAME_CMD_CAMERA_GET:
+                if (!server.answersRead(++server.reads)) {
+                    return std::nullopt;
+                }
+                return cameraRecordReply(server.held);
+            default:
+                return std::nullopt;
+            }
+        });
+    }
+
     MYJson::Value cameras; // the server's lists
     MYJson::Value hubs;
     std::vector<uint8_t> asked; // the commands sent after the page opened, in order
 };
+
+// A save whose answer is lost (with the connection, or never sent) may
+// have been made: the page reads the camera's record back, only it, under
+// its checking sign, and compares it with the save. Held, the page leaves
+// as an answered save does; not held, it says so and keeps the rows as
+// chosen. The save goes once, and the log says it was sent once.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsComparedWithTheRecordReadBack) {
+    for (const lostanswer::Case& c : lostanswer::kCases) {
+        SCOPED_TRACE(c.name);
+        Server server;
+        server.makes = [&c](size_t) { return c.carriedOut; };
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+        LogCapture log;
+        lostanswer::enterNewConnection(session);
+        ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
+        clickDone();
+        session.drain();
+        frames(2);
+        ASSERT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_DEVICE_MODE, FRAME_CMD_CAMERA_EDIT}));
+        ASSERT_TRUE(busy());
+
+        lostanswer::loseTheAnswer(c, session, stepped());
+
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[2], FRAME_CMD_CAMERA_GET) << "the record read back (the plans not)";
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), FRAME_CMD_CAMERA_EDIT), 1) << "nothing sent again";
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), FRAME_CMD_STORAGE_SPACES), 0);
+        EXPECT_EQ(logged(log, "CameraSettingView: saved camera 2001"), 1u);
+        if (c.carriedOut) {
+            EXPECT_EQ(middleType(), "Main") << "as the save's acceptance";
+            EXPECT_EQ(box(), nullptr);
+        } else {
+            ASSERT_NE(page(), nullptr) << "the page stays";
+            EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain))) << "the server has just answered";
+            auto* audio = findInTree<ItemSwitchButtonStd>(page()->getListView(),
+                                                          [](ItemSwitchButtonStd* r) { return nodeShows(r, "Audio"); });
+            ASSERT_NE(audio, nullptr);
+            EXPECT_TRUE(audio->getState()) << "switched on: the rows as chosen, for another Done";
+            clickBoxButton("OK");
+        }
+        session.replyWith(nullptr);
+    }
+}
+
+// A Done pressed after a lost save whose read-back told nothing (its answer
+// lost too): the record is read back first, under the checking sign, and
+// the save pressed goes once when the server does not hold it. Pressed with
+// nothing changed over a save the server holds, nothing goes and the page
+// leaves as an answered save does.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, ADonePressedAfterALostSaveGoesOnceWhenTheRecordReadLacksIt) {
+    struct Press {
+        const char* name;
+        bool firstMade;    // the server made the lost save
+        bool flip;         // Flip Vertically switched on before the second Done
+        bool sentAgain;    // the second Done's save goes
+    } presses[] = {
+        {"the first made, another change pressed", true, true, true},
+        {"the first not made, another change pressed", false, true, true},
+        {"the first made, the same pressed again", true, false, false},
+        {"the first not made, the same pressed again", false, false, true},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        Server server;
+        server.makes = [&p](size_t save) { return save > 1 || p.firstMade; };
+        server.answersSave = [](size_t save) { return save > 1; }; // the first lost, the link holding
+        server.answersRead = [](int read) { return read > 1; };   // the first read-back's answer lost too
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+        std::vector<std::string>& saves = server.saves;
+        const int& reads = server.reads;
+        LogCapture log;
+        lostanswer::enterNewConnection(session);
+        const lostanswer::Page stepping = stepped();
+        ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
+        clickDone();
+        session.drain();
+        frames(2);
+        ASSERT_EQ(saves.size(), 1u);
+
+        stepping.wait(lostanswer::kOverlaySeconds + 0.5);
+        EXPECT_FALSE(busy()) << "the save's overlay gone at its time-out";
+        EXPECT_EQ(box(), nullptr);
+        stepping.wait(lostanswer::kPastTheAsk - lostanswer::kOverlaySeconds - 0.5);
+        ASSERT_EQ(reads, 1) << "the record read back";
+        EXPECT_FALSE(busy()) << "no overlay of its own: the checking sign alone";
+        EXPECT_TRUE(checkingSignShown());
+        clickDone();
+        EXPECT_EQ(saves.size(), 1u) << "a Done while the record is read is refused";
+        EXPECT_EQ(box(), nullptr) << "without a word: the sign says the page waits";
+
+        stepping.wait(lostanswer::kPastTheAsk);
+        EXPECT_FALSE(checkingSignShown()) << "the read-back told nothing: the page takes presses";
+        EXPECT_EQ(box(), nullptr);
+        if (p.flip) {
+            ASSERT_NO_FATAL_FAILURE(flipSwitch("Flip Vertically"));
+        }
+        clickDone();
+        EXPECT_EQ(reads, 2) << "read first";
+        EXPECT_EQ(saves.size(), 1u) << "not sent before the record is read";
+        EXPECT_FALSE(busy());
+        EXPECT_TRUE(checkingSignShown());
+        for (int round = 0; round < 3; ++round) { // the record's answer, the save and its answer
+            session.drain();
+            frames(2);
+        }
+        ASSERT_EQ(saves.size(), p.sentAgain ? 2u : 1u);
+        if (p.sentAgain) {
+            const MYJson::Value parameters =
+                QelUtils::getJsonFromString(QelUtils::getJsonFromString(saves.back())["parameters"].asString());
+            EXPECT_EQ(parameters["IsOvertrunCamera"].asBool(), p.flip);
+            EXPECT_EQ(parameters["has_audio"].asInt(), 1) << "the first Done's change with it";
+        }
+        EXPECT_EQ(logged(log, "CameraSettingView: saved camera 2001"), p.sentAgain ? 2u : 1u)
+            << "said for each save sent";
+        EXPECT_EQ(middleType(), "Main") << "as an answered save";
+        EXPECT_EQ(box(), nullptr);
+        session.replyWith(nullptr);
+    }
+}
 
 TEST_F(CameraSettingViewLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBackFromTheCameraOrHubList) {
     struct Device {
@@ -1082,6 +1218,47 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ADeleteWhoseAnswerWasLostIsReadBa
             }
             session.replyWith(nullptr);
         }
+    }
+}
+
+// In camera mode the save's notice to the devices (39) goes with the save
+// itself: for the Done pressed after a lost save, once the record read
+// finds it not made, right after its 34, and never for a save not sent.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, InCameraModeTheNoticeOfASavePressedAfterALostOneGoesOnlyWithIt) {
+    AccountData::getInstance()->setCurMode(2);
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "another change pressed" : "the same pressed again");
+        Server server;
+        server.answersSave = [](size_t save) { return save > 1; }; // made, the first one's answer lost
+        server.answersRead = [](int read) { return read > 1; };   // the first read-back's answer lost too
+        ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(false), server, true));
+        const int& reads = server.reads;
+        lostanswer::enterNewConnection(session);
+        const lostanswer::Page stepping = stepped();
+        clickDone();
+        ASSERT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_CAMERA_EDIT, FRAME_CMD_CAMERA_SAVED}));
+        stepping.wait(lostanswer::kPastTheAsk);
+        stepping.wait(lostanswer::kPastTheAsk); // the read-back told nothing
+        ASSERT_EQ(reads, 1);
+        if (changed) {
+            ASSERT_NO_FATAL_FAILURE(flipSwitch("Flip Vertically"));
+        }
+        clickDone();
+        ASSERT_EQ(asked.back(), FRAME_CMD_CAMERA_GET) << "no notice before the record is read";
+        for (int round = 0; round < 3; ++round) {
+            session.drain();
+            frames(2);
+        }
+        std::vector<uint8_t> expected{FRAME_CMD_CAMERA_EDIT, FRAME_CMD_CAMERA_SAVED, FRAME_CMD_CAMERA_GET,
+                                      FRAME_CMD_CAMERA_GET};
+        if (changed) {
+            expected.push_back(FRAME_CMD_CAMERA_EDIT);
+            expected.push_back(FRAME_CMD_CAMERA_SAVED);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(asked.begin(), asked.begin() + std::min(asked.size(), expected.size())),
+                  expected);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), FRAME_CMD_CAMERA_SAVED), changed ? 2 : 1);
+        session.replyWith(nullptr);
     }
 }
 

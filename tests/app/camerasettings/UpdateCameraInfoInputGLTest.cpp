@@ -531,7 +531,12 @@ TEST_F(UpdateCameraInfoInputGLTest, ARevealedFtpPasswordOfAnyLengthIsShownCutAnd
     ASSERT_NE(shown, nullptr);
     clickOn(reveal);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->getString(), std::string(shown::kMaxShownCharacters, 'p') + shown::kEllipsis);
+    // Cut with "..." to the field it stands over.
+    const std::string text = shown->getString();
+    EXPECT_EQ(text, std::string(text.size() - 3, 'p') + shown::kEllipsis);
+    EXPECT_GT(text.size(), 10u);
+    const Rect field = password->getEditBox()->getBoundingBox();
+    EXPECT_LE(shown->getPositionX() + shown->getContentSize().width, field.getMaxX());
     EXPECT_EQ(password->getEditBox()->getText(), huge) << "what the field holds stays whole";
 }
 

@@ -1,6 +1,9 @@
 #include "tests/app/cameraview/TimelineFixture.h"
 
 #include "app/net/FrameCommands.h"
+#include "tests/support/LogCapture.h"
+
+#include <algorithm>
 
 namespace tess::test {
 namespace {
@@ -116,6 +119,29 @@ TEST_F(ArchiveRepliesTest, ItemsBecomeRecordingsWithExpiryMarks) {
     EXPECT_TRUE(backwards.recordings.empty());
     EXPECT_EQ(backwards.requestState, kRequestLoaded);
     EXPECT_EQ(backwards.motionState, kMarksRequested);
+    EXPECT_EQ(marksRequests().size(), 1u);
+}
+
+TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanItsLimit) {
+    VideoRecordIntervalData& w = window(6);
+    const int64_t nowMs = kNow * 1000;
+    const int limit = RecordingWindowList::kArchiveLimit;
+    MYJson::Value items(MYJson::arrayValue);
+    for (int i = 0; i < limit + 5; ++i) {
+        items.append(item(w.startTime + i, w.startTime + i + 1, nowMs + 3600000));
+    }
+    LogCapture log;
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w.startTime, w.endTime, items), 0));
+    ASSERT_EQ(w.recordings.size(), static_cast<size_t>(limit));
+    EXPECT_EQ(w.recordings.back().startTime, w.startTime + limit - 1);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("is dropped") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(log.contains("ArchiveReplies: a window's list holds its 1200 recordings; the rest of the reply "
+                             "(5 items) is dropped"));
+    // Its marks are still asked for.
+    EXPECT_EQ(w.motionState, kMarksRequested);
     EXPECT_EQ(marksRequests().size(), 1u);
 }
 

@@ -120,25 +120,61 @@ double pictureSaturation(const std::string& shot) {
     return saturation(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3]);
 }
 
-// Captures until the picture shows the recorded colour bars in two captures
-// in a row, moved between them (true); false once the deadline passes.
-bool recordedPictureMoves(ProgramSession& session, const std::string& name,
-                          std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    std::string last;
-    while (std::chrono::steady_clock::now() < until) {
-        const std::string shot = session.capture(name);
-        if (pictureSaturation(shot) < 0.5) {
-            last.clear();
-            continue;
-        }
-        const std::string box = cameraviewtest::ballBox(shot);
-        if (!last.empty() && box != last) {
-            return true;
-        }
-        last = box;
+// The mean HSL saturation (0 to 1) of a rectangle of a look at the window,
+// as ImageMagick's HSL colour space gives it; -1 for a rectangle not wholly
+// inside.
+double saturation(const tess::test::WindowPicture& look, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > look.width || y + height > look.height ||
+        look.pixels.size() != static_cast<size_t>(look.width) * static_cast<size_t>(look.height)) {
+        return -1.0;
     }
-    return false;
+    double sum = 0.0;
+    for (int row = y; row < y + height; ++row) {
+        const tess::test::Rgba* line = &look.pixels[static_cast<size_t>(look.height - 1 - row) * look.width];
+        for (int column = x; column < x + width; ++column) {
+            const tess::test::Rgba& pixel = line[column];
+            const int high = std::max({pixel.r, pixel.g, pixel.b});
+            const int low = std::min({pixel.r, pixel.g, pixel.b});
+            const double lightness = (high + low) / 510.0;
+            const double chroma = (high - low) / 255.0;
+            if (chroma > 0.0) {
+                sum += chroma / (lightness <= 0.5 ? 2.0 * lightness : 2.0 - 2.0 * lightness);
+            }
+        }
+    }
+    return sum / (static_cast<double>(width) * height);
+}
+
+// The row of the picture a tenth of the way down, in a look: the recorded
+// colour bars slide sideways through it, so each new frame of them changes
+// it, and a busy sign (drawn at the picture's middle) never reaches it.
+std::vector<tess::test::Rgba> barsRow(const tess::test::WindowPicture& look) {
+    const int row = kPicture[1] + kPicture[3] / 10;
+    const auto line = look.pixels.begin() + static_cast<std::ptrdiff_t>(look.height - 1 - row) * look.width;
+    return std::vector<tess::test::Rgba>(line + kPicture[0], line + kPicture[0] + kPicture[2]);
+}
+
+// The played recording's next frame: looks at the window (in memory, as
+// often as cameraviewtest::looksUntil does) until two looks in a row show
+// the recorded colour bars with their row changed between them (true). The
+// wait ends at that frame, however busy the machine; it gives up (false)
+// only when the window's picture would have come to rest
+// (ProgramSession::kRestDeadline).
+bool recordedPictureMoves(ProgramSession& session, const std::string& name) {
+    std::vector<tess::test::Rgba> last;
+    return cameraviewtest::looksUntil(
+        session, name,
+        [&last](const tess::test::WindowPicture& look) {
+            if (saturation(look, kPicture[0], kPicture[1], kPicture[2], kPicture[3]) < 0.5) {
+                last.clear();
+                return false;
+            }
+            std::vector<tess::test::Rgba> row = barsRow(look);
+            const bool moved = !last.empty() && row != last;
+            last = std::move(row);
+            return moved;
+        },
+        ProgramSession::kRestDeadline);
 }
 
 // The width of the grey minute line in a three-pixel strip of the timeline

@@ -10,6 +10,7 @@
 #include "app/widgets/TopBar.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/FrameState.h"
+#include "tests/app/shell/HomeGrid.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -80,34 +81,8 @@ protected:
     Main* home() const { return dynamic_cast<Main*>(control()->getMiddlePart()->getPage()); }
 
     // The tiles of the home page's grid, in grid order.
-    std::vector<MainIcon*> tiles() const {
-        std::vector<MainIcon*> found;
-        Main* page = home();
-        if (page == nullptr || page->getListView() == nullptr || page->getListView()->getItems().empty()) {
-            return found;
-        }
-        Node* grid = page->getListView()->getItems().at(0)->getChildByName("CameraList");
-        if (grid == nullptr) {
-            return found;
-        }
-        for (Node* child : grid->getChildren()) {
-            if (auto* tile = dynamic_cast<MainIcon*>(child)) {
-                found.push_back(tile);
-            }
-        }
-        return found;
-    }
-    std::vector<std::string> tileNames() const {
-        std::vector<std::string> names;
-        for (MainIcon* tile : tiles()) {
-            for (Node* child : tile->getChildren()) {
-                if (auto* label = dynamic_cast<ui::Text*>(child)) {
-                    names.push_back(label->getString());
-                }
-            }
-        }
-        return names;
-    }
+    std::vector<MainIcon*> tiles() const { return homegrid::tiles(home()); }
+    std::vector<std::string> tileNames() const { return homegrid::names(home()); }
     void deliver(uint8_t cmd, const std::string& payload) { serverSends(cmd, payload); }
     Node* popup() const { return director->getRunningScene()->getChildByName("PopListView"); }
     bool popupShows(const std::string& text) const { return nodeShows(popup(), text); }

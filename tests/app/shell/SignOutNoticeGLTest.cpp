@@ -11,12 +11,12 @@
 #include "app/common/QelUtils.h"
 #include "app/shell/ShellArea.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/UIEditCellButton.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventKeyboard.h"
 #include "tests/support/TextPlaces.h"
 #include "engine/base/UserDefault.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/widgets/OpenPickList.h"
 
 namespace tess::test {
 namespace {
@@ -134,30 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST_F(SignOutNoticeGLTest, TheNoticeOverAnOpenPickListStandsClearOfIt) {
-    Scene* running = Director::getInstance()->getRunningScene();
-    UIEditCellButton* cell = UIEditCellButton::create3(Size(600, 100), "Storage", "", nullptr, true);
-    std::vector<PopItemData> entries;
-    for (int i = 0; i < 30; ++i) {
-        entries.push_back(PopItemData{std::to_string(i), "Plan " + std::to_string(i)});
-    }
-    cell->setPopItemData(entries);
-    running->addChild(cell);
-    cell->showCallback(nullptr);
+    openPickList(30);
     frame();
-    ASSERT_NE(running->getChildByName(UIEditCellButton::kListName), nullptr) << "the pick list is open";
+    ASSERT_TRUE(pickListOpen());
 
     shell::actOnNetError("Main", 4);
     frame();
     ASSERT_NE(box(), nullptr);
-    // Nothing of another list stands across the box: the list it replaces
-    // is gone.
-    const Rect shown = worldBox(box()->getListView());
-    for (Node* child : running->getChildren()) {
-        if (auto* other = dynamic_cast<PopListView*>(child); other != nullptr && other != box()) {
-            EXPECT_FALSE(worldBox(other->getListView()).intersectsRect(shown)) << other->getName();
-        }
-    }
-    EXPECT_EQ(running->getChildByName(UIEditCellButton::kListName), nullptr);
+    EXPECT_EQ(viewsAcross(box()), "");
+    EXPECT_FALSE(pickListOpen()) << "the list it covered is gone";
     clickOn(box()->getLeftButton());
     frames(4);
     EXPECT_EQ(loginScenes, 1);

@@ -564,6 +564,20 @@ void flipSliceBytes(ReportingView& view, const media::ClipPackets& clip, uint32_
     }
 }
 
+// Twenty packets of random bytes 40 ms apart from `firstTime`, every tenth
+// marked a key frame: a stream in which no picture decodes.
+void queueRandomPackets(ReportingView& view, uint32_t firstTime) {
+    uint32_t seed = 70 + firstTime;
+    for (int i = 0; i < 20; ++i) {
+        std::string bytes(size_t(200 + i * 13), '\0');
+        for (char& byte : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        view.queuePacket(i % 10 == 0 ? kVideoPacketKeyFrame : 0, firstTime + uint32_t(i * 40), bytes);
+    }
+}
+
 // A live run watched by the engine's clock: packets that bring no picture
 // for 10 s, no packet for 10 s, and camera records that bring no packet for
 // 10 s each end it, and the view hears once, with the reason; a
@@ -594,14 +608,8 @@ TEST_F(VideoPlayerGLTest, ALiveRunWithoutAPacketOrAPictureForTenSecondsEndsOnceW
     // What comes in each half of the 10 s: random bytes or the clip's
     // damaged packets, or the camera's records into the feed.
     auto feed = [&clip](ReportingView& view, Fed fed, uint32_t firstTime) {
-        uint32_t seed = 70 + firstTime;
-        for (int i = 0; fed == Fed::RandomBytes && i < 20; ++i) {
-            std::string bytes(size_t(200 + i * 13), '\0');
-            for (char& byte : bytes) {
-                seed = seed * 1103515245u + 12345u;
-                byte = char(seed >> 24);
-            }
-            view.queuePacket(i % 10 == 0 ? kVideoPacketKeyFrame : 0, firstTime + uint32_t(i * 40), bytes);
+        if (fed == Fed::RandomBytes) {
+            queueRandomPackets(view, firstTime);
         }
         if (fed == Fed::FlippedSlices) {
             flipSliceBytes(view, clip, firstTime);
@@ -714,6 +722,85 @@ TEST_F(VideoPlayerGLTest, ALiveRunWhoseRelayStopsInTheMiddleOfARecordEndsAsASile
         Clock::useSystem();
     }
     AccountData::getInstance()->setCameraKey("");
+}
+
+// A recording's playback that waited a minute for its clip (the fetch held
+// up by a stopped server, say): the next clip that comes then is decoded
+// and drawn like the first, and the run goes on; the 10 s of the picture
+// watch count from the first packet queued after the wait, so a clip of
+// random bytes that comes only then still ends the run as undecodable, 10 s
+// after it came and not before.
+TEST_F(VideoPlayerGLTest, ARecordingsClipAfterAMinutesSilencePlaysOrFailsAsItWouldAtOnce) {
+    const std::string path = makeTestClip("next-clip.mp4", 64, 48, 5, false);
+    ASSERT_FALSE(path.empty());
+    ReportingView described;
+    ASSERT_GT(described.loadClip(path), 0);
+    struct Case {
+        const char* name;
+        bool realClip; // a clip played before the wait, and the clip again after it; else random bytes
+    };
+    const Case cases[] = {{"the next clip", true}, {"random bytes", false}};
+    constexpr int64_t kSilenceMicros = 60'000'000;
+    const uint32_t afterSilence = uint32_t(1000 + kSilenceMicros / 1000);
+    auto picturesDrawn = [](const ReportingView& view) {
+        return std::count_if(view.reports.begin(), view.reports.end(), [](double pts) { return pts >= 0; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setManual(1800000000LL * 1000000LL, 0);
+        ReportingView& view = newView();
+        view.realTime = false;
+        view.header = described.header;
+        view.extradata1 = described.extradata1;
+        if (c.realClip) {
+            ASSERT_GT(view.loadClip(path, 1000), 0);
+        }
+        ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+        player->setVideoPlayView(&view);
+        player->setLiveFeed(&view);
+        player->startVideo(false);
+        ASSERT_TRUE(view.waitUntilDrained());
+        if (c.realClip) {
+            ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
+        }
+        auto readerLooked = [&view] { return view.waitUntilDrained() && view.waitUntilDrained(); };
+        Clock::advance(kSilenceMicros);
+        ASSERT_TRUE(readerLooked());
+        const auto before = picturesDrawn(view);
+        if (c.realClip) {
+            ASSERT_GT(view.loadClip(path, afterSilence), 0);
+        } else {
+            queueRandomPackets(view, afterSilence);
+        }
+        ASSERT_TRUE(view.waitUntilDrained());
+        if (c.realClip) {
+            // The clip's pictures are drawn: the play goes on.
+            ASSERT_TRUE(framesUntil([&] { return picturesDrawn(view) >= before + 3; }));
+        }
+        Clock::advance(kNoPictureDeadlineMicros - 100000);
+        ASSERT_TRUE(readerLooked());
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(view.failures, 0) << "not before 10 s from the packets that came";
+        EXPECT_TRUE(player->IsRunning());
+        Clock::advance(200000);
+        if (c.realClip) {
+            ASSERT_TRUE(readerLooked());
+            for (int i = 0; i < 10; ++i) frame();
+            EXPECT_EQ(view.failures, 0) << "a recording waits for its playlist";
+            EXPECT_TRUE(player->IsRunning());
+        } else {
+            ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }));
+            for (int i = 0; i < 10; ++i) frame();
+            EXPECT_EQ(view.failures, 1);
+            ASSERT_EQ(view.endings.size(), 1u);
+            EXPECT_EQ(int(view.endings[0]), int(video::StreamEnd::Undecodable));
+            EXPECT_FALSE(player->IsRunning());
+        }
+        player->stopVideo();
+        player->removeFromParentAndCleanup(true);
+        player = nullptr;
+        Clock::useSystem();
+    }
 }
 
 // A recording's playback may hold a packet back for seconds; a stop or the

@@ -106,7 +106,15 @@ TEST_F(BGTextLayoutGLTest, TheFirstVariantCountsLinesFromTheNaturalWidth) {
 TEST_F(BGTextLayoutGLTest, SettersChangeTextAndVisibilityButNoSize) {
     BGTextLayout* block = BGTextLayout::create4(Size(640, 80), AppButtonColor, 200, "Short", 22, 0);
     block->setErrorText(kLong);
-    EXPECT_EQ(block->getText()->getString(), kLong);
+    // The plate keeps its one line: the text is cut with "..." to the line.
+    const std::string shown = block->getText()->getString();
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(std::string(kLong).find(shown.substr(0, shown.size() - 3)), 0u);
+    EXPECT_LE(block->getText()->getPositionX() + block->getText()->getContentSize().width,
+              block->getBackground()->getContentSize().width);
+    block->setErrorText("Short again");
+    EXPECT_EQ(block->getText()->getString(), "Short again");
     EXPECT_SIZE_EQ(640, 80, block->getContentSize());
     EXPECT_SIZE_EQ(580, 64, block->getBackground()->getContentSize());
     block->hideErrorView();

@@ -49,24 +49,23 @@ TEST_F(BaseLayoutInputTest, EscapeReachesTheBackActionAndMenuTheMenu) {
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "menu", "back"}));
 }
 
-TEST_F(BaseLayoutInputTest, EscapeClosesTheBoxThenThePickListAndOnlyThenTheScreen) {
+TEST_F(BaseLayoutInputTest, EscapeClosesTheBoxThatTookThePickListAwayAndOnlyThenTheScreen) {
     int boxCallbacks = 0;
     int pickCallbacks = 0;
     PopListView* list = openPickList();
     list->addmonitorRemoveEvent([&](Ref*) { ++pickCallbacks; });
     showMessageBox("Over the pick list", "", [&](Ref*) { ++boxCallbacks; });
+    frame();
+    EXPECT_EQ(count("UIEditCellButton::showCallback"), 0u) << "the box stands alone";
     screenshot("escape-box-and-pick-list");
 
     key(GLFW_KEY_ESCAPE);
     EXPECT_EQ(count("PopListView"), 0u);
-    EXPECT_EQ(count("UIEditCellButton::showCallback"), 1u);
-    key(GLFW_KEY_ESCAPE);
-    EXPECT_EQ(count("UIEditCellButton::showCallback"), 0u);
     EXPECT_TRUE(screen->calls.empty());
     key(GLFW_KEY_ESCAPE);
     EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
     EXPECT_EQ(boxCallbacks, 1) << "the box closes as a tap beside it or its OK does: its close action runs";
-    EXPECT_EQ(pickCallbacks, 0) << "the pick list closes without a pick";
+    EXPECT_EQ(pickCallbacks, 0) << "the pick list went without a pick";
 }
 
 TEST_F(BaseLayoutInputTest, EscapeClosesAPickListOfAnyNameBeforeTheScreenAndPicksNothing) {

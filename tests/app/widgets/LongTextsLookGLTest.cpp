@@ -2,8 +2,8 @@
 // thousand and a million characters, in the design window, in English,
 // Japanese and Chinese, for a person to look at (test-artifacts/
 // long-texts-*.png): every text stands inside its row, short of its arrow,
-// and the box's message wraps inside the box, its last line ending with
-// "..." above OK.
+// and the box's message wraps inside the box above OK, its list scrolling
+// down to the "..." of the bounded text.
 #include "app/i18n/Language.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"

@@ -19,6 +19,14 @@
 #include "app/i18n/Language.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PopEditBox.h"
+#include "app/schedules/EditScheduleView.h"
+#include "app/hub/screens/HubListItem.h"
+#include "app/profile/DeviceAuthView.h"
+#include "app/profile/UserAuthItem.h"
+#include "app/recordings/DayListRow.h"
+#include "app/zwave/security/SecurityItem.h"
+#include "engine/ui/UIEditBoxImplLinux.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 
@@ -60,21 +68,23 @@ TEST_F(OutsideTextLabelsGLTest, ANameOfAnyLengthIsShownCutWithAnEllipsis) {
              return cell;
          },
          false, true},
-        {"a title bar", [](const std::string& t) { return TopBar::createLayout(t); }},
+        {"a title bar", [](const std::string& t) { return TopBar::createLayout(t); }, false, true},
         {"a title set later",
          [](const std::string& t) {
              TopBar* bar = TopBar::createLayout("");
              bar->setTitle(t);
              return bar;
-         }},
+         },
+         false, true},
         {"a camera row",
          [&](const std::string& t) {
              CameraListItem* item = CameraListItem::create(row, "", nullptr);
              item->updateNameText(t);
              return item;
-         }},
-        {"a list row", [&](const std::string& t) { return ListItemLayout::create(row, "", t); }},
-        {"a two-text row", [&](const std::string& t) { return ListItemLayout::create2(row, t, t); }},
+         },
+         false, true},
+        {"a list row", [&](const std::string& t) { return ListItemLayout::create(row, "", t); }, false, true},
+        {"a two-text row", [&](const std::string& t) { return ListItemLayout::create2(row, t, t); }, false, true},
         {"a centred text",
          [&](const std::string& t) {
              UITemplateLayout* layout = UITemplateLayout::create();
@@ -155,12 +165,52 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
         Node* text = nullptr;
         std::vector<Node*> others;
         std::string kept;
+        bool cut = true;   // cut with "..." (a field shows a run of its text instead)
+        bool keeps = true; // gives its text back whole (a row that only shows it does not)
+        Node* root = nullptr; // what stands on the stage when not the row (a page already on it)
+    };
+    const auto named = [](Node* root, const std::string& name) {
+        return findInTree<Node>(root, [&](Node* node) { return node->getName() == name; });
     };
     struct Case {
         const char* name;
         std::function<Built(const std::string&)> make;
     };
     const auto arrowOf = [](Node* row) -> Node* { return findInTree<ui::ImageView>(row); };
+    // The hub screen's camera row, its name or its address looked at.
+    const auto hubRow = [&](std::string name, const std::string& address, bool atAddress) {
+        HubListItem* item = HubListItem::create(size);
+        item->setName(name);
+        item->setTypeString(address);
+        item->setStatus("Idle");
+        ui::Text* looked = atAddress ? item->getTypeText() : item->getNameText();
+        ui::Text* other = atAddress ? item->getNameText() : item->getTypeText();
+        Built built{item, looked, {other, item->getStatusText()}, ""};
+        built.keeps = false;
+        return built;
+    };
+    // An event row of the day lists, its title or its detail looked at.
+    const auto dayRow = [&](const std::string& title, const std::string& detail, bool atDetail) {
+        DayListRowSpec spec;
+        spec.width = size.width;
+        spec.height = 130;
+        spec.icon = "events-motion-icon.png";
+        spec.title = title;
+        spec.titleSize = app_size_large;
+        spec.detail = detail;
+        spec.clickable = true;
+        tess::ui::Layout* row = buildDayListRow(spec, nullptr);
+        const std::string& looked = atDetail ? detail : title;
+        Built built{row,
+                    findInTree<ui::Text>(row,
+                                         [&](ui::Text* text) {
+                                             return text->getString().compare(0, 3, looked, 0, 3) == 0;
+                                         }),
+                    {findInTree<ui::ImageView>(row, [](ui::ImageView* image) { return image->getAnchorPoint().x == 1; })},
+                    ""};
+        built.keeps = false;
+        return built;
+    };
     const Case cases[] = {
         {"a row's name before its arrow (a hub in the Z-Wave hub list)",
          [&](const std::string& t) {
@@ -194,6 +244,107 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              PopListItem* item = PopListItem::create(t);
              return Built{item, item->getTextLabel(), {item->getUnselectedImage()}, item->getString()};
          }},
+        {"a person's row of the Accounts list, before its arrow",
+         [&](const std::string& t) {
+             UIEditCellButton* cell =
+                 UIEditCellButton::create6(Size(600, 90), "account-name2-icon.png", t, "", nullptr);
+             Built built{cell, findInTree<ui::Text>(cell), {arrowOf(cell->getButton()), arrowOf(cell)}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"hub mode's title between the back arrow and the gear",
+         [&](const std::string& t) {
+             TopBar* bar = TopBar::createLayout(t);
+             bar->addLeftButtion(ui::Button::create("pub_back.png"), Size(0, 0));
+             bar->addRightButtion(ui::Button::create("video-setting-icon.png"), Size(0, 0));
+             bar->setLeftButtonVisiable(false); // the hub screen hides its back arrow: the room stays
+             Built built{bar, bar->getTitleText(), {bar->getLeftButton(), bar->getRightButton()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"hub mode's settings title, set later",
+         [&](const std::string& t) {
+             TopBar* bar = TopBar::createLayout("");
+             bar->addLeftButtion(ui::Button::create("pub_back.png"), Size(0, 0));
+             bar->addRightButtion(ui::Button::create("video-setting-icon.png"), Size(0, 0));
+             bar->setTitle(t);
+             Built built{bar, bar->getTitleText(), {bar->getLeftButton(), bar->getRightButton()}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"the schedule editor's summary on its row",
+         [&](const std::string& t) {
+             CameraScheduleData schedule;
+             schedule.name = t;
+             schedule.from = "0800";
+             schedule.to = "1700";
+             EditScheduleView* view = EditScheduleView::create(WINSIZE, schedule, true, 501);
+             scene->addChild(view); // the form is built as the page enters
+             Built built{named(view, "itemScheduleLayout"), named(view, "pNameSchedule"), {}, ""};
+             built.root = view;
+             built.keeps = false;
+             return built;
+         }},
+        {"a hub screen's camera row: its name before the address and the status",
+         [&](const std::string& t) { return hubRow(t, "192.168.1.20", false); }},
+        {"a hub screen's camera row: its address before the status",
+         [&](const std::string& t) { return hubRow("Porch", t, true); }},
+        {"a day list's event row: its title before the play mark",
+         [&](const std::string& t) { return dayRow(t, "10:42:05", false); }},
+        {"a day list's event row: its detail before the play mark",
+         [&](const std::string& t) { return dayRow("Front door", t, true); }},
+        {"a security mode tile's lines",
+         [&](const std::string& t) {
+             SecurityItem* tile = SecurityItem::createLayout(Size(210, 200), Color3B::BLACK, "", t, "");
+             tile->updateText1(t);
+             Built built{tile, tile->getText1(), {}, ""};
+             built.keeps = false;
+             return built;
+         }},
+        {"a user's request row: the name before Agree",
+         [&](const std::string& t) {
+             AuthItem* item = AuthItem::create(size, t);
+             Built built{item, findInTree<ui::Text>(item, [](ui::Text* text) { return !text->getString().empty(); }),
+                         {item->getAgreeButton(), item->getDeleteButton()}, item->getString()};
+             return built;
+         }},
+        {"a signed-in device's row: its name and address before its delete button",
+         [&](const std::string& t) {
+             DeviceAuthItem* item = DeviceAuthItem::create(size, t, "", t, false);
+             Built built{item, findInTree<ui::Text>(item), {item->getDeleteButton()}, ""};
+             built.keeps = false;
+             EXPECT_TRUE(endsWithEllipsis(item->getLastIp())) << "the address line is cut too";
+             return built;
+         }},
+        {"a two-text template row's name beside its value",
+         [&](const std::string& t) {
+             UITemplateLayout* layout = UITemplateLayout::create();
+             layout->loadLayout3(size, t, t, false);
+             Built built{layout, layout->getLeftLabelWidget(), {layout->getRightLabelWidget()}, layout->getLeftLabel()};
+             return built;
+         }},
+        {"a two-text template row's value set later",
+         [&](const std::string& t) {
+             UITemplateLayout* layout = UITemplateLayout::create();
+             layout->loadLayout3(size, "Storage", "", false);
+             layout->setRightLabel(t);
+             Built built{layout, layout->getRightLabelWidget(), {layout->getLeftLabelWidget()},
+                         layout->getRightLabel()};
+             return built;
+         }},
+        {"the camera name page's field, focused with the caret at the end",
+         [&](const std::string& t) {
+             PopEditBox* page = PopEditBox::createLayout([](std::string) {}, t, "Camera Name", "", false, false);
+             scene->addChild(page);
+             ui::EditBox* field = page->getEditBox();
+             field->getEditBoxImpl()->openKeyboard();
+             EXPECT_TRUE(field->getEditBoxImpl()->isEditing());
+             auto* shown = static_cast<ui::EditBoxImplLinux*>(field->getEditBoxImpl());
+             Built built{shown->getFieldNode(), shown->getTextLabel(), {}, field->getText()};
+             built.root = page;
+             built.cut = false;
+             return built;
+         }},
     };
     for (const LongName& name : longNames(100000)) {
         Language::getInstance()->setLanguageType(name.language);
@@ -201,13 +352,27 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
             SCOPED_TRACE(std::string(c.name) + ", " + name.script);
             const Built built = c.make(name.text);
             ASSERT_NE(built.row, nullptr);
-            scene->addChild(built.row);
+            Node* root = built.root != nullptr ? built.root : built.row;
+            if (root->getParent() == nullptr) {
+                scene->addChild(root);
+            }
             frame();
             EXPECT_EQ(placeOf(built.text, built.row, built.others), "");
             const std::string shown = textsIn(built.text);
-            EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
-            EXPECT_EQ(built.kept.size(), name.text.size()) << "what the row keeps stays whole";
-            scene->removeChild(built.row);
+            if (built.cut) {
+                EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
+            } else {
+                // Whole characters of the text, none cut by the field's edges.
+                EXPECT_EQ(name.text.find(shown), 0u) << shown.substr(0, 40);
+                const Rect field = worldBox(built.row);
+                const Rect text = worldBox(built.text);
+                EXPECT_GE(text.getMinX(), field.getMinX() + ui::EditBoxImplLinux::kTextInset - 0.5f);
+                EXPECT_LE(text.getMaxX(), field.getMaxX() - ui::EditBoxImplLinux::kTextInset + 0.5f);
+            }
+            if (built.keeps) {
+                EXPECT_EQ(built.kept.size(), name.text.size()) << "what the row keeps stays whole";
+            }
+            scene->removeChild(root);
         }
     }
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
@@ -216,7 +381,7 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
     EXPECT_EQ(small->getNameText()->getString(), "Hub");
 }
 
-TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndEndsWithAnEllipsisAboveItsButtons) {
+TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndItsListScrollsToItsEllipsis) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> show;
@@ -242,8 +407,9 @@ TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndEnds
             const Rect text = worldBox(message);
             EXPECT_GE(text.getMinX(), list.getMinX() - 0.5f) << describe(text) << " in " << describe(list);
             EXPECT_LE(text.getMaxX(), list.getMaxX() + 0.5f) << describe(text) << " in " << describe(list);
-            EXPECT_GE(text.getMinY(), list.getMinY() - 0.5f) << "the last line stands above the buttons";
-            EXPECT_LE(text.getMaxY(), list.getMaxY() + 0.5f);
+            // Taller than the box, the message stands in the box's list,
+            // which scrolls down to its last line.
+            EXPECT_GE(box->getListView()->getInnerContainerSize().height, message->getContentSize().height - 0.5f);
             EXPECT_GT(text.size.height, 3 * message->getFontSize()) << "the word wraps over lines";
             EXPECT_TRUE(endsWithEllipsis(message->getString())) << message->getString().substr(0, 40);
             scene->removeChildByName("PopListView");

@@ -165,16 +165,12 @@ TEST_F(PopListViewGLTest, ATextFromOutsideIsCutToWhatABoxShows) {
         ASSERT_NE(box, nullptr);
         frame();
         const std::string texts = textsIn(box);
-        // Broken into lines, and cut further to the lines the box holds.
+        // Broken into lines, and shown whole: the box's list scrolls it.
         std::string message = textsIn(findInTree<ui::Text>(box->getListView(), [](ui::Text* t) {
             return !t->getString().empty();
         }));
         message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
-        if (message != c.shown) {
-            ASSERT_GT(message.size(), 100u);
-            ASSERT_EQ(message.substr(message.size() - 3), "...");
-            EXPECT_EQ(c.shown.substr(0, message.size() - 3), message.substr(0, message.size() - 3));
-        }
+        EXPECT_EQ(message, c.shown);
         EXPECT_LT(texts.size(), 3 * c.shown.size() + 100) << "the message, the title and OK";
         size_t logged = 0;
         for (const std::string& line : log.lines()) {

@@ -453,7 +453,10 @@ TEST_F(EditBoxGLTest, APasswordIsShownMaskedAnsweredInFullAndNeverLoggedOrCopied
     EXPECT_TRUE(field(box)->isSecure());
     EXPECT_EQ(field(box)->getDisplayedText(), "•••••••");
     frame();
-    EXPECT_EQ(field(box)->getTextLabel()->getString(), "•••••••");
+    // The bullets in sight (the end, with the caret): a run of them.
+    const std::string bullets = field(box)->getTextLabel()->getString();
+    EXPECT_FALSE(bullets.empty());
+    EXPECT_EQ(std::string("•••••••").substr(0, bullets.size()), bullets);
     // Copy and cut leave the clipboard and the text alone.
     box->setText("known");
     key(K::KEY_A, IME_MODIFIER_CONTROL);
@@ -688,11 +691,12 @@ TEST_F(EditBoxGLTest, LongTextScrollsToKeepTheCaretInTheField) {
     frame();
     Label* text = field(box)->getTextLabel();
     const float width = text->getContentSize().width;
-    ASSERT_GT(width, 60.0f);
-    // The end of the text is at the field's right edge.
+    EXPECT_NE(text->getString().substr(0, 3), "the") << "scrolled";
+    // The end of the text is at the field's right edge, inside its margin,
+    // at most a letter short of it.
     const float right = text->getPositionX() + width;
-    EXPECT_GT(right, 50.0f);
-    EXPECT_LT(right, 60.0f);
+    EXPECT_GT(right, 40.0f);
+    EXPECT_LE(right, 60.0f - EditBoxImplLinux::kTextInset + 0.5f);
     key(K::KEY_HOME);
     frame();
     EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
@@ -732,7 +736,7 @@ TEST_F(EditBoxGLTest, AValueOfAnyLengthShowsItsStartAtOnceAndIsKeptWhole) {
             EXPECT_EQ(shown.substr(0, 5), "Start");
         }
         EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
-        EXPECT_GT(text->getContentSize().width, 60.0f) << "the field shows its text";
+        EXPECT_GT(text->getContentSize().width, 30.0f) << "the field shows its text";
         EXPECT_EQ(std::string(box->getText()), value) << "what is stored stays whole";
         // At the end of the text the field shows the end.
         click(30, 32);
@@ -743,13 +747,49 @@ TEST_F(EditBoxGLTest, AValueOfAnyLengthShowsItsStartAtOnceAndIsKeptWhole) {
             EXPECT_EQ(atEnd.substr(atEnd.size() - 3), "End");
         }
         const float right = text->getPositionX() + text->getContentSize().width;
-        EXPECT_GT(right, 50.0f);
-        EXPECT_LT(right, 60.0f);
+        EXPECT_GT(right, 30.0f);
+        EXPECT_LE(right, 60.0f - EditBoxImplLinux::kTextInset + 0.5f);
         type("Z");
         frame();
         EXPECT_EQ(std::string(box->getText()), value + "Z");
         key(K::KEY_ENTER);
         frame();
+        scene->removeChild(box);
+        frame();
+    }
+}
+
+TEST_F(EditBoxGLTest, AFocusedValueWiderThanItsFieldShowsOnlyWholeCharactersAtBothEdges) {
+    const char* const letters[] = {"N", "W", "\xE3\x82\xAB", "\xE5\x90\x8D"}; // N, W, カ, 名
+    const float inset = EditBoxImplLinux::kTextInset;
+    for (const char* letter : letters) {
+        SCOPED_TRACE(letter);
+        std::string value;
+        for (int i = 0; i < 64; ++i) {
+            value += letter;
+            value += i % 5 == 4 ? " " : "";
+        }
+        EditBox* box = placed();
+        box->setText(value.c_str());
+        // Focused with the caret at its end, as a page that opens on the field.
+        box->getEditBoxImpl()->openKeyboard();
+        ASSERT_TRUE(box->getEditBoxImpl()->isEditing());
+        // At the end, at the start and on the way between.
+        for (K move : {K::KEY_END, K::KEY_LEFT_ARROW, K::KEY_LEFT_ARROW, K::KEY_LEFT_ARROW, K::KEY_HOME,
+                       K::KEY_RIGHT_ARROW}) {
+            key(move);
+            frame();
+            Label* text = field(box)->getTextLabel();
+            const float left = text->getPositionX();
+            const float right = left + text->getContentSize().width;
+            EXPECT_GE(left, inset - 0.5f) << "no character cut by the left edge";
+            EXPECT_LE(right, 60.0f - inset + 0.5f) << "nor by the right one";
+            EXPECT_LT(left, inset + 0.5f) << "the first character in sight starts at the inset";
+            EXPECT_GT(text->getContentSize().width, 60.0f - 2 * inset - 20.0f) << "the field is filled";
+            EXPECT_GE(field(box)->getCaretOffset(), left - 0.5f);
+            EXPECT_LE(field(box)->getCaretOffset(), right + 0.5f) << "the caret in sight";
+        }
+        key(K::KEY_ENTER);
         scene->removeChild(box);
         frame();
     }
@@ -805,7 +845,8 @@ TEST_F(EditBoxGLTest, TheShippedFontsAreTakenByTheNamesTheScreensGive) {
 }
 
 TEST_F(EditBoxGLTest, ASystemFontCaretFollowsLettersSpacesAndIdeographs) {
-    EditBox* box = placed(Vec2(32, 32), Size(60, 24));
+    // Wide enough that the letters never scroll.
+    EditBox* box = placed(Vec2(60, 32), Size(110, 24));
     box->setFontSize(12);
     click(30, 32);
     float last = field(box)->getCaretOffset();

@@ -146,9 +146,14 @@ TEST_F(EditBoxInsetGLTest, ScrolledTextLeavesBothMarginsEmpty) {
     type("the quick brown fox jumps over");
     // The caret at the end: the text is scrolled left past the field's start.
     capture("editbox-inset-scrolled-end");
-    ASSERT_GT(field()->getTextLabel()->getContentSize().width, 60.0f);
-    EXPECT_LT(field()->getTextLabel()->getPositionX(), 0.0f) << "scrolled";
-    EXPECT_FLOAT_EQ(field()->getCaretOffset(), 60.0f - kInset - EditBoxImplLinux::kCaretWidth);
+    const std::string shown = field()->getTextLabel()->getString();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.substr(0, 3), "the") << "scrolled";
+    // Scrolled by whole letters: the first in sight starts at the inset,
+    // and the caret stays inside the right margin, at most a letter short.
+    EXPECT_FLOAT_EQ(field()->getTextLabel()->getPositionX(), kInset);
+    EXPECT_LE(field()->getCaretOffset(), 60.0f - kInset - EditBoxImplLinux::kCaretWidth);
+    EXPECT_GT(field()->getCaretOffset(), 60.0f - kInset - EditBoxImplLinux::kCaretWidth - 14.0f);
     const int inset = static_cast<int>(kInset);
     EXPECT_EQ(brightColumns(kBoxLeft, kBoxLeft + inset), 0) << "no letters in the left margin";
     EXPECT_EQ(brightColumns(kBoxRight - inset, kBoxRight), 0) << "nor in the right one";

@@ -6,7 +6,8 @@
 // [--close-after-refusal 1] [--relogin-names NAMES] [--relogin-port-as-text 1]
 // [--other-app-port M2 [--other-refuse-relogins N] [--other-relogin-names NAMES]]
 // [--misdirect-dispatches N --misdirect-to HOST:PORT]
-// [--lose-answers LIST] [--lose-answers-file FILE]: the fake back end on
+// [--lose-answers LIST] [--lose-answers-file FILE]
+// [--account-changes FILE]: the fake back end on
 // 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
@@ -74,6 +75,12 @@
 // one. With --lose-answers-file FILE each line appended to FILE is such a
 // list, armed then ("losing answers: <line>"), so an answer is lost at the
 // moment chosen. Each lost answer is a line "lost the answer to <cmd>".
+// With --account-changes FILE each line appended to FILE is a change of
+// the account made elsewhere while the clients were away: a fragment of an
+// account script (as --account reads it; a member left out keeps what it
+// has) that every server takes in without a word to its clients, then
+// drops their connections, so that they hear of it only in the sign-in
+// that follows ("account changed, connections dropped: <line>").
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
@@ -270,6 +277,7 @@ int main(int argc, char** argv) {
     fakeserver::ZWaveRequestControl zwaveRequests;
     std::string lostAnswers;     // --lose-answers
     std::string lostAnswersFile; // --lose-answers-file
+    std::string accountChangesFile; // --account-changes
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -352,6 +360,8 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--lose-answers-file") {
             lostAnswersFile = argv[i + 1];
+        } else if (option == "--account-changes") {
+            accountChangesFile = argv[i + 1];
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -518,6 +528,7 @@ int main(int argc, char** argv) {
     }
     AppendedLines notices(netErrorFile);
     AppendedLines toLose(lostAnswersFile);
+    AppendedLines accountChanges(accountChangesFile);
     while (!stopRequested) {
         usleep(100000);
         testViewer.poll(application, print);
@@ -525,6 +536,15 @@ int main(int argc, char** argv) {
         for (const std::string& list : toLose.take()) {
             print(backend.lostAnswers().arm(list) ? "losing answers: " + list
                                                   : "not a list of answers to lose: " + list);
+        }
+        for (const std::string& change : accountChanges.take()) {
+            bool taken = backend.loadAccount(change);
+            applicationServers([&](fakeserver::FakeBackend& server) { taken = server.loadAccount(change) && taken; });
+            if (taken) {
+                backend.dropConnections();
+                applicationServers([](fakeserver::FakeBackend& server) { server.dropConnections(); });
+            }
+            print(taken ? "account changed, connections dropped: " + change : "not an account change: " + change);
         }
         for (const std::string& payload : notices.take()) {
             fakeserver::WireFrame notice;

@@ -200,6 +200,14 @@ protected:
         }
         return screen;
     }
+    // The screen of a hub signed in with a saved mode, user and token, as
+    // the server's sign-out finds it.
+    HubLayout* openSignedIn() {
+        UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+        UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+        account::secrets::write("Token", "a-token");
+        return open();
+    }
 
     // A frame from the server, delivered to the screen by the bus's drain.
     void deliver(HubLayout* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
@@ -1170,10 +1178,7 @@ class HubLayoutNetworkErrorGLTest : public HubLayoutGLTest, public ::testing::Wi
 
 TEST_P(HubLayoutNetworkErrorGLTest, ActsOnTheCode) {
     const ErrorCase& given = GetParam();
-    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
-    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
-    account::secrets::write("Token", "a-token");
-    HubLayout* screen = open();
+    HubLayout* screen = openSignedIn();
     ASSERT_NE(screen, nullptr);
     LogCapture log;
     deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, given.payload);
@@ -1211,10 +1216,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, HubLayoutNetworkErrorGLTest,
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
-    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
-    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
-    account::secrets::write("Token", "a-token");
-    HubLayout* screen = open();
+    HubLayout* screen = openSignedIn();
     ASSERT_NE(screen, nullptr);
     deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
     frame();
@@ -1229,6 +1231,26 @@ TEST_F(HubLayoutGLTest, EscapeOverTheSignOutBoxCountsAsReadAsOnEveryScreen) {
     // Read once, as on the home page: the sign-in page does not tell it again.
     EXPECT_EQ(director->getRunningScene()->getChildByName("PopListView"), nullptr)
         << textsIn(director->getRunningScene()->getChildByName("PopListView"));
+}
+
+// The server's sign-out while the exit question is open: its box takes the
+// question's place, as in camera mode, and its OK signs out.
+TEST_F(HubLayoutGLTest, TheSignOutBoxTakesThePlaceOfTheOpenExitQuestion) {
+    HubLayout* screen = openSignedIn();
+    ASSERT_NE(screen, nullptr);
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
+    frame();
+    ASSERT_TRUE(shows(screen->getChildByName("PopListView"), "Are you sure to exit hub mode?"));
+    deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":4})");
+    frame();
+    EXPECT_EQ(screen->getChildByName("PopListView"), nullptr) << "the question went";
+    ASSERT_TRUE(boxShows("Login error, please login again!"));
+    screenshot("hub-sign-out-over-the-exit-question.png");
+    pressButton(director->getRunningScene()->getChildByName("PopListView"), "OK");
+    frame();
+    EXPECT_EQ(runningMark(), "sign-in");
+    EXPECT_TRUE(sent().empty()) << "no mode switch: the question went unanswered";
 }
 
 TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {

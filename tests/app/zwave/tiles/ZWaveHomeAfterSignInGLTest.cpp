@@ -16,6 +16,7 @@
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/tiles/ZWaveMainIcon.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/shell/HomeGrid.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/RecordingSession.h"
@@ -98,24 +99,8 @@ protected:
         ASSERT_NE(home(), nullptr);
     }
 
-    Main* home() const {
-        return dynamic_cast<Main*>(GlobalMethod::getInstance()->getBaseSceneControl()->getMiddlePart()->getPage());
-    }
-    // The tiles built so far, in grid order.
-    std::vector<MainIcon*> homeTiles() const {
-        std::vector<MainIcon*> found;
-        Main* page = home();
-        if (page == nullptr || page->getListView() == nullptr || page->getListView()->getItems().empty()) {
-            return found;
-        }
-        Node* grid = page->getListView()->getItems().at(0)->getChildByName("CameraList");
-        for (Node* child : grid != nullptr ? grid->getChildren() : Vector<Node*>()) {
-            if (auto* tile = dynamic_cast<MainIcon*>(child)) {
-                found.push_back(tile);
-            }
-        }
-        return found;
-    }
+    Main* home() const { return homegrid::page(); }
+    std::vector<MainIcon*> homeTiles() const { return homegrid::tiles(); }
     // The names on every tile, the grid moved to its end first (the rows
     // that come into view are built then).
     std::vector<std::string> tileNames() {
@@ -123,15 +108,7 @@ protected:
             home()->getListView()->jumpToBottom();
             frames(2);
         }
-        std::vector<std::string> names;
-        for (MainIcon* tile : homeTiles()) {
-            for (Node* child : tile->getChildren()) {
-                if (auto* text = dynamic_cast<ui::Text*>(child); text != nullptr && text->getName().empty()) {
-                    names.push_back(text->getString());
-                }
-            }
-        }
-        return names;
+        return homegrid::names();
     }
     size_t zwaveTiles() const {
         size_t count = 0;

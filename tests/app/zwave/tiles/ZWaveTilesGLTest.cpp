@@ -13,6 +13,7 @@
 #include "app/zwave/tiles/ZWaveIconValues.h"
 #include "app/zwave/tiles/ZWaveMainIcon.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/shell/HomeGrid.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -112,31 +113,8 @@ protected:
     size_t watchers() const { return scoped->model.watcherCount(); }
 
     // The home page's tiles, in grid order.
-    std::vector<MainIcon*> homeTiles() const {
-        std::vector<MainIcon*> found;
-        auto* page = dynamic_cast<Main*>(GlobalMethod::getInstance()->getBaseSceneControl()->getMiddlePart()->getPage());
-        if (page == nullptr || page->getListView() == nullptr || page->getListView()->getItems().empty()) {
-            return found;
-        }
-        Node* grid = page->getListView()->getItems().at(0)->getChildByName("CameraList");
-        if (grid == nullptr) {
-            return found;
-        }
-        for (Node* child : grid->getChildren()) {
-            if (auto* tile = dynamic_cast<MainIcon*>(child)) {
-                found.push_back(tile);
-            }
-        }
-        return found;
-    }
-    static std::string nameOf(Node* tile) {
-        for (Node* child : tile->getChildren()) {
-            if (auto* text = dynamic_cast<ui::Text*>(child); text != nullptr && text->getName().empty()) {
-                return text->getString();
-            }
-        }
-        return "";
-    }
+    std::vector<MainIcon*> homeTiles() const { return homegrid::tiles(); }
+    static std::string nameOf(Node* tile) { return homegrid::nameOf(tile); }
 
     // The tiles placed on a plain scene, three to a row from the top.
     void place(const std::vector<ZWaveMainIcon*>& tiles) {
