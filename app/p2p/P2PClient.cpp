@@ -56,7 +56,14 @@ void P2PClient::initData() {
     ownPeerId = kNoPeerId;
     isEnabled = true;
     init();
-    tess::logToStdout("My mac address: %s  session: %d", QelUtils::getMacAddr().c_str(), session);
+    // The address id's four bytes as hex digits: the log stays UTF-8.
+    std::string macHex;
+    for (const unsigned char byte : QelUtils::getMacAddr()) {
+        static const char kDigits[] = "0123456789abcdef";
+        macHex += kDigits[byte >> 4];
+        macHex += kDigits[byte & 0x0f];
+    }
+    tess::logToStdout("My mac address: %s  session: %d", macHex.c_str(), session);
     tess::logToStdout("My local udp port %d\n", static_cast<int>(localPort));
 }
 

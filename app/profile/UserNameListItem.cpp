@@ -80,7 +80,7 @@ void UserNameListItem::setString(const std::string& name) {
         return;
     }
     wholeName = name;
-    UIUtils::showFitted(nameText, name, -1);
+    UIUtils::showFitted(nameText, name, UIUtils::kAnyWidth);
     // The name stops short of the switch.
     float room = nameText->getContentSize().width;
     if (statusSwitch != nullptr) {

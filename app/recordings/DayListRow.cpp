@@ -40,7 +40,7 @@ tess::ui::Layout* buildDayListRow(const DayListRowSpec& spec, const std::functio
     const float textX = margin + iconWidth + kIconGap;
 
     const float playRoom = spec.clickable ? kPlayMarkRoom : 0.0f;
-    tess::ui::Text* title = UIUtils::createFittedText(spec.title, spec.titleSize, -1);
+    tess::ui::Text* title = UIUtils::createFittedText(spec.title, spec.titleSize, UIUtils::kAnyWidth);
     float titleHeight = lineHeight;
     if (title != nullptr) {
         const float areaWidth = spec.width - iconWidth - kIconGap - 2 * margin - playRoom;

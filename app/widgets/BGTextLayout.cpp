@@ -175,7 +175,7 @@ void BGTextLayout::build(Variant variant, tess::Size size, const std::string& bg
 void BGTextLayout::setErrorText(std::string text) {
     // A text set later wraps inside the area a wrapped one was given; on a
     // one-line plate it is cut to the line's room.
-    if (m_text) UIUtils::showFitted(m_text, text, m_text->isIgnoreContentAdaptWithSize() ? m_oneLineRoom : -1);
+    if (m_text) UIUtils::showFitted(m_text, text, m_text->isIgnoreContentAdaptWithSize() ? m_oneLineRoom : UIUtils::kAnyWidth);
 }
 
 void BGTextLayout::showErrorView() {

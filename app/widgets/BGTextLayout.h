@@ -11,6 +11,7 @@
 // when the layout cannot be initialised. Main thread only.
 #pragma once
 
+#include "app/widgets/UIUtils.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
@@ -65,5 +66,5 @@ protected:
 
     tess::ui::ImageView* m_bgImage = nullptr; // non-owning
     tess::ui::Text* m_text = nullptr;         // non-owning, a child of the background
-    float m_oneLineRoom = -1.0f;               // a one-line text's room on its plate
+    float m_oneLineRoom = UIUtils::kAnyWidth; // a one-line text's room on its plate
 };

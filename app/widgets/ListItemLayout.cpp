@@ -82,7 +82,7 @@ bool ListItemLayout::initVariant(Variant variant, tess::Size size, const std::st
 // ---- builders ----
 
 void ListItemLayout::addTitle(const std::string& title, float fontSize, bool coloured, float y) {
-    tess::ui::Text* text = UIUtils::createFittedText(title, fontSize, -1);
+    tess::ui::Text* text = UIUtils::createFittedText(title, fontSize, UIUtils::kAnyWidth);
     if (text == nullptr) {
         return;
     }
@@ -191,7 +191,7 @@ void ListItemLayout::fitTexts() {
     const float end = m_rightButton != nullptr ? m_rightButton->getBoundingBox().getMinX() - margin / 2 : width - margin;
     if (m_title == nullptr) {
         // The icon row: the value from after the icon to the arrow.
-        UIUtils::showFitted(m_text, m_valueWhole, m_text != nullptr ? end - m_text->getPositionX() : -1);
+        UIUtils::showFitted(m_text, m_valueWhole, m_text != nullptr ? end - m_text->getPositionX() : 0.0f);
         return;
     }
     const float valueRight = std::min(end, width - 3.0f * margin);

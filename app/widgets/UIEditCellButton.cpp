@@ -378,7 +378,7 @@ void UIEditCellButton::setTextName(std::string text) {
         return;
     }
     m_nameWhole = text;
-    UIUtils::showFitted(m_textName, text, -1);
+    UIUtils::showFitted(m_textName, text, UIUtils::kAnyWidth);
     fitTexts();
 }
 void UIEditCellButton::setTextNameSize(int size) {
@@ -393,7 +393,7 @@ void UIEditCellButton::setTextValue(std::string text) {
         return;
     }
     m_valueWhole = text;
-    UIUtils::showFitted(m_textValue, text, m_fitRight < 0 ? m_valueRoom : -1);
+    UIUtils::showFitted(m_textValue, text, m_fitRight < 0 ? m_valueRoom : UIUtils::kAnyWidth);
     fitTexts();
 }
 void UIEditCellButton::setTextValueSize(int size) {

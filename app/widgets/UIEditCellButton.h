@@ -19,6 +19,7 @@
 // initialised.
 #pragma once
 
+#include "app/widgets/UIUtils.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
@@ -153,5 +154,5 @@ protected:
     std::string m_valueWhole;
     float m_fitLeft = 0.0f;   // where the name starts, on the row button
     float m_fitRight = -1.0f; // where the value (or the name) must end; < 0: not fitted
-    float m_valueRoom = -1.0f; // the value's own room on the looks that fit it alone
+    float m_valueRoom = UIUtils::kAnyWidth; // the value's own room on the looks that fit it alone
 };

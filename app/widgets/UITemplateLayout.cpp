@@ -123,7 +123,7 @@ void UITemplateLayout::showOnLabel(CustomText* label, const std::string& whole, 
     // A wrapped label keeps the text whole inside its area; a one-line one
     // is cut to its room.
     const bool oneLine = label != nullptr && label->isIgnoreContentAdaptWithSize();
-    UIUtils::showFitted(label, whole, oneLine ? room : -1);
+    UIUtils::showFitted(label, whole, oneLine ? room : UIUtils::kAnyWidth);
 }
 
 // ---- two-label loaders ----

@@ -16,6 +16,7 @@
 // null when the layout cannot be initialised. Main thread only.
 #pragma once
 
+#include "app/widgets/UIUtils.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
 
@@ -117,6 +118,6 @@ protected:
     std::string m_rightWhole;
     float m_pairLeft = 0.0f;    // where the two-label row's texts may stand
     float m_pairRight = -1.0f;  // < 0: not a two-label row
-    float m_leftRoom = -1.0f;   // a one-line left label's room
-    float m_centerRoom = -1.0f; // a one-line centred label's room
+    float m_leftRoom = UIUtils::kAnyWidth;   // a one-line left label's room
+    float m_centerRoom = UIUtils::kAnyWidth; // a one-line centred label's room
 };

@@ -158,9 +158,8 @@ void UIUtils::showFitted(tess::ui::Text* text, const std::string& whole, float r
         return;
     }
     text->setString(shown::bounded(whole));
-    if (room >= 0) {
-        fitTextToWidth(text, room);
-    }
+    // A room squeezed below nothing by its neighbours leaves just the dots.
+    fitTextToWidth(text, std::max(0.0f, room));
 }
 
 bool UIUtils::wrapsWithin(tess::ui::Text* text, tess::Size area) {
@@ -188,8 +187,8 @@ void UIUtils::showWrappedOrFitted(tess::ui::Text* text, const std::string& whole
 
 void UIUtils::showNameAndValue(tess::ui::Text* name, const std::string& nameWhole, tess::ui::Text* value,
                                const std::string& valueWhole, float nameLeft, float valueRight) {
-    showFitted(name, nameWhole, -1);
-    showFitted(value, valueWhole, -1);
+    showFitted(name, nameWhole, kAnyWidth);
+    showFitted(value, valueWhole, kAnyWidth);
     fitNameAndValue(name, value, nameLeft, valueRight, static_cast<float>(UI_MARGIN) / 2);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,13 @@ public:
     // "...", until it is at most width wide in its own font; a text that
     // fits is left as it is. For a text from outside kept inside its row.
     static void fitTextToWidth(tess::ui::Text* text, float width);
+    // The room of a label that is not cut to a width (it wraps inside an
+    // area of its own, or its width is fitted afterwards).
+    static constexpr float kAnyWidth = std::numeric_limits<float>::infinity();
     // How a text from outside (a name, a server's value) goes on a label:
     // bounded first, then cut with "..." to at most room wide in the
     // label's own font. room is what the label's place leaves beside its
-    // neighbours; a room below 0 leaves the text at the bound.
+    // neighbours (below 0 counts as none).
     static void showFitted(tess::ui::Text* text, const std::string& whole, float room);
     // Whether the text's string, wrapped at the area's width, keeps inside
     // the area (no word wider than it, no more lines than it holds).

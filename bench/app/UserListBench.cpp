@@ -31,6 +31,11 @@
 // the menu button to the side menu in. 30,000 such devices make a sign-in
 // reply of about 30 MB, past the 4 MiB the link takes in a frame: the
 // sign-in never completes, whatever the page would do with them.
+//
+// BM_TriggerDeviceList: the same account of 11, 300 or 3,000 devices; a new
+// trigger's editor opened from the side menu's trigger list, then from the
+// press on its Condition row to the device pick list on the scene (its log
+// line), in wall time and the program's processor time.
 #include "bench/app/ProcessCost.h"
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
@@ -313,18 +318,27 @@ std::string zwaveAccountScript(int devices) {
     return Json::writeString(writer, script);
 }
 
+// The back end with the Z-Wave account of that many devices, and the
+// program started; false (the benchmark told) when the back end did not.
+bool startZWaveAccount(benchmark::State& state, tess::test::TempHome& home, ProgramSession& session, int devices) {
+    const std::string script = home.file("account.json");
+    const std::string text = zwaveAccountScript(devices);
+    if (text.empty() || !tess::test::writeFile(script, text) || !session.startBackend({"--account", script})) {
+        state.SkipWithError("the back end did not start");
+        return false;
+    }
+    session.startProgram(false, true);
+    return true;
+}
+
 void BM_ZWaveHome(benchmark::State& state) {
     const int devices = static_cast<int>(state.range(0));
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        const std::string text = zwaveAccountScript(devices);
-        if (text.empty() || !tess::test::writeFile(script, text) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startZWaveAccount(state, home, session, devices)) {
             return;
         }
-        session.startProgram(false, true);
         // From the sign-in's start; a grid later than its wait still counts
         // up to kGiveUp.
         const size_t before = session.program().mark();
@@ -352,6 +366,48 @@ void BM_ZWaveHome(benchmark::State& state) {
     }
 }
 
+void BM_TriggerDeviceList(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    // The trigger list's row of the side menu, the list's "+" and the new
+    // trigger's Condition row (under the name and activation rows of 100).
+    const tess::Vec2 triggerRow(122, 51 + 101);
+    const tess::Vec2 addButton(570, marks::kTopBarY);
+    const tess::Vec2 conditionRow(320, marks::kTop - marks::kTitleBarHeight - 250);
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        if (!startZWaveAccount(state, home, session, devices)) {
+            return;
+        }
+        session.signInWithCode(ProgramSession::kBackendAuthCode, "111(620.000000,");
+        session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
+        if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
+            state.SkipWithError("the trigger list did not open");
+            return;
+        }
+        const size_t listed = session.program().mark();
+        if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
+            !session.program().waitFor("scenes to pick", listed, 60s)) {
+            state.SkipWithError("the trigger editor did not open");
+            return;
+        }
+        const pid_t pid = session.program().pid();
+        const long long ticksBefore = tess::bench::processTicks(pid);
+        const size_t pressed = session.program().mark();
+        const auto pressedAt = std::chrono::steady_clock::now();
+        session.click(conditionRow);
+        const bool shown = session.program().waitFor("scenes: pick list TriggerList", pressed, kGiveUp);
+        const auto done = std::chrono::steady_clock::now();
+        const long long ticksAfter = tess::bench::processTicks(pid);
+        state.SetIterationTime(std::chrono::duration<double>(done - pressedAt).count());
+        state.counters["shown"] = shown ? 1 : 0;
+        state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
+        state.counters["load"] = tess::bench::loadAverage();
+        state.counters["devices"] = devices;
+    }
+}
+
 BENCHMARK_CAPTURE(BM_UserListLeave, BackArrow, Leave::BackArrow)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UserListLeave, Escape, Leave::Escape)
@@ -365,6 +421,7 @@ BENCHMARK_CAPTURE(BM_ScheduleListLeave, BackArrow, Leave::BackArrow)
 BENCHMARK_CAPTURE(BM_ScheduleListLeave, Escape, Leave::Escape)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZWaveHome)->Arg(11)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerDeviceList)->Arg(11)->Arg(300)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -59,6 +59,12 @@ protected:
     uint32_t savedAddressId = 0;
 };
 
+TEST_F(P2PClientTest, TheAddressIdIsPrintedAsHexDigits) {
+    const std::string printed = tess::test::captureStdout([this] { make(); });
+    // 16909060 is 0x01020304, its bytes kept low first.
+    EXPECT_NE(printed.find("My mac address: 04030201  session: "), std::string::npos) << printed;
+}
+
 TEST_F(P2PClientTest, RegistersOnceFromTheBoundPortToBothServerPorts) {
     make(0);
     const std::vector<Datagram> all = sent.all();

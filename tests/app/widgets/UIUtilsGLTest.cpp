@@ -4,6 +4,8 @@
 // pieces.
 #include "app/widgets/UIUtils.h"
 
+#include "app/common/ShownText.h"
+
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Label.h"
 #include "engine/renderer/TextureCache.h"
@@ -199,6 +201,37 @@ TEST_F(UIUtilsGLTest, ShorteningEdgeCases) {
     // A first character wider than the room for it: the dots alone.
     EXPECT_EQ(UIUtils::cutStrByLength("WWW", font, 24, measure("W", font, 24) - 1), "...");
     EXPECT_EQ(UIUtils::cutStrByLength("漢字", "fonts/TTAiQingXiJ_0.ttf", 24, 1), "...");
+}
+
+TEST_F(UIUtilsGLTest, ATextFromOutsideIsShownCutToTheRoomItsLabelIsGiven) {
+    const std::string huge(100000, 'N');
+    const std::string bound = std::string(shown::kMaxShownCharacters, 'N') + shown::kEllipsis;
+    const struct {
+        const char* name;
+        std::string text;
+        float room;
+        std::string shown; // "" when cut to the room with "..."
+    } cases[] = {
+        {"a long name in a room", huge, 200, ""},
+        {"a short name that fits", "Garage", 200, "Garage"},
+        {"a room its neighbours left below nothing", huge, -30, "..."},
+        {"no room given: only the bound", huge, UIUtils::kAnyWidth, bound},
+        {"an empty text", "", 200, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Text* text = UIUtils::createFittedText(c.text, 24, c.room);
+        ASSERT_NE(text, nullptr);
+        const std::string shown = text->getString();
+        if (!c.shown.empty() || c.text.empty()) {
+            EXPECT_EQ(shown, c.shown);
+            continue;
+        }
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_LE(text->getContentSize().width, c.room);
+        EXPECT_GT(text->getContentSize().width, c.room - 40) << "the cut reaches the room";
+    }
 }
 
 TEST_F(UIUtilsGLTest, ReadyMadePiecesSpinCycleAndTint) {
