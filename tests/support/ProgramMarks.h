@@ -61,6 +61,10 @@ inline constexpr const char* kForeground = "AppDelegate::applicationWillEnterFor
 inline constexpr const char* kServerClosed = "recv: the server closed the connection";
 inline constexpr const char* kLinkTimedOut = "iTimeout > m_iSocketTimeout";
 inline constexpr const char* kHubStarts = "HubContral: the hub service starts";
+// The silent re-login page opened by the session's refused relogins, and
+// its attempt ended at its Try Again view with the box.
+inline constexpr const char* kReloginPageOpens = "the silent re-login page opens";
+inline constexpr const char* kTryAgainBox = "PopListView: message box \"Oops! Please Try Again.\"";
 
 // ----- Points of the design space ----------------------------------------------
 

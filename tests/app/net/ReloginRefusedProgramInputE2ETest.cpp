@@ -38,14 +38,14 @@ constexpr const char* kRefusedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_
 // reply begins with the account's records.
 constexpr const char* kAcceptedReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"accountInfo\"";
 constexpr const char* kTriedAgain = "ServerChangeMgr: the refused relogin goes again";
-constexpr const char* kPageOpens = "the silent re-login page opens";
+constexpr const char* kPageOpens = marks::kReloginPageOpens;
 constexpr const char* kDispatch = "sendFrame[cmd=5,type=0]";
 constexpr const char* kThirdRefusal = "refused (no code, 3 in a row); it goes again in 40 s";
 constexpr const char* kSecondRefusal = "refused (no code, 2 in a row); it goes again in 20 s";
 constexpr const char* kHeldOnConnect = "the server refused the last relogin; the next waits for its turn";
 // A refusal naming a server (the back end writes members in order of name).
 constexpr const char* kNamesAServer = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"server_ip\"";
-const std::string kTryAgain = marks::messageBox("Oops! Please Try Again.");
+constexpr const char* kTryAgain = marks::kTryAgainBox;
 constexpr const char* kKeptForTheNextStart = "the application server of the next start";
 } // namespace logged
 

@@ -30,8 +30,8 @@ namespace marks = tess::test::marks;
 
 namespace logged {
 constexpr const char* kCounted = "ServerChangeMgr: the relogin got no answer from a server that answers the link";
-constexpr const char* kPageOpens = "the silent re-login page opens";
-const std::string kTryAgain = marks::messageBox("Oops! Please Try Again.");
+constexpr const char* kPageOpens = marks::kReloginPageOpens;
+constexpr const char* kTryAgain = marks::kTryAgainBox;
 constexpr const char* kHeld = "ServerChangeMgr: the re-login page shows Try Again";
 constexpr const char* kNoReloginOnConnect = "LinuxNetMgr: the re-login page waits for Try Again; no relogin goes";
 constexpr const char* kHoldEnds = "ServerChangeMgr: the re-login page's hold on the relogins ends";
