@@ -227,7 +227,10 @@ void CameraSettingView::leaveSaved() {
                                                                  FRAME_CMD_CAMERA_COMMAND,
                                                                  QelUtils::getFastString(payload),
                                                                  netlink::deviceFrameCrypto(), addrId))) {
-                tess::log("CameraSettingView: the reboot of the camera at %u goes once the link is signed in again",
+                // The session's own line says whether it is kept for the
+                // account's next sign-in or dropped (no account signed in).
+                tess::log("CameraSettingView: the reboot of the camera at %u did not go now; the session keeps or "
+                          "drops it",
                           addrId);
             }
         });

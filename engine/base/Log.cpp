@@ -46,6 +46,25 @@ Console*& console() {
 // A plain atomic pointer: usable from static initialisation on, by any thread.
 std::atomic<AssertObserver> assertObserver{nullptr};
 
+// A message cut at the buffer's end may end inside a character: the
+// bytes of that character are dropped, so the line stays UTF-8.
+void dropCutCharacter(char* text) {
+    size_t length = std::strlen(text);
+    size_t lead = length;
+    while (lead > 0 && length - lead < 3 &&
+           (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+    }
+    if (lead == 0) {
+        return;
+    }
+    const auto first = static_cast<unsigned char>(text[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (length - (lead - 1) < needed) {
+        text[lead - 1] = '\0';
+    }
+}
+
 } // namespace
 
 void setLogSink(LogSink newSink) {
@@ -78,6 +97,9 @@ void log(const char* format, ...) {
         int written = vsnprintf(buffer, bufferSize - kLogReservedBytes, format, args);
         va_end(args);
         if (written >= 0) {
+            if (written >= bufferSize - kLogReservedBytes) {
+                dropCutCharacter(buffer);
+            }
             break;
         }
         delete[] buffer;

@@ -299,7 +299,8 @@ void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId, bool owedIfDown) {
     if (sent) {
         tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
     } else if (owedIfDown && addrId != 0) {
-        tess::log("ZWaveAddDevice: the stop of inclusion at controller %u goes once the link is signed in again",
+        tess::log("ZWaveAddDevice: the stop of inclusion at controller %u did not go now; the session keeps or "
+                  "drops it",
                   addrId);
     } else {
         tess::log("ZWaveAddDevice: the stop of inclusion could not go to controller %u", addrId);

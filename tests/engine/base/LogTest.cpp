@@ -80,6 +80,31 @@ TEST(Log, LongMessageIsCutAt16380Characters) {
     EXPECT_EQ(received.back(), '\n');
 }
 
+// A cut that falls inside a character drops that character's bytes.
+TEST(Log, ALongMessageIsCutBetweenCharacters) {
+    struct Case {
+        std::string lead;
+        size_t kept;
+    } cases[] = {
+        {"", 16380},   // 5460 whole three-byte characters
+        {"a", 16378},  // the 5460th cut after its second byte
+        {"ab", 16379}, // and after its first
+    };
+    for (const Case& c : cases) {
+        std::string text = c.lead;
+        for (int i = 0; i < 6000; ++i) {
+            text += "\xE3\x82\xA2"; // katakana a
+        }
+        std::string received;
+        setLogSink([&](const std::string& m) { received = m; });
+        captureStdout([&] { tess::log("%s", text.c_str()); });
+        setLogSink(nullptr);
+        EXPECT_EQ(received.size(), c.kept + 1) << c.lead;
+        EXPECT_EQ(received.compare(0, c.kept, text, 0, c.kept), 0) << c.lead;
+        EXPECT_EQ(received.back(), '\n');
+    }
+}
+
 // The standard-output sink writes exactly what was formatted: no date, no
 // line feed added, no cut; the log sink gets the same text.
 TEST(Log, TheStandardOutputSinkWritesTheTextExactlyAsFormatted) {

@@ -286,8 +286,8 @@ TEST_P(ZWaveAddDeviceTimeOutLostTest, TheStopGoesOnceSignedInAgain) {
     }
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 0u);
     EXPECT_FALSE(log.contains("ZWaveAddDevice: inclusion stopped at controller 3001")) << "it did not go";
-    EXPECT_TRUE(log.contains("ZWaveAddDevice: the stop of inclusion at controller 3001 goes once the link is "
-                             "signed in again"));
+    EXPECT_TRUE(log.contains("ZWaveAddDevice: the stop of inclusion at controller 3001 did not go now; the "
+                             "session keeps or drops it"));
     session.setLinked(true);
     session.setLoginSuccess(true);
     ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u) << "once signed in again";
