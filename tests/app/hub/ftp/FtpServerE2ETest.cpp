@@ -413,7 +413,7 @@ print(' '.join(replies))
 
 
 // Each PASV replaces the session's earlier passive port; the session's end
-// closes the last one. Which ports the server still listens on is read from
+// closes the last one. The system may give a freed number to a later PASV. Which ports the server still listens on is read from
 // the sockets it holds (a connection to a closed port may reach another
 // program's listener that took the number since, or connect to itself).
 TEST_F(FtpServerE2ETest, PassivePortsAreReplacedAndClosedWithTheSession) {
@@ -448,7 +448,9 @@ for batch in range(5):
         n = [int(x) for x in re.search(r'\(([\d,]+)\)', ftp.getresp()).group(1).split(',')]
         ports.append(n[4] * 256 + n[5])
 held = listening(sys.argv[3])
-print('earlier closed', not (set(ports[:-1]) & held))
+# A port freed by an earlier PASV may be handed out again: only the last
+# number may still be listened on.
+print('earlier closed', not ((set(ports) - {ports[-1]}) & held))
 print('last listening', ports[-1] in held)
 socket.create_connection(('127.0.0.1', ports[-1]), timeout=5).close()
 ftp.close()
