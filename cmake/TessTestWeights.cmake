@@ -20,7 +20,7 @@ set(TESS_WAITING_SUITES
   CameraFtpHandoverE2ETest FakeBackendProgramE2E AlertsFakeBackendE2ETest ZWaveLockHubE2ETest
   ConsoleE2ETest LinuxTcpClient2Test VideoPlayViewTeardownE2ETest AccountDataE2E
   LinuxNetConnectTest HubContralOwnCameraTest RecordingListViewE2E CloudCacheTest
-  StoredScheduleE2ETest)
+  StoredScheduleE2ETest CameraSettingsLostSaveE2ETest ReloginUnansweredProgramE2ETest)
 
 # The suites whose tests spend about half their time waiting (from two
 # fifths to three fifths of it on the processor: most are programs against
@@ -42,6 +42,7 @@ set(TESS_HALF_BUSY_SUITES
 # start before all others, longest first, so that none of them starts late
 # and ends the run alone while the other cores wait.
 set(TESS_LONG_TEST_SECONDS
+  CameraSettingsLostSaveE2ETest.ADonePressedAfterALostSaveIsReadBackFirstAndReachesTheCameraOnce 250
   HubModeProgramE2ETest.TheComputerRelaysAndRecordsItsLanCameraMinimisedOrNot 141
   ProfileProgramE2ETest.ADeleteWhileALostContactEditIsCheckedIsRefusedAndHomeTakesItsPlace 136
   StoredScheduleE2ETest.ASecondDeleteWhileTheFirstIsCheckedIsRefusedAndTheListTakesItsPlace 134
@@ -49,12 +50,14 @@ set(TESS_LONG_TEST_SECONDS
   ServerSilenceProgramE2ETest.CameraModeSignsInAgainAfterMinutesOfSilence 101
   ServerSilenceProgramE2ETest.HubModeSignsInAgainAfterMinutesOfSilence 100
   ServerSilenceProgramE2ETest.TheViewerSignsInAgainAfterMinutesOfSilence 94
+  ReloginUnansweredProgramE2ETest.TheThirdOpensTheReloginPageWhoseTryAgainHoldsTheRelogins 62
   SignInScreensE2E.SocialSignInNeverWaitsForEver 56
   ReloginRefusedProgramE2ETest.ThreeRefusalsInARowOpenTheReloginPageAndTheFourthTrySignsIn 51
   CameraFtpE2ETest.UploadsSentWithoutWaitingForThe125AreStoredWhole 49
   VideoPlayViewHistoryE2ETest.RecordingsFromTheHubsStorePlayWholeWhateverTheLengthsOfTheirReplies 48
   ReloginRefusedProgramE2ETest.AServerThatRefusesAndClosesIsAskedAsTheWaitsAllowAndThePageOpensAtTheThird 47
   ScenesGLTest.* 45
+  ReloginRefusedProgramE2ETest.TwoServersNamingEachOtherLeaveTheReloginPageAtTryAgainWithinThirtySeconds 43
   FtpOwnCamerasE2ETest.TheAccountsCamerasLogInWhileStrangersHaveSpentTheBudget 44
   VideoPlayViewSilenceE2ETest.TheGaragesRelayedLiveViewPlaysAgainOnceTheServerAnswersAfterASilence 42
   FtpServerE2ETest.EagerUploadsReachTheOwnerWholeAndOnlyStoredOnesGet226 40
