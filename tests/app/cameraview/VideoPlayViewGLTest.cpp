@@ -90,16 +90,21 @@ class VideoPlayViewGLTest : public DesignWindowGLTest {
 protected:
     VideoPlayViewGLTest() : DesignWindowGLTest(kNowSeconds, true) {}
 
+    std::string savedWritablePath;
+
     void SetUp() override {
         DesignWindowGLTest::SetUp();
         Current_Firmware = MYJson::Value(); // no versions announced
         SRCADDRID = 1001;
+        savedWritablePath = WRITABLEPATH; // a recording goes to the test's home
+        WRITABLEPATH = std::string(getenv("HOME")) + "/";
     }
     void TearDown() override {
         endCameraPages(scene);
         Current_Firmware = MYJson::Value();
         SRCADDRID = 0;
         DesignWindowGLTest::TearDown();
+        WRITABLEPATH = savedWritablePath;
     }
 
     VideoPlayView* open(const strTag_Camera_Info& camera, bool history = false, long long start = 0) {
@@ -883,16 +888,6 @@ bool sameFiles(const std::string& a, const std::string& b) {
 // picture, started on the page's player and fed; the stop is the caller's.
 class VideoPlayViewAlbumGLTest : public VideoPlayViewGLTest {
 protected:
-    void SetUp() override {
-        VideoPlayViewGLTest::SetUp();
-        savedWritablePath = WRITABLEPATH; // the recording goes to the test's home
-        WRITABLEPATH = std::string(getenv("HOME")) + "/";
-    }
-    void TearDown() override {
-        VideoPlayViewGLTest::TearDown();
-        WRITABLEPATH = savedWritablePath;
-    }
-
     VideoPlayView* recordLongClip(size_t fillerPerPicture, uint32_t passes) {
         const media::ClipSpec spec = videoplayalbum::recordedClipSpec();
         const std::string source = std::string(getenv("HOME")) + "/source.mp4";
@@ -942,8 +937,6 @@ protected:
         EXPECT_EQ(0, link(writing.c_str(), kept->c_str())) << writing;
         return writing;
     }
-
-    std::string savedWritablePath;
 };
 
 // A clip of some 300 MB stopped with the Videos folder on another file
