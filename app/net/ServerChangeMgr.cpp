@@ -749,8 +749,17 @@ void ServerChangeMgr::resumeOwedRelogin() {
         return;
     }
     m_reloginOwedOn = 0;
+    const std::string relogin = LinuxNetMgr::reloginPayload();
+    const bool queued = std::any_of(m_frameList.begin(), m_frameList.end(),
+                                    [](const t_Frame& frame) { return frame.cmd == FRAME_CMD_USER_RELOGIN; });
+    if (!queued && relogin.empty()) {
+        // The page that signs in again sends its own.
+        tess::log("ServerChangeMgr: the server's key is known again; the link holds no session of its own to "
+                  "sign in again");
+        return;
+    }
     tess::log("ServerChangeMgr: the server's key is known again; the relogin goes now");
-    queueReloginFirst(LinuxNetMgr::reloginPayload());
+    queueReloginFirst(relogin);
 }
 
 bool ServerChangeMgr::queueReloginFirst(const std::string& relogin) {

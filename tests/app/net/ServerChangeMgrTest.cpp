@@ -1907,6 +1907,31 @@ INSTANTIATE_TEST_SUITE_P(Keys, EarlierKeyTest,
                                            EarlierKeyCase{"AReplacedServer", false, 0}),
                          [](const ::testing::TestParamInfo<EarlierKeyCase>& info) { return info.param.name; });
 
+// The session forgotten meanwhile (the server's code 3 has the page sign
+// in again with a relogin of its own): the key known again, the link has
+// none to send, and says so rather than that one goes.
+TEST_F(ReloginPageTest, TheKeyKnownAgainWithNoSessionOfItsOwnSendsAndPromisesNoRelogin) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    account.sessionKey.clear();
+    tess::test::LogCapture log;
+    for (int tenth = 0; tenth < (ServerChangeMgr::kReloginAnswerWait + 1) * 10; ++tenth) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    ASSERT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    const size_t before = countLines(log, kReloginQueuedOut);
+    for (int tenth = 0; tenth < 20; ++tenth) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    EXPECT_EQ(countLines(log, "ServerChangeMgr: the server's key is known again; the relogin goes now"), 0u);
+    EXPECT_EQ(countLines(log, kReloginQueuedOut), before) << "nothing of the link's own to send";
+}
+
 struct HeldCase {
     const char* name;
     // What of the attempt is due when the page says Try Again, and what
