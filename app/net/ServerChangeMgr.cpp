@@ -253,8 +253,7 @@ void ServerChangeMgr::releaseOwed() {
 
 void ServerChangeMgr::sendOwedBeforeTheEnd() {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
-    dropOwedOfSignedOut();
-    releaseOwed();
+    releaseOwed(); // drops what the signed-out owed first
     const bool signedIn = signedInHere();
     bool sent = false;
     for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
@@ -642,12 +641,16 @@ void ServerChangeMgr::holdReloginsUntilTryAgain(bool hold) {
     m_namedHost.clear();
     m_namedPort = 0;
     stopReloginTries();
+    dropQueuedRelogins([](const t_Frame& frame) { tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type); });
+}
+
+void ServerChangeMgr::dropQueuedRelogins(const std::function<void(const t_Frame&)>& say) {
     for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
         if (queued->cmd != FRAME_CMD_USER_RELOGIN) {
             ++queued;
             continue;
         }
-        tess::log("清空Frame[cmd=%d,type=%d]", queued->cmd, queued->type);
+        say(*queued);
         dropped(*queued);
         queued = m_frameList.erase(queued);
     }
@@ -721,17 +724,11 @@ void ServerChangeMgr::dropResentRelogin() {
     // The relogin taken for unread was read after all: the one queued in
     // its place would be a second sign-in.
     m_reloginOwedOn = 0;
-    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
-        if (queued->cmd != FRAME_CMD_USER_RELOGIN) {
-            ++queued;
-            continue;
-        }
+    dropQueuedRelogins([](const t_Frame&) {
         tess::log("ServerChangeMgr: the relogin that went unanswered for %lld s is answered; the one queued again "
                   "is not sent",
                   static_cast<long long>(kReloginAnswerWait));
-        dropped(*queued);
-        queued = m_frameList.erase(queued);
-    }
+    });
 }
 
 void ServerChangeMgr::resumeOwedRelogin() {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -207,6 +208,8 @@ private:
     void openReloginPageIfRefusedEnough();
     // What is owed goes no more once the account has signed out.
     void dropOwedOfSignedOut();
+    // Takes every relogin out of the queue, each told to say first.
+    void dropQueuedRelogins(const std::function<void(const t_Frame&)>& say);
     // An owed frame that will not go: the log says why, its ask ends.
     void dropOwed(const t_Frame& frame, const char* why);
     // A frame stamped with the current time and the ask being sent.
