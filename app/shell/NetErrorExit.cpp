@@ -50,20 +50,7 @@ void takeAwayOpenViews() {
     if (scene == nullptr) {
         return;
     }
-    std::vector<tess::RefPtr<tess::Node>> open;
-    std::vector<tess::Node*> pending{scene};
-    while (!pending.empty()) {
-        tess::Node* node = pending.back();
-        pending.pop_back();
-        for (tess::Node* child : node->getChildren()) {
-            if (dynamic_cast<PopListView*>(child) != nullptr) {
-                open.emplace_back(child);
-            } else {
-                pending.push_back(child);
-            }
-        }
-    }
-    for (const tess::RefPtr<tess::Node>& view : open) {
+    for (const tess::RefPtr<PopListView>& view : PopListView::openViewsUnder(scene)) {
         tess::log("NetErrorExit: \"%s\" goes with the page the notice ends", view->getName().c_str());
         view->removeFromParentAndCleanup(true);
     }

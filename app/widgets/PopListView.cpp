@@ -258,25 +258,31 @@ void PopListView::onExit() {
 namespace {
 // Set once the program ends: no next frame comes for a close work to wait for.
 bool s_programEnds = false;
-
-void collectViews(tess::Node* node, std::vector<tess::RefPtr<PopListView>>* views) {
-    for (tess::Node* child : node->getChildren()) {
-        if (auto* view = dynamic_cast<PopListView*>(child)) {
-            views->emplace_back(view);
-        }
-        collectViews(child, views);
-    }
-}
 } // namespace
+
+std::vector<tess::RefPtr<PopListView>> PopListView::openViewsUnder(tess::Node* root) {
+    std::vector<tess::RefPtr<PopListView>> open;
+    std::vector<tess::Node*> pending;
+    if (root != nullptr) {
+        pending.push_back(root);
+    }
+    while (!pending.empty()) {
+        tess::Node* node = pending.back();
+        pending.pop_back();
+        for (tess::Node* child : node->getChildren()) {
+            if (auto* view = dynamic_cast<PopListView*>(child)) {
+                open.emplace_back(view);
+            } else {
+                pending.push_back(child);
+            }
+        }
+    }
+    return open;
+}
 
 void PopListView::endWithTheProgram(tess::Node* root) {
     s_programEnds = true;
-    if (root == nullptr) {
-        return;
-    }
-    std::vector<tess::RefPtr<PopListView>> views;
-    collectViews(root, &views);
-    for (const tess::RefPtr<PopListView>& view : views) {
+    for (const tess::RefPtr<PopListView>& view : openViewsUnder(root)) {
         if (view->getParent() != nullptr) {
             view->removeFromParent();
         }

@@ -164,6 +164,9 @@ public:
     // taken away now, while the tree still stands, and its close work is
     // done at once; so is that of a box taken away later in the end.
     static void endWithTheProgram(tess::Node* root);
+    // Every view open under root (on it or inside its pages; one inside
+    // another view goes with that one), held while the caller takes them away.
+    static std::vector<tess::RefPtr<PopListView>> openViewsUnder(tess::Node* root);
 
     // For a box shown through a caller's own hook: while one lives, the
     // next message box made (showMessageBox, 2 or 4) takes `work` as its
