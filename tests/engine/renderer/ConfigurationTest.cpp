@@ -21,6 +21,16 @@ std::string plistWithDict(const std::string& body) {
            body + "</dict></plist>\n";
 }
 
+// The build's own type: the sanitizer builds are the debug builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kThisBuild = "DEBUG";
+#elif defined(__has_feature)
+constexpr const char* kThisBuild =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ? "DEBUG" : "RELEASE";
+#else
+constexpr const char* kThisBuild = "RELEASE";
+#endif
+
 const std::string kFormatOne = "<key>metadata</key><dict><key>format</key><integer>1</integer></dict>";
 
 class ConfigurationTest : public test::TempHomeTest {
@@ -55,13 +65,13 @@ TEST_F(ConfigurationTest, BeforeGatheringOnlyTheBuildKeysAndNoCapabilities) {
     EXPECT_FALSE(config->checkForGLExtension("vertex_array_object"));
 
     EXPECT_EQ(config->getValue("tess.version").asString(), "tess-engine-1.0");
-    EXPECT_EQ(config->getValue("tess.build_type").asString(), "DEBUG");
+    EXPECT_EQ(config->getValue("tess.build_type").asString(), kThisBuild);
     EXPECT_TRUE(config->getValue("tess.compiled_with_gl_state_cache").asBool());
     EXPECT_FALSE(config->getValue("tess.compiled_with_profiler").asBool());
     const Value expectedInfo(ValueMap{{"tess.version", Value("tess-engine-1.0")},
                                       {"tess.compiled_with_profiler", Value(false)},
                                       {"tess.compiled_with_gl_state_cache", Value(true)},
-                                      {"tess.build_type", Value("DEBUG")}});
+                                      {"tess.build_type", Value(kThisBuild)}});
     EXPECT_EQ(config->getInfo(), expectedInfo.getDescription());
     EXPECT_EQ(config->getValue("tess.3d.animate_quality").getType(), Value::Type::NONE);
 }
