@@ -21,15 +21,13 @@ std::string plistWithDict(const std::string& body) {
            body + "</dict></plist>\n";
 }
 
-// The build's own type: the sanitizer builds are the debug builds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* kThisBuild = "DEBUG";
-#elif defined(__has_feature)
-constexpr const char* kThisBuild =
-    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ? "DEBUG" : "RELEASE";
-#else
-constexpr const char* kThisBuild = "RELEASE";
-#endif
+// The sanitizer runtimes a checking build links, which a release build lacks.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+
+std::string thisBuild() {
+    return __asan_init != nullptr || __tsan_init != nullptr ? "DEBUG" : "RELEASE";
+}
 
 const std::string kFormatOne = "<key>metadata</key><dict><key>format</key><integer>1</integer></dict>";
 
@@ -65,13 +63,13 @@ TEST_F(ConfigurationTest, BeforeGatheringOnlyTheBuildKeysAndNoCapabilities) {
     EXPECT_FALSE(config->checkForGLExtension("vertex_array_object"));
 
     EXPECT_EQ(config->getValue("tess.version").asString(), "tess-engine-1.0");
-    EXPECT_EQ(config->getValue("tess.build_type").asString(), kThisBuild);
+    EXPECT_EQ(config->getValue("tess.build_type").asString(), thisBuild());
     EXPECT_TRUE(config->getValue("tess.compiled_with_gl_state_cache").asBool());
     EXPECT_FALSE(config->getValue("tess.compiled_with_profiler").asBool());
     const Value expectedInfo(ValueMap{{"tess.version", Value("tess-engine-1.0")},
                                       {"tess.compiled_with_profiler", Value(false)},
                                       {"tess.compiled_with_gl_state_cache", Value(true)},
-                                      {"tess.build_type", Value(kThisBuild)}});
+                                      {"tess.build_type", Value(thisBuild())}});
     EXPECT_EQ(config->getInfo(), expectedInfo.getDescription());
     EXPECT_EQ(config->getValue("tess.3d.animate_quality").getType(), Value::Type::NONE);
 }
