@@ -207,7 +207,8 @@ public:
     // Each appends one record per element of an array (anything else: nothing).
     void initControllerList(MYJson::Value list);
     // updateDevice(element "id", element) for each element, in order: the
-    // list comes out reversed (new devices go to the front).
+    // list comes out reversed (new devices go to the front). In time linear
+    // in the two lists, unless the model holds several records of one id.
     void initDeviceList(MYJson::Value list);
     void initIconList(MYJson::Value list);
     void initModelList(MYJson::Value list);
