@@ -233,7 +233,9 @@ public:
     [[nodiscard]] size_t watcherCount() const { return m_valueWatchers.size(); }
     // The handler is called (with an empty object) each time a sign-in reply
     // (16, 17, 18) or a device reply (150) has changed which devices the
-    // account has, or what they are called, until the token goes.
+    // account has, or what they are called, until the token goes. While the
+    // device list is unknown (a sign-in reply without it) a device counts as
+    // there: nothing is told until a list comes.
     [[nodiscard]] zwave::Watch watchDevices(zwave::ValueWatchers::Handler handler);
 
     // ----- Scene and trigger descriptors (ZWaveDescriptors.cpp) ------------------
@@ -331,7 +333,8 @@ private:
     // compared by before its watchers are told.
     using DeviceRoll = std::vector<std::pair<uint32_t, std::string>>;
     DeviceRoll deviceRoll() const;
-    // Tells the device watchers when the list is no longer as it was.
+    // Tells the device watchers when the list is no longer as it was; while
+    // the list is unknown (hasDeviceList false) it tells nothing.
     void tellIfDevicesChanged(const DeviceRoll& before);
     // One request to the server; false when the link refused it.
     bool send(uint8_t cmd, const std::string& payload);

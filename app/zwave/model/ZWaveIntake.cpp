@@ -265,6 +265,15 @@ ZWaveData::DeviceRoll ZWaveData::deviceRoll() const {
 }
 
 void ZWaveData::tellIfDevicesChanged(const DeviceRoll& before) {
+    if (!m_hasDeviceList) {
+        // A sign-in without the device list empties the model, but no device
+        // is known to be gone: until a list comes, a device counts as there,
+        // so the views keep what they show of it (a scene's unsaved
+        // operations, an open form, the tiles). The list that comes is told
+        // if it differs from the model before it, for a view made meanwhile
+        // from the empty model.
+        return;
+    }
     if (deviceRoll() == before) {
         return;
     }

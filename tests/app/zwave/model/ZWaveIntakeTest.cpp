@@ -657,6 +657,7 @@ TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTh
     renamed["zwaveDeviceList"][0]["name"] = "Cellar lamp";
     MYJson::Value refused = signIn({});
     refused["status"] = 0;
+    const MYJson::Value withoutList = QelUtils::getJsonFromString(R"({"status":1})");
     struct Step {
         const char* what;
         uint8_t cmd;
@@ -671,8 +672,21 @@ TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTh
         {"a refused sign-in", FRAME_CMD_USER_RELOGIN, refused, {102, 101}, false},
         {"a sign-in after the controller was reset", FRAME_CMD_USER_RELOGIN, signIn({}), {}, true},
         {"a social sign-in with a new device", FRAME_CMD_SOCIAL_LOGIN, signIn({103}), {103}, true},
-        {"a sign-in without a device list", FRAME_CMD_USER_LOGIN, QelUtils::getJsonFromString(R"({"status":1})"),
-         {}, true},
+        // Until a list comes a device counts as there: an empty model is not
+        // told as the removal of every device.
+        {"a sign-in without a device list", FRAME_CMD_USER_LOGIN, withoutList, {}, false},
+        {"a social sign-in without one", FRAME_CMD_SOCIAL_LOGIN, withoutList, {}, false},
+        {"one device read while the list is unknown", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("deviceInfoList", 104, signIn({104})["zwaveDeviceList"]), {104}, false},
+        {"a relogin without one", FRAME_CMD_USER_RELOGIN, withoutList, {}, false},
+        // The list that comes is told, for the views made from the empty
+        // model meanwhile (a home page entered again), even when it is the
+        // one told before the list went unknown.
+        {"the whole list comes", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("accountDeviceList", 0, signIn({103})["zwaveDeviceList"]), {103}, true},
+        {"again a sign-in without one", FRAME_CMD_USER_RELOGIN, withoutList, {}, false},
+        {"a sign-in with the list", FRAME_CMD_USER_RELOGIN, signIn({103}), {103}, true},
+        {"the list unknown once more", FRAME_CMD_USER_LOGIN, withoutList, {}, false},
         {"the whole list, two devices", FRAME_CMD_ZWAVE_DEVICES,
          deviceReply("accountDeviceList", 0, signIn({104, 105})["zwaveDeviceList"]), {105, 104}, true},
         {"one device read again as it was", FRAME_CMD_ZWAVE_DEVICES,
