@@ -162,6 +162,18 @@ protected:
                 FRAME_CMD_REQ);
         deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":)" + id + R"(,"deviceList":[]})");
     }
+    // The server's whole device list (a 150 reply): the sign-in's devices
+    // but one.
+    void wholeListWithout(uint32_t gone) {
+        MYJson::Value devices(MYJson::arrayValue);
+        for (const MYJson::Value& device : signInDevices()) {
+            if (device["id"].asUInt() != gone) {
+                devices.append(device);
+            }
+        }
+        deliver(FRAME_CMD_ZWAVE_DEVICES,
+                "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    }
     // A deletion's accepted answer, and the fresh page of that kind it put
     // in place of `before` (null when none is shown).
     template <typename T>
@@ -887,21 +899,13 @@ TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
     frames(2);
     clickOn(named<Node>(editor, "add"));
     ASSERT_NE(pickList("SceneList"), nullptr);
-    MYJson::Value devices(MYJson::arrayValue);
-    for (const MYJson::Value& device : signInDevices()) {
-        if (device["id"].asUInt() != kGarage) {
-            devices.append(device);
-        }
-    }
-    deliver(FRAME_CMD_ZWAVE_DEVICES,
-            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    wholeListWithout(kGarage);
     EXPECT_FALSE(uses(kGarage));
     EXPECT_EQ(editor->getOperations().size(), 6u) << "the other operations stay";
     EXPECT_EQ(editor->getListView()->getItems().size(), 7u) << "its row is gone";
     EXPECT_EQ(pickList("SceneList"), nullptr) << "the list that offered it is closed";
     // A list that changes nothing of the scene leaves it as it is.
-    deliver(FRAME_CMD_ZWAVE_DEVICES,
-            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    wholeListWithout(kGarage);
     EXPECT_EQ(editor->getOperations().size(), 6u);
     session.clear();
     editor->doneCallback(nullptr);
@@ -966,14 +970,7 @@ TEST_F(ScenesGLTest, ASignInWithoutTheDeviceListLeavesTheUnsavedSceneAndTheDevic
         }
         EXPECT_FALSE(log.contains("is no longer the account's"));
     }
-    MYJson::Value devices(MYJson::arrayValue);
-    for (const MYJson::Value& device : signInDevices()) {
-        if (device["id"].asUInt() != kSwitch) {
-            devices.append(device);
-        }
-    }
-    deliver(FRAME_CMD_ZWAVE_DEVICES,
-            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    wholeListWithout(kSwitch);
     EXPECT_TRUE(boxShows("The zwave Device(Hall switch) has been deleted"));
 }
 
