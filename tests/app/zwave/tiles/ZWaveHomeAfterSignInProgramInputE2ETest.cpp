@@ -34,8 +34,11 @@ constexpr const char* kIconList = "ItemSelectListStd: pick list of";
 constexpr const char* kSensorGone = "ZWaveSettings: device 7010 is no longer the account's; its form goes";
 constexpr const char* kListWent = "ZWaveSettings: the open pick list goes with the removed device";
 constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
+// The Z-Wave model has taken a sign-in (the home page hears of it after).
+constexpr const char* kSignInTaken = "ZWaveData:FRAME_CMD_USER_LOGIN";
 // The back end's.
 constexpr const char* kChanged = "account changed, connections dropped";
+constexpr const char* kValueAsked = " received 151 request ";
 } // namespace logged
 
 namespace design {
@@ -103,6 +106,35 @@ TEST_F(ZWaveHomeAfterSignInProgramE2ETest, TheHomeGridFollowsTheListsOfEachSignI
     ASSERT_TRUE(changedElsewhere(withDevices(script["zwave"]["devices"]), logged::kHomeGrid))
         << session.program().output();
     session.screenshot("devices-back");
+    EXPECT_TRUE(session.program().running());
+}
+
+// A relogin that brings the lists the program has leaves the grid as it is,
+// and no tile asks its hub for its value again; one that renames a camera
+// and a device builds the grid once.
+TEST_F(ZWaveHomeAfterSignInProgramE2ETest, ARelogInRebuildsTheGridOnlyForAChange) {
+    // What one grid asks the hub: the lock, the contact and the motion sensor read their values.
+    constexpr size_t kAsksOfOneGrid = 3;
+    const size_t from = session.program().mark();
+    ASSERT_TRUE(changedElsewhere(Json::Value(Json::objectValue), logged::kSignInTaken))
+        << session.program().output();
+
+    Json::Value renamed = withDevices(script["zwave"]["devices"]);
+    renamed["zwave"]["devices"][0u]["name"] = "Stair switch";
+    renamed["cameras"] = fakeserver::Account::defaultCameras();
+    renamed["cameras"][0u]["name"] = "Back door";
+    const size_t renamedFrom = session.program().mark();
+    ASSERT_TRUE(changedElsewhere(renamed, logged::kSignInTaken)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kHomeGrid, renamedFrom)) << session.program().output();
+    session.screenshot("renamed");
+    // One more relogin with the same lists: what the rename caused is all told by then.
+    ASSERT_TRUE(changedElsewhere(Json::Value(Json::objectValue), logged::kSignInTaken))
+        << session.program().output();
+
+    EXPECT_EQ(session.program().count(zwaveprogram::logged::kAnyGrid, from), 1u) << session.program().output();
+    // Counted from the start: the first grid's may reach the back end after the program has shown it.
+    EXPECT_EQ(session.backend().count(logged::kValueAsked), 2 * kAsksOfOneGrid) << "the first grid's and the rename's"
+                                                                                << session.backend().output();
     EXPECT_TRUE(session.program().running());
 }
 
