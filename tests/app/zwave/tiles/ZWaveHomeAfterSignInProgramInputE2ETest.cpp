@@ -36,9 +36,10 @@ constexpr const char* kListWent = "ZWaveSettings: the open pick list goes with t
 constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
 // The Z-Wave model has taken a sign-in (the home page hears of it after).
 constexpr const char* kSignInTaken = "ZWaveData:FRAME_CMD_USER_LOGIN";
+// A tile's value request (151) as the link sends it.
+constexpr const char* kValueAsked = ",FRAME_CMD_REQ):{\"classId\":";
 // The back end's.
 constexpr const char* kChanged = "account changed, connections dropped";
-constexpr const char* kValueAsked = " received 151 request ";
 } // namespace logged
 
 namespace design {
@@ -132,9 +133,7 @@ TEST_F(ZWaveHomeAfterSignInProgramE2ETest, ARelogInRebuildsTheGridOnlyForAChange
         << session.program().output();
 
     EXPECT_EQ(session.program().count(zwaveprogram::logged::kAnyGrid, from), 1u) << session.program().output();
-    // Counted from the start: the first grid's may reach the back end after the program has shown it.
-    EXPECT_EQ(session.backend().count(logged::kValueAsked), 2 * kAsksOfOneGrid) << "the first grid's and the rename's"
-                                                                                << session.backend().output();
+    EXPECT_EQ(session.program().count(logged::kValueAsked, from), kAsksOfOneGrid) << session.program().output();
     EXPECT_TRUE(session.program().running());
 }
 
