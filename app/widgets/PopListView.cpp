@@ -386,6 +386,9 @@ void PopListView::pageLeftStage(BaseLayout* page) {
     for (const tess::RefPtr<PopListView>& view : views) {
         view->forgetPage();
         view->dropCallbacks();
+        if (view->m_onlyTells && view->m_closing) {
+            continue; // its own OK or close left the page: the box goes as it closes
+        }
         if (view->m_onlyTells) {
             tess::log("PopListView: the page of \"%s\" has left the stage; the box stays, its callback dropped",
                       view->getName().c_str());
@@ -718,6 +721,7 @@ void PopListView::runButton(tess::Ref* sender, ButtonType type) {
     retain();
     const Answering answering(this);
     if (m_isAutoRemove) {
+        m_closing = true;
         doCloseWork(true); // the box closes once its button has answered
     }
     const ButtonCallback& side = type == BUTTON_RIGHT ? m_rightButtonCallback : m_leftButtonCallback;
@@ -745,6 +749,7 @@ void PopListView::removeLayout() {
         return;
     }
     retain();
+    m_closing = true;
     doCloseWork(true);
     if (m_removeCallback) {
         const Answering answering(this);
