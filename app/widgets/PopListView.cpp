@@ -13,6 +13,7 @@
 #include "engine/ui/UIImageView.h"
 
 #include <algorithm>
+#include <iterator>
 
 using tess::ui::Button;
 using tess::ui::ImageView;
@@ -465,6 +466,15 @@ void PopListView::setRows(std::vector<Row> rows) {
     m_rowsOnView->fill(
         m_listView, m_rows.size(), [](size_t) { return PopListItem::kRowHeight; },
         [this](size_t index) { return makeRow(index); });
+}
+
+void PopListView::appendRows(std::vector<Row> more) {
+    if (!m_rowsOnView || more.empty()) {
+        return;
+    }
+    const size_t added = more.size();
+    m_rows.insert(m_rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    m_rowsOnView->append(added, [](size_t) { return PopListItem::kRowHeight; });
 }
 
 Widget* PopListView::makeRow(size_t index) {

@@ -128,6 +128,9 @@ public:
     // once it is, and the picked row (getCurSelItem) is the built row the
     // person tapped, kept until the view goes. Push no row after them.
     void setRows(std::vector<Row> rows);
+    // More rows after those given, as a list filled a slice at a time
+    // grows; the view keeps its place. Nothing without setRows first.
+    void appendRows(std::vector<Row> more);
     // The rows of the list, built or not.
     size_t getRowCount() const { return m_rowsOnView ? m_rows.size() : m_itemList.size(); }
     void refreshLayout();
