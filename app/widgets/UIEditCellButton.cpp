@@ -10,6 +10,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 
 #include <algorithm>
@@ -505,6 +506,7 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, kListZOrder, kListName);
+    tess::log("UIEditCellButton: pick list of %zu entries", count);
 }
 
 void UIEditCellButton::updateData(float /*dt*/) {
@@ -521,6 +523,7 @@ void UIEditCellButton::updateData(float /*dt*/) {
     } else {
         list->appendRows(rowsOf(from, count));
         unschedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
+        tess::log("UIEditCellButton: the pick list holds its %zu entries", count);
     }
     m_loadIndex += static_cast<int>(kSliceRows);
 }
