@@ -15,6 +15,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
@@ -1182,6 +1183,46 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_TRUE(boxShows("Add Success"));
     closeBox();
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+}
+
+// The trigger editor's Scene cell with 3,000 scenes in the account: its
+// list fills 20 scenes a frame, holds a few screens of rows however many
+// scenes it has, and a spin of the wheel to its end shows the last scene at
+// once, picked there as the trigger's scene.
+TEST_F(ScenesGLTest, TheSceneCellOfThousandsOfScenesBuildsWhatIsOnViewAndPicksTheLastAfterASpin) {
+    constexpr int kMany = 3000;
+    const char* const name = UIEditCellButton::kListName;
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, manyRecords("sceneList", kMany, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"));
+    clickOn(named<Node>(editor, "scene"));
+    PopListView* list = pickList(name);
+    ASSERT_NE(list, nullptr);
+    ui::ListView* shownList = list->getListView();
+    const size_t screen = static_cast<size_t>(shownList->getContentSize().height / PopListItem::kRowHeight) + 1;
+    for (int guard = 0; guard < kMany && list->getRowCount() < static_cast<size_t>(kMany); ++guard) {
+        ASSERT_LE(shownList->getItems().size(), 3 * screen) << "at " << list->getRowCount() << " scenes";
+        frame();
+    }
+    ASSERT_EQ(list->getRowCount(), static_cast<size_t>(kMany));
+    EXPECT_EQ(rowsOf(name).front(), "Scene 0");
+
+    const Size size = shownList->getContentSize();
+    moveTo(shownList->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    const int notches = static_cast<int>(kMany * PopListItem::kRowHeight / ui::ScrollView::kWheelStep) + 10;
+    for (int i = 0; i < notches; ++i) {
+        GLFWEventHandler::onGLFWMouseScrollCallback(view->getWindow(), 0, -1);
+    }
+    frame();
+    EXPECT_LE(shownList->getItems().size(), 3 * screen);
+    ASSERT_EQ(rowsOf(name).back(), "Scene 2999");
+    screenshot("triggers-editor-scene-list-end");
+    pick(name, "Scene 2999");
+    EXPECT_EQ(pickList(name), nullptr);
+    EXPECT_EQ(editor->getSceneId(), 8000u);
+    EXPECT_TRUE(nodeShows(named<Node>(editor, "scene"), "Scene 2999"));
 }
 
 // The trigger editor's device list, a device's value list, or the tests of
