@@ -239,6 +239,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         long bitmapWidth = 0;
         long bitmapHeight = 0;
         Rect rect;
+        if (!_fontFreeType->hasGlyphFor(code)) {
+            _replacedLetters.insert(character);
+        }
         unsigned char* bitmap = _fontFreeType->getGlyphBitmap(code, bitmapWidth, bitmapHeight,
                                                               rect, definition.advanceX);
         if (bitmap != nullptr && bitmapWidth > 0 && bitmapHeight > 0) {

@@ -25,6 +25,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     // untouched) when the letter has none.
     bool getLetterDefinitionForChar(char32_t character, FontLetterDefinition& letterDefinition);
 
+    // Whether the letter is drawn as the replacement mark: no face of the
+    // font (its fallbacks included) has it (TrueType only).
+    bool isDrawnAsReplacement(char32_t character) const { return _replacedLetters.count(character) != 0; }
     // Renders the letters of the text not defined yet (TrueType only); true
     // when at least one new letter was processed. A surrogate pair is one
     // letter, kept under its code point.
@@ -102,6 +106,7 @@ private:
 
     std::map<long, Texture2D*> _atlasTextures; // retained
     std::unordered_map<char32_t, FontLetterDefinition> _letterDefinitions;
+    std::unordered_set<char32_t> _replacedLetters;
     float _lineHeight = 0;
     Font* _font = nullptr;                 // retained
     FontFreeType* _fontFreeType = nullptr; // the same font when TrueType

@@ -347,6 +347,10 @@ FontFreeType* FontFreeType::installedFontWithChar(char32_t charCode) {
     return nullptr;
 }
 
+bool FontFreeType::hasGlyphFor(char32_t charCode) {
+    return _fontRef != nullptr && (_encoding != FT_ENCODING_UNICODE || fontWithChar(charCode) != nullptr);
+}
+
 unsigned char* FontFreeType::getGlyphBitmap(char32_t charCode, long& outWidth, long& outHeight,
                                             Rect& outRect, int& xAdvance) {
     auto fail = [&]() -> unsigned char* {

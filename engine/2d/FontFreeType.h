@@ -81,6 +81,10 @@ public:
     // renderCharAt does). Null, with zero size and advance, on failure.
     unsigned char* getGlyphBitmap(char32_t charCode, long& outWidth, long& outHeight,
                                   Rect& outRect, int& xAdvance);
+    // Whether the font or a fallback draws the character (else the
+    // replacement mark stands for it); a font of another encoding draws
+    // what its code gives.
+    bool hasGlyphFor(char32_t charCode);
     // The outside border of the glyph stroked with the outline width, as a
     // new coverage buffer (delete[]) with its control box in 26.6 units;
     // null when the glyph has no outline.

@@ -65,6 +65,10 @@ constexpr Range kBreakingAround[] = {
     {0x1F000, 0x1FAFF}, {0x20000, 0x3FFFD},
 };
 
+constexpr Range kNonspacingAccents[] = {
+    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0x3099, 0x309A}, {0xFE20, 0xFE2F},
+};
+
 constexpr char32_t kClosingMarks[] = {
     U'!', U'%', U')', U',', U'.', U':', U';', U'?', U']', U'}',
     0x00B0, 0x2010, 0x2013, 0x2019, 0x201D, 0x2025, 0x2026, 0x2032, 0x2033, 0x2103,
@@ -236,6 +240,10 @@ std::vector<size_t> utf16CharacterStarts(const std::u16string& text) {
 
 bool isExtending(char32_t c) {
     return inRanges(kExtending, c);
+}
+
+bool isNonspacingAccent(char32_t c) {
+    return inRanges(kNonspacingAccents, c);
 }
 
 bool breaksAround(char32_t c) {

@@ -48,6 +48,11 @@ private:
 // the character before it.
 [[nodiscard]] bool isExtending(char32_t c);
 
+// A nonspacing accent of the Latin, Greek and Cyrillic letters (and the
+// kana sound marks): drawn over its letter, whatever advance a face gives
+// it.
+[[nodiscard]] bool isNonspacingAccent(char32_t c);
+
 // An ideograph, kana, Hangul syllable or emoji: a line may break before
 // and after it even without a space.
 [[nodiscard]] bool breaksAround(char32_t c);

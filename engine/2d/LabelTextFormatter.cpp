@@ -146,6 +146,35 @@ void breakLine(WrapState& state, std::vector<float>& lineWidths, float lineHeigh
     state.lineTop -= lineHeight;
 }
 
+// Where a character's first letter stood, for the letters after it: a
+// mark its font gives an advance of its own (a spacing accent of a CJK
+// face) is centred over that letter and takes no room; a letter drawn as
+// the replacement mark behind a first letter drawn so takes no place, so
+// that a character no face has is one mark however many code points it
+// holds (an emoji family, an Indic syllable).
+struct CharacterBase {
+    float pen = 0.0f;     // pixels
+    float advance = 0.0f; // pixels
+    bool replaced = false;
+    bool placed = false;
+};
+
+enum class Continuation { Own, OverBase, Nothing };
+
+Continuation continuationOf(const CharacterBase& base, bool startsCharacter, char32_t letter,
+                            const FontLetterDefinition& definition, const FontAtlas& atlas) {
+    if (startsCharacter || !base.placed) {
+        return Continuation::Own;
+    }
+    if (base.replaced && atlas.isDrawnAsReplacement(letter)) {
+        return Continuation::Nothing;
+    }
+    if (labelchars::isNonspacingAccent(letter) && definition.advanceX > 0) {
+        return Continuation::OverBase;
+    }
+    return Continuation::Own;
+}
+
 } // namespace
 
 bool Label::alignText() {
@@ -224,6 +253,7 @@ bool Label::multilineTextWrapByChar() {
     const std::vector<bool> starts = characterStartsOf(_utf16Text);
     WrapState state;
     FontLetterDefinition letterDef;
+    CharacterBase base;
 
     for (int index = 0; index < textLength;) {
         size_t units = 1;
@@ -235,6 +265,7 @@ bool Label::multilineTextWrapByChar() {
         if (character == U'\n') {
             breakLine(state, _lineWidths, _lineHeight);
             recordPlaceholderInfo(index, character);
+            base.placed = false;
             index = next;
             continue;
         }
@@ -249,23 +280,39 @@ bool Label::multilineTextWrapByChar() {
             index = next;
             continue;
         }
+        const bool startsCharacter = starts[size_t(index)];
+        const Continuation continuation = continuationOf(base, startsCharacter, character, letterDef, *_fontAtlas);
+        if (continuation == Continuation::Nothing) {
+            recordPlaceholderInfo(index, character);
+            index = next;
+            continue;
+        }
 
-        float letterX = (state.nextX + letterDef.offsetX) / scale;
+        float pen = state.nextX;
         // A mark stays on the line of the letter it belongs to.
-        if (_maxLineWidth > 0.0f && state.nextX > 0.0f && letterX + letterDef.width > _maxLineWidth &&
-            starts[size_t(index)]) {
+        if (_maxLineWidth > 0.0f && state.nextX > 0.0f && startsCharacter &&
+            (state.nextX + letterDef.offsetX) / scale + letterDef.width > _maxLineWidth) {
             breakLine(state, _lineWidths, _lineHeight);
-            letterX = letterDef.offsetX / scale;
+            pen = 0.0f;
         }
-        const Vec2 letterPosition(letterX, (state.lineTop - letterDef.offsetY) / scale);
+        if (continuation == Continuation::OverBase) {
+            pen = base.pen + (base.advance - float(letterDef.advanceX)) / 2;
+        }
+        const Vec2 letterPosition((pen + letterDef.offsetX) / scale, (state.lineTop - letterDef.offsetY) / scale);
         recordLetterInfo(letterPosition, character, index, state.lineIndex);
-
-        if (_kernings != nullptr && next < textLength) {
-            state.nextX += float(_kernings[next]);
+        if (startsCharacter) {
+            base = {pen, float(letterDef.advanceX), _fontAtlas->isDrawnAsReplacement(character), true};
         }
-        state.nextX += float(letterDef.advanceX) + _additionalKerning;
 
-        state.lineWidth = letterPosition.x + letterDef.width;
+        if (continuation != Continuation::OverBase) {
+            if (_kernings != nullptr && next < textLength) {
+                state.nextX += float(_kernings[next]);
+            }
+            state.nextX += float(letterDef.advanceX) + _additionalKerning;
+        }
+
+        const float right = letterPosition.x + letterDef.width;
+        state.lineWidth = startsCharacter ? right : std::max(state.lineWidth, right);
         state.highestY = std::max(state.highestY, letterPosition.y);
         state.lowestY = std::min(state.lowestY, letterPosition.y - letterDef.height);
         state.longestLine = std::max(state.longestLine, state.lineWidth);
@@ -300,6 +347,7 @@ bool Label::multilineTextWrapByWord() {
         float wordPen = state.nextX;
         bool brokeLine = false;
         bool partedWord = false;
+        CharacterBase base; // a word begins with a character
 
         for (int position = 0; position < wordLength;) {
             const int letterIndex = index + position;
@@ -319,7 +367,16 @@ bool Label::multilineTextWrapByWord() {
                 logMissingLetter(letter);
                 continue;
             }
-            const float letterX = (wordPen + letterDef.offsetX) / scale;
+            const bool startsCharacter = starts[size_t(letterIndex)];
+            const Continuation continuation = continuationOf(base, startsCharacter, letter, letterDef, *_fontAtlas);
+            if (continuation == Continuation::Nothing) {
+                recordPlaceholderInfo(letterIndex, letter);
+                continue;
+            }
+            const float pen = continuation == Continuation::OverBase
+                                  ? base.pen + (base.advance - float(letterDef.advanceX)) / 2
+                                  : wordPen;
+            const float letterX = (pen + letterDef.offsetX) / scale;
             const bool overflows = _maxLineWidth > 0.0f && letterX + letterDef.width > _maxLineWidth;
             if (overflows && state.nextX > 0.0f) {
                 // The whole word moves to a new line and is laid out again.
@@ -327,7 +384,7 @@ bool Label::multilineTextWrapByWord() {
                 brokeLine = true;
                 break;
             }
-            if (overflows && glued && letterIndex > index && starts[size_t(letterIndex)] &&
+            if (overflows && glued && letterIndex > index && startsCharacter &&
                 (labelchars::breaksAround(letter) || labelchars::isClosingMark(letter))) {
                 // Marks held together wider than a whole line: they part
                 // here, the rest beginning the next line.
@@ -337,13 +394,19 @@ bool Label::multilineTextWrapByWord() {
             }
             const Vec2 letterPosition(letterX, (state.lineTop - letterDef.offsetY) / scale);
             recordLetterInfo(letterPosition, letter, letterIndex, state.lineIndex);
-
-            if (_kernings != nullptr && next < textLength) {
-                wordPen += float(_kernings[next]);
+            if (startsCharacter) {
+                base = {pen, float(letterDef.advanceX), _fontAtlas->isDrawnAsReplacement(letter), true};
             }
-            wordPen += float(letterDef.advanceX) + _additionalKerning;
 
-            wordRight = letterPosition.x + letterDef.width;
+            if (continuation != Continuation::OverBase) {
+                if (_kernings != nullptr && next < textLength) {
+                    wordPen += float(_kernings[next]);
+                }
+                wordPen += float(letterDef.advanceX) + _additionalKerning;
+            }
+
+            const float right = letterPosition.x + letterDef.width;
+            wordRight = startsCharacter ? right : std::max(wordRight, right);
             wordHighestY = std::max(wordHighestY, letterPosition.y);
             wordLowestY = std::min(wordLowestY, letterPosition.y - letterDef.height);
         }

@@ -580,6 +580,11 @@ TEST_F(LabelFallbackGLTest, CharactersTheFontLacksComeFromTheFallbackFontsOrAreO
         ASSERT_FALSE(fontHas(font, U'\U0001F600')) << font;
     }
     ASSERT_TRUE(installedFacesFor(U'\u0F00').empty());
+    // Nor the family's emoji and the Devanagari syllable's letters.
+    for (char32_t c : {U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\u0917', U'\u0948'}) {
+        ASSERT_TRUE(installedFacesFor(c).empty()) << int(c);
+        ASSERT_FALSE(fontHas(latin, c) || fontHas(japanese, c) || fontHas(chinese, c)) << int(c);
+    }
     // The emoji as the machine's first face for it draws it, or the mark
     // where the machine has none.
     const std::vector<InstalledFace> emojiFaces = installedFacesFor(U'\U0001F600');
@@ -603,6 +608,11 @@ TEST_F(LabelFallbackGLTest, CharactersTheFontLacksComeFromTheFallbackFontsOrAreO
         {"an emoji", "\xF0\x9F\x98\x80", 2, emojiFont, emojiDrawn},
         {"a surrogate on its own", "\xED\xA0\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
         {"a character no font has", "\xE0\xBC\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+        {"an emoji family no font has, joined by joiners, is one mark",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 8, kChineseFont,
+         "\xEF\xBF\xBD"},
+        {"a syllable no font has, a letter and its vowel sign, is one mark", "\xE0\xA4\x97\xE0\xA5\x88", 2,
+         kChineseFont, "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,6 +43,13 @@ public:
         accent.height = 4;
         accent.offsetX = -6;
         _atlas->addLetterDefinition(U'\u0301', accent);
+        FontLetterDefinition spacingAccent; // U+0308 with an advance of its own, as CJK faces give it
+        spacingAccent.valid = true;
+        spacingAccent.width = 6;
+        spacingAccent.height = 4;
+        spacingAccent.offsetX = 2;
+        spacingAccent.advanceX = 10;
+        _atlas->addLetterDefinition(U'\u0308', spacingAccent);
         FontLetterDefinition space;
         space.valid = true;
         space.advanceX = 5;
@@ -300,6 +307,10 @@ TEST_F(LabelLayoutTest, ACharacterOfAnyPlaneIsOneLetterAndAMarkStaysWithItsLette
          {u"\U0001F600\U0001F600", u"\U0001F600\U0001F600"}, {39, 39}, {}},
         {"a letter wrap never puts a mark at a line's start", "abe\xCC\x81", 29, true,
          {u"abe\u0301"}, {30}, {{3, 24, 0}}},
+        {"an accent with an advance of its own stands over its letter and takes no room", "ae\xCC\x88" "b", 0,
+         false, {u"ae\u0308b"}, {29}, {{1, 11, -2}, {2, 12, 0}, {3, 21, -2}}},
+        {"so in a word wrap", "ae\xCC\x88" "b cd", 50, false, {u"ae\u0308b ", u"cd"}, {30, 19},
+         {{2, 12, 0}, {3, 21, -2}, {5, 1, -27}}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
