@@ -11,7 +11,12 @@
 // forms are.
 #pragma once
 
+#include <string>
 #include <utility>
+
+class ItemPopEditBox;
+class ItemSelectListStd;
+class ItemSwitchButtonStd;
 
 namespace widgets {
 
@@ -38,5 +43,12 @@ public:
 private:
     Value m_shown{};
 };
+
+// follow on the form's cell that shows the field (a text, a switch, a
+// choice's position): the cell is set only when what it shows changes;
+// true then. A null cell: nothing, false.
+bool followCell(RecordField<std::string>& field, ItemPopEditBox* cell, const std::string& record);
+bool followCell(RecordField<bool>& field, ItemSwitchButtonStd* cell, bool record);
+bool followCell(RecordField<int>& field, ItemSelectListStd* cell, int record);
 
 } // namespace widgets

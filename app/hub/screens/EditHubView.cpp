@@ -170,23 +170,10 @@ void EditHubView::followHubRecord() {
         return;
     }
     m_hubInfo = listed;
-    bool followed = false;
-    if (m_hubNameItem != nullptr) {
-        const std::string shown = m_nameField.follow(m_hubNameItem->getText(), m_hubInfo.name);
-        if (shown != m_hubNameItem->getText()) {
-            m_hubNameItem->setString(shown);
-            followed = true;
-        }
-    }
-    if (m_sirenItem != nullptr) {
-        const bool shown = m_sirenField.follow(m_sirenItem->getState(), sirenOn(m_hubInfo.parameters));
-        if (shown != m_sirenItem->getState()) {
-            m_sirenItem->setSelStatus(shown);
-            followed = true;
-        }
-    }
+    const bool name = widgets::followCell(m_nameField, m_hubNameItem, m_hubInfo.name);
+    const bool siren = widgets::followCell(m_sirenField, m_sirenItem, sirenOn(m_hubInfo.parameters));
     tess::log("EditHubView: hub %d as the account lists it now; %s", m_hubInfo.id,
-              followed ? "its rows show it" : "its rows stand");
+              name || siren ? "its rows show it" : "its rows stand");
 }
 
 void EditHubView::showHubAsHeld() {

@@ -219,22 +219,9 @@ void HubLayout::followHubRecord(bool told) {
     if (m_pageType != kPageSettings || (!changed && !told)) {
         return;
     }
-    bool followed = false;
-    if (m_hubNameItem != nullptr) {
-        const std::string shown = m_hubNameField.follow(m_hubNameItem->getString(), now.name);
-        followed = shown != m_hubNameItem->getString();
-        if (followed) {
-            m_hubNameItem->setString(shown);
-        }
-    }
-    if (m_sirenItem != nullptr) {
-        const bool shown = m_sirenField.follow(m_sirenItem->getState(), now.siren);
-        if (shown != m_sirenItem->getState()) {
-            m_sirenItem->setSelStatus(shown);
-            followed = true;
-        }
-    }
-    if (followed) {
+    const bool name = widgets::followCell(m_hubNameField, m_hubNameItem, now.name);
+    const bool siren = widgets::followCell(m_sirenField, m_sirenItem, now.siren);
+    if (name || siren) {
         tess::log("HubLayout: the settings page shows the hub's record as held now");
     }
 }

@@ -202,29 +202,11 @@ void ZWaveDeviceSettings::deviceRecordChanged() {
     if (device.id != m_deviceId) {
         return; // gone: the follow of the device list takes the form away
     }
-    bool followed = false;
-    if (m_nameItem != nullptr) {
-        const std::string shown = m_nameField.follow(m_nameItem->getString(), device.name);
-        if (shown != m_nameItem->getString()) {
-            m_nameItem->setString(shown);
-            followed = true;
-        }
-    }
-    if (m_iconItem != nullptr) {
-        const int shown = m_iconField.follow(m_iconItem->getState(), iconPosition(device.icon));
-        if (shown != m_iconItem->getState()) {
-            m_iconItem->setSelect(shown);
-            followed = true;
-        }
-    }
-    if (m_alarmTypeItem != nullptr) {
-        const int shown = m_alarmTypeField.follow(m_alarmTypeItem->getState(), alarmTypePosition(device.sensorType));
-        if (shown != m_alarmTypeItem->getState()) {
-            m_alarmTypeItem->setSelect(shown);
-            followed = true;
-        }
-    }
-    if (followed) {
+    const bool name = widgets::followCell(m_nameField, m_nameItem, device.name);
+    const bool icon = m_iconItem != nullptr && widgets::followCell(m_iconField, m_iconItem, iconPosition(device.icon));
+    const bool alarmType =
+        widgets::followCell(m_alarmTypeField, m_alarmTypeItem, alarmTypePosition(device.sensorType));
+    if (name || icon || alarmType) {
         tess::log("ZWaveDeviceSettings: device %u shows its record as the server holds it now", m_deviceId);
     }
 }

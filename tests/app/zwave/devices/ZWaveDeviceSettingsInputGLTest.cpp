@@ -106,6 +106,20 @@ protected:
         deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, QelUtils::getFastString(reply));
         frame();
     }
+    // The form's "Configuration" row tapped: the editor's page takes the
+    // form's place (the middle pane of the program), the form leaves.
+    void openConfiguration(ZWaveDeviceSettings* form) {
+        Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
+        ASSERT_NE(configuration, nullptr);
+        tess::ui::Button* open = nullptr;
+        for (Node* child : configuration->getChildren()) {
+            open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
+        }
+        ASSERT_NE(open, nullptr);
+        tapOn(open);
+        scene->removeChild(form);
+        frame();
+    }
     // The multisensor as another device of the account has left it.
     static MYJson::Value sensorDevice(const std::string& name, const std::string& customConfig) {
         MYJson::Value device = zwavetest::deviceObject(kMultisensor, 9, sensorParameters());
@@ -495,16 +509,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, EditsMadeBeforeOpeningConfigurationAreThe
     form->getNameItem()->setString("Cellar");
     form->getAlarmTypeItem()->setSelect(1);
     form->getIconItem()->setSelect(0);
-    Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
-    ASSERT_NE(configuration, nullptr);
-    tess::ui::Button* open = nullptr;
-    for (Node* child : configuration->getChildren()) {
-        open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
-    }
-    ASSERT_NE(open, nullptr);
-    tapOn(open);
-    scene->removeChild(form);
-    frame();
+    ASSERT_NO_FATAL_FAILURE(openConfiguration(form));
 
     // The editor's way back brings the edits; Done saves them.
     ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
@@ -734,16 +739,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAn
 TEST_F(ZWaveDeviceSettingsInputGLTest, ARenameWhileTheConfigurationIsOpenIsShownOnTheFormItReturnsTo) {
     ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
     form->getAlarmTypeItem()->setSelect(2);
-    Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
-    ASSERT_NE(configuration, nullptr);
-    tess::ui::Button* open = nullptr;
-    for (Node* child : configuration->getChildren()) {
-        open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
-    }
-    ASSERT_NE(open, nullptr);
-    tapOn(open);
-    scene->removeChild(form);
-    frame();
+    ASSERT_NO_FATAL_FAILURE(openConfiguration(form));
 
     signInAgain({switchDevice(), sensorDevice("Cellar sensor", R"({"icon":1,"models":[1],"sensor_type":0})")});
     ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
