@@ -12,7 +12,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 
+#include <algorithm>
 #include <exception>
+#include <list>
 
 using namespace account;
 
@@ -50,6 +52,22 @@ strUser_Data_REQ userFromJson(const MYJson::Value& user) {
     record.date_created = json::text(user, "date_created");
     record.date_updated = json::text(user, "date_updated");
     return record;
+}
+
+bool sameCamera(const strTag_Camera_Info& a, const strTag_Camera_Info& b) {
+    // The record's text holds every member the server sent.
+    return a.id == b.id && a.name == b.name && a.addrId == b.addrId && a.json == b.json;
+}
+
+bool sameHub(const strTag_Hub_Info& a, const strTag_Hub_Info& b) {
+    return a.id == b.id && a.accountId == b.accountId && a.type == b.type && a.name == b.name &&
+           a.parameters == b.parameters && a.addrId == b.addrId && a.isActivated == b.isActivated &&
+           a.siren == b.siren;
+}
+
+template <typename Record, typename Same>
+bool sameRecords(const std::list<Record>& a, const std::list<Record>& b, Same same) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
 
 } // namespace
@@ -155,15 +173,23 @@ void AccountData::saveLoginInfo(const std::string& reply) {
         if (json::member(modeInfo, "hubInfo").isObject()) {
             setHubInfo(QelUtils::getFastString(modeInfo));
         }
-        // The lists a sign-in brings are new to the home page as a list
-        // reply's are: it rebuilds its tiles when next told to refresh.
+        // A sign-in brings the lists whole, changed or not: the home page
+        // is told of a change (it rebuilds its tiles when next told to
+        // refresh), and a relogin that brings the lists it had changes
+        // nothing there.
         if (json::has(modeInfo, "cameraList")) {
+            const std::list<strTag_Camera_Info> before = getCameraList();
             setCameraList(modeInfo["cameraList"]);
-            setCameraListChange(true);
+            if (!sameRecords(before, getCameraList(), sameCamera)) {
+                setCameraListChange(true);
+            }
         }
         if (json::has(modeInfo, "hubList")) {
+            const std::list<strTag_Hub_Info> before = getHubList();
             setHubList(modeInfo["hubList"]);
-            setCameraListChange(true);
+            if (!sameRecords(before, getHubList(), sameHub)) {
+                setCameraListChange(true);
+            }
         }
     }
 

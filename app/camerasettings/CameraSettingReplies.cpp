@@ -223,14 +223,13 @@ void CameraSettingView::leaveSaved() {
         const PopListView::CloseWorkForNextBox reboot([addrId](bool) {
             MYJson::Value payload(MYJson::objectValue);
             payload["command"] = kDeviceReboot;
-            if (!netlink::session().sendOrOwe(netlink::requestOn(netlink::Request::Road::Queue,
-                                                                 FRAME_CMD_CAMERA_COMMAND,
-                                                                 QelUtils::getFastString(payload),
-                                                                 netlink::deviceFrameCrypto(), addrId))) {
-                // The session's own line says whether it is kept for the
-                // account's next sign-in or dropped (no account signed in).
-                tess::log("CameraSettingView: the reboot of the camera at %u did not go now; the session keeps or "
-                          "drops it",
+            if (netlink::session().sendOrOwe(netlink::requestOn(netlink::Request::Road::Queue,
+                                                                FRAME_CMD_CAMERA_COMMAND,
+                                                                QelUtils::getFastString(payload),
+                                                                netlink::deviceFrameCrypto(), addrId)) ==
+                netlink::OwedRequest::Kept) {
+                // Dropped, it leaves the session's own line alone: why it never goes.
+                tess::log("CameraSettingView: the reboot of the camera at %u goes once the link is signed in again",
                           addrId);
             }
         });

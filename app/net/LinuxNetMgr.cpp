@@ -792,12 +792,16 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     }
     std::string frame = serverframe::wrapBody(cryptoByte, body);
 
-    const bool immediate = cmd == FRAME_CMD_FTP_FILE ||
+    const bool atOnce = writeAtOnce;
+    const bool immediate = atOnce || cmd == FRAME_CMD_FTP_FILE ||
                            (second ? cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL : cmd == FRAME_CMD_PLAYER_SOUND);
     if (!immediate) {
         AutoLinuxLock lock(&m_sendQueueLock);
         m_sendQueue.push_back(std::move(frame));
         return true;
+    }
+    if (atOnce) {
+        (void)SendFrame(); // what was queued before it goes first
     }
     netio::WriteResult result = netio::WriteResult::Failed;
     size_t written = 0;
@@ -809,8 +813,10 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
         }
     }
     if (result != netio::WriteResult::Done) {
-        if (second) {
+        if (second && cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL) {
             tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", netio::writeResultValue(written));
+        } else if (atOnce && logged) {
+            tess::log("sendFrame(%s,%s): not written before the link ends", cmdName.c_str(), typeName.c_str());
         }
         if (written > 0) {
             setIsDisConnect(true); // half a frame went out: the stream is lost
@@ -876,6 +882,18 @@ bool LinuxNetMgr::SendFrame() {
         setIsDisConnect(true); // half a frame went out: the stream is lost
     }
     return !failed;
+}
+
+void LinuxNetMgr::writeFramesAtOnce() {
+    if (!writeAtOnce.exchange(true)) {
+        // From here the senders write; the sender thread's pass would race
+        // them for the order of the frames.
+        senderRunning = false;
+        if (senderThread.joinable()) {
+            senderThread.join();
+        }
+    }
+    (void)SendFrame();
 }
 
 size_t LinuxNetMgr::queuedFrameCount() {
@@ -990,6 +1008,12 @@ void LinuxNetMgr::Process(float dt) {
 }
 
 void LinuxNetMgr::applyReloginRule() {
+    if (reloginsHeldForPage) {
+        // The re-login page shows Try Again: it stays as it is, for the
+        // press (a page opened over it would end its attempt once more).
+        tess::log("LinuxNetMgr: the re-login page waits for Try Again; it stays");
+        return;
+    }
     const std::string part = netlink::shell().getCurPartName();
     if (part == "Video" || part == "Home" || part == "Settings") {
         netlink::shell().GotoReloginScene();

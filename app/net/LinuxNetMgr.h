@@ -126,6 +126,13 @@ public:
                     int crypto, uint32_t destination);
     bool SendFrame();
     void SendKeepaliveRpt();
+    // The program ends: no sender pass may follow. The sender thread ends,
+    // what waits for it is written now, and from here each frame is
+    // written as it is sent, on the sending thread, after any that wait:
+    // sendFrame answers true only once its frame is written. A second call
+    // writes only what waits. Main thread.
+    void writeFramesAtOnce();
+    bool writesFramesAtOnce() const { return writeAtOnce; }
 
     // --- receiving -------------------------------------------------------
     bool NetProcess();
@@ -324,6 +331,7 @@ private:
     std::atomic<bool> senderRunning{false};
     std::atomic<bool> ftpRunning{false};
     std::atomic<bool> shutDownDone{false};
+    std::atomic<bool> writeAtOnce{false}; // see writeFramesAtOnce
     std::thread ftpThread;
     std::mutex ftpPauseMutex;
     std::condition_variable ftpPause; // cut short by stopThreads

@@ -11,13 +11,23 @@ void startSessionManager(tess::Scheduler* scheduler) {
     (void)ServerChangeMgr::getInstance();
 }
 
+void endsWithTheProgram() {
+    LinuxNetMgr* link = LinuxNetMgr::m_pLinuxNetMgr;
+    if (link == nullptr || link->isShutDown()) {
+        return;
+    }
+    if (ServerChangeMgr::instance != nullptr) {
+        ServerChangeMgr::instance->endWithTheProgram();
+    } else {
+        link->writeFramesAtOnce();
+    }
+}
+
 void endProcessLink() {
     LinuxNetMgr* link = LinuxNetMgr::m_pLinuxNetMgr;
     if (link != nullptr && !link->isShutDown()) {
-        if (ServerChangeMgr::instance != nullptr) {
-            // Nothing ticks any more: what the boxes owe goes now or is logged.
-            ServerChangeMgr::instance->sendOwedBeforeTheEnd();
-        }
+        // Nothing ticks any more: what is queued goes now, or is logged.
+        endsWithTheProgram();
         link->shutDown();
         tess::log("LinuxNetMgr: the link has ended with its threads");
     }

@@ -17,12 +17,18 @@ class P2PClientLink;
 
 // Makes the session manager, ticking on the given (main-thread) scheduler.
 void startSessionManager(tess::Scheduler* scheduler);
+// The program ends (its boxes end next, their close work sending): no tick
+// or sender pass follows, so from here each request goes at once or not at
+// all (ServerChangeMgr::endWithTheProgram: written on the link before its
+// line says it went; what is owed and cannot go is dropped with the line
+// that says why, not kept for a next sign-in). Nothing when the link was
+// never made; it never makes one. endProcessLink calls it again.
+void endsWithTheProgram();
 // Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made,
-// the session manager's owed requests sent first where they can go
-// (ServerChangeMgr::sendOwedBeforeTheEnd); nothing otherwise, and it never
-// makes one. The program's end and the
-// tests' main call it before the process's static objects go, so no thread
-// of the link calls into them while they are destroyed.
+// what is queued and owed let out first (endsWithTheProgram); nothing
+// otherwise, and it never makes one. The program's end and the tests' main
+// call it before the process's static objects go, so no thread of the link
+// calls into them while they are destroyed.
 void endProcessLink();
 // The link's main-thread tick (its idle times grow by dt).
 void processLink(float dt);

@@ -165,6 +165,9 @@ bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& da
                                 uint32_t dst, const std::string& /*unused*/) {
     tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
     m_frameList.push_back(frameNow(cmd, type, data, cry, dst));
+    if (m_bProgramEnds) {
+        letOutAtTheEnd(); // no tick follows
+    }
     return true;
 }
 
@@ -189,24 +192,29 @@ bool ServerChangeMgr::signedInHere() {
            link->GetConnectState() == netlink::kConnected && link->getIsLoginSuccess();
 }
 
-bool ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry,
-                                       uint32_t dst) {
+netlink::OwedRequest ServerChangeMgr::sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                                       uint32_t dst) {
     t_Frame frame = frameNow(cmd, type, data, cry, dst);
     frame.owed = true;
     frame.owedTo = netlink::account().getContactNbr();
     if (frame.owedTo <= 0) {
         // Signed out already: there is no session for it to go to.
         dropOwed(frame, "no account is signed in");
-        return false;
+        return netlink::OwedRequest::Dropped;
+    }
+    if (m_bProgramEnds) {
+        // No next sign-in comes: written now, or not at all.
+        letOutAtTheEnd(); // what was queued before it goes first
+        return writeAtTheEnd(frame) ? netlink::OwedRequest::Sent : netlink::OwedRequest::Dropped;
     }
     if (signedInHere()) {
         tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
         m_frameList.push_back(frame);
-        return true;
+        return netlink::OwedRequest::Sent;
     }
     tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes once the link is signed in again", cmd, type);
     m_owedFrames.push_back(frame);
-    return false;
+    return netlink::OwedRequest::Kept;
 }
 
 void ServerChangeMgr::keepOwed(const t_Frame& frame) {
@@ -218,6 +226,19 @@ void ServerChangeMgr::keepOwed(const t_Frame& frame) {
 void ServerChangeMgr::dropOwed(const t_Frame& frame, const char* why) {
     tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] is not sent: %s", frame.cmd, frame.type, why);
     dropped(frame);
+}
+
+void ServerChangeMgr::dropAllOwed(const char* why) {
+    for (std::list<t_Frame>* frames : {&m_owedFrames, &m_frameList}) {
+        for (auto owed = frames->begin(); owed != frames->end();) {
+            if (!owed->owed) {
+                ++owed;
+                continue;
+            }
+            dropOwed(*owed, why);
+            owed = frames->erase(owed);
+        }
+    }
 }
 
 void ServerChangeMgr::dropOwedOfSignedOut() {
@@ -251,35 +272,60 @@ void ServerChangeMgr::releaseOwed() {
     m_owedFrames.clear();
 }
 
-void ServerChangeMgr::sendOwedBeforeTheEnd() {
+void ServerChangeMgr::endWithTheProgram() {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
-    releaseOwed(); // drops what the signed-out owed first
-    const bool signedIn = signedInHere();
-    bool sent = false;
-    for (auto queued = m_frameList.begin(); queued != m_frameList.end();) {
-        if (!queued->owed) {
-            ++queued; // the program's own requests end with it
-            continue;
-        }
-        if (signedIn && link->sendFrame(queued->cmd, queued->type, queued->data, queued->cry, queued->dst)) {
-            tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes before the program ends", queued->cmd,
-                      queued->type);
-            if (bus != nullptr) {
-                bus->askWentOut(queued->ask);
-            }
-            sent = true;
-        } else {
-            dropOwed(*queued, "the program ends before the link is signed in again");
-        }
-        queued = m_frameList.erase(queued);
+    if (!m_bProgramEnds) {
+        m_bProgramEnds = true;
+        link->writeFramesAtOnce();
     }
+    releaseOwed(); // drops what the signed-out owed first
+    letOutAtTheEnd();
     for (const t_Frame& frame : m_owedFrames) {
         dropOwed(frame, "the program ends before the link is signed in again");
     }
     m_owedFrames.clear();
-    if (sent) {
-        // No sender pass follows the end: written now.
-        (void)link->SendFrame();
+}
+
+bool ServerChangeMgr::mayGoNow(const t_Frame& frame) {
+    if (frame.owed) {
+        return signedInHere();
+    }
+    if (link->CheckIsDisconnect() || link->GetConnectState() != netlink::kConnected) {
+        return false;
+    }
+    return m_eStatus == REGISTER_SERVER_READY ||
+           (m_eStatus == APP_SERVER_READY && (link->getIsLoginSuccess() || !checkNeedLoginFrame(frame.cmd)));
+}
+
+bool ServerChangeMgr::writeAtTheEnd(const t_Frame& frame) {
+    // The link writes it before its send answers (writeFramesAtOnce).
+    if (mayGoNow(frame) && link->sendFrame(frame.cmd, frame.type, frame.data, frame.cry, frame.dst)) {
+        tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes before the program ends", frame.cmd, frame.type);
+        if (bus != nullptr) {
+            bus->askWentOut(frame.ask);
+        }
+        return true;
+    }
+    if (frame.owed) {
+        dropOwed(frame, "the program ends before the link is signed in again");
+    } else {
+        tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
+        dropped(frame);
+    }
+    return false;
+}
+
+void ServerChangeMgr::letOutAtTheEnd() {
+    std::list<t_Frame> queued;
+    queued.swap(m_frameList);
+    for (const t_Frame& frame : queued) {
+        if (frame.cmd == FRAME_CMD_USER_RELOGIN) {
+            // The session ends with the program: it is not signed in again.
+            tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
+            dropped(frame);
+            continue;
+        }
+        (void)writeAtTheEnd(frame);
     }
 }
 
@@ -638,8 +684,10 @@ void ServerChangeMgr::holdReloginsUntilTryAgain(bool hold) {
     m_tReloginSentAt = 0;
     m_reloginOwedOn = 0;
     m_reloginResentOn = 0;
-    m_namedHost.clear();
-    m_namedPort = 0;
+    // The rounds' wait has ended with its box: a re-login page opened after
+    // this (a notice's sign-in again, a restored window) waits afresh
+    // rather than give up at once with a second box for the same end.
+    endReloginRounds();
     stopReloginTries();
     dropQueuedRelogins([](const t_Frame& frame) { tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type); });
 }
@@ -1262,21 +1310,30 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
         if (reply) {
             m_tReloginSentAt = 0; // the server read it, whatever it answered
             m_reloginRetryOutOn = 0;
+            // Answered: no longer one the key asked anew could show unanswered.
+            m_keyBeforeRelearning.clear();
             dropResentRelogin();
             // The link's own relogin of this connection may be answered
             // before a tick has seen it go: it is not waited for after this.
             m_reloginsSeen = link->reloginsSent();
         }
         const bool signedIn = account.getCurMode() != 0;
-        // Only a refusal names a server: a large accepted answer is not
-        // parsed here unless the session takes it.
-        if (signedIn || (reply && payload.find("server_ip") != std::string::npos)) {
+        // Only a refusal names a server or carries a code: a large accepted
+        // answer is not parsed here unless the session takes it.
+        if (signedIn || (reply && (payload.find("server_ip") != std::string::npos ||
+                                   payload.find("code") != std::string::npos))) {
             const MYJson::Value answer = QelUtils::getJsonFromWire(payload);
             if (namesAnotherServer(answer)) {
                 // Followed from here whatever the mode, so that one place
                 // counts the rounds; the re-login page only waits.
                 onReloginNamesServer(answer);
                 return;
+            }
+            if (reply && intOf(answer, "status") != 1 && intOf(answer, "code") == kReloginResetCode) {
+                // The server has signed the account out, whichever page's
+                // relogin it answers (the re-login page keeps the saved
+                // sign-in and goes to the sign-in page itself).
+                dropAllOwed("the account it was owed to has signed out");
             }
             if (signedIn) {
                 onReloginResult(answer, payload);

@@ -14,6 +14,7 @@
 #include "app/common/MYJson.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 
 #include <cstdint>
 #include <ctime>
@@ -91,7 +92,7 @@ public:
     // by it or by anything else, waits for a sign-in no longer than
     // kReloginRoundsWait from it. Answers past that are not followed; an
     // accepted sign-in, the server's sign-out (code 102) or the page's Try
-    // Again ends the rounds.
+    // Again view (its attempt ended) ends the rounds.
     static constexpr int64_t kReloginRoundsWait = 30; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
@@ -120,20 +121,30 @@ public:
     bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     // A request owed to the signed-in session (Session::sendOrOwe): queued
     // now while the link is up and signed in on the application server
-    // (true), else kept aside (false) until it is; either way a change of
+    // (Sent), else kept aside (Kept) until it is; either way a change of
     // server or its expiry keeps it for the next sign-in, and it goes only
     // if that sign-in is the same account's (the contact number it was
     // owed under). What is owed is dropped when that account signs out
     // (the store forgets its contact number: the server's sign-out,
-    // Logout, a relogin answered with code 102; the server's code 3 only
-    // has the same account sign in again); with no account signed in
-    // nothing is owed (false, and the log says so). Main thread.
-    bool sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    // Logout; the server's code 3 only has the same account sign in
+    // again) and when a relogin is answered with code 102, whichever page
+    // sent it; with no account signed in nothing is owed (Dropped, and the
+    // log says so). Once the program ends (endWithTheProgram) it is
+    // written on the link at once (Sent) or dropped with the line that
+    // says why (Dropped), never kept. Main thread.
+    netlink::OwedRequest sendWhenSignedIn(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     [[nodiscard]] size_t owedCount() const { return m_owedFrames.size(); }
-    // The program ends and nothing ticks again: the owed requests (queued
-    // or kept aside) are written on the link now where it is up and signed
-    // in for their account; the log names each one that cannot go.
-    void sendOwedBeforeTheEnd();
+    // The program ends and nothing ticks again, though the boxes' close
+    // work may still send: the link writes each frame as it is sent
+    // (LinuxNetMgr::writeFramesAtOnce), and the queue lets out now what
+    // the server in use would take from it, owed or not (its relogins
+    // aside: the session ends with the program), each one written before
+    // its line says it went; what is queued or owed from here goes the same
+    // way at once. An owed request that cannot go is dropped with the line
+    // that says why; the rest of the queue ends with the program. A second
+    // call only lets out what was queued since.
+    void endWithTheProgram();
+    [[nodiscard]] bool programEnds() const { return m_bProgramEnds; }
     // A request that a page wrote on the link itself, past the queue (the
     // forgotten-password request): one that leaves before the sign-in is
     // watched as the queued ones are, and sent again from the queue under
@@ -212,6 +223,15 @@ private:
     void dropQueuedRelogins(const std::function<void(const t_Frame&)>& say);
     // An owed frame that will not go: the log says why, its ask ends.
     void dropOwed(const t_Frame& frame, const char* why);
+    // Every owed frame, queued or kept aside, goes no more.
+    void dropAllOwed(const char* why);
+    // At the program's end: the queue let out as endWithTheProgram says.
+    void letOutAtTheEnd();
+    // Whether the frame may go now on the server in use: its state ready,
+    // the sign-in gate open for it, and an owed frame's account signed in.
+    [[nodiscard]] bool mayGoNow(const t_Frame& frame);
+    // Written on the link now, and said so; or dropped with its line.
+    bool writeAtTheEnd(const t_Frame& frame);
     // A frame stamped with the current time and the ask being sent.
     t_Frame frameNow(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst) const;
     void relearnServerKey();
@@ -305,6 +325,7 @@ private:
     std::string m_lastRelogin;         // the payload of the last relogin let out of the queue
     bool m_bSignOutDue = false;       // a relogin met the owed sign-out: the shell signs out at the next tick
     bool m_bHeldUntilTryAgain = false; // the re-login page waits at Try Again: no relogin of its attempt goes
+    bool m_bProgramEnds = false;       // endWithTheProgram: what is queued or owed goes at once or not at all
     // The key forgotten for a relogin left unanswered under it (a key of an
     // earlier connection); "" when none waits to be compared.
     std::string m_keyBeforeRelearning;

@@ -104,10 +104,10 @@ public:
                             uint32_t destination) override {
         return manager()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
     }
-    bool sendOrOwe(const Request& request) override {
+    OwedRequest sendOrOwe(const Request& request) override {
         if (isLinked() && isLoginSuccess() && request.road == Request::Road::Send &&
             link()->sendFrame(request.cmd, request.type, request.payload, request.crypto, request.destination)) {
-            return true;
+            return OwedRequest::Sent;
         }
         return manager()->sendWhenSignedIn(request.cmd, request.type, request.payload, request.crypto,
                                            request.destination);

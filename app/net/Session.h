@@ -16,7 +16,8 @@
 //                       queued) while the link is down, so a page can say so.
 //   - sendOrOwe:        a box's own request (what its close does for the
 //                       program): sent now on its road while the link is
-//                       up and signed in, else owed until it is again.
+//                       up and signed in, else owed until it is again (or
+//                       dropped, when no such sign-in can come).
 //   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
 // changeRegisterServer, reconnect and the video connection's open and stop
 // steer the connections themselves.
@@ -91,6 +92,13 @@ struct Request {
     double answerWithin = kAnswerWaitSeconds;
 };
 
+// What became of a box's own request (Session::sendOrOwe).
+enum class OwedRequest {
+    Sent,    // it went now: written on the link, or queued on the signed-in session
+    Kept,    // kept for the account's next sign-in (the session's line says so)
+    Dropped, // it never goes: no account is signed in, or the program ends (the session's line says why)
+};
+
 // The request of cmd and payload on that road, with that crypto byte, to
 // that destination; of type FRAME_CMD_REQ.
 [[nodiscard]] Request requestOn(Request::Road road, uint8_t cmd, std::string payload, int crypto = kCryptoAES,
@@ -126,11 +134,13 @@ public:
     // A request that must reach the signed-in session however its box ended
     // (the link fallen with it, a re-login page moving it elsewhere): while
     // the link is up and signed in it goes now by its road (Send: written
-    // on the link; any other: queued); otherwise the session manager keeps
-    // it and sends it once the link is signed in again for the same
-    // account, and a change of server meanwhile does not clear it. True
-    // when it went now; false when it waits for that sign-in.
-    [[nodiscard]] virtual bool sendOrOwe(const Request& request) = 0;
+    // on the link; any other: queued), Sent; otherwise the session manager
+    // keeps it and sends it once the link is signed in again for the same
+    // account, and a change of server meanwhile does not clear it, Kept.
+    // Dropped where there is no such sign-in to wait for: no account is
+    // signed in, or the program ends (ProcessLink.h's endsWithTheProgram:
+    // from then on Sent means written on the link).
+    [[nodiscard]] virtual OwedRequest sendOrOwe(const Request& request) = 0;
 
     // ----- The side channels -------------------------------------------------
 

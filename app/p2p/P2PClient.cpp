@@ -63,7 +63,7 @@ void P2PClient::initData() {
         macHex += kDigits[byte >> 4];
         macHex += kDigits[byte & 0x0f];
     }
-    tess::logToStdout("My mac address: %s  session: %d", macHex.c_str(), session);
+    tess::logToStdout("My mac address: %s  session: %d\n", macHex.c_str(), session);
     tess::logToStdout("My local udp port %d\n", static_cast<int>(localPort));
 }
 

@@ -396,7 +396,8 @@ void AppDelegate::applicationWillEnd() {
     }
     // No frame follows: the boxes up end now, while the pages still stand,
     // and what their close does for the program (a request, a sign-out) is
-    // done; the link takes their requests before it ends.
+    // done; the link writes their requests as they are sent.
+    netlink::endsWithTheProgram();
     PopListView::endWithTheProgram(tess::Director::getInstance()->getRunningScene());
 }
 

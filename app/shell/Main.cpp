@@ -36,6 +36,7 @@
 namespace {
 
 constexpr const char* kMenuClosedName = "hide";
+constexpr const char* kRebuildKey = "rebuildGrid";
 
 constexpr float kMinGridWidth = 220.0f;
 constexpr int kCellPitch = 200;   // horizontal distance of tile centres
@@ -151,12 +152,22 @@ void Main::updateList(float) {
 }
 
 void Main::updateState() {
-    AccountData* account = AccountData::getInstance();
-    if (account->getCameraListChange()) {
-        updateLayout();
-        account->setCameraListChange(false);
-    } else {
+    if (!AccountData::getInstance()->getCameraListChange()) {
         updateStatus();
+        return;
+    }
+    // What one server frame tells is one rebuild: a sign-in tells its
+    // devices (the Z-Wave model) and its cameras and hubs (the account
+    // store) apart, in one delivery. The grid is made at the next frame from
+    // the lists as they then stand, unless a rebuild meanwhile showed them.
+    if (!isScheduled(kRebuildKey)) {
+        scheduleOnce(
+            [this](float) {
+                if (AccountData::getInstance()->getCameraListChange()) {
+                    updateLayout();
+                }
+            },
+            0.0f, kRebuildKey);
     }
 }
 

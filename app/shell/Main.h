@@ -18,6 +18,10 @@
 // the lists and, from the second one on, rebuild the grid; the first
 // entry after start-up or sign-out asks for the latest news (180) and
 // shows it in the news pop-up, whose buttons answer with command 14.
+// Told to refresh (updateState) after the account's lists or devices
+// changed (the account store's CameraListChange), it rebuilds the grid
+// once, at the next frame, from the lists as they then stand; else it
+// refreshes the banner. A rebuild keeps nothing of the grid it replaces.
 //
 // The community page's address is the setting "CommunityUrl".
 //

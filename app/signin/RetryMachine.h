@@ -11,8 +11,9 @@
 // to sign in on, and the session tries it), the re-login page's attempt
 // neither moves the link nor sends a dispatch: it waits for that sign-in,
 // and both waits count from the answer that began the rounds, however
-// often the page is opened again meanwhile. Try Again ends the rounds and
-// starts afresh through the registration server.
+// often the page is opened again meanwhile. The Try Again view ends the
+// rounds (a page opened after it waits afresh), and Try Again starts
+// afresh through the registration server.
 //
 // The re-login page's Try Again view ends its attempt: from then on the
 // session sends no relogin of it (Host::holdReloginsUntilTryAgain) until

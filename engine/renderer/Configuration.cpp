@@ -11,6 +11,16 @@ namespace tess {
 namespace {
 
 constexpr const char* kEngineVersion = "tess-engine-1.0";
+// The checking builds (AddressSanitizer and UBSan, or ThreadSanitizer) are
+// the debug builds; a build without them is the release build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kBuildType = "DEBUG";
+#elif defined(__has_feature)
+constexpr const char* kBuildType =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ? "DEBUG" : "RELEASE";
+#else
+constexpr const char* kBuildType = "RELEASE";
+#endif
 constexpr int kConfigFormat = 1;
 
 Configuration::EventDispatchHook& eventDispatchHook() {
@@ -69,7 +79,7 @@ bool Configuration::init() {
     _valueMap["tess.version"] = Value(kEngineVersion);
     _valueMap["tess.compiled_with_profiler"] = Value(false);
     _valueMap["tess.compiled_with_gl_state_cache"] = Value(true);
-    _valueMap["tess.build_type"] = Value("DEBUG");
+    _valueMap["tess.build_type"] = Value(kBuildType);
     return true;
 }
 

@@ -304,7 +304,7 @@ public:
                             uint32_t destination) override {
         return keepIfLinked(Road::QueuedIfLinked, cmd, type, payload, crypto, destination);
     }
-    bool sendOrOwe(const netlink::Request& request) override {
+    netlink::OwedRequest sendOrOwe(const netlink::Request& request) override {
         const bool now = isLinked() && isLoginSuccess();
         const Road road = request.road == netlink::Request::Road::Send ? Road::Sent : Road::Queued;
         Frame frame = serverFrame(road, request.cmd, request.type, request.payload, request.crypto,
@@ -313,11 +313,11 @@ public:
             frame.road = Road::Queued;
             std::lock_guard<std::mutex> lock(m_mutex);
             m_owed.push_back(frame);
-            return false;
+            return netlink::OwedRequest::Kept;
         }
         keep(frame);
         (void)answer(frame);
-        return true;
+        return netlink::OwedRequest::Sent;
     }
     bool sendP2PFrame(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P, kind, data); }
     bool sendP2PFrame2(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P2, kind, data); }

@@ -13,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESS_TEST_LEAK_CHECK 1
@@ -98,6 +102,52 @@ namespace netlink {
 void endProcessLink() __attribute__((weak));
 }
 
+namespace {
+// A skipped test says so, with its reason, in the run's list of skipped
+// tests where the runner keeps one (./test prints it at the end): ctest
+// reports a suite run in one process as passed when one of its tests is
+// skipped, and a skip must not pass in silence.
+class SkipList : public ::testing::EmptyTestEventListener {
+public:
+    explicit SkipList(std::string path) : m_path(std::move(path)) {}
+
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        const ::testing::TestResult& result = *test.result();
+        if (!result.Skipped()) {
+            return;
+        }
+        std::string reason;
+        for (int part = 0; part < result.total_part_count(); ++part) {
+            if (result.GetTestPartResult(part).skipped()) {
+                reason = result.GetTestPartResult(part).message();
+                break;
+            }
+        }
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        if (reason.size() > kLongestReason) {
+            reason.resize(kLongestReason);
+        }
+        const std::string line = std::string(test.test_suite_name()) + "." + test.name() + ": " + reason + "\n";
+        const int file = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (file >= 0) {
+            (void)!write(file, line.data(), line.size());
+            close(file);
+        }
+    }
+
+private:
+    static constexpr size_t kLongestReason = 400;
+    std::string m_path;
+};
+
+void listSkippedTestsIfAsked() {
+    const char* path = std::getenv("TESS_TEST_SKIPPED_LIST");
+    if (path != nullptr && path[0] != '\0') {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipList(path));
+    }
+}
+} // namespace
+
 int main(int argc, char** argv) {
     tess::test::measureProcessCostIfAsked(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -112,6 +162,7 @@ int main(int argc, char** argv) {
         std::_Exit(listed);
     }
     tess::test::installPreconditionCheck();
+    listSkippedTestsIfAsked();
     if (!tess::test::startPrivateDisplayIfAsked()) {
         return 1;
     }

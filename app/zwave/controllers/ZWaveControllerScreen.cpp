@@ -59,9 +59,11 @@ bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destinat
            netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, destination);
 }
 
-bool sendToControllerOrOwe(uint8_t cmd, const std::string& payload, uint32_t destination) {
-    return hasDestination(cmd, destination) &&
-           netlink::session().sendOrOwe(controllerRequest(cmd, payload, destination));
+netlink::OwedRequest sendToControllerOrOwe(uint8_t cmd, const std::string& payload, uint32_t destination) {
+    if (!hasDestination(cmd, destination)) {
+        return netlink::OwedRequest::Dropped;
+    }
+    return netlink::session().sendOrOwe(controllerRequest(cmd, payload, destination));
 }
 
 // ----- The frame ------------------------------------------------------------------

@@ -54,9 +54,9 @@ bool askController(ControllerHost& host, uint8_t cmd, const std::string& payload
 // Sent with no answer awaited (the stop of inclusion and exclusion).
 bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destination);
 // A box's own request to the controller, no answer awaited: sent now while
-// the link is up and signed in (true), else owed to the next sign-in
-// (Session::sendOrOwe; false, as for destination 0, where nothing goes).
-bool sendToControllerOrOwe(uint8_t cmd, const std::string& payload, uint32_t destination);
+// the link is up and signed in, else owed to the next sign-in or dropped
+// (Session::sendOrOwe); Dropped for destination 0, where nothing goes.
+netlink::OwedRequest sendToControllerOrOwe(uint8_t cmd, const std::string& payload, uint32_t destination);
 
 class ControllerHost {
 public:

@@ -294,16 +294,24 @@ void ZWaveAddDeviceFlow::timeout() {
 }
 
 void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId, bool owedIfDown) {
-    const bool sent = owedIfDown ? sendToControllerOrOwe(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId)
-                                 : sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId);
-    if (sent) {
+    if (!owedIfDown) {
+        if (sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId)) {
+            tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
+        } else {
+            tess::log("ZWaveAddDevice: the stop of inclusion could not go to controller %u", addrId);
+        }
+        return;
+    }
+    switch (sendToControllerOrOwe(FRAME_CMD_ZWAVE_STOP, kEmptyBody, addrId)) {
+    case netlink::OwedRequest::Sent:
         tess::log("ZWaveAddDevice: inclusion stopped at controller %u", addrId);
-    } else if (owedIfDown && addrId != 0) {
-        tess::log("ZWaveAddDevice: the stop of inclusion at controller %u did not go now; the session keeps or "
-                  "drops it",
+        break;
+    case netlink::OwedRequest::Kept:
+        tess::log("ZWaveAddDevice: the stop of inclusion at controller %u goes once the link is signed in again",
                   addrId);
-    } else {
-        tess::log("ZWaveAddDevice: the stop of inclusion could not go to controller %u", addrId);
+        break;
+    case netlink::OwedRequest::Dropped:
+        break; // the session's own line (or the controller's) says why
     }
 }
 

@@ -207,7 +207,8 @@ public:
     // Each appends one record per element of an array (anything else: nothing).
     void initControllerList(MYJson::Value list);
     // updateDevice(element "id", element) for each element, in order: the
-    // list comes out reversed (new devices go to the front).
+    // list comes out reversed (new devices go to the front). In time linear
+    // in the two lists, unless the model holds several records of one id.
     void initDeviceList(MYJson::Value list);
     void initIconList(MYJson::Value list);
     void initModelList(MYJson::Value list);
@@ -232,7 +233,9 @@ public:
     [[nodiscard]] size_t watcherCount() const { return m_valueWatchers.size(); }
     // The handler is called (with an empty object) each time a sign-in reply
     // (16, 17, 18) or a device reply (150) has changed which devices the
-    // account has, or what they are called, until the token goes.
+    // account has, or what they are called, until the token goes. While the
+    // device list is unknown (a sign-in reply without it) a device counts as
+    // there: nothing is told until a list comes.
     [[nodiscard]] zwave::Watch watchDevices(zwave::ValueWatchers::Handler handler);
 
     // ----- Scene and trigger descriptors (ZWaveDescriptors.cpp) ------------------
@@ -330,7 +333,8 @@ private:
     // compared by before its watchers are told.
     using DeviceRoll = std::vector<std::pair<uint32_t, std::string>>;
     DeviceRoll deviceRoll() const;
-    // Tells the device watchers when the list is no longer as it was.
+    // Tells the device watchers when the list is no longer as it was; while
+    // the list is unknown (hasDeviceList false) it tells nothing.
     void tellIfDevicesChanged(const DeviceRoll& before);
     // One request to the server; false when the link refused it.
     bool send(uint8_t cmd, const std::string& payload);

@@ -16,7 +16,10 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -65,6 +68,21 @@ ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
     device.deviceTypeName = parameters["deviceTypeName"].asString();
     device.roleName = parameters["roleName"].asString();
     device.nodeTypeName = parameters["nodeTypeName"].asString();
+    return device;
+}
+
+// The record of a server's device object when it describes a node worth
+// listing: values in its "classes", not the controller's own node, not
+// still being added. None for anything else.
+std::optional<ZWaveData::t_ZWaveDevice> listedDevice(const MYJson::Value& object) {
+    if (!object.isObject()) {
+        return std::nullopt;
+    }
+    ZWaveData::t_ZWaveDevice device = deviceRecord(object);
+    const bool hasValues = device.parameters["classes"].size() > 0;
+    if (!hasValues || object["node_id"].asUInt() == kControllerNode || device.isAddingNode) {
+        return std::nullopt;
+    }
     return device;
 }
 
@@ -247,6 +265,15 @@ ZWaveData::DeviceRoll ZWaveData::deviceRoll() const {
 }
 
 void ZWaveData::tellIfDevicesChanged(const DeviceRoll& before) {
+    if (!m_hasDeviceList) {
+        // A sign-in without the device list empties the model, but no device
+        // is known to be gone: until a list comes, a device counts as there,
+        // so the views keep what they show of it (a scene's unsaved
+        // operations, an open form, the tiles). The list that comes is told
+        // if it differs from the model before it, for a view made meanwhile
+        // from the empty model.
+        return;
+    }
     if (deviceRoll() == before) {
         return;
     }
@@ -286,7 +313,77 @@ void ZWaveData::initControllerList(MYJson::Value list) {
 }
 
 void ZWaveData::initDeviceList(MYJson::Value list) {
-    zwave::forEachElement(list, [&](const MYJson::Value& object) { updateDevice(object["id"].asUInt(), object); });
+    if (!list.isArray()) {
+        return;
+    }
+    // Each element is updateDevice(its "id", it): a device listed already is
+    // replaced where it stands (or dropped), a new one goes to the front.
+    // Element by element that rebuilds the whole list each time, seconds
+    // for an account of thousands; here the list is settled in one pass and
+    // laid out once, in the same order. Each id holds one slot: the record
+    // it has now, and since which element it stands at the front (-1: a
+    // device of the list before, still in its old place).
+    struct Slot {
+        t_ZWaveDevice device;
+        bool listed;
+        std::ptrdiff_t frontSince;
+    };
+    std::unordered_map<uint32_t, size_t> slotOf;
+    slotOf.reserve(m_deviceList.size() + list.size());
+    for (size_t i = 0; i < m_deviceList.size(); ++i) {
+        if (!slotOf.emplace(m_deviceList[i].id, i).second) {
+            // Several records of one id (an inclusion's append) are dropped
+            // together and put back at the last one's place: taken one by
+            // one, as that place moves with every removal.
+            zwave::forEachElement(list,
+                                  [&](const MYJson::Value& object) { updateDevice(object["id"].asUInt(), object); });
+            return;
+        }
+    }
+    std::vector<Slot> slots;
+    slots.reserve(m_deviceList.size() + list.size());
+    for (t_ZWaveDevice& device : m_deviceList) {
+        slots.push_back(Slot{std::move(device), true, -1});
+    }
+    const size_t before = slots.size();
+    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
+        const MYJson::Value& object = list[i];
+        std::optional<t_ZWaveDevice> device = listedDevice(object);
+        const auto [at, isNew] = slotOf.try_emplace(object["id"].asUInt(), slots.size());
+        if (isNew) {
+            slots.push_back(Slot{device ? std::move(*device) : t_ZWaveDevice{}, device.has_value(),
+                                 static_cast<std::ptrdiff_t>(i)});
+            continue;
+        }
+        Slot& slot = slots[at->second];
+        if (!device) {
+            slot.listed = false;
+        } else if (slot.listed) {
+            slot.device = std::move(*device);
+        } else {
+            slot = Slot{std::move(*device), true, static_cast<std::ptrdiff_t>(i)};
+        }
+    }
+    // The later a device came to the front, the nearer the front it is.
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> frontSlot(list.size(), kNone);
+    for (size_t s = 0; s < slots.size(); ++s) {
+        if (slots[s].listed && slots[s].frontSince >= 0) {
+            frontSlot[static_cast<size_t>(slots[s].frontSince)] = s;
+        }
+    }
+    m_deviceList.clear();
+    for (size_t i = frontSlot.size(); i-- > 0;) {
+        if (frontSlot[i] != kNone) {
+            m_deviceList.push_back(std::move(slots[frontSlot[i]].device));
+        }
+    }
+    for (size_t s = 0; s < before; ++s) {
+        if (slots[s].listed && slots[s].frontSince < 0) {
+            m_deviceList.push_back(std::move(slots[s].device));
+        }
+    }
+    devicesMoved();
 }
 
 void ZWaveData::initIconList(MYJson::Value list) {
@@ -312,19 +409,14 @@ void ZWaveData::updateDevice(uint32_t deviceId, MYJson::Value object) {
     // The full position, not its 8-bit cut: a device past the 256th keeps
     // its place too.
     const size_t position = removeDevice(deviceId);
-    if (!object.isObject()) {
-        return;
-    }
-    t_ZWaveDevice device = deviceRecord(object);
-    const MYJson::Value& parameters = device.parameters;
-    const bool hasValues = parameters["classes"].size() > 0;
-    if (!hasValues || object["node_id"].asUInt() == kControllerNode || device.isAddingNode) {
+    std::optional<t_ZWaveDevice> device = listedDevice(object);
+    if (!device) {
         return;
     }
     // With several devices of the id, the last one's place may lie past
     // the end of the shortened list.
     const size_t at = std::min(position, m_deviceList.size());
-    m_deviceList.insert(m_deviceList.begin() + static_cast<std::ptrdiff_t>(at), std::move(device));
+    m_deviceList.insert(m_deviceList.begin() + static_cast<std::ptrdiff_t>(at), std::move(*device));
     devicesMoved();
 }
 

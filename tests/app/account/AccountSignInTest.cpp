@@ -304,4 +304,46 @@ TEST_F(AccountSignInTest, ATokenLeftInThePlainSettingsMovesToTheSecretStore) {
     EXPECT_EQ(tess::test::readFile(tess::UserDefault::getStorePath()).find("fresh"), std::string::npos);
 }
 
+// The home page is told that the lists changed only by a sign-in whose camera
+// or hub list is not the one held: a relogin that brings the same lists
+// leaves its grid as it is.
+TEST_F(AccountSignInTest, TheListsChangeOnlyWhenTheSignInBringsOthers) {
+    constexpr const char* kCameras = R"([{"id":7,"name":"Door","addr_id":40},{"id":8,"name":"Yard","addr_id":41}])";
+    constexpr const char* kHubs = R"([{"id":3,"name":"Home hub","addr_id":40,"is_activated":1}])";
+    const auto reply = [](const std::string& cameras, const std::string& hubs) {
+        return R"({"status":1,"mode":1,"modeInfo":{"cameraList":)" + cameras + R"(,"hubList":)" + hubs + "}}";
+    };
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the lists held", reply(kCameras, kHubs), false},
+        {"no lists", R"({"status":1,"mode":1,"modeInfo":{}})", false},
+        {"a camera renamed",
+         reply(R"([{"id":7,"name":"Gate","addr_id":40},{"id":8,"name":"Yard","addr_id":41}])", kHubs), true},
+        {"the cameras in another order",
+         reply(R"([{"id":8,"name":"Yard","addr_id":41},{"id":7,"name":"Door","addr_id":40}])", kHubs), true},
+        {"a camera's settings",
+         reply(R"([{"id":7,"name":"Door","addr_id":40,"parameters":"{}"},{"id":8,"name":"Yard","addr_id":41}])",
+               kHubs),
+         true},
+        {"a camera gone", reply(R"([{"id":8,"name":"Yard","addr_id":41}])", kHubs), true},
+        {"a hub renamed", reply(kCameras, R"([{"id":3,"name":"Attic hub","addr_id":40,"is_activated":1}])"), true},
+        {"a hub no longer activated",
+         reply(kCameras, R"([{"id":3,"name":"Home hub","addr_id":40,"is_activated":0}])"), true},
+        {"a hub added",
+         reply(kCameras, R"([{"id":3,"name":"Home hub","addr_id":40,"is_activated":1},{"id":4}])"), true},
+    };
+    for (const Case& c : cases) {
+        AccountData& account = makeStore();
+        account.saveLoginInfo(reply(kCameras, kHubs));
+        EXPECT_TRUE(account.getCameraListChange()) << "the first sign-in brings the lists";
+        account.setCameraListChange(false); // the home page has shown them
+        account.saveLoginInfo(c.reply);
+        EXPECT_EQ(account.getCameraListChange(), c.changed) << c.what;
+    }
+}
+
 } // namespace

@@ -148,8 +148,8 @@ TEST_F(CameraSettingsE2ETest, TheRebootBoxTakenByACode3RebootsTheCameraOnceSigne
     const size_t backendBefore = backend().mark();
     ASSERT_NO_FATAL_FAILURE(sendNotice("{\"code\":3}"));
     ASSERT_TRUE(backend().waitFor("received 88 request from 1001 to 2004", backendBefore)) << backend().output();
-    EXPECT_EQ(program().count("CameraSettingView: the reboot of the camera at 2004 did not go now; the session "
-                              "keeps or drops it",
+    EXPECT_EQ(program().count("CameraSettingView: the reboot of the camera at 2004 goes once the link is signed in "
+                              "again",
                               before),
               1u)
         << program().output().substr(before);

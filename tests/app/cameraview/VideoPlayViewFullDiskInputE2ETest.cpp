@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,26 +34,50 @@ constexpr const char* kMessageClosed = "VideoPlayView: message closed";
 constexpr const char* kFirstPictureWritten = "start_st@ video[flags:";
 
 // Mounts a tmpfs of the given size over the folder in a mount namespace of
-// its own, then becomes the program.
+// its own, then becomes the program. Root makes the mount namespace alone;
+// a user makes it inside a user namespace of its own that maps the user's
+// own ids to themselves, so the program runs as the same user.
 constexpr const char* kSmallFolderLauncher = R"(
 import ctypes, os, sys
 folder, size, program = sys.argv[1], sys.argv[2], sys.argv[3]
 libc = ctypes.CDLL(None, use_errno=True)
-CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x20000, 0x4000, 0x40000
+CLONE_NEWNS, CLONE_NEWUSER, MS_REC, MS_PRIVATE = 0x20000, 0x10000000, 0x4000, 0x40000
 def check(result, what):
     if result != 0:
         sys.exit(what + ': ' + os.strerror(ctypes.get_errno()))
-check(libc.unshare(CLONE_NEWNS), 'unshare')
+def write(path, text):
+    with open(path, 'w') as f:
+        f.write(text)
+uid, gid = os.geteuid(), os.getegid()
+if uid == 0:
+    check(libc.unshare(CLONE_NEWNS), 'unshare')
+else:
+    check(libc.unshare(CLONE_NEWUSER | CLONE_NEWNS), 'unshare')
+    write('/proc/self/setgroups', 'deny')
+    write('/proc/self/uid_map', '%d %d 1' % (uid, uid))
+    write('/proc/self/gid_map', '%d %d 1' % (gid, gid))
 check(libc.mount(b'none', b'/', None, MS_REC | MS_PRIVATE, None), 'private mounts')
 os.makedirs(folder, exist_ok=True)
 check(libc.mount(b'tmpfs', folder.encode(), b'tmpfs', 0, ('size=' + size).encode()), 'tmpfs')
 os.execv(program, [program])
 )";
 
+// Whether this process may make the launcher's mount namespace: root may;
+// a user needs user namespaces, which a machine may have switched off.
+bool mountNamespacesCanBeMade() {
+    const std::vector<std::string> probe =
+        geteuid() == 0 ? std::vector<std::string>{"unshare", "-m", "true"}
+                       : std::vector<std::string>{"unshare", "--map-current-user", "-m", "true"};
+    return tess::test::runProgram(probe).exitCode == 0;
+}
+
 class VideoPlayViewFullDiskE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        if (!mountNamespacesCanBeMade()) {
+            GTEST_SKIP() << "mount namespaces cannot be made here (unshare -m, or a user namespace for a user)";
+        }
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, frontdoor::kAccount));
         ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();

@@ -195,8 +195,12 @@ TEST_F(NvFileSystem, CommandOutputKeepsEveryLineEnd) {
     EXPECT_EQ(Nv::getValueBySystemCommand({"echo", "$HOME;", "`id`", "|", "*"}),
               "$HOME; `id` | *\n");
     EXPECT_EQ(Nv::getValueBySystemCommand({"sh", "-c", "echo out; echo err >&2"}), "out\n");
-    std::string large = Nv::getValueBySystemCommand({"head", "-c", "100000", "/dev/zero"});
-    EXPECT_EQ(large, std::string(100000, '\0'));
+    // Output larger than a pipe's buffer, zero bytes included, from a file
+    // of the test's own (a device such as /dev/zero may be closed to users).
+    const std::string zeros(100000, '\0');
+    Nv::makeDir(folder());
+    ASSERT_TRUE(writeFile(folder() + "/zeros", zeros));
+    EXPECT_EQ(Nv::getValueBySystemCommand({"cat", folder() + "/zeros"}), zeros);
     EXPECT_EQ(Nv::getValueBySystemCommand({"no-such-program-anywhere"}), "");
 }
 

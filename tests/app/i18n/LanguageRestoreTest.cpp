@@ -26,9 +26,10 @@ std::string environmentValue(const char* name) {
     return value == nullptr ? std::string() : value;
 }
 
-// Runs only inside the started process: points the settings at the
-// parent's folder, creates the service the way start-up does and reports.
-TEST(LanguageRestoreTest, ChildReportsRestoredLanguage) {
+// Runs only inside the started process (disabled, so a run of the suite
+// leaves it out): points the settings at the parent's folder, creates the
+// service the way start-up does and reports.
+TEST(LanguageRestoreTest, DISABLED_ChildReportsRestoredLanguage) {
     const std::string home = environmentValue(kChildHomeVariable);
     if (home.empty()) {
         GTEST_SKIP() << "runs only when started by RestoresTheSavedChoiceInAFreshProcess";
@@ -76,7 +77,8 @@ TEST(LanguageRestoreTest, RestoresTheSavedChoiceInAFreshProcess) {
         }
         settings->flush();
         const tess::test::RunResult child = tess::test::runProgram(
-            {"/proc/self/exe", "--gtest_filter=LanguageRestoreTest.ChildReportsRestoredLanguage"}, "",
+            {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+             "--gtest_filter=LanguageRestoreTest.DISABLED_ChildReportsRestoredLanguage"}, "",
             {std::string(kChildHomeVariable) + "=" + home, std::string(kChildConfigVariable) + "=" + config});
         const std::string& output = child.output;
         EXPECT_EQ(0, child.exitCode) << output;

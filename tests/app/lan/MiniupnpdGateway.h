@@ -24,6 +24,9 @@ namespace lantest {
 inline constexpr const char* kGatewayAddress = "192.168.77.1";
 inline constexpr const char* kClientAddress = "192.168.77.2";
 inline constexpr const char* kExternalAddress = "45.45.45.45";
+// System tools by their full paths: /usr/sbin is not on a user's PATH.
+inline constexpr const char* kNftables = "/usr/sbin/nft";
+inline constexpr const char* kMiniupnpd = "/usr/sbin/miniupnpd";
 
 inline constexpr const char* kGatewayRules = R"(table inet filter {
   chain forward { type filter hook forward priority 0; policy accept; jump miniupnpd; }
@@ -72,11 +75,11 @@ inline void startMiniupnpd(const GatewayNetwork& network, tess::test::ProgramRun
     mustRun(gateway.inside({"ip", "link", "set", "wan0", "up"}));
     mustRun(gateway.inside({"ip", "link", "set", "wan1", "up"}));
     mustRun(gateway.inside({"ip", "route", "add", "default", "via", "45.45.45.1", "dev", "wan0"}));
-    mustRun(gateway.inside({"nft", "-f", writeArtifact("miniupnpd.nft", kGatewayRules)}));
+    mustRun(gateway.inside({kNftables, "-f", writeArtifact("miniupnpd.nft", kGatewayRules)}));
 
     const std::string pidFile = tess::test::artifactPath("miniupnpd.pid");
     std::remove(pidFile.c_str()); // a file left by an earlier run would stop the daemon
-    ASSERT_TRUE(daemon.start(gateway.inside({"/usr/sbin/miniupnpd", "-d", "-f",
+    ASSERT_TRUE(daemon.start(gateway.inside({kMiniupnpd, "-d", "-f",
                                              writeArtifact("miniupnpd.conf", kGatewayConfig), "-P", pidFile}),
                              tess::test::artifactPath("miniupnpd.log")));
     ASSERT_TRUE(daemon.waitFor("HTTP listening on port")) << daemon.output();

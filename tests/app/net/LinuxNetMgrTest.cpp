@@ -12,6 +12,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/NetHooks.h"
 #include "app/platform/AudioController.h"
+#include "engine/base/Clock.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
@@ -721,3 +722,45 @@ TEST_F(LinuxNetMgrTest, AStorageReplyIsTakenWhateverItsLengthByteAndDataHold) {
     }
     EXPECT_EQ(bus.queuedCount(), 6u);
 }
+
+// Back from longer than the background limit on a pane the rule names: the
+// link is dropped and the silent re-login page opens; a re-login page that
+// shows Try Again (its hold on the relogins) stays as it is instead, since
+// a page opened over it would end its attempt once more, with a second box.
+namespace {
+
+class PaneShell : public netlink::ShellHooks {
+public:
+    std::string getCurPartName() override { return "Home"; }
+    void GotoReloginScene() override { ++pagesOpened; }
+    int pagesOpened = 0;
+};
+
+struct ForegroundCase {
+    const char* name;
+    bool atTryAgain; // the re-login page holds the relogins at its Try Again view
+    int pagesOpened;
+};
+
+class ForegroundTest : public LinuxNetMgrTest, public ::testing::WithParamInterface<ForegroundCase> {};
+
+TEST_P(ForegroundTest, AfterTheBackgroundLimitTheReloginRuleLeavesAPageAtTryAgain) {
+    connect();
+    PaneShell shell;
+    netlink::registry().shell = &shell;
+    link->holdReloginsForPage(GetParam().atTryAgain);
+    tess::test::LogCapture log;
+    UTIME_ENTER_BACKGROUND = tess::Clock::wallNow().seconds - (LinuxNetMgr::kBackgroundLimit + 1);
+    link->checkNetworkStatus();
+    UTIME_ENTER_BACKGROUND = 0;
+    EXPECT_EQ(shell.pagesOpened, GetParam().pagesOpened);
+    EXPECT_EQ(log.contains("LinuxNetMgr: the re-login page waits for Try Again; it stays"), GetParam().atTryAgain);
+    EXPECT_EQ(link->GetConnectState(), netlink::kDisconnected) << "the link is dropped all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ForegroundTest,
+                         ::testing::Values(ForegroundCase{"OnTheHomePage", false, 1},
+                                           ForegroundCase{"AtTheReloginPagesTryAgain", true, 0}),
+                         [](const ::testing::TestParamInfo<ForegroundCase>& info) { return info.param.name; });
+
+} // namespace

@@ -23,6 +23,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1932,6 +1933,17 @@ TEST_F(ReloginPageTest, TheKeyKnownAgainWithNoSessionOfItsOwnSendsAndPromisesNoR
     EXPECT_EQ(countLines(log, kReloginQueuedOut), before) << "nothing of the link's own to send";
 }
 
+// The Try Again view ends the rounds' wait with its box: a page opened
+// after it (a notice's sign-in again, a restored window) waits afresh.
+TEST_F(ReloginPageTest, TheTryAgainViewEndsTheRoundsItsBoxEnded) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(namingServerAt(otherServer.port).c_str());
+    ASSERT_NE(session->reloginRoundsSince(), 0);
+    answeringTheKey(ServerChangeMgr::kReloginRoundsWait + 1);
+    session->holdReloginsUntilTryAgain(true); // "Oops! Please Try Again."
+    EXPECT_EQ(session->reloginRoundsSince(), 0) << "no page opened later gives up at once";
+}
+
 struct HeldCase {
     const char* name;
     // What of the attempt is due when the page says Try Again, and what
@@ -2008,6 +2020,8 @@ namespace {
 struct LateAnswerCase {
     const char* name;
     bool keyFirst; // the key's answer comes before the late relogin's
+    // Counted as unanswered: only while it still was, when the key came.
+    size_t counted;
 };
 
 class LateReloginAnswerTest : public ReloginRefusalTest, public ::testing::WithParamInterface<LateAnswerCase> {};
@@ -2043,11 +2057,13 @@ TEST_P(LateReloginAnswerTest, OneSignInForTheRound) {
     EXPECT_EQ(countLines(log, "(App)发送Frame[cmd=36,type=0]"), 1u) << "what waited for the sign-in goes once";
     EXPECT_EQ(session->queuedCount(), 0u);
     EXPECT_EQ(pagesOpened(), 0u);
+    EXPECT_EQ(countLines(log, kCountedAsRefused + std::string("(1 in a row)")), GetParam().counted)
+        << "an answered relogin is no unanswered one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LateReloginAnswerTest,
-                         ::testing::Values(LateAnswerCase{"ReloginAnsweredFirst", false},
-                                           LateAnswerCase{"KeyAnsweredFirst", true}),
+                         ::testing::Values(LateAnswerCase{"ReloginAnsweredFirst", false, 0},
+                                           LateAnswerCase{"KeyAnsweredFirst", true, 1}),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
 
 // The server's sign-out owed (its notice's box still up): wherever a
@@ -2149,7 +2165,10 @@ struct OwedRequestCase {
 
 class OwedRequestFixture : public ReloginRefusalTest {
 public:
-    bool reboot() { return session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001); }
+    // True when it went at once.
+    bool reboot() {
+        return session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001) == netlink::OwedRequest::Sent;
+    }
     void leaveForTheRegistrationServer() { session->changeRegisterServer(); }
     void connectedAgainAndAnswered(const char* reply) {
         ASSERT_NO_FATAL_FAILURE(reconnectIfAsked(true));
@@ -2278,6 +2297,21 @@ INSTANTIATE_TEST_SUITE_P(
                             return sent;
                         },
                         [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToSignedOut},
+        // The server's code 3 (the link forgets the session and the mode),
+        // then the re-login page's relogin answered with code 102: the page
+        // keeps the saved sign-in and goes to the sign-in page, where the
+        // same account signs in again.
+        OwedRequestCase{"TheReloginPagesReloginAnswered102TheSameAccountSignsIn",
+                        [](OwedRequestFixture& test) {
+                            const bool sent = rebootWithTheLinkDown(test);
+                            test.account.mode = 0;
+                            test.account.sessionKey.clear();
+                            test.tick(1);
+                            test.connectedAgainAndAnswered("{\"status\":0,\"code\":102}");
+                            test.tick(1);
+                            return sent;
+                        },
+                        [](OwedRequestFixture& test) { test.signedInAgainAs42(); }, 0, kOwedToSignedOut},
         // The box's work done after the account signed out (its box taken
         // by the sign-out): owed to no one, not to "another account".
         OwedRequestCase{"MadeWhenSignedOutTheSameAccountSignsIn",
@@ -2308,7 +2342,7 @@ TEST_P(OwedAtTheEndTest, GoesBeforeTheProgramEndsOrTheLogSaysSo) {
     tick(1);
     tess::test::LogCapture log;
     GetParam().before(*this);
-    session->sendOwedBeforeTheEnd();
+    session->endWithTheProgram();
     EXPECT_EQ(log.contains("ServerChangeMgr: Frame[cmd=88,type=0] goes before the program ends"), GetParam().sent);
     EXPECT_EQ(countLines(log, GetParam().line), 1u) << GetParam().line;
     if (GetParam().sent) {
@@ -2333,6 +2367,142 @@ INSTANTIATE_TEST_SUITE_P(
                                        },
                                        false, kOwedToSignedOut}),
     [](const ::testing::TestParamInfo<OwedAtTheEndCase>& info) { return info.param.name; });
+
+// Every road a request can take at the program's end, before it (waiting
+// in the link's queue or in the session's, which no sender pass or tick
+// lets out any more) or as it ends (a box's close work): each request is
+// written on the link before it ends, once, and a box's request is said to
+// have gone only once it is written.
+struct EndRoadCase {
+    const char* name;
+    bool asItEnds; // made after the end began, else before
+    // Sends the request of that command by its road; what a box's road answered.
+    std::function<netlink::OwedRequest(netlink::Session&, uint8_t)> send;
+};
+
+netlink::OwedRequest sentAlways(bool) { return netlink::OwedRequest::Sent; }
+
+netlink::Request boxRequest(netlink::Request::Road road, uint8_t cmd) {
+    return netlink::requestOn(road, cmd, "{}", kCryptoAES, netlink::kServerAddress);
+}
+
+class EndRoadTest : public OwedRequestFixture, public ::testing::WithParamInterface<EndRoadCase> {
+protected:
+    // The commands of the frames that reached the server, in order: read
+    // until the box's command has come (or 2 s have passed), and then what
+    // else was written with it.
+    std::vector<uint8_t> arrived() {
+        serverframe::FrameParser parser;
+        std::vector<uint8_t> commands;
+        auto take = [&](const std::string& bytes) {
+            parser.onSocketData(bytes, account.aesKey, [&](uint8_t, const std::string& inner) {
+                serverframe::InnerHeader header;
+                std::string payload;
+                if (serverframe::parseInnerBlock(inner, header, payload)) {
+                    commands.push_back(header.command);
+                }
+            });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::find(commands.begin(), commands.end(), kBoxCommand) == commands.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            take(appServer.read(1));
+        }
+        char buffer[4096];
+        for (ssize_t n = 0; appServer.peer >= 0 && (n = recv(appServer.peer, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+            take(std::string(buffer, static_cast<size_t>(n)));
+        }
+        return commands;
+    }
+    static constexpr uint8_t kBoxCommand = 147;
+};
+
+TEST_P(EndRoadTest, IsWrittenOnceBeforeTheLinkEnds) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    const std::unique_ptr<netlink::Session> seam = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    tess::test::LogCapture log;
+    if (GetParam().asItEnds) {
+        session->endWithTheProgram(); // the boxes end next
+    }
+    EXPECT_EQ(GetParam().send(*seam, kBoxCommand), netlink::OwedRequest::Sent);
+    if (GetParam().asItEnds) {
+        EXPECT_EQ(link->queuedFrameCount(), 0u) << "written before its send answered";
+    }
+    session->endWithTheProgram(); // the link's end
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+    EXPECT_EQ(session->queuedCount(), 0u);
+    const std::vector<uint8_t> commands = arrived();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), kBoxCommand), 1) << "written once";
+    EXPECT_FALSE(log.contains("is not sent")) << "nothing owed is dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EndRoadTest,
+    ::testing::Values(
+        EndRoadCase{"OnTheLink", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return sentAlways(seam.sendFrame(cmd, 0, "{}", kCryptoAES, netlink::kServerAddress));
+                    }},
+        EndRoadCase{"OnTheLinkEchoed", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        int sequence = 0;
+                        return sentAlways(
+                            seam.sendFrame2(cmd, 0, "{}", &sequence, kCryptoAES, netlink::kServerAddress));
+                    }},
+        EndRoadCase{"QueuedForTheTick", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return sentAlways(seam.queueFrame(cmd, 0, "{}", kCryptoAES, netlink::kServerAddress));
+                    }},
+        EndRoadCase{"QueuedIfLinked", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return sentAlways(
+                            seam.queueFrameIfLinked(cmd, 0, "{}", kCryptoAES, netlink::kServerAddress));
+                    }},
+        EndRoadCase{"ABoxsRequestOnTheLink", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return seam.sendOrOwe(boxRequest(netlink::Request::Road::Send, cmd));
+                    }},
+        EndRoadCase{"ABoxsRequestQueued", false,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return seam.sendOrOwe(boxRequest(netlink::Request::Road::Queue, cmd));
+                    }},
+        EndRoadCase{"ABoxsRequestOnTheLinkAsTheProgramEnds", true,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return seam.sendOrOwe(boxRequest(netlink::Request::Road::Send, cmd));
+                    }},
+        EndRoadCase{"ABoxsRequestQueuedAsTheProgramEnds", true,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return seam.sendOrOwe(boxRequest(netlink::Request::Road::Queue, cmd));
+                    }},
+        EndRoadCase{"QueuedForTheTickAsTheProgramEnds", true,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return sentAlways(seam.queueFrame(cmd, 0, "{}", kCryptoAES, netlink::kServerAddress));
+                    }},
+        EndRoadCase{"OnTheLinkAsTheProgramEnds", true,
+                    [](netlink::Session& seam, uint8_t cmd) {
+                        return sentAlways(seam.sendFrame(cmd, 0, "{}", kCryptoAES, netlink::kServerAddress));
+                    }}),
+    [](const ::testing::TestParamInfo<EndRoadCase>& info) { return info.param.name; });
+
+// At the end with the link down, the box's request is not promised to a
+// next sign-in that never comes: one line says it is not sent.
+TEST_F(OwedRequestTest, AsTheProgramEndsWithTheLinkDownOnlyTheLineThatItIsNotSent) {
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    down();
+    tess::test::LogCapture log;
+    session->endWithTheProgram(); // the boxes end next
+    EXPECT_EQ(session->sendWhenSignedIn(88, 0, "{\"command\":3}", 253, 3001), netlink::OwedRequest::Dropped);
+    session->endWithTheProgram(); // the link's end
+    EXPECT_FALSE(log.contains("ServerChangeMgr: Frame[cmd=88,type=0] goes once the link is signed in again"));
+    EXPECT_EQ(countLines(log, "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the program ends before the link "
+                              "is signed in again"),
+              1u);
+    EXPECT_EQ(session->owedCount(), 0u);
+}
 
 // Signed in, the request is queued at once; a change of server before it
 // leaves (a re-login page) keeps it for the next sign-in.

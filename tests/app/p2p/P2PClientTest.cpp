@@ -65,6 +65,16 @@ TEST_F(P2PClientTest, TheAddressIdIsPrintedAsHexDigits) {
     EXPECT_NE(printed.find("My mac address: 04030201  session: "), std::string::npos) << printed;
 }
 
+TEST_F(P2PClientTest, EachStartUpLineEndsWithItsLineEnd) {
+    const std::string printed = tess::test::captureStdout([this] { make(); });
+    const size_t address = printed.find("My mac address: ");
+    ASSERT_NE(address, std::string::npos) << printed;
+    const size_t port = printed.find("My local udp port ", address);
+    ASSERT_NE(port, std::string::npos) << printed;
+    EXPECT_EQ(printed[port - 1], '\n') << "the address line ends before the port line: " << printed;
+    EXPECT_NE(printed.find('\n', port), std::string::npos) << "and so does the port line: " << printed;
+}
+
 TEST_F(P2PClientTest, RegistersOnceFromTheBoundPortToBothServerPorts) {
     make(0);
     const std::vector<Datagram> all = sent.all();

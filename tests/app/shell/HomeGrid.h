@@ -10,6 +10,7 @@
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ inline std::vector<MainIcon*> tiles(Main* home = page()) {
             found.push_back(tile);
         }
     }
+    // Rows are built as they come into view, in any order: row by row from
+    // the top, each from the left.
+    std::stable_sort(found.begin(), found.end(), [](const MainIcon* a, const MainIcon* b) {
+        const Vec2 pa = a->getPosition();
+        const Vec2 pb = b->getPosition();
+        return pa.y != pb.y ? pa.y > pb.y : pa.x < pb.x;
+    });
     return found;
 }
 

@@ -21,6 +21,14 @@ std::string plistWithDict(const std::string& body) {
            body + "</dict></plist>\n";
 }
 
+// The sanitizer runtimes a checking build links, which a release build lacks.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+
+std::string thisBuild() {
+    return __asan_init != nullptr || __tsan_init != nullptr ? "DEBUG" : "RELEASE";
+}
+
 const std::string kFormatOne = "<key>metadata</key><dict><key>format</key><integer>1</integer></dict>";
 
 class ConfigurationTest : public test::TempHomeTest {
@@ -55,13 +63,13 @@ TEST_F(ConfigurationTest, BeforeGatheringOnlyTheBuildKeysAndNoCapabilities) {
     EXPECT_FALSE(config->checkForGLExtension("vertex_array_object"));
 
     EXPECT_EQ(config->getValue("tess.version").asString(), "tess-engine-1.0");
-    EXPECT_EQ(config->getValue("tess.build_type").asString(), "DEBUG");
+    EXPECT_EQ(config->getValue("tess.build_type").asString(), thisBuild());
     EXPECT_TRUE(config->getValue("tess.compiled_with_gl_state_cache").asBool());
     EXPECT_FALSE(config->getValue("tess.compiled_with_profiler").asBool());
     const Value expectedInfo(ValueMap{{"tess.version", Value("tess-engine-1.0")},
                                       {"tess.compiled_with_profiler", Value(false)},
                                       {"tess.compiled_with_gl_state_cache", Value(true)},
-                                      {"tess.build_type", Value("DEBUG")}});
+                                      {"tess.build_type", Value(thisBuild())}});
     EXPECT_EQ(config->getInfo(), expectedInfo.getDescription());
     EXPECT_EQ(config->getValue("tess.3d.animate_quality").getType(), Value::Type::NONE);
 }

@@ -5,7 +5,9 @@
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -151,12 +153,33 @@ TEST(LocalVideoPoolTest, APoolOfNoWorkersSaysSoAndServesNothing) {
     EXPECT_EQ(0, served.load());
 }
 
+// What the child that may start no thread ends with.
+enum ChildEnd { kPoolSaidSo = 0, kPoolDidNotSaySo = 1, kLimitDoesNotHold = 2 };
+
+bool aThreadStarts() {
+    pthread_t thread{};
+    if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) {
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    return true;
+}
+
 // Run in a child that may start no thread (a user's process limit of 0):
-// the pool says why it cannot start and throws. Exits 0 when it did.
-void startWithoutThreads() {
+// the pool says why it cannot start and throws. A user's own limit holds for
+// the user; root is exempt from it and takes another user's identity, where
+// one can be taken (not inside a user namespace that maps root alone).
+[[noreturn]] void startWithoutThreads() {
     const rlimit none{0, 0};
-    if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-        _exit(2); // the limit would not hold
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) {
+        _exit(kLimitDoesNotHold);
+    }
+    if (getuid() == 0) {
+        (void)!setgid(65534);
+        (void)!setuid(65534);
+    }
+    if (aThreadStarts()) {
+        _exit(kLimitDoesNotHold);
     }
     tess::test::LogCapture log;
     threadpool<Job> pool(2);
@@ -166,11 +189,23 @@ void startWithoutThreads() {
     } catch (const std::system_error&) {
         thrown = true;
     }
-    _exit(thrown && log.contains("can't init threadpool because thread array can't new") ? 0 : 1);
+    _exit(thrown && log.contains("can't init threadpool because thread array can't new") ? kPoolSaidSo
+                                                                                        : kPoolDidNotSaySo);
 }
 
 TEST(LocalVideoPoolTest, APoolWhoseThreadsCannotStartSaysSo) {
-    EXPECT_EXIT(startWithoutThreads(), ::testing::ExitedWithCode(0), "");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        startWithoutThreads();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kLimitDoesNotHold) {
+        GTEST_SKIP() << "a process limit of no threads does not hold here (root with no other user to become)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kPoolSaidSo) << "the pool did not say why it could not start";
 }
 
 TEST(LocalVideoPoolTest, IdleWorkersLeaveAtStop) {

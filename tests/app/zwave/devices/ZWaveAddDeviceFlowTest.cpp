@@ -6,8 +6,15 @@
 
 #include "tests/app/zwave/ZWaveControllerTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "app/common/Globals.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/net/ServerFrame.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -286,8 +293,8 @@ TEST_P(ZWaveAddDeviceTimeOutLostTest, TheStopGoesOnceSignedInAgain) {
     }
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 0u);
     EXPECT_FALSE(log.contains("ZWaveAddDevice: inclusion stopped at controller 3001")) << "it did not go";
-    EXPECT_TRUE(log.contains("ZWaveAddDevice: the stop of inclusion at controller 3001 did not go now; the "
-                             "session keeps or drops it"));
+    EXPECT_TRUE(log.contains("ZWaveAddDevice: the stop of inclusion at controller 3001 goes once the link is "
+                             "signed in again"));
     session.setLinked(true);
     session.setLoginSuccess(true);
     ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u) << "once signed in again";
@@ -448,5 +455,122 @@ TEST_F(ZWaveAddDeviceFlowTest, BackStopsInclusionAtTheController) {
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
     EXPECT_EQ(noController.messages, std::vector<std::string>{zwavetest::kCannotConnect});
 }
+
+// The time-out box up when the program ends: the box ends with the
+// program (its close work done unread) over the process's own session, a
+// real link on a loopback server. Its stop of inclusion (147) is written on
+// the link before the link ends, and the log says the inclusion stopped
+// only then; with the link fallen meanwhile nothing is written, and only
+// the session's line says why.
+class SignedInAccount : public netlink::AccountHooks {
+public:
+    std::string getAESKey() override { return std::string(16, '\x5a'); }
+    int getContactNbr() override { return 42; }
+    int getCurMode() override { return 1; }
+};
+
+// The servers the session manager and the video connection go to, on
+// loopback for the test's time (port 1: nothing listens).
+struct ServersOnLoopback {
+    ServersOnLoopback() {
+        REGISTER_SERVERR_DOMAIN = "127.0.0.1";
+        REGISTER_SERVERR_IP = "127.0.0.1";
+        REGISTER_SERVERR_PORT = 1;
+    }
+    ~ServersOnLoopback() {
+        REGISTER_SERVERR_DOMAIN = domain;
+        REGISTER_SERVERR_IP = address;
+        REGISTER_SERVERR_PORT = port;
+    }
+    const std::string domain = REGISTER_SERVERR_DOMAIN;
+    const std::string address = REGISTER_SERVERR_IP;
+    const uint16_t port = REGISTER_SERVERR_PORT;
+};
+
+struct ProgramEndCase {
+    const char* name;
+    bool linkFalls; // the link lost before the program ends
+    long stops;     // 147s that reach the server
+};
+
+class ZWaveAddDeviceAtTheProgramsEndTest : public ::testing::TestWithParam<ProgramEndCase> {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server.port, 0);
+        SRCADDRID = 1001;
+        netlink::registry().account = &account;
+        netlink::registry().session = seam.get();
+        // It hears the controller's pushes through the session in place.
+        flow = std::make_unique<zwave::ZWaveAddDeviceFlow>(view, view, kControllerAddress, kHomeId);
+        ASSERT_TRUE(link.Connect("127.0.0.1", server.port));
+        fromServer(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, "{\"status\":1}");
+        ASSERT_TRUE(link.getIsLoginSuccess());
+    }
+    void TearDown() override { SRCADDRID = 0; }
+
+    // A frame from the server as the link reads it, handed on by the bus.
+    void fromServer(uint8_t cmd, uint8_t type, const std::string& payload) {
+        link.onFrameEvent(kCryptoAES, serverframe::buildInnerBlock({sequence++, kControllerAddress, 1001, cmd, type},
+                                                                   payload));
+        bus.update(0.1f);
+    }
+    void fromServer(const EventCustonServerFrame& frame) { fromServer(frame.m_cmd, frame.m_type, frame.m_payload); }
+
+    // The commands of the frames that reached the server.
+    std::vector<uint8_t> written() {
+        const std::string bytes = server.read(1u << 16);
+        serverframe::FrameParser parser;
+        std::vector<uint8_t> commands;
+        parser.onSocketData(bytes, account.getAESKey(), [&](uint8_t, const std::string& inner) {
+            serverframe::InnerHeader header;
+            std::string payload;
+            if (serverframe::parseInnerBlock(inner, header, payload)) {
+                commands.push_back(header.command);
+            }
+        });
+        return commands;
+    }
+
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
+    SignedInAccount account;
+    tess::test::LoopbackListener server;
+    zwavetest::ScopedModel scoped;
+    ServersOnLoopback servers;
+    qel::EventCustonListenerManager bus{nullptr};
+    LinuxNetMgr link{&bus};
+    ServerChangeMgr manager{nullptr, &link, &bus};
+    const std::unique_ptr<netlink::Session> seam = netlink::makeLinkSession(&link, &manager, &bus);
+    RecordingView view;
+    std::unique_ptr<zwave::ZWaveAddDeviceFlow> flow;
+    uint32_t sequence = 700;
+};
+
+TEST_P(ZWaveAddDeviceAtTheProgramsEndTest, TheTimeOutBoxsStopIsWrittenBeforeTheLinkEndsOrSaidNotToGo) {
+    flow->start();
+    fromServer(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}"));
+    fromServer(zwavetest::progressPush(1, 4));
+    fromServer(zwavetest::progressPush(1, 7));
+    view.step(100);
+    ASSERT_EQ(view.messages, std::vector<std::string>{"Add device timeout, please try again!"});
+    if (GetParam().linkFalls) {
+        link.Disconnect();
+    }
+    tess::test::LogCapture log;
+    manager.endWithTheProgram(); // the program ends: its boxes end next
+    view.dropBox();
+    manager.endWithTheProgram(); // the link's end
+    const std::vector<uint8_t> commands = written();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), FRAME_CMD_ZWAVE_STOP), GetParam().stops);
+    EXPECT_EQ(log.contains("ZWaveAddDevice: inclusion stopped at controller 3001"), GetParam().stops == 1)
+        << "said to have stopped only with the stop written";
+    EXPECT_EQ(log.contains("ServerChangeMgr: Frame[cmd=147,type=0] is not sent: the program ends before the link "
+                           "is signed in again"),
+              GetParam().linkFalls);
+    EXPECT_FALSE(log.contains("goes once the link is signed in again")) << "no sign-in follows the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ZWaveAddDeviceAtTheProgramsEndTest,
+                         ::testing::Values(ProgramEndCase{"Up", false, 1}, ProgramEndCase{"Fallen", true, 0}),
+                         [](const ::testing::TestParamInfo<ProgramEndCase>& info) { return info.param.name; });
 
 } // namespace add_device_flow_test

@@ -136,6 +136,109 @@ TEST_F(ZWaveIntakeTest, UpdateKeepsEveryDevicesPlaceInALongList) {
     EXPECT_EQ(model.deviceList().front().id, 5000u);
 }
 
+// A list is taken in as updateDevice takes each of its elements in turn
+// (new to the front, a device listed already replaced where it stands, one
+// not worth listing dropped), onto what the model holds: each case against
+// its order, and against the same elements given to updateDevice one by one
+// on a model of its own.
+TEST_F(ZWaveIntakeTest, AListIsTakenInAsEachOfItsElementsUpdatedInTurn) {
+    struct Element {
+        uint32_t id;
+        const char* name; // null: a node not worth listing (no values)
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> held; // the model's records before, in order (repeats as appends make them)
+        std::vector<Element> list;
+        std::vector<std::string> expected; // "id name" from the front
+    };
+    const Case cases[] = {
+        {"new devices go to the front", {}, {{1, "a"}, {2, "b"}, {3, "c"}}, {"3 c", "2 b", "1 a"}},
+        {"a repeat is updated in place", {}, {{1, "a"}, {2, "b"}, {1, "a2"}, {3, "c"}, {1, "a3"}},
+         {"3 c", "2 b", "1 a3"}},
+        {"a repeat not worth listing drops it", {}, {{1, "a"}, {2, "b"}, {1, nullptr}, {3, "c"}}, {"3 c", "2 b"}},
+        {"dropped, then listed again at the front", {}, {{1, "a"}, {2, "b"}, {1, nullptr}, {3, "c"}, {1, "a2"}},
+         {"1 a2", "3 c", "2 b"}},
+        {"not worth listing first, listed later", {}, {{1, nullptr}, {2, "b"}, {1, "a"}}, {"1 a", "2 b"}},
+        {"only nodes not worth listing", {}, {{1, nullptr}, {2, nullptr}, {1, nullptr}}, {}},
+        {"held devices keep their places behind the new ones", {8, 9}, {{2, "b"}, {9, "i"}, {3, "c"}},
+         {"3 c", "2 b", "8 held", "9 i"}},
+        {"a held device dropped and listed again", {7, 8, 9}, {{8, nullptr}, {1, "a"}, {8, "h"}, {9, nullptr}},
+         {"8 h", "1 a", "7 held"}},
+        {"held repeats of one id: back at the last one's place", {7, 8, 9, 7}, {{7, "g"}, {1, "a"}},
+         {"1 a", "8 held", "9 held", "7 g"}},
+        {"held repeats, the id not in the list", {7, 8, 7}, {{1, "a"}, {8, "h"}}, {"1 a", "7 held", "8 h", "7 held"}},
+        {"an empty list", {4, 5}, {}, {"4 held", "5 held"}},
+    };
+    const auto objectOf = [](const Element& element) {
+        MYJson::Value object = deviceObject(element.id, 2 + element.id % 200);
+        if (element.name == nullptr) {
+            MYJson::Value noValues(MYJson::objectValue);
+            noValues["classes"] = MYJson::Value(MYJson::objectValue);
+            object = deviceObject(element.id, 2 + element.id % 200, noValues);
+        } else {
+            object["name"] = element.name;
+        }
+        return object;
+    };
+    const auto hold = [](ZWaveData& into, const std::vector<uint32_t>& held) {
+        into.clear();
+        for (uint32_t id : held) {
+            ZWaveData::t_ZWaveDevice device;
+            device.id = id;
+            device.name = "held";
+            into.appendDevice(device);
+        }
+    };
+    const auto roll = [](const ZWaveData& of) {
+        std::vector<std::string> shown;
+        for (const ZWaveData::t_ZWaveDevice& device : of.deviceList()) {
+            shown.push_back(std::to_string(device.id) + " " + device.name);
+        }
+        return shown;
+    };
+    ZWaveData oneByOne(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MYJson::Value list(MYJson::arrayValue);
+        for (const Element& element : c.list) {
+            list.append(objectOf(element));
+        }
+        hold(model, c.held);
+        model.initDeviceList(list);
+        EXPECT_EQ(roll(model), c.expected);
+        hold(oneByOne, c.held);
+        for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
+            oneByOne.updateDevice(list[i]["id"].asUInt(), list[i]);
+        }
+        EXPECT_EQ(roll(model), roll(oneByOne));
+        for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
+            EXPECT_EQ(model.getDeviceInfoFromDeviceId(device.id).name, device.name) << "the look-up follows";
+        }
+    }
+
+    // Elements that are no device objects, and a long list with repeats.
+    MYJson::Value odd = QelUtils::getJsonFromString(R"(["device", null, 7, {"name":"no id"}])");
+    MYJson::Value noId = deviceObject(0, 5);
+    noId.removeMember("id");
+    odd.append(noId);
+    MYJson::Value many(MYJson::arrayValue);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        const uint32_t id = i % 7 == 3 ? i / 2 : i;
+        many.append(i % 11 == 5 ? objectOf({id, nullptr}) : objectOf({id, "n"}));
+    }
+    for (const MYJson::Value* list : {&odd, &many}) {
+        hold(model, {1, 4, 9});
+        model.initDeviceList(*list);
+        hold(oneByOne, {1, 4, 9});
+        for (MYJson::ArrayIndex i = 0; i < list->size(); ++i) {
+            oneByOne.updateDevice((*list)[i]["id"].asUInt(), (*list)[i]);
+        }
+        EXPECT_EQ(roll(model), roll(oneByOne));
+    }
+    EXPECT_EQ(session.size(), 0u);
+}
+
 TEST_F(ZWaveIntakeTest, DeleteRemovesEveryDeviceOfTheIdAndAnswersTheLastPlace) {
     // Records of those ids only, repeats kept (as the inclusion screen's appends can make).
     auto listOf = [&](std::vector<uint32_t> idsIn) {
@@ -554,6 +657,7 @@ TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTh
     renamed["zwaveDeviceList"][0]["name"] = "Cellar lamp";
     MYJson::Value refused = signIn({});
     refused["status"] = 0;
+    const MYJson::Value withoutList = QelUtils::getJsonFromString(R"({"status":1})");
     struct Step {
         const char* what;
         uint8_t cmd;
@@ -568,8 +672,21 @@ TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTh
         {"a refused sign-in", FRAME_CMD_USER_RELOGIN, refused, {102, 101}, false},
         {"a sign-in after the controller was reset", FRAME_CMD_USER_RELOGIN, signIn({}), {}, true},
         {"a social sign-in with a new device", FRAME_CMD_SOCIAL_LOGIN, signIn({103}), {103}, true},
-        {"a sign-in without a device list", FRAME_CMD_USER_LOGIN, QelUtils::getJsonFromString(R"({"status":1})"),
-         {}, true},
+        // Until a list comes a device counts as there: an empty model is not
+        // told as the removal of every device.
+        {"a sign-in without a device list", FRAME_CMD_USER_LOGIN, withoutList, {}, false},
+        {"a social sign-in without one", FRAME_CMD_SOCIAL_LOGIN, withoutList, {}, false},
+        {"one device read while the list is unknown", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("deviceInfoList", 104, signIn({104})["zwaveDeviceList"]), {104}, false},
+        {"a relogin without one", FRAME_CMD_USER_RELOGIN, withoutList, {}, false},
+        // The list that comes is told, for the views made from the empty
+        // model meanwhile (a home page entered again), even when it is the
+        // one told before the list went unknown.
+        {"the whole list comes", FRAME_CMD_ZWAVE_DEVICES,
+         deviceReply("accountDeviceList", 0, signIn({103})["zwaveDeviceList"]), {103}, true},
+        {"again a sign-in without one", FRAME_CMD_USER_RELOGIN, withoutList, {}, false},
+        {"a sign-in with the list", FRAME_CMD_USER_RELOGIN, signIn({103}), {103}, true},
+        {"the list unknown once more", FRAME_CMD_USER_LOGIN, withoutList, {}, false},
         {"the whole list, two devices", FRAME_CMD_ZWAVE_DEVICES,
          deviceReply("accountDeviceList", 0, signIn({104, 105})["zwaveDeviceList"]), {105, 104}, true},
         {"one device read again as it was", FRAME_CMD_ZWAVE_DEVICES,

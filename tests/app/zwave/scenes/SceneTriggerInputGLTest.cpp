@@ -15,6 +15,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
@@ -168,6 +169,18 @@ protected:
         deliver(FRAME_CMD_ZWAVE_PUSH, R"({"type":5,"addrId":3001,"deviceId":)" + id + R"(,"name":")" + name + "\"}",
                 FRAME_CMD_REQ);
         deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":)" + id + R"(,"deviceList":[]})");
+    }
+    // The server's whole device list (a 150 reply): the sign-in's devices
+    // but one.
+    void wholeListWithout(uint32_t gone) {
+        MYJson::Value devices(MYJson::arrayValue);
+        for (const MYJson::Value& device : signInDevices()) {
+            if (device["id"].asUInt() != gone) {
+                devices.append(device);
+            }
+        }
+        deliver(FRAME_CMD_ZWAVE_DEVICES,
+                "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
     }
     // A deletion's accepted answer, and the fresh page of that kind it put
     // in place of `before` (null when none is shown).
@@ -894,26 +907,79 @@ TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
     frames(2);
     clickOn(named<Node>(editor, "add"));
     ASSERT_NE(pickList("SceneList"), nullptr);
-    MYJson::Value devices(MYJson::arrayValue);
-    for (const MYJson::Value& device : signInDevices()) {
-        if (device["id"].asUInt() != kGarage) {
-            devices.append(device);
-        }
-    }
-    deliver(FRAME_CMD_ZWAVE_DEVICES,
-            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    wholeListWithout(kGarage);
     EXPECT_FALSE(uses(kGarage));
     EXPECT_EQ(editor->getOperations().size(), 6u) << "the other operations stay";
     EXPECT_EQ(editor->getListView()->getItems().size(), 7u) << "its row is gone";
     EXPECT_EQ(pickList("SceneList"), nullptr) << "the list that offered it is closed";
     // A list that changes nothing of the scene leaves it as it is.
-    deliver(FRAME_CMD_ZWAVE_DEVICES,
-            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    wholeListWithout(kGarage);
     EXPECT_EQ(editor->getOperations().size(), 6u);
     session.clear();
     editor->doneCallback(nullptr);
     ASSERT_EQ(session.count(FRAME_CMD_SCENE_EDIT), 1u);
     EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_EDIT).find("7009"), std::string::npos) << lastPayload(FRAME_CMD_SCENE_EDIT);
+}
+
+// A sign-in reply without the device list (by each of the three sign-in
+// commands) empties the model but says nothing of the devices: a new
+// scene's operations not yet saved stay and are saved, and a device's
+// open form stays; a device list that comes later without the device
+// takes the form away as a removal.
+TEST_F(ScenesGLTest, ASignInWithoutTheDeviceListLeavesTheUnsavedSceneAndTheDevicesFormAsTheyAre) {
+    MYJson::Value withoutList(MYJson::objectValue);
+    withoutList["status"] = 1;
+    withoutList["zwaveControllerList"] = script["zwave"]["controllers"];
+    const std::string signInWithoutList = QelUtils::getFastString(withoutList);
+    const uint8_t signIns[] = {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_USER_LOGIN, FRAME_CMD_USER_RELOGIN};
+
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    editor->setSceneName("Night");
+    clickOn(named<Node>(editor, "add"));
+    pick("SceneList", "Hall switch");
+    pick("SceneList", "Switch");
+    clickOn(named<Node>(editor, "add"));
+    pick("SceneList", "Fan speed");
+    pick("SceneList", "Level");
+    ASSERT_EQ(editor->getOperations().size(), 2u);
+    {
+        const LogCapture log;
+        for (uint8_t cmd : signIns) {
+            SCOPED_TRACE(static_cast<int>(cmd));
+            deliver(cmd, signInWithoutList);
+            ASSERT_TRUE(ZWaveData::getInstance()->deviceList().empty());
+            EXPECT_EQ(shown<SceneEditLayout>(), editor);
+            EXPECT_EQ(editor->getOperations().size(), 2u) << "nothing dropped";
+            EXPECT_EQ(editor->getListView()->getItems().size(), 4u) << "the name, both operations and the + row";
+        }
+        EXPECT_FALSE(log.contains("operations of removed devices dropped"));
+    }
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_ADD), 1u);
+    const std::string saved = lastPayload(FRAME_CMD_SCENE_ADD);
+    EXPECT_NE(saved.find("7001"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("7002"), std::string::npos) << saved;
+
+    signIn();
+    openPage(ZWaveDeviceSettings::create(WINSIZE, kSwitch), "ZWaveDeviceSettings");
+    ZWaveDeviceSettings* form = shown<ZWaveDeviceSettings>();
+    ASSERT_NE(form, nullptr);
+    {
+        const LogCapture log;
+        for (uint8_t cmd : signIns) {
+            SCOPED_TRACE(static_cast<int>(cmd));
+            deliver(cmd, signInWithoutList);
+            EXPECT_EQ(shown<ZWaveDeviceSettings>(), form);
+            EXPECT_EQ(box(), nullptr) << "no removal box";
+        }
+        EXPECT_FALSE(log.contains("is no longer the account's"));
+    }
+    wholeListWithout(kSwitch);
+    EXPECT_TRUE(boxShows("The zwave Device(Hall switch) has been deleted"));
 }
 
 // A new scene's pick list open when the hub removes the switch (its push,
@@ -1124,6 +1190,46 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_TRUE(boxShows("Add Success"));
     closeBox();
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+}
+
+// The trigger editor's Scene cell with 3,000 scenes in the account: its
+// list fills 20 scenes a frame, holds a few screens of rows however many
+// scenes it has, and a spin of the wheel to its end shows the last scene at
+// once, picked there as the trigger's scene.
+TEST_F(ScenesGLTest, TheSceneCellOfThousandsOfScenesBuildsWhatIsOnViewAndPicksTheLastAfterASpin) {
+    constexpr int kMany = 3000;
+    const char* const name = UIEditCellButton::kListName;
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, manyRecords("sceneList", kMany, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"));
+    clickOn(named<Node>(editor, "scene"));
+    PopListView* list = pickList(name);
+    ASSERT_NE(list, nullptr);
+    ui::ListView* shownList = list->getListView();
+    const size_t screen = static_cast<size_t>(shownList->getContentSize().height / PopListItem::kRowHeight) + 1;
+    for (int guard = 0; guard < kMany && list->getRowCount() < static_cast<size_t>(kMany); ++guard) {
+        ASSERT_LE(shownList->getItems().size(), 3 * screen) << "at " << list->getRowCount() << " scenes";
+        frame();
+    }
+    ASSERT_EQ(list->getRowCount(), static_cast<size_t>(kMany));
+    EXPECT_EQ(rowsOf(name).front(), "Scene 0");
+
+    const Size size = shownList->getContentSize();
+    moveTo(shownList->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    const int notches = static_cast<int>(kMany * PopListItem::kRowHeight / ui::ScrollView::kWheelStep) + 10;
+    for (int i = 0; i < notches; ++i) {
+        GLFWEventHandler::onGLFWMouseScrollCallback(view->getWindow(), 0, -1);
+    }
+    frame();
+    EXPECT_LE(shownList->getItems().size(), 3 * screen);
+    ASSERT_EQ(rowsOf(name).back(), "Scene 2999");
+    screenshot("triggers-editor-scene-list-end");
+    pick(name, "Scene 2999");
+    EXPECT_EQ(pickList(name), nullptr);
+    EXPECT_EQ(editor->getSceneId(), 8000u);
+    EXPECT_TRUE(nodeShows(named<Node>(editor, "scene"), "Scene 2999"));
 }
 
 // The trigger editor's device list, a device's value list, or the tests of

@@ -15,12 +15,14 @@
 #include "app/shell/MainIcon.h"
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/tiles/ZWaveMainIcon.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/HomeGrid.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/RecordingSession.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -110,6 +112,14 @@ protected:
         }
         return homegrid::names();
     }
+    // The names on every tile, each row of the grid brought into view.
+    std::vector<std::string> everyTileName() {
+        if (home() != nullptr && home()->getListView() != nullptr) {
+            home()->getListView()->jumpToTop();
+            frames(2);
+        }
+        return tileNames();
+    }
     size_t zwaveTiles() const {
         size_t count = 0;
         for (MainIcon* tile : homeTiles()) {
@@ -155,6 +165,60 @@ TEST_F(ZWaveHomeAfterSignInGLTest, ASignInThatBringsDevicesShowsTheirTilesAtOnce
     EXPECT_EQ(zwaveTiles(), devices.size()) << "a tile per device, after the camera";
     screenshot("zwave-home-after-sign-in-devices");
 }
+
+// A relogin rebuilds the grid only when what it shows changed: with the
+// lists it had, the tiles stay and no tile asks its hub again; with a change
+// (however many of its lists changed) the grid is built once, and nothing of
+// the grid it replaced stays.
+struct ReloginCase {
+    const char* what;
+    const char* cameraName;
+    const char* deviceName; // the first device's, or null: as it was
+    int rebuilds;
+};
+
+class ZWaveHomeReloginGLTest : public ZWaveHomeAfterSignInGLTest,
+                               public ::testing::WithParamInterface<ReloginCase> {};
+
+TEST_P(ZWaveHomeReloginGLTest, RebuildsTheGridOnlyForAChange) {
+    const ReloginCase& relogin = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
+    const std::vector<std::string> before = everyTileName();
+    const std::vector<MainIcon*> shown = homeTiles();
+    ASSERT_FALSE(shown.empty());
+    const tess::RefPtr<MainIcon> firstTile(shown.front());
+    // What one grid asks the hubs for: its lock and sensor tiles read their values.
+    const size_t asksOfOneGrid = session.count(FRAME_CMD_ZWAVE_VALUE_GET);
+    ASSERT_GT(asksOfOneGrid, 0u);
+    session.clear();
+
+    MYJson::Value changedDevices = devices;
+    if (relogin.deviceName != nullptr) {
+        changedDevices[0u]["name"] = relogin.deviceName;
+    }
+    signInAgain(signInReply(relogin.cameraName, changedDevices));
+
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_GET), asksOfOneGrid * static_cast<size_t>(relogin.rebuilds))
+        << relogin.what;
+    EXPECT_EQ(homeTiles().front() == firstTile.get(), relogin.rebuilds == 0) << relogin.what;
+    std::vector<std::string> expected = before;
+    expected[0] = relogin.cameraName;
+    if (relogin.deviceName != nullptr) {
+        std::replace(expected.begin(), expected.end(), devices[0u]["name"].asString(),
+                     std::string(relogin.deviceName));
+    }
+    EXPECT_EQ(everyTileName(), expected) << relogin.what;
+    EXPECT_FALSE(AccountData::getInstance()->getCameraListChange()) << relogin.what;
+    EXPECT_LE(ZWaveMainIcon::aliveCount(), devices.size()) << relogin.what << ": one grid's tiles, no more";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relogins, ZWaveHomeReloginGLTest,
+    ::testing::Values(ReloginCase{"the lists it had", "Front door", nullptr, 0},
+                      ReloginCase{"a camera renamed", "Back door", nullptr, 1},
+                      ReloginCase{"a device renamed", "Front door", "Stair switch", 1},
+                      ReloginCase{"a camera and a device renamed", "Back door", "Stair switch", 1}),
+    [](const ::testing::TestParamInfo<ReloginCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace home_after_sign_in_test
 } // namespace tess::test

@@ -37,6 +37,10 @@ constexpr const char* kListWent = "ZWaveSettings: the open pick list goes with t
 constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
 constexpr const char* kFormFollows = "ZWaveDeviceSettings: device 7010 shows its record as the server holds it now";
 constexpr const char* kSensorSaved = "ZWaveDeviceSettings: save of device 7010 accepted";
+// The Z-Wave model has taken a sign-in (the home page hears of it after).
+constexpr const char* kSignInTaken = "ZWaveData:FRAME_CMD_USER_LOGIN";
+// A tile's value request (151) as the link sends it.
+constexpr const char* kValueAsked = ",FRAME_CMD_REQ):{\"classId\":";
 // The back end's.
 constexpr const char* kChanged = "account changed, connections dropped";
 using zwaveprogram::logged::kSavedAtHub;
@@ -107,6 +111,33 @@ TEST_F(ZWaveHomeAfterSignInProgramE2ETest, TheHomeGridFollowsTheListsOfEachSignI
     ASSERT_TRUE(changedElsewhere(withDevices(script["zwave"]["devices"]), logged::kHomeGrid))
         << session.program().output();
     session.screenshot("devices-back");
+    EXPECT_TRUE(session.program().running());
+}
+
+// A relogin that brings the lists the program has leaves the grid as it is,
+// and no tile asks its hub for its value again; one that renames a camera
+// and a device builds the grid once.
+TEST_F(ZWaveHomeAfterSignInProgramE2ETest, ARelogInRebuildsTheGridOnlyForAChange) {
+    // What one grid asks the hub: the lock, the contact and the motion sensor read their values.
+    constexpr size_t kAsksOfOneGrid = 3;
+    const size_t from = session.program().mark();
+    ASSERT_TRUE(changedElsewhere(Json::Value(Json::objectValue), logged::kSignInTaken))
+        << session.program().output();
+
+    Json::Value renamed = withDevices(script["zwave"]["devices"]);
+    renamed["zwave"]["devices"][0u]["name"] = "Stair switch";
+    renamed["cameras"] = fakeserver::Account::defaultCameras();
+    renamed["cameras"][0u]["name"] = "Back door";
+    const size_t renamedFrom = session.program().mark();
+    ASSERT_TRUE(changedElsewhere(renamed, logged::kSignInTaken)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kHomeGrid, renamedFrom)) << session.program().output();
+    session.screenshot("renamed");
+    // One more relogin with the same lists: what the rename caused is all told by then.
+    ASSERT_TRUE(changedElsewhere(Json::Value(Json::objectValue), logged::kSignInTaken))
+        << session.program().output();
+
+    EXPECT_EQ(session.program().count(zwaveprogram::logged::kAnyGrid, from), 1u) << session.program().output();
+    EXPECT_EQ(session.program().count(logged::kValueAsked, from), kAsksOfOneGrid) << session.program().output();
     EXPECT_TRUE(session.program().running());
 }
 
