@@ -147,8 +147,9 @@ void RecordingWindowList::getArchive2(long long start, long long end, bool forwa
 
 bool RecordingWindowList::askForNextPage(VideoRecordIntervalData& window, size_t pageItems, size_t filed,
                                          const std::string& tag) {
+    // Nothing can follow a last recording at the window's very end.
     if (pageItems < static_cast<size_t>(kArchiveLimit) || filed == 0 || window.recordings.empty() ||
-        window.recordings.size() >= kMaxWindowRecordings) {
+        window.recordings.size() >= kMaxWindowRecordings || window.recordings.back().startTime >= window.endTime) {
         return false;
     }
     if (tag == "updateRecording") {

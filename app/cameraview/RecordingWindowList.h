@@ -63,7 +63,8 @@ public:
     // window's list on, asks for what follows the window's last recording
     // under the page's tag, and for "updateRecording" keeps the window
     // requested with a new deadline. False, asking nothing, when the page
-    // was shorter, kept nothing, or the window holds its bound.
+    // was shorter, kept nothing, or the window holds its bound or a last
+    // recording at its end.
     bool askForNextPage(VideoRecordIntervalData& window, size_t pageItems, size_t filed, const std::string& tag);
     void getRecordingStartTime();
     // Dropped (with its range) while another offline request is in flight.

@@ -187,19 +187,29 @@ constexpr const char* kZWaveHomeGrid = "111(620.000000,1150.000000)";
 // The notches a person gives the trigger editor's Scene list at a time.
 constexpr int kSceneListNotches = 200;
 
+// The back end with the scenes' account of that many scenes, the program
+// signed in and its side menu out; false (the benchmark told) when the back
+// end did not start.
+bool startSceneAccount(benchmark::State& state, tess::test::TempHome& home, ProgramSession& session, int scenes) {
+    const std::string script = home.file("account.json");
+    if (!tess::test::writeFile(script, sceneAccountScript(scenes)) || !session.startBackend({"--account", script})) {
+        state.SkipWithError("the back end did not start");
+        return false;
+    }
+    session.startProgram(false, true);
+    session.signInWithCode(ProgramSession::kBackendAuthCode, kZWaveHomeGrid);
+    session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
+    return true;
+}
+
 void BM_SceneListLeave(benchmark::State& state, Leave leave) {
     const int scenes = static_cast<int>(state.range(0));
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, sceneAccountScript(scenes)) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSceneAccount(state, home, session, scenes)) {
             return;
         }
-        session.startProgram(false, true);
-        session.signInWithCode(ProgramSession::kBackendAuthCode, kZWaveHomeGrid);
-        session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
         const size_t opened = session.program().mark();
         session.click(kMenuScenesRow);
         if (!session.program().waitFor(kSceneListReply, opened, 60s)) {
@@ -381,12 +391,29 @@ void BM_ZWaveHome(benchmark::State& state) {
     }
 }
 
-void BM_TriggerDeviceList(benchmark::State& state) {
-    const int devices = static_cast<int>(state.range(0));
-    // The trigger list's row of the side menu, the list's "+" and the new
-    // trigger's Condition row (under the name and activation rows of 100).
+// From the side menu out: the trigger list (its row of the menu), then a
+// new trigger's editor (the list's "+") with its scenes read, the line
+// `scenes` logged; the mark the editor was asked at, or npos (the
+// benchmark told) when either did not open.
+size_t openNewTrigger(benchmark::State& state, ProgramSession& session, const std::string& scenes) {
     const tess::Vec2 triggerRow(122, 51 + 101);
     const tess::Vec2 addButton(570, marks::kTopBarY);
+    if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
+        state.SkipWithError("the trigger list did not open");
+        return std::string::npos;
+    }
+    const size_t listed = session.program().mark();
+    if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
+        !session.program().waitFor(scenes, listed, 60s)) {
+        state.SkipWithError("the trigger editor did not open");
+        return std::string::npos;
+    }
+    return listed;
+}
+
+void BM_TriggerDeviceList(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    // The new trigger's Condition row (under the name and activation rows of 100).
     const tess::Vec2 conditionRow(320, marks::kTop - marks::kTitleBarHeight - 250);
     for (auto _ : state) {
         tess::test::TempHome home;
@@ -396,14 +423,7 @@ void BM_TriggerDeviceList(benchmark::State& state) {
         }
         session.signInWithCode(ProgramSession::kBackendAuthCode, "111(620.000000,");
         session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
-        if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
-            state.SkipWithError("the trigger list did not open");
-            return;
-        }
-        const size_t listed = session.program().mark();
-        if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
-            !session.program().waitFor("scenes to pick", listed, 60s)) {
-            state.SkipWithError("the trigger editor did not open");
+        if (openNewTrigger(state, session, "scenes to pick") == std::string::npos) {
             return;
         }
         const pid_t pid = session.program().pid();
@@ -437,8 +457,6 @@ float pickListHeight(int rows) { return std::min(kPickRowHeight * static_cast<fl
 
 void BM_TriggerSceneList(benchmark::State& state, Scroll scroll) {
     const int scenes = static_cast<int>(state.range(0));
-    const tess::Vec2 triggerRow(122, 51 + 101);
-    const tess::Vec2 addButton(570, marks::kTopBarY);
     // Under the name, activation and condition rows of 100.
     const tess::Vec2 sceneRow(320, marks::kTop - marks::kTitleBarHeight - 350);
     const tess::Vec2 middle(320, kPickListMiddleY);
@@ -453,23 +471,15 @@ void BM_TriggerSceneList(benchmark::State& state, Scroll scroll) {
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, sceneAccountScript(scenes)) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSceneAccount(state, home, session, scenes)) {
             return;
         }
-        session.startProgram(false, true);
-        session.signInWithCode(ProgramSession::kBackendAuthCode, kZWaveHomeGrid);
-        session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
-        if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
-            state.SkipWithError("the trigger list did not open");
+        const size_t listed = openNewTrigger(state, session, std::to_string(scenes) + " scenes to pick");
+        if (listed == std::string::npos) {
             return;
         }
-        const size_t listed = session.program().mark();
-        if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
-            !session.program().waitFor(std::to_string(scenes) + " scenes to pick", listed, 60s) ||
-            !session.program().waitFor(marks::kUncovered, listed, 60s)) {
-            state.SkipWithError("the trigger editor did not open");
+        if (!session.program().waitFor(marks::kUncovered, listed, 60s)) {
+            state.SkipWithError("the trigger editor stayed covered");
             return;
         }
         const size_t opened = session.program().mark();

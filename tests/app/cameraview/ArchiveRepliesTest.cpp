@@ -245,7 +245,8 @@ TEST_F(ArchiveRepliesTest, AWindowWaitingForItsNextPageIsAskedAgainWhole) {
 }
 
 // A path whose every answer is the same full page, whatever the request's
-// start, ends the pages: one that brings nothing new is the last.
+// start, ends the pages: one that brings nothing new is the last. So does
+// a full page whose last recording starts at the window's very end.
 TEST_F(ArchiveRepliesTest, APageThatBringsNothingNewEndsThePages) {
     VideoRecordIntervalData& w = window(6);
     w.requestState = kRequestIdle;
@@ -265,6 +266,18 @@ TEST_F(ArchiveRepliesTest, APageThatBringsNothingNewEndsThePages) {
     const std::vector<RecordingSession::Frame> after = take();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(jsonOf(after[0])["tag"].asString(), "CurVideoData");
+
+    VideoRecordIntervalData& older = window(7);
+    older.requestState = kRequestIdle;
+    const Json::Value toTheEnd =
+        joined(evenRecordings(kCameraId, older.startTime, older.endTime, 1199, 900, kNow * 1000),
+               evenRecordings(kCameraId, older.endTime, older.endTime + 1, 1, 900, kNow * 1000));
+    windowList.getArchiveByRecordList(older.startTime + 1);
+    const Answered answered = answerArchive(toTheEnd);
+    EXPECT_EQ(answered.requests.size(), 1u);
+    EXPECT_EQ(older.recordings.size(), 1200u);
+    EXPECT_EQ(older.requestState, kRequestLoaded);
+    EXPECT_EQ(older.motionState, kMarksRequested);
 }
 
 TEST_F(ArchiveRepliesTest, OfflinePeriodsAreTrimmedAndSpreadOverTheWindows) {
