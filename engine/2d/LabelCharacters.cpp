@@ -194,48 +194,49 @@ bool ClusterWalker::startsCharacter(char32_t next) {
     return true;
 }
 
-std::vector<size_t> utf8CharacterStarts(const std::string& utf8) {
+namespace {
+
+// The starts of a text of `size` units, `next(at, length)` giving the code
+// point at `at` and its length (0 for a unit that continues what is
+// before it), then the size.
+template <typename Next>
+std::vector<size_t> characterStarts(size_t size, const Next& next) {
     std::vector<size_t> starts;
     ClusterWalker walker;
-    for (size_t at = 0; at < utf8.size();) {
+    for (size_t at = 0; at < size;) {
         size_t length = 0;
-        const char32_t c = decodeUtf8(utf8, at, length);
-        if (length == 0) {
-            // An ill-formed byte: a lead begins a character of its own (shown
-            // as one mark), a continuation byte stays with what it follows.
-            if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && walker.startsCharacter(kReplacementCharacter)) {
-                starts.push_back(at);
-            }
-            ++at;
-            continue;
-        }
-        if (walker.startsCharacter(c)) {
+        const char32_t c = next(at, length);
+        if (length > 0 && walker.startsCharacter(c)) {
             starts.push_back(at);
         }
-        at += length;
+        at += std::max<size_t>(length, 1);
     }
     if (starts.empty() || starts.front() != 0) {
         starts.insert(starts.begin(), 0); // a text may begin with a stray byte
     }
-    if (starts.back() != utf8.size()) {
-        starts.push_back(utf8.size());
+    if (starts.back() != size) {
+        starts.push_back(size);
     }
     return starts;
 }
 
-std::vector<size_t> utf16CharacterStarts(const std::u16string& text) {
-    std::vector<size_t> starts;
-    ClusterWalker walker;
-    for (size_t at = 0; at < text.size();) {
-        size_t units = 1;
-        const char32_t c = codePointAt(text, at, &units);
-        if (walker.startsCharacter(c)) {
-            starts.push_back(at);
+} // namespace
+
+std::vector<size_t> utf8CharacterStarts(const std::string& utf8) {
+    return characterStarts(utf8.size(), [&](size_t at, size_t& length) {
+        const char32_t c = decodeUtf8(utf8, at, length);
+        // An ill-formed byte: a lead begins a character of its own (shown as
+        // one mark), a continuation byte stays with what it follows.
+        if (length == 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
+            length = 1;
+            return kReplacementCharacter;
         }
-        at += units;
-    }
-    starts.push_back(text.size());
-    return starts;
+        return c;
+    });
+}
+
+std::vector<size_t> utf16CharacterStarts(const std::u16string& text) {
+    return characterStarts(text.size(), [&](size_t at, size_t& length) { return codePointAt(text, at, &length); });
 }
 
 bool isExtending(char32_t c) {

@@ -23,6 +23,7 @@
 #include "tests/engine/2d/LabelTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShownGlyphs.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -518,20 +519,6 @@ TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
 }
 
 
-// Whether the font file has a glyph for the character (FreeType's own look).
-bool fontHas(const std::string& path, char32_t code) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    bool has = false;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-        has = FT_Get_Char_Index(face, FT_ULong(code)) != 0;
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return has;
-}
-
 class LabelFallbackGLTest : public LabelDrawGLTest {
 protected:
     void TearDown() override {
@@ -569,21 +556,21 @@ TEST_F(LabelFallbackGLTest, CharactersTheFontLacksComeFromTheFallbackFontsOrAreO
     // has the kana and kanji (and one beyond the Basic Multilingual Plane),
     // only the second has the simplified hanzi and the mark, no interface
     // font has the emoji, and no font at all has U+0F00.
-    ASSERT_FALSE(fontHas(latin, U'\u53F0'));
-    ASSERT_TRUE(fontHas(japanese, U'\u53F0') && fontHas(japanese, U'\u306E'));
-    ASSERT_TRUE(fontHas(japanese, U'\U0002000B') && !fontHas(latin, U'\U0002000B'));
-    ASSERT_FALSE(fontHas(japanese, U'\u4EEC'));
-    ASSERT_TRUE(fontHas(chinese, U'\u4EEC') && fontHas(chinese, U'\uFFFD'));
-    ASSERT_FALSE(fontHas(latin, U'\uFFFD') || fontHas(japanese, U'\uFFFD'));
+    ASSERT_FALSE(fontFileHas(latin, U'\u53F0'));
+    ASSERT_TRUE(fontFileHas(japanese, U'\u53F0') && fontFileHas(japanese, U'\u306E'));
+    ASSERT_TRUE(fontFileHas(japanese, U'\U0002000B') && !fontFileHas(latin, U'\U0002000B'));
+    ASSERT_FALSE(fontFileHas(japanese, U'\u4EEC'));
+    ASSERT_TRUE(fontFileHas(chinese, U'\u4EEC') && fontFileHas(chinese, U'\uFFFD'));
+    ASSERT_FALSE(fontFileHas(latin, U'\uFFFD') || fontFileHas(japanese, U'\uFFFD'));
     for (const std::string& font : {latin, japanese, chinese}) {
-        ASSERT_FALSE(fontHas(font, U'\u0F00')) << font;
-        ASSERT_FALSE(fontHas(font, U'\U0001F600')) << font;
+        ASSERT_FALSE(fontFileHas(font, U'\u0F00')) << font;
+        ASSERT_FALSE(fontFileHas(font, U'\U0001F600')) << font;
     }
     ASSERT_TRUE(installedFacesFor(U'\u0F00').empty());
     // Nor the family's emoji and the Devanagari syllable's letters.
     for (char32_t c : {U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\u0917', U'\u0948'}) {
         ASSERT_TRUE(installedFacesFor(c).empty()) << int(c);
-        ASSERT_FALSE(fontHas(latin, c) || fontHas(japanese, c) || fontHas(chinese, c)) << int(c);
+        ASSERT_FALSE(fontFileHas(latin, c) || fontFileHas(japanese, c) || fontFileHas(chinese, c)) << int(c);
     }
     // The emoji as the machine's first face for it draws it, or the mark
     // where the machine has none.

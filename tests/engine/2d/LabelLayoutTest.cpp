@@ -144,22 +144,6 @@ public:
     float clipBottom() const { return _clipBottomY; }
 };
 
-class LabelLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        atlas = font.createFontAtlas();
-        probe = new LayoutProbe(atlas);
-    }
-    void TearDown() override {
-        probe->release();
-        atlas->release();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    FakeFont font;
-    FontAtlas* atlas = nullptr;
-    LayoutProbe* probe = nullptr;
-};
-
 struct Position {
     int index;
     float x, y;
@@ -173,6 +157,39 @@ struct LayoutCase {
     std::vector<std::u16string> lines;
     std::vector<float> lineWidths;
     std::vector<Position> positions;
+};
+
+class LabelLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        atlas = font.createFontAtlas();
+        probe = new LayoutProbe(atlas);
+    }
+    void TearDown() override {
+        probe->release();
+        atlas->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    // Lays the case out: its lines, their widths, the text's height and
+    // the letters placed where it says.
+    void expectLayout(const LayoutCase& c) {
+        SCOPED_TRACE(c.name);
+        probe->setString(c.text);
+        probe->setMaxLineWidth(c.maxWidth);
+        probe->setLineBreakWithoutSpace(c.byLetter);
+        probe->layout();
+        EXPECT_EQ(probe->lines(), c.lines);
+        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
+        EXPECT_FLOAT_EQ(probe->getTextHeight(), kLineHeight * float(c.lines.size()));
+        for (const Position& p : c.positions) {
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
+        }
+    }
+
+    FakeFont font;
+    FontAtlas* atlas = nullptr;
+    LayoutProbe* probe = nullptr;
 };
 
 TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
@@ -203,18 +220,7 @@ TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
          {{6, 1, -27}}},
     };
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe->setString(c.text);
-        probe->setMaxLineWidth(c.maxWidth);
-        probe->setLineBreakWithoutSpace(c.byLetter);
-        probe->layout();
-        EXPECT_EQ(probe->lines(), c.lines);
-        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
-        EXPECT_FLOAT_EQ(probe->getTextHeight(), kLineHeight * float(c.lines.size()));
-        for (const Position& p : c.positions) {
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
-        }
+        expectLayout(c);
     }
 }
 
@@ -239,17 +245,7 @@ TEST_F(LabelLayoutTest, JapaneseAndChineseLinesKeepTheirMarksAndNeverEndOneChara
         {"one character alone is one line", "既", 10, false, {u"既"}, {19}, {}},
     };
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe->setString(c.text);
-        probe->setMaxLineWidth(c.maxWidth);
-        probe->setLineBreakWithoutSpace(false);
-        probe->layout();
-        EXPECT_EQ(probe->lines(), c.lines);
-        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
-        for (const Position& p : c.positions) {
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
-        }
+        expectLayout(c);
     }
 
     const std::u16string closing = u"。、」），！ー";
@@ -313,17 +309,7 @@ TEST_F(LabelLayoutTest, ACharacterOfAnyPlaneIsOneLetterAndAMarkStaysWithItsLette
          {{2, 12, 0}, {3, 21, -2}, {5, 1, -27}}},
     };
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe->setString(c.text);
-        probe->setMaxLineWidth(c.maxWidth);
-        probe->setLineBreakWithoutSpace(c.byLetter);
-        probe->layout();
-        EXPECT_EQ(probe->lines(), c.lines);
-        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
-        for (const Position& p : c.positions) {
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
-        }
+        expectLayout(c);
     }
 }
 
