@@ -59,13 +59,19 @@ ZWaveMainIcon::~ZWaveMainIcon() { --s_alive; }
 
 void ZWaveMainIcon::onEnter() {
     tess::ui::Widget::onEnter();
-    m_watch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) { onValuePush(push); });
+    followPushes();
     addClickEventListener([this](tess::Ref*) {
         tess::log("ZWaveMainIcon: device %u tapped", m_deviceId);
         if (ZWaveDeviceView* view = ZWaveDeviceView::create(WINSIZE, m_deviceId)) {
             LoadMiddlePart(view, ZWaveDeviceView::kTileName, ZWaveDeviceView::kTileName, true);
         }
     });
+}
+
+void ZWaveMainIcon::followPushes() {
+    if (!m_watch.active()) {
+        m_watch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) { onValuePush(push); });
+    }
 }
 
 void ZWaveMainIcon::onExit() {

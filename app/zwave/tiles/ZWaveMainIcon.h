@@ -10,7 +10,8 @@
 // Every tile kind has the static `craeteIcon(deviceId)` (create, then
 // loadIcon) and `create()` (null when init fails), both autoreleased.
 // A tile reads its start state from the device's value tree when it is
-// loaded; from onEnter to onExit it watches the Z-Wave model, which hands
+// loaded; from onEnter (or, for a tile made before its row is built, from
+// when it is made) to onExit it watches the Z-Wave model, which hands
 // it each value-change push once stored (onValuePush), and it takes those
 // of its own device and addresses, redrawing and logging one line with its
 // device id and value on each. Its value node is
@@ -76,12 +77,16 @@ public:
 
     ZWaveMainIcon() { ++s_alive; }
     ~ZWaveMainIcon() override;
-    // Watches the model and installs the tap.
+    // Watches the model (unless it does already) and installs the tap.
     void onEnter() override;
     // Stops watching first.
     void onExit() override;
     // A value-change push the model has stored (any device's).
     virtual void onValuePush(const MYJson::Value& push) = 0;
+    // Watches the model from now on, before the tile is on the stage: a
+    // tile made before its row comes into view takes the answer to the
+    // reading it asked for, and each push meanwhile, as a tile on view does.
+    void followPushes();
 
     uint32_t getDeviceId() const { return m_deviceId; }
 

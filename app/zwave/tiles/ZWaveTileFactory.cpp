@@ -44,6 +44,10 @@ std::vector<std::function<MainIcon*()>> ZWaveMainIcon::getZWaveMainIconMakers() 
         if (!asksWhenMade) {
             makers.push_back([deviceId = id]() { return getZWaveMainIcon(deviceId); });
         } else if (MainIcon* tile = getZWaveMainIcon(id)) {
+            // Held until its row is built: its hub's answer may come first.
+            if (auto* zwaveTile = dynamic_cast<ZWaveMainIcon*>(tile)) {
+                zwaveTile->followPushes();
+            }
             makers.push_back([held = tess::RefPtr<MainIcon>(tile)]() -> MainIcon* { return held.get(); });
         }
     }

@@ -20,6 +20,7 @@
 #include "tests/app/shell/HomeGrid.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 
 #include <algorithm>
@@ -270,6 +271,52 @@ TEST_F(ZWaveHomeAfterSignInGLTest, ASignInHoldingWhatAPushShowedRebuildsNothing)
     signInAgain(signInReply("Front door", withPorchLight(devices, true)));
     EXPECT_GT(session.count(FRAME_CMD_ZWAVE_VALUE_GET), 0u) << "switched on again while away: the grid is new";
     EXPECT_NE(homeTiles().front(), firstTile.get());
+}
+
+// A tile made before its row comes into view, as one that asks its hub for
+// a reading is, takes the answer all the same, and shows it when its row
+// comes: a relogin no longer makes it anew.
+TEST_F(ZWaveHomeAfterSignInGLTest, ATileBelowTheViewTakesThePushesBeforeItsRowIsBuilt) {
+    MYJson::Value sensor;
+    for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+        if (devices[i]["id"].asUInt() == 7008) { // the hallway motion sensor, which asks for its reading
+            sensor = devices[i];
+        }
+    }
+    ASSERT_TRUE(sensor.isObject());
+    sensor["id"] = 7100;
+    sensor["node_id"] = 20;
+    sensor["name"] = "Cellar motion";
+    MYJson::Value withSensor(MYJson::arrayValue);
+    withSensor.append(sensor); // the model puts it last
+    for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+        withSensor.append(devices[i]);
+    }
+    for (int extra = 0; extra < 9; ++extra) { // switches, three rows more above it
+        MYJson::Value light = devices[0u];
+        light["id"] = 7200 + extra;
+        light["node_id"] = 30 + extra;
+        withSensor.append(light);
+    }
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", withSensor)));
+    const std::vector<std::string> onView = homegrid::names();
+    ASSERT_EQ(std::count(onView.begin(), onView.end(), "Cellar motion"), 0) << "its row is below the view: " << ::testing::PrintToString(onView);
+
+    LogCapture log;
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 2;
+    push["addrId"] = 3001;
+    MYJson::Value& data = push["data"];
+    data["homeId"] = MYJson::Value(static_cast<MYJson::UInt>(3534025159u));
+    data["nodeId"] = 20;
+    data["instance"] = 1;
+    data["classId"] = 48;
+    data["index"] = 0;
+    data["value"] = true;
+    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    EXPECT_TRUE(log.contains("onMotionSensor:0x1 device 7100"));
+    const std::vector<std::string> names = tileNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Cellar motion"), 1);
 }
 
 } // namespace home_after_sign_in_test
