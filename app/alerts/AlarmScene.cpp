@@ -7,6 +7,7 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Scene.h"
@@ -40,6 +41,12 @@ void AlarmHelp::ShowAlarm() {
     if (scene == nullptr) {
         return; // nothing to cover: no overlay, no siren
     }
+    if (shell::serverSignOutOwed()) {
+        // The account is signed out by the server: its box must stay
+        // reachable, and no disarm may go for that account.
+        tess::log("AlarmHelp: the server has signed the account out; no alarm overlay");
+        return;
+    }
     HideAlarm();
     if (Alarm* overlay = Alarm::create()) {
         scene->addChild(overlay, Alarm::kZOrder);
@@ -59,17 +66,15 @@ void AlarmHelp::HideAlarm() {
     }
 }
 
-void AlarmHelp::ShowAgainWhileAlarmed() { showAgainUnless(nullptr); }
-
-void AlarmHelp::showAgainUnless(std::shared_ptr<const bool> disarming) {
+void AlarmHelp::ShowAgainWhileAlarmed() {
     tess::Director* director = tess::Director::getInstance();
     if (director == nullptr || director->getScheduler() == nullptr) {
         return;
     }
     static const char againTarget = 0; // the key's owner: one pending check at a time
     director->getScheduler()->schedule(
-        [disarming](float) {
-            if ((disarming && *disarming) || !AccountData::getInstance()->getIsAlarm()) {
+        [](float) {
+            if (!AccountData::getInstance()->getIsAlarm() || shell::serverSignOutOwed()) {
                 return;
             }
             tess::Scene* scene = runningScene();
@@ -198,28 +203,33 @@ void Alarm::onTapped() {
     tess::RefPtr<Alarm> keep(this); // alive until this handler ends
     m_dismissed = true;
     removeFromParent();
-    auto disarming = std::make_shared<bool>(false);
     showOKCancelBox(
         Language::GetShowStringByKey(kTextSureToDisarm), "", nullptr,
-        [disarming](tess::Ref*, PopListView::ButtonType) {
-            *disarming = true;
+        [](tess::Ref*, PopListView::ButtonType) {
             if (account::SecurityDataLink* security = AccountData::getInstance()->getSecurityData()) {
                 tess::log("Alarm: sending disarm");
                 security->sendFrameByMappings("disarm");
             }
         },
         nullptr);
-    // Closed without OK (Cancel, a touch beside it, its page replaced): the
-    // alarm still sounds. The box is the newest of its name on the scene.
+    // Answered (OK, Cancel, a touch beside it, Escape), the question ends
+    // the overlay for this alarm. Taken away unanswered (its scene
+    // replaced, another box in its place), it is the overlay still owed:
+    // the overlay comes back while the alarm lasts. The box is the newest
+    // of its kind on the scene.
     if (tess::Scene* scene = runningScene()) {
-        tess::Node* question = nullptr;
+        PopListView* question = nullptr;
         for (tess::Node* child : scene->getChildren()) {
-            if (dynamic_cast<PopListView*>(child) != nullptr) {
-                question = child;
+            if (auto* view = dynamic_cast<PopListView*>(child)) {
+                question = view;
             }
         }
         if (question != nullptr) {
-            question->setExitCallback([disarming] { AlarmHelp::showAgainUnless(disarming); });
+            question->addCloseWork([](bool answered) {
+                if (!answered) {
+                    AlarmHelp::ShowAgainWhileAlarmed();
+                }
+            });
         }
     }
 }

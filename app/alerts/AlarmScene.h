@@ -3,9 +3,11 @@
 // looping siren plays, until the alarm ends (AlarmHelp::HideAlarm) or the
 // user taps anywhere; a tap removes the overlay, silences the siren and asks
 // "Are your sure to disarm your system?", whose OK asks the security panel
-// to disarm (the account store's security link, mode "disarm"). A question
-// that closes without OK (Cancel, a touch beside the box, the page going
-// away) brings the overlay and its siren back while the alarm lasts.
+// to disarm (the account store's security link, mode "disarm"); Cancel (a
+// touch beside the box, Escape) does nothing more: the overlay stays away
+// until a new alarm. A question taken away unanswered (with its scene, or
+// by another box) brings the overlay and its siren back while the alarm
+// lasts, as an overlay that leaves with its page does.
 //
 // AlarmHelp raises and removes the overlay on the running scene, as its
 // child "alarm" at z-order 11111, above every page and modal box; there is
@@ -15,7 +17,9 @@
 // set for as long as the alarm lasts. An overlay that leaves with its page
 // (a new scene replaces the running one, as the re-login on the window's
 // return does) is raised again on the next scene while that flag is set:
-// only HideAlarm and a tap dismiss it.
+// only HideAlarm and a tap dismiss it. The server's sign-out of the account
+// (the notice of shell::actOnNetError) ends its alarm: the overlay goes, and
+// none is shown while that sign-out is owed, so its box stays reachable.
 //
 // The siren, "warning.pcm" (headerless 16-bit signed little-endian mono PCM
 // at 8000 Hz, found through the resource search paths), plays through the
@@ -49,11 +53,6 @@ public:
     // On the next frame, ShowAlarm when the account's alarm-shown flag is
     // still set and no overlay is up.
     static void ShowAgainWhileAlarmed();
-
-private:
-    friend class Alarm;
-    // The same, unless *disarming has been set by then.
-    static void showAgainUnless(std::shared_ptr<const bool> disarming);
 };
 
 class Alarm : public tess::ui::Layout {

@@ -20,6 +20,43 @@ bool ArchiveReplies::isExpiredNow(int64_t expiredTime) {
     return expiredTime - GetCurMillSecond() <= kExpiryMarginMs;
 }
 
+size_t ArchiveReplies::fileItems(VideoRecordIntervalData& window, const MYJson::Value& items, bool markExpiry,
+                                 const std::function<bool(int64_t start)>& accept) {
+    if (!items.isArray()) {
+        return 0;
+    }
+    const RecordingHosts hosts = recordingHostsFromSettings();
+    size_t filed = 0;
+    for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
+        if (!accept(items[i]["start_time"].asInt64())) {
+            continue;
+        }
+        if (window.recordings.size() >= kMaxWindowRecordings) {
+            tess::log("ArchiveReplies: a window's list holds its %zu recordings, more than a camera records in it; "
+                      "the rest of the reply (%u items) is dropped",
+                      kMaxWindowRecordings, static_cast<unsigned>(items.size() - i));
+            break;
+        }
+        VideoRecordData record = recordingFromArchiveItem(items[i], hosts);
+        if (markExpiry) {
+            record.isExpired = isExpiredNow(record.expiredTime);
+        }
+        window.recordings.push_back(std::move(record));
+        ++filed;
+    }
+    return filed;
+}
+
+void ArchiveReplies::finishList(VideoRecordIntervalData& window, bool replyHadItems) {
+    if (window.recordings.empty() && !replyHadItems) {
+        window.motionState = kMarksComplete;
+        return;
+    }
+    window.motionState = kMarksRequested;
+    window.motionDeadline = tess::Clock::wallNow().seconds + RecordingWindowList::kMarksRetrySeconds;
+    m_windowList.getMotionEvents(window.startTime, window.endTime, "CurVideoData");
+}
+
 bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTime) {
     const MYJson::Value reply = QelUtils::getJsonFromWire(text);
     if (!reply.isObject() || !reply.isMember("status") || reply["tag"].asString() != "updateRecording") {
@@ -28,49 +65,58 @@ bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTi
     const int64_t start = reply["start"].asInt64();
     const int64_t end = reply["end"].asInt64();
     VideoRecordIntervalData* answered = nullptr;
+    bool nextPage = false;
     for (VideoRecordIntervalData& window : m_members.windows) {
-        if (window.startTime == start && window.endTime == end &&
+        if (window.endTime != end) {
+            continue;
+        }
+        if (window.startTime == start &&
             (window.requestState == kRequestIdle || window.requestState == kRequestSent)) {
             answered = &window;
+            break;
+        }
+        // A page asked for after the window's first one.
+        if (window.requestState == kRequestSent && !window.recordings.empty() &&
+            window.recordings.front().startTime < start && start <= end) {
+            answered = &window;
+            nextPage = true;
             break;
         }
     }
     if (reply["status"].asInt() != kStatusSuccess) {
         if (answered != nullptr) {
             answered->requestState = kRequestFailed;
+            if (nextPage) { // the pages it has stay, with their marks
+                finishList(*answered, false);
+            }
         }
         return false;
     }
+    int64_t knownTo = end;
     if (answered != nullptr) {
-        answered->requestState = kRequestLoaded;
         const MYJson::Value& items = reply["data"]["Items"];
-        if (!items.isArray() || items.empty()) {
-            answered->motionState = kMarksComplete;
+        const bool hasItems = items.isArray() && !items.empty();
+        if (!nextPage) {
+            // The server's list from the window's start replaces what
+            // pages of an earlier answer left.
+            answered->recordings.clear();
+        }
+        size_t filed = 0;
+        if (hasItems && reply["ScanIndexForward"].asBool()) {
+            filed = fileItems(*answered, items, true, [answered, nextPage](int64_t itemStart) {
+                return !nextPage || answered->recordings.empty() || answered->recordings.back().startTime < itemStart;
+            });
+        }
+        if (m_windowList.askForNextPage(*answered, hasItems ? items.size() : 0, filed, "updateRecording")) {
+            // Play starts only where the list is known: up to the last start filed.
+            knownTo = answered->recordings.back().startTime;
         } else {
-            if (reply["ScanIndexForward"].asBool()) {
-                // The window asked for no more than its list's limit: a
-                // longer reply keeps the limit's worth.
-                const auto limit = static_cast<size_t>(RecordingWindowList::kArchiveLimit);
-                const RecordingHosts hosts = recordingHostsFromSettings();
-                for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
-                    if (answered->recordings.size() >= limit) {
-                        tess::log("ArchiveReplies: a window's list holds its %zu recordings; the rest of the reply "
-                                  "(%u items) is dropped",
-                                  limit, static_cast<unsigned>(items.size() - i));
-                        break;
-                    }
-                    VideoRecordData record = recordingFromArchiveItem(items[i], hosts);
-                    record.isExpired = isExpiredNow(record.expiredTime);
-                    answered->recordings.push_back(std::move(record));
-                }
-            }
-            answered->motionState = kMarksRequested;
-            answered->motionDeadline = tess::Clock::wallNow().seconds + RecordingWindowList::kMarksRetrySeconds;
-            m_windowList.getMotionEvents(answered->startTime, answered->endTime, "CurVideoData");
+            answered->requestState = kRequestLoaded;
+            finishList(*answered, hasItems);
         }
     }
     updateRecordingOfflineData();
-    return start <= playTime && playTime <= end;
+    return start <= playTime && playTime <= knownTo;
 }
 
 void ArchiveReplies::updateRecordingOfflineData() {

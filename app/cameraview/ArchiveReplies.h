@@ -8,6 +8,12 @@
 //
 // A reply answers the first window, newest first, with its exact range that
 // is idle or requested; a window loaded or failed is never answered twice.
+// A reply as long as the request's limit is a page: the window stays
+// requested while the rest is asked for from its last recording on
+// (RecordingWindowList::askForNextPage), and a reply for the same window's
+// end from after its first recording is its next page, filed after the
+// recordings it holds. The window's marks are asked for once its list is
+// whole. No window holds more than kMaxWindowRecordings.
 // Bad input (text that is not JSON, missing members) changes nothing or
 // gives records of zeros and empty texts; nothing here fails otherwise.
 //
@@ -17,7 +23,9 @@
 
 #include "app/cameraview/RecordingTimeline.h"
 #include "app/cameraview/RecordingWindowList.h"
+#include "app/common/MYJson.h"
 
+#include <functional>
 #include <string>
 
 class ArchiveReplies {
@@ -28,8 +36,9 @@ public:
     ArchiveReplies(RecordingTimelineMembers members, RecordingWindowList& windowList);
 
     // Files one archive reply into its window. True when the reply had
-    // status 1 and its range holds playTime (Unix ms): the caller then moves
-    // playback to the play time with the new recordings.
+    // status 1 and its range holds playTime (Unix ms) in the part of the
+    // window's list known by now: the caller then moves playback to the
+    // play time with the new recordings.
     [[nodiscard]] bool updateRecordingList(const std::string& text, int64_t playTime);
     // Trims a long offline list to the windows and gives each window that
     // has none the offline periods overlapping it.
@@ -43,7 +52,19 @@ public:
     // Whether a file expiring at expiredTime (Unix ms) counts as expired now.
     static bool isExpiredNow(int64_t expiredTime);
 
+    // Files the records of a reply's items into the window in the reply's
+    // order, those whose start `accept` takes (it sees the window as filed
+    // so far), each with its expiry mark when markExpiry is set, while the
+    // window holds fewer than kMaxWindowRecordings; the rest of the reply
+    // is then dropped with one line in the log. The count filed.
+    static size_t fileItems(VideoRecordIntervalData& window, const MYJson::Value& items, bool markExpiry,
+                            const std::function<bool(int64_t start)>& accept);
+
 private:
+    // The window's list is whole: its marks are asked for when it holds
+    // recordings or the last reply had items.
+    void finishList(VideoRecordIntervalData& window, bool replyHadItems);
+
     RecordingTimelineMembers m_members;
     RecordingWindowList& m_windowList;
 };

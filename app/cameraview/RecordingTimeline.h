@@ -15,6 +15,7 @@
 
 #include "app/recordings/VideoRecordData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -24,6 +25,10 @@ constexpr int kWindowCount = 12;
 constexpr int64_t kWindowSeconds = 7200;
 constexpr int64_t kWindowMs = kWindowSeconds * 1000;
 constexpr int64_t kWindowSpanMs = kWindowMs - 1000; // endTime - startTime of a full window
+// A camera records at most one clip a second, so no real window holds more
+// recordings than this: the bound against a path that sends replies
+// without end, never a cut of what the server holds.
+constexpr size_t kMaxWindowRecordings = static_cast<size_t>(kWindowSeconds);
 
 // Window request states (requestState).
 constexpr uint8_t kRequestIdle = 0;

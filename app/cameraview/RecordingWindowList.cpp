@@ -145,6 +145,23 @@ void RecordingWindowList::getArchive2(long long start, long long end, bool forwa
     sendRequest(FRAME_CMD_ARCHIVE, QelUtils::getFastString(request));
 }
 
+bool RecordingWindowList::askForNextPage(VideoRecordIntervalData& window, size_t pageItems, size_t filed,
+                                         const std::string& tag) {
+    // Nothing can follow a last recording at the window's very end.
+    if (pageItems < static_cast<size_t>(kArchiveLimit) || filed == 0 || window.recordings.empty() ||
+        window.recordings.size() >= kMaxWindowRecordings || window.recordings.back().startTime >= window.endTime) {
+        return false;
+    }
+    if (tag == "updateRecording") {
+        window.requestState = kRequestSent;
+        window.requestDeadline = nowSeconds() + kReplyDeadlineSeconds;
+    }
+    // The server's query takes a time bound: the next page starts just
+    // after the last recording it gave.
+    getArchive2(window.recordings.back().startTime + 1, window.endTime, true, tag);
+    return true;
+}
+
 void RecordingWindowList::getRecordingStartTime() {
     MYJson::Value request;
     request["start"] = 0;

@@ -10,7 +10,10 @@
 // window holding the focus time first, together with the older one when
 // the clip running at that time may have begun there; the others one
 // second apart per step), requested with a 20 s deadline, and then loaded
-// or failed; a lost reply makes it idle again with a 2 s delay. Marks are
+// or failed; a lost reply makes it idle again with a 2 s delay. A reply as
+// long as the request's limit may not be all the server holds: the window
+// stays requested while the rest is asked for from its last recording on,
+// page by page, each page with a new deadline. Marks are
 // asked again every 20 s while unanswered; an unanswered offline request
 // is sent again every 5 s, and only one is in flight at a time.
 //
@@ -55,6 +58,14 @@ public:
     void getArchiveByRecordList(long long t);
 
     void getArchive2(long long start, long long end, bool forward, const std::string& tag);
+    // After a page of `pageItems` items filed into the window (`filed` of
+    // them kept): when the page was as long as the limit and moved the
+    // window's list on, asks for what follows the window's last recording
+    // under the page's tag, and for "updateRecording" keeps the window
+    // requested with a new deadline. False, asking nothing, when the page
+    // was shorter, kept nothing, or the window holds its bound or a last
+    // recording at its end.
+    bool askForNextPage(VideoRecordIntervalData& window, size_t pageItems, size_t filed, const std::string& tag);
     void getRecordingStartTime();
     // Dropped (with its range) while another offline request is in flight.
     void getOfflineEvents(long long from, long long to, const std::string& tag);

@@ -1,16 +1,14 @@
 // The camera view's recording-list replies (command 82): a window's list
 // for the timeline, the camera's oldest recording, the newest window's new
-// recordings (those that start inside it and not after now, up to its
-// list's limit), and a reply without status, which sends the view back
-// live.
+// recordings (those that start inside it and not after now, page by page
+// while a reply is as long as the request's limit), and a reply without
+// status, which sends the view back live.
 #include "app/cameraview/VideoPlayView.h"
 
-#include "app/cameraview/RecordingAddress.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Log.h"
 
 namespace {
 
@@ -57,27 +55,15 @@ void VideoPlayView::onArchiveReply(const MYJson::Value& reply, const std::string
         !reply["ScanIndexForward"].asBool()) {
         return;
     }
-    // Only a recording that starts inside the newest window, and not after
-    // now, is the window's; the window holds no more than its own list's
-    // limit, whoever sends the replies.
+    // Only a recording that starts inside the newest window, after its last
+    // one and not after now, is the window's.
     const int64_t nowMs = tess::Clock::wallMicros() / 1000;
-    const auto limit = static_cast<size_t>(RecordingWindowList::kArchiveLimit);
-    const RecordingHosts hosts = recordingHostsFromSettings();
-    for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
-        const int64_t start = items[i]["start_time"].asInt64();
-        if (start < newest.startTime || start >= newest.endTime || start > nowMs) {
-            continue;
-        }
-        if (!newest.recordings.empty() && newest.recordings.back().startTime >= start) {
-            continue;
-        }
-        if (newest.recordings.size() >= limit) {
-            tess::log("VideoPlayView: the newest recording window holds its %zu recordings; the rest of the reply "
-                      "(%u items) is dropped",
-                      limit, static_cast<unsigned>(items.size() - i));
-            break;
-        }
-        newest.recordings.push_back(recordingFromArchiveItem(items[i], hosts));
-    }
+    const size_t filed = ArchiveReplies::fileItems(newest, items, false, [&newest, nowMs](int64_t start) {
+        return newest.startTime <= start && start < newest.endTime && start <= nowMs &&
+               (newest.recordings.empty() || newest.recordings.back().startTime < start);
+    });
+    // A reply as long as the limit may not be all: the rest follows.
+    m_recordingWindows.setCameraId(m_cameraInfo.id);
+    (void)m_recordingWindows.askForNextPage(newest, items.size(), filed, "updateAdd");
     getMotionEvents(newest.startTime, newest.endTime, "CurVideoData");
 }

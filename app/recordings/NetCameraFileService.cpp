@@ -35,7 +35,7 @@ int64_t numberBetween(const std::string& text, size_t from, const char* end) {
 
 // A line per cut record costs more than the cut itself, so the record
 // lines are written only when asked for (TESS_LOG_CLIP_RECORDS=1).
-// Asked once per deciphered unit.
+// Asked once per start.
 bool recordLinesWanted() {
     const char* value = std::getenv("TESS_LOG_CLIP_RECORDS");
     return value != nullptr && value[0] != '\0' && value[0] != '0';
@@ -77,7 +77,8 @@ RangeInfo httpInfo(const std::string& header) {
 NetCameraFileService::NetCameraFileService(const std::string& host, const std::string& path, uint32_t srcAddrId,
                                            const std::string& serverKey, const std::string& cameraKey, int offset,
                                            int code)
-    : NetCameraFileV3(host, path, srcAddrId, serverKey, cameraKey, offset, code) {
+    : NetCameraFileV3(host, path, srcAddrId, serverKey, cameraKey, offset, code),
+      m_isLocalStorageHost(m_strHostname == localStorageHostName()) {
     m_videoHeader.header_type = 0;
     tess::log("NetCameraFileService():%" PRId64, nowSeconds());
 }
@@ -88,7 +89,7 @@ NetCameraFileService::~NetCameraFileService() {
 }
 
 NetCameraFileService::Route NetCameraFileService::route(const char* protocolError) const {
-    if (m_strHostname == localStorageHostName()) {
+    if (m_isLocalStorageHost) {
         return m_srcAddrId == m_port ? Route::Local : Route::None;
     }
     if (m_strProtocol == "http" || m_strProtocol == "https") {
@@ -112,6 +113,7 @@ void NetCameraFileService::start(int offset, int code, Callback callback) {
     m_curPacketIndex = 0;
     m_headerRetryCount = 0;
     m_bFetchFailed = false;
+    m_recordLines = recordLinesWanted();
     if (code != kBreakPointCode) {
         m_strLastTag.clear();
     }
@@ -633,13 +635,17 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
     size_t s = static_cast<size_t>(found);
     const char* data = chunk.bytes();
     size_t dataSize = chunk.byteCount();
-    if (m_plain.size() < dataSize) {
-        m_plain.resize(dataSize);
+    if (m_plainSize < dataSize) {
+        // Every byte is written (read or deciphered) before it is read:
+        // the buffer is not cleared first.
+        m_plain.reset(new char[dataSize]);
+        m_plainSize = dataSize;
     }
+    char* const plainText = m_plain.get();
     if (data == nullptr) {
         // A stored range read now, into the buffer it is deciphered in.
-        dataSize = chunk.stored.readInto ? std::min(chunk.stored.readInto(&m_plain[0]), dataSize) : 0;
-        data = m_plain.data();
+        dataSize = chunk.stored.readInto ? std::min(chunk.stored.readInto(plainText), dataSize) : 0;
+        data = plainText;
     }
     size_t consumed = 0;
     bool keyUnit = true;
@@ -674,19 +680,18 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
         const size_t take = static_cast<size_t>(std::min<uint64_t>(n, rest));
         // Every unit is enciphered apart, from a zero vector.
         m_unitChain.restart();
-        const size_t plain = m_unitChain.decrypt(m_strCameraKey, data + consumed, take, &m_plain[consumed]);
+        const size_t plain = m_unitChain.decrypt(m_strCameraKey, data + consumed, take, plainText + consumed);
         if (plain == 0) {
             return true;
         }
         const size_t first = m_vecPacketData.size();
-        if (cliplayout::cutRecordSpans(m_plain.data() + consumed, plain, m_vecPacketData) ==
+        if (cliplayout::cutRecordSpans(plainText + consumed, plain, m_vecPacketData) ==
             cliplayout::CutEnd::Overrun) {
             tess::log("data.size()<packet.data_size+9");
         }
-        const bool recordLines = recordLinesWanted();
         for (size_t i = first; i < m_vecPacketData.size(); ++i) {
-            if (recordLines) {
-                logRecord(m_plain.data() + consumed, m_vecPacketData[i], plain);
+            if (m_recordLines) {
+                logRecord(plainText + consumed, m_vecPacketData[i], plain);
             }
             m_vecPacketData[i].offset += consumed;
         }
@@ -711,7 +716,7 @@ bool NetCameraFileService::takePacket(std::string& packet) {
             }
             if (static_cast<size_t>(m_curPacketIndex) < m_vecPacketData.size()) {
                 const cliplayout::RecordSpan& span = m_vecPacketData[static_cast<size_t>(m_curPacketIndex++)];
-                packet.assign(m_plain.data() + span.offset, span.size);
+                packet.assign(m_plain.get() + span.offset, span.size);
                 return true;
             }
         }

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,16 @@ private:
     // from where they are held.
     void clearPackets();
     CbcDecryptChain m_unitChain;
-    std::string m_plain; // only the current range's first bytes are its plain text
+    std::unique_ptr<char[]> m_plain; // only the current range's first bytes are its plain text
+    size_t m_plainSize = 0;
+    bool m_recordLines = false; // a log line per cut record (TESS_LOG_CLIP_RECORDS)
     std::vector<cliplayout::RecordSpan> m_vecPacketData;
     int32_t m_curCacheIndex = -1;
     int32_t m_curPacketIndex = 0;
     std::vector<t_FileCache> m_cacheList;
+    // Whether the address names the reserved local-storage host: looked up
+    // in the settings once, not for every request.
+    const bool m_isLocalStorageHost;
     std::string m_strLastTag;
     std::list<t_FileCache> m_listKeyCache;
 };

@@ -154,21 +154,25 @@ void Main::updateList(float) {
 void Main::updateState() {
     if (!AccountData::getInstance()->getCameraListChange()) {
         updateStatus();
-        return;
     }
     // What one server frame tells is one rebuild: a sign-in tells its
     // devices (the Z-Wave model) and its cameras and hubs (the account
-    // store) apart, in one delivery. The grid is made at the next frame from
-    // the lists as they then stand, unless a rebuild meanwhile showed them.
+    // store) apart, in one delivery, and the session manager asks the page
+    // to refresh after a relogin whatever it brought. The grid is looked at
+    // the next frame, against the lists and devices as they then stand.
     if (!isScheduled(kRebuildKey)) {
         scheduleOnce(
             [this](float) {
-                if (AccountData::getInstance()->getCameraListChange()) {
+                if (gridOutOfDate()) {
                     updateLayout();
                 }
             },
             0.0f, kRebuildKey);
     }
+}
+
+bool Main::gridOutOfDate() const {
+    return AccountData::getInstance()->getCameraListChange() || (zwaveTilesChanged && zwaveTilesChanged());
 }
 
 std::string Main::previewFile(const strTag_Camera_Info& camera) {
@@ -190,6 +194,7 @@ void Main::updateLayout() {
     account->setCameraListChange(false);
 
     tileMakers.clear();
+    zwaveTilesChanged = shell::registry().zwaveTileRoll ? shell::registry().zwaveTileRoll() : nullptr;
     for (const strTag_Camera_Info& camera : account->getCameraList()) {
         tileMakers.push_back([this, name = camera.name, preview = previewFile(camera), id = camera.id]() -> MainIcon* {
             MainIconImage* tile = MainIconImage::craeteIcon(name, "camera-list-icon.png", preview);

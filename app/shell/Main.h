@@ -18,10 +18,12 @@
 // the lists and, from the second one on, rebuild the grid; the first
 // entry after start-up or sign-out asks for the latest news (180) and
 // shows it in the news pop-up, whose buttons answer with command 14.
-// Told to refresh (updateState) after the account's lists or devices
-// changed (the account store's CameraListChange), it rebuilds the grid
-// once, at the next frame, from the lists as they then stand; else it
-// refreshes the banner. A rebuild keeps nothing of the grid it replaces.
+// Told to refresh (updateState), it refreshes the banner and, at the next
+// frame, rebuilds the grid once when the account's lists changed (the
+// account store's CameraListChange) or the Z-Wave devices no longer give
+// what their tiles show (ids, names, order, kinds, stored values): a
+// relogin that brings what the grid shows leaves it as it is. A rebuild
+// keeps nothing of the grid it replaces.
 //
 // The community page's address is the setting "CommunityUrl".
 //
@@ -111,9 +113,14 @@ private:
     // thousands of cameras costs the tiles a person sees, not all of them.
     void buildSeenRows();
 
+    // The lists changed since the grid was built, or its Z-Wave tiles would
+    // show otherwise now.
+    bool gridOutOfDate() const;
+
     // Makes one tile of the grid (null when it cannot be made).
     using TileMaker = std::function<MainIcon*()>;
     std::vector<TileMaker> tileMakers;  // in grid order
+    std::function<bool()> zwaveTilesChanged; // made with the grid; null without the Z-Wave area
     std::vector<bool> rowBuilt;
     GridShape shownGrid;
     tess::ui::Layout* grid = nullptr;   // in the list's item; not owned

@@ -6,6 +6,7 @@
 #include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
 #include "app/shell/StartNotice.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/Scene.h"
@@ -56,7 +57,23 @@ void takeAwayOpenViews() {
     }
 }
 
+// The alarm of the account the server signs out ends with it: its overlay
+// goes for good, so that the notice's box can be read and closed, and no
+// disarm goes for that account.
+void endSignedOutAlarm() {
+    AccountData* account = AccountData::getInstance();
+    if (account->getIsAlarm()) {
+        tess::log("NetErrorExit: the signed-out account's alarm overlay ends with it");
+    }
+    account->setIsAlarm(false);
+    if (const std::function<void()>& hide = registry().hideAlarm) {
+        hide();
+    }
+}
+
 } // namespace
+
+bool serverSignOutOwed() { return s_askedSignOutBox != 0; }
 
 bool signOutIfAsked() {
     if (s_askedSignOutBox == 0) {
@@ -83,6 +100,7 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
         s_askedSignOutBox = box;
         // No relogin goes meanwhile: the link signs out instead.
         netlink::session().setSignOutOwed(true);
+        endSignedOutAlarm();
         const auto signOut = [box](tess::Ref*) { endAskedSignOut(box, true); };
         // However the box ends, the sign-out is done: it needs no page.
         const PopListView::CloseWorkForNextBox work([box](bool closed) { endAskedSignOut(box, closed); });

@@ -7,7 +7,9 @@
 //           unread (another box, its scene replaced), the sign-in page
 //           shows the text again; and a re-login asked for meanwhile signs
 //           out instead (signOutIfAsked), as does a relogin of the link's
-//           own (Session::setSignOutOwed);
+//           own (Session::setSignOutOwed). The signed-out account's
+//           alarm ends at the notice: its overlay goes and none is shown
+//           again while the sign-out is owed (serverSignOutOwed);
 //   3       the silent re-login (or the sign-in scene);
 //   1, 2    "<screen>: FRAME_CMD_NET_ERROR <code>" is logged and the link is
 //           dropped to connect again;
@@ -37,6 +39,9 @@ int netErrorCode(const std::string& payload);
 
 // Acts on `code` as above; `screen` names the screen in the log line.
 void actOnNetError(const char* screen, int code, const NetErrorActions& actions = {});
+
+// From the notice of a sign-out the server asked for until it is done.
+[[nodiscard]] bool serverSignOutOwed();
 
 // While a sign-out the server asked for is owed: does it now (the sign-in
 // scene with the notice's text) and answers true; otherwise false.

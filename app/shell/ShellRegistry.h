@@ -134,6 +134,10 @@ struct ShellRegistry {
     // autoreleased tile per Z-Wave device, in the model's order (the tiles
     // that ask their hub for a reading are made at the call).
     std::function<std::vector<std::function<MainIcon*()>>()> zwaveTileMakers;
+    // ZWaveMainIcon::getZWaveTileRoll(): made with the grid, it answers
+    // whether the model's devices no longer give what those tiles show
+    // (the value pushes they follow themselves aside).
+    std::function<std::function<bool()>()> zwaveTileRoll;
 
     // ----- Alerts -------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "engine/ui/UIImageView.h"
 
 #include <algorithm>
+#include <iterator>
 
 using tess::ui::Button;
 using tess::ui::ImageView;
@@ -386,6 +387,9 @@ void PopListView::pageLeftStage(BaseLayout* page) {
     for (const tess::RefPtr<PopListView>& view : views) {
         view->forgetPage();
         view->dropCallbacks();
+        if (view->m_onlyTells && view->m_closing) {
+            continue; // its own OK or close left the page: the box goes as it closes
+        }
         if (view->m_onlyTells) {
             tess::log("PopListView: the page of \"%s\" has left the stage; the box stays, its callback dropped",
                       view->getName().c_str());
@@ -462,6 +466,15 @@ void PopListView::setRows(std::vector<Row> rows) {
     m_rowsOnView->fill(
         m_listView, m_rows.size(), [](size_t) { return PopListItem::kRowHeight; },
         [this](size_t index) { return makeRow(index); });
+}
+
+void PopListView::appendRows(std::vector<Row> more) {
+    if (!m_rowsOnView || more.empty()) {
+        return;
+    }
+    const size_t added = more.size();
+    m_rows.insert(m_rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    m_rowsOnView->append(added, [](size_t) { return PopListItem::kRowHeight; });
 }
 
 Widget* PopListView::makeRow(size_t index) {
@@ -718,6 +731,7 @@ void PopListView::runButton(tess::Ref* sender, ButtonType type) {
     retain();
     const Answering answering(this);
     if (m_isAutoRemove) {
+        m_closing = true;
         doCloseWork(true); // the box closes once its button has answered
     }
     const ButtonCallback& side = type == BUTTON_RIGHT ? m_rightButtonCallback : m_leftButtonCallback;
@@ -745,6 +759,7 @@ void PopListView::removeLayout() {
         return;
     }
     retain();
+    m_closing = true;
     doCloseWork(true);
     if (m_removeCallback) {
         const Answering answering(this);

@@ -32,8 +32,9 @@
 // answer or timer is running). When that page leaves the stage, a question
 // (a confirm box, a box whose button acts, a pick list) goes with it at
 // once, without its callbacks; a box that only tells stays where it is,
-// its callback dropped, so its OK just closes it. A view inside a page
-// leaves with the page by itself.
+// its callback dropped, so its OK just closes it; one whose own OK or
+// close took its page away is closing, and goes as it closes. A view
+// inside a page leaves with the page by itself.
 //
 // Close work: what a box's close does for the program itself rather than
 // for its page (a request sent, a sign-out, a setting or a flag kept). It
@@ -127,6 +128,9 @@ public:
     // once it is, and the picked row (getCurSelItem) is the built row the
     // person tapped, kept until the view goes. Push no row after them.
     void setRows(std::vector<Row> rows);
+    // More rows after those given, as a list filled a slice at a time
+    // grows; the view keeps its place. Nothing without setRows first.
+    void appendRows(std::vector<Row> more);
     // The rows of the list, built or not.
     size_t getRowCount() const { return m_rowsOnView ? m_rows.size() : m_itemList.size(); }
     void refreshLayout();
@@ -286,6 +290,7 @@ private:
     tess::RefPtr<tess::Node> m_openedFor; // the page asked for, until the view is on the stage
     BaseLayout* m_page = nullptr;          // not owned: cleared when the page leaves the stage
     bool m_onlyTells = false;
+    bool m_closing = false; // closing by its own button or close: it leaves as it closes
     CloseWork m_closeWork; // empty once done
 
     tess::ui::Button* makeButton(const std::string& image, const std::string& title, tess::Size size,

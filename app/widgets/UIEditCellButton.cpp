@@ -10,6 +10,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 
 #include <algorithm>
@@ -456,6 +457,14 @@ void UIEditCellButton::addRows(PopListView* list, size_t from, size_t to) {
     }
 }
 
+std::vector<PopListView::Row> UIEditCellButton::rowsOf(size_t from, size_t to) const {
+    std::vector<PopListView::Row> rows;
+    for (size_t i = from; i < to && i < m_popItemData.size(); ++i) {
+        rows.push_back({m_popItemData[i].text, m_popItemData[i].key, 0});
+    }
+    return rows;
+}
+
 void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     if (m_buttonCallback) {
         // The owner's callback may remove the row or replace the callback.
@@ -477,7 +486,9 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     if (count <= kWholeListLimit) {
         addRows(list, 0, count);
     } else {
-        addRows(list, 0, kSliceRows);
+        // A longer list takes its entries as data, a slice a frame, and
+        // builds only the rows on view: it scrolls at the cost of a screen.
+        list->setRows(rowsOf(0, kSliceRows));
         m_loadIndex = static_cast<int>(kSliceRows);
         schedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
     }
@@ -495,6 +506,7 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, kListZOrder, kListName);
+    tess::log("UIEditCellButton: pick list of %zu entries", count);
 }
 
 void UIEditCellButton::updateData(float /*dt*/) {
@@ -507,13 +519,13 @@ void UIEditCellButton::updateData(float /*dt*/) {
     const size_t from = static_cast<size_t>(m_loadIndex);
     const size_t count = m_popItemData.size();
     if (from + kSliceRows < count) {
-        addRows(list, from, from + kSliceRows);
+        list->appendRows(rowsOf(from, from + kSliceRows));
     } else {
-        addRows(list, from, count);
+        list->appendRows(rowsOf(from, count));
         unschedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
+        tess::log("UIEditCellButton: the pick list holds its %zu entries", count);
     }
     m_loadIndex += static_cast<int>(kSliceRows);
-    list->refreshListView();
 }
 
 void UIEditCellButton::removeCallback(tess::Ref* closing) {

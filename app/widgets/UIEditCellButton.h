@@ -8,7 +8,9 @@
 // "No Scene can be selected", and with entries it opens a modal pick list
 // on the running scene (z-order 10, name "UIEditCellButton::showCallback")
 // with the selected entry ticked. Lists of more than 50 entries get 20 rows
-// at once and 20 more each frame. When the list closes, a picked row
+// at once and 20 more each frame, given to the list as data: it builds the
+// rows on view and a screen around them, so a list of any length scrolls
+// at the cost of what it shows. When the list closes, a picked row
 // becomes the selection and the value text, and then the click callback
 // runs with the cell, picked or not. The open list keeps the cell alive.
 //
@@ -19,6 +21,7 @@
 // initialised.
 #pragma once
 
+#include "app/widgets/PopListView.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
@@ -28,8 +31,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class PopListView;
 
 struct PopItemData {
     std::string key;
@@ -133,6 +134,8 @@ protected:
                                   const tess::Vec2& position);
     void addBottomLine(tess::Size size);
     void addRows(PopListView* list, size_t from, size_t to);
+    // The entries [from, to) as the list's data rows: the text shown, the key as the row's name.
+    std::vector<PopListView::Row> rowsOf(size_t from, size_t to) const;
     // Shows the whole name and value again, fitted between m_fitLeft and
     // m_fitRight, on the looks that set them.
     void fitTexts();

@@ -8,6 +8,7 @@
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Animation.h"
 #include "engine/2d/Label.h"
+#include "engine/2d/LabelCharacters.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Director.h"
 #include "engine/base/Vector.h"
@@ -25,15 +26,20 @@ const char* const kButtonItemFont = "fonts/arial.ttf";
 const char* const kDotsRoom = "000";
 const char* const kDots = "...";
 
+// A text is measured by the label that would draw it (a TrueType label for
+// a font file, as tess::ui::Text chooses, else a system-font one), so that
+// the faces measured are the faces drawn: its fallbacks and replacement
+// marks included. Negative when no label could be made.
 float measuredWidth(const std::string& text, const std::string& fontName, int fontSize) {
-    tess::Label* label = tess::Label::createWithSystemFont(text, fontName, static_cast<float>(fontSize),
-                                                           tess::Size::ZERO, tess::TextHAlignment::LEFT,
-                                                           tess::TextVAlignment::TOP);
-    return label != nullptr ? label->getContentSize().width : 0.0f;
-}
-
-bool isContinuationByte(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
+    tess::Label* label = tess::Label::create(text, fontName, static_cast<float>(fontSize), tess::Size::ZERO,
+                                             tess::TextHAlignment::LEFT, tess::TextVAlignment::TOP);
+    if (label == nullptr) {
+        return -1.0f;
+    }
+    const float width = label->getContentSize().width;
+    // A system-font text too wide for a texture measures 0: it fits nowhere.
+    const bool drawnWhole = width > 0.0f || label->getLabelType() != tess::Label::LabelType::STRING_TEXTURE;
+    return drawnWhole ? width : -1.0f;
 }
 } // namespace
 
@@ -62,20 +68,14 @@ void UIUtils::checkLayoutContextSize(tess::Node* node) {
 }
 
 float UIUtils::textWidth(const std::string& text, const std::string& fontName, int fontSize) {
-    return text.empty() ? 0.0f : measuredWidth(text, fontName, fontSize);
+    return text.empty() ? 0.0f : std::max(0.0f, measuredWidth(text, fontName, fontSize));
 }
 
 namespace {
-// Where each character of text begins, and the text's end.
+// Where each character of text begins, and the text's end: a cut keeps a
+// letter with its marks and an emoji with its joined parts.
 std::vector<size_t> characterStarts(const std::string& text) {
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (!isContinuationByte(static_cast<unsigned char>(text[at]))) {
-            starts.push_back(at);
-        }
-    }
-    starts.push_back(text.size());
-    return starts;
+    return tess::labelchars::utf8CharacterStarts(text);
 }
 
 // The longest run of whole characters from the start of text, shorter
@@ -107,13 +107,12 @@ std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int 
     }
     // A text from outside of any length is measured at most at the bound.
     text = shown::bounded(text);
-    // A label too wide for a texture measures 0: it does not fit either.
     const auto fits = [&](const std::string& piece, float room) {
         if (piece.empty()) {
             return true;
         }
         const float measured = measuredWidth(piece, fontName, fontSize);
-        return measured > 0 && measured <= room;
+        return measured >= 0 && measured <= room;
     };
     // Longer and longer starts until one is too wide (or the text ends),
     // so that no label measured is much wider than the room.
@@ -126,7 +125,7 @@ std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int 
     if (tried >= characters && fits(text, width)) {
         return text;
     }
-    const float limit = width - measuredWidth(kDotsRoom, fontName, fontSize);
+    const float limit = width - std::max(0.0f, measuredWidth(kDotsRoom, fontName, fontSize));
     return longestFittingStart(text, std::min(tried, characters),
                                [&](const std::string& piece) { return fits(piece, limit); }) +
            kDots;

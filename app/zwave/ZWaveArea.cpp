@@ -28,6 +28,7 @@ void registerZWaveArea() {
         });
     };
     shell::registry().zwaveTileMakers = [] { return ZWaveMainIcon::getZWaveMainIconMakers(); };
+    shell::registry().zwaveTileRoll = [] { return ZWaveMainIcon::getZWaveTileRoll(); };
     shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
         return ZWaveControllerList::create(size);
     };

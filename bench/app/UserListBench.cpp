@@ -36,6 +36,16 @@
 // trigger's editor opened from the side menu's trigger list, then from the
 // press on its Condition row to the device pick list on the scene (its log
 // line), in wall time and the program's processor time.
+//
+// BM_TriggerSceneList: the Z-Wave account with 3 or 3,000 scenes; a new
+// trigger's editor, its Scene row pressed and the cell's pick list whole
+// (a list of more than 50 is given its entries 20 a frame). Then the wheel
+// over the list, Wheel: 200 notches 30 ms apart, as a person turns it;
+// SpinToEnd: past the end of 3,000 rows, 1 ms apart. A press on the row
+// under the pointer (Wheel) or the last row (SpinToEnd) follows the last
+// notch, so the time from the first notch to the press taken (its log line)
+// is the time the program took the notches in; row_picked says where the
+// list had gone, cpu_s what the program spent meanwhile.
 #include "bench/app/ProcessCost.h"
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
@@ -43,12 +53,15 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Paths.h"
+#include "engine/ui/UIScrollView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <cstdio>
@@ -171,20 +184,32 @@ constexpr tess::Vec2 kMenuScenesRow{122, 51 + 2 * 101};
 constexpr const char* kSceneListReply = "parameters ==>";
 // The home page of the Z-Wave account, its tiles laid out.
 constexpr const char* kZWaveHomeGrid = "111(620.000000,1150.000000)";
+// The notches a person gives the trigger editor's Scene list at a time.
+constexpr int kSceneListNotches = 200;
+
+// The back end with the scenes' account of that many scenes, the program
+// signed in and its side menu out; false (the benchmark told) when the back
+// end did not start.
+bool startSceneAccount(benchmark::State& state, tess::test::TempHome& home, ProgramSession& session, int scenes) {
+    const std::string script = home.file("account.json");
+    if (!tess::test::writeFile(script, sceneAccountScript(scenes)) || !session.startBackend({"--account", script})) {
+        state.SkipWithError("the back end did not start");
+        return false;
+    }
+    session.startProgram(false, true);
+    session.signInWithCode(ProgramSession::kBackendAuthCode, kZWaveHomeGrid);
+    session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
+    return true;
+}
 
 void BM_SceneListLeave(benchmark::State& state, Leave leave) {
     const int scenes = static_cast<int>(state.range(0));
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, sceneAccountScript(scenes)) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSceneAccount(state, home, session, scenes)) {
             return;
         }
-        session.startProgram(false, true);
-        session.signInWithCode(ProgramSession::kBackendAuthCode, kZWaveHomeGrid);
-        session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
         const size_t opened = session.program().mark();
         session.click(kMenuScenesRow);
         if (!session.program().waitFor(kSceneListReply, opened, 60s)) {
@@ -366,12 +391,29 @@ void BM_ZWaveHome(benchmark::State& state) {
     }
 }
 
-void BM_TriggerDeviceList(benchmark::State& state) {
-    const int devices = static_cast<int>(state.range(0));
-    // The trigger list's row of the side menu, the list's "+" and the new
-    // trigger's Condition row (under the name and activation rows of 100).
+// From the side menu out: the trigger list (its row of the menu), then a
+// new trigger's editor (the list's "+") with its scenes read, the line
+// `scenes` logged; the mark the editor was asked at, or npos (the
+// benchmark told) when either did not open.
+size_t openNewTrigger(benchmark::State& state, ProgramSession& session, const std::string& scenes) {
     const tess::Vec2 triggerRow(122, 51 + 101);
     const tess::Vec2 addButton(570, marks::kTopBarY);
+    if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
+        state.SkipWithError("the trigger list did not open");
+        return std::string::npos;
+    }
+    const size_t listed = session.program().mark();
+    if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
+        !session.program().waitFor(scenes, listed, 60s)) {
+        state.SkipWithError("the trigger editor did not open");
+        return std::string::npos;
+    }
+    return listed;
+}
+
+void BM_TriggerDeviceList(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    // The new trigger's Condition row (under the name and activation rows of 100).
     const tess::Vec2 conditionRow(320, marks::kTop - marks::kTitleBarHeight - 250);
     for (auto _ : state) {
         tess::test::TempHome home;
@@ -381,14 +423,7 @@ void BM_TriggerDeviceList(benchmark::State& state) {
         }
         session.signInWithCode(ProgramSession::kBackendAuthCode, "111(620.000000,");
         session.clickAndWait(marks::kMenuButton, marks::kMenuIn);
-        if (!clickUntil(session, triggerRow, marks::pageLoaded("Trigger"))) {
-            state.SkipWithError("the trigger list did not open");
-            return;
-        }
-        const size_t listed = session.program().mark();
-        if (!clickUntil(session, addButton, "TriggerEditLayout: shown") ||
-            !session.program().waitFor("scenes to pick", listed, 60s)) {
-            state.SkipWithError("the trigger editor did not open");
+        if (openNewTrigger(state, session, "scenes to pick") == std::string::npos) {
             return;
         }
         const pid_t pid = session.program().pid();
@@ -408,6 +443,80 @@ void BM_TriggerDeviceList(benchmark::State& state) {
     }
 }
 
+// ----- The trigger editor's Scene list -----------------------------------------
+
+enum class Scroll { Wheel, SpinToEnd };
+
+// The pick list of n rows (70 high) as the design window centres it: its
+// height, capped at the window less 80; the point of its middle, and of its
+// last row once the list is at its end.
+constexpr float kPickRowHeight = 70;
+constexpr float kPickListMaxHeight = 853 - 80;
+constexpr float kPickListMiddleY = 853.0f / 2;
+float pickListHeight(int rows) { return std::min(kPickRowHeight * static_cast<float>(rows), kPickListMaxHeight); }
+
+void BM_TriggerSceneList(benchmark::State& state, Scroll scroll) {
+    const int scenes = static_cast<int>(state.range(0));
+    // Under the name, activation and condition rows of 100.
+    const tess::Vec2 sceneRow(320, marks::kTop - marks::kTitleBarHeight - 350);
+    const tess::Vec2 middle(320, kPickListMiddleY);
+    // Past the end of the longest list; the list of three does not move.
+    const int notches = scroll == Scroll::Wheel
+                            ? kSceneListNotches
+                            : static_cast<int>(3000 * kPickRowHeight / tess::ui::ScrollView::kWheelStep) + 10;
+    const tess::Vec2 pressAt =
+        scroll == Scroll::Wheel
+            ? middle
+            : tess::Vec2(320, kPickListMiddleY - pickListHeight(scenes) / 2 + kPickRowHeight / 2);
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        if (!startSceneAccount(state, home, session, scenes)) {
+            return;
+        }
+        const size_t listed = openNewTrigger(state, session, std::to_string(scenes) + " scenes to pick");
+        if (listed == std::string::npos) {
+            return;
+        }
+        if (!session.program().waitFor(marks::kUncovered, listed, 60s)) {
+            state.SkipWithError("the trigger editor stayed covered");
+            return;
+        }
+        const size_t opened = session.program().mark();
+        const std::string listOpen = "UIEditCellButton: pick list of " + std::to_string(scenes) + " entries";
+        // A list of more than 50 is filled 20 entries a frame: it is whole first.
+        const std::string listWhole =
+            scenes > 50 ? "UIEditCellButton: the pick list holds its " + std::to_string(scenes) + " entries" : listOpen;
+        if (!clickUntil(session, sceneRow, listOpen) || !session.program().waitFor(listWhole, opened, kGiveUp)) {
+            state.SkipWithError("the Scene list did not open");
+            return;
+        }
+        const pid_t pid = session.program().pid();
+        const long long ticksBefore = tess::bench::processTicks(pid);
+        const size_t before = session.program().mark();
+        const auto started = std::chrono::steady_clock::now();
+        session.wheel(middle, notches, scroll == Scroll::Wheel ? ProgramSession::kWheelNotchApart : 1ms);
+        const auto sent = std::chrono::steady_clock::now();
+        // The press comes after every notch: taken, they all were.
+        session.click(pressAt);
+        const std::string picked = "select child end index = ";
+        const bool taken = session.program().waitFor(picked, before, kGiveUp);
+        const auto done = std::chrono::steady_clock::now();
+        const long long ticksAfter = tess::bench::processTicks(pid);
+        const std::string output = session.program().output();
+        const size_t at = output.find(picked, before);
+        state.SetIterationTime(std::chrono::duration<double>(done - started).count());
+        state.counters["taken"] = taken ? 1 : 0;
+        state.counters["row_picked"] = at == std::string::npos ? -1 : std::atof(output.c_str() + at + picked.size());
+        state.counters["sending_s"] = std::chrono::duration<double>(sent - started).count();
+        state.counters["cpu_s"] = tess::bench::ticksToSeconds(ticksAfter - ticksBefore);
+        state.counters["resident_mb"] = tess::bench::residentMegabytes(pid);
+        state.counters["load"] = tess::bench::loadAverage();
+        state.counters["scenes"] = scenes;
+        state.counters["notches"] = notches;
+    }
+}
+
 BENCHMARK_CAPTURE(BM_UserListLeave, BackArrow, Leave::BackArrow)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UserListLeave, Escape, Leave::Escape)
@@ -422,6 +531,10 @@ BENCHMARK_CAPTURE(BM_ScheduleListLeave, Escape, Leave::Escape)
     ->Arg(3)->Arg(3000)->Arg(30000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZWaveHome)->Arg(11)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriggerDeviceList)->Arg(11)->Arg(300)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TriggerSceneList, Wheel, Scroll::Wheel)
+    ->Arg(3)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TriggerSceneList, SpinToEnd, Scroll::SpinToEnd)
+    ->Arg(3)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,12 +5,15 @@
 // EVP AES-128-CBC decryption of the same clip's data area in the same run.
 // Each iteration times the reader and both references one after the other
 // in this thread's CPU time (the machine is shared: wall time would count
-// the other programs' turns). Counters, means per clip:
+// the other programs' turns), then reads the clip once more through a store
+// whose calls are timed. Counters, means per clip:
 // - reader_ms: the reader's whole play, from its making to its end (the
-//   ranges it held let go), the store's reads included;
-//   store_ms: of that, the time spent inside the store (its calls and its
-//   reads of the ranges it handed over); own_ms the rest, the reader's
-//   planning, deciphering, cutting and handing out.
+//   ranges it held let go), the store's reads included, on the store
+//   itself: the timed read's clock readings (a system call each, four a
+//   range) stay out of it;
+//   store_ms: the time spent inside the store (its calls and its reads of
+//   the ranges it handed over), from the timed read; own_ms the rest of
+//   reader_ms, the reader's planning, deciphering, cutting and handing out.
 // - evp_ms: the bare decryption; copy_and_evp_ms: one copy of the data
 //   area followed by the same decryption.
 // - ratio_own_to_evp (own_ms / evp_ms), ratio_to_evp (reader_ms / evp_ms)
@@ -163,23 +166,29 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
         hub::LocalStorage store(std::string(folder) + "/");
         std::ofstream(store.storagePath() + "/clip.fm", std::ios::binary) << clip().bytes;
         TimedStore timed(store);
-        setLocalStorageReader(&timed);
         const std::string host =
             std::string("http://") + kDefaultLocalStorageHost + ":" + std::to_string(kOwnAddress);
-        std::string reference;
-        for (auto _ : state) {
-            const double start = threadSeconds();
+        // One whole play of the clip through `reader`; the records handed out.
+        const auto play = [&host](LocalStorageReader& reader) {
+            setLocalStorageReader(&reader);
+            size_t handedOut = 0;
             {
                 tess::AutoreleasePool pool;
                 NetCameraFileV3* source =
                     NetCameraFileV3::createFile(host, "/clip.fm", kOwnAddress, kServerKey, kCameraKey, 0, 0, false);
                 source->start(0, 0, nullptr);
                 std::string packet;
-                records = 0;
                 while (source->getPacket(packet) == GetPacket_Success) {
-                    ++records;
+                    ++handedOut;
                 }
             } // the reader ends here, and the ranges it held with it
+            setLocalStorageReader(nullptr);
+            return handedOut;
+        };
+        std::string reference;
+        for (auto _ : state) {
+            const double start = threadSeconds();
+            records = play(store);
             const double read = threadSeconds();
             benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
             const double done = threadSeconds();
@@ -191,13 +200,15 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
                 benchmark::DoNotOptimize(evpDecrypt(handed, reference));
             }
             const double copied = threadSeconds();
+            if (play(timed) != records) {
+                records = 0; // the two plays must agree
+            }
             readerSeconds += read - start;
             evpSeconds += done - read;
             copyAndEvpSeconds += copied - done;
             ++clips;
             state.SetIterationTime(read - start);
         }
-        setLocalStorageReader(nullptr);
         storeSeconds = timed.seconds;
     }
     std::error_code ignored;

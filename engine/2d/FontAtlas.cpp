@@ -2,6 +2,7 @@
 
 #include "engine/2d/Font.h"
 #include "engine/2d/FontFreeType.h"
+#include "engine/2d/LabelCharacters.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
@@ -82,14 +83,14 @@ void FontAtlas::relaseTextures() {
     _atlasTextures.clear();
 }
 
-void FontAtlas::addLetterDefinition(char16_t utf16Char,
+void FontAtlas::addLetterDefinition(char32_t character,
                                     const FontLetterDefinition& letterDefinition) {
-    _letterDefinitions[utf16Char] = letterDefinition;
+    _letterDefinitions[character] = letterDefinition;
 }
 
-bool FontAtlas::getLetterDefinitionForChar(char16_t utf16Char,
+bool FontAtlas::getLetterDefinitionForChar(char32_t character,
                                            FontLetterDefinition& letterDefinition) {
-    auto it = _letterDefinitions.find(utf16Char);
+    auto it = _letterDefinitions.find(character);
     if (it == _letterDefinitions.end()) {
         return false;
     }
@@ -108,9 +109,12 @@ Texture2D* FontAtlas::getTexture(int slot) {
 }
 
 void FontAtlas::findNewCharacters(const std::u16string& u16Text, CharCodes& charCodeMap) {
-    std::u16string newChars;
-    std::unordered_set<char16_t> seen;
-    for (char16_t c : u16Text) {
+    std::vector<char32_t> newChars;
+    std::unordered_set<char32_t> seen;
+    for (size_t at = 0; at < u16Text.size();) {
+        size_t units = 1;
+        const char32_t c = labelchars::codePointAt(u16Text, at, &units);
+        at += units;
         if (_letterDefinitions.count(c) == 0 && seen.insert(c).second) {
             newChars.push_back(c);
         }
@@ -120,13 +124,24 @@ void FontAtlas::findNewCharacters(const std::u16string& u16Text, CharCodes& char
     }
     switch (_fontFreeType->getEncoding()) {
     case FT_ENCODING_UNICODE:
-        for (char16_t c : newChars) {
-            charCodeMap.emplace_back(c, uint16_t(c));
+        for (char32_t c : newChars) {
+            charCodeMap.emplace_back(c, c);
         }
         break;
-    case FT_ENCODING_GB2312:
-        conversionU16TOGB2312(newChars, charCodeMap);
+    case FT_ENCODING_GB2312: {
+        // GB2312 has nothing beyond the Basic Multilingual Plane: such a
+        // letter asks for code 0, as one the conversion cannot take.
+        std::u16string basic;
+        for (char32_t c : newChars) {
+            if (c <= 0xFFFF) {
+                basic.push_back(char16_t(c));
+            } else {
+                charCodeMap.emplace_back(c, 0);
+            }
+        }
+        conversionU16TOGB2312(basic, charCodeMap);
         break;
+    }
     default:
         log("FontAtlas::findNewCharacters: Unsupported encoding:%d",
             int(_fontFreeType->getEncoding()));
@@ -171,10 +186,10 @@ void FontAtlas::conversionU16TOGB2312(const std::u16string& u16Text, CharCodes& 
         if (c > 255) {
             const uint16_t high = p < bytes ? gb2312[p] : 0;
             const uint16_t low = p + 1 < bytes ? gb2312[p + 1] : 0;
-            charCodeMap.emplace_back(c, uint16_t(high * 256 + low));
+            charCodeMap.emplace_back(c, char32_t(high * 256 + low));
             p += 2;
         } else {
-            charCodeMap.emplace_back(c, uint16_t(c));
+            charCodeMap.emplace_back(c, char32_t(c));
             p += 1;
         }
     }
@@ -224,6 +239,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         long bitmapWidth = 0;
         long bitmapHeight = 0;
         Rect rect;
+        if (!_fontFreeType->hasGlyphFor(code)) {
+            _replacedLetters.insert(character);
+        }
         unsigned char* bitmap = _fontFreeType->getGlyphBitmap(code, bitmapWidth, bitmapHeight,
                                                               rect, definition.advanceX);
         if (bitmap != nullptr && bitmapWidth > 0 && bitmapHeight > 0) {

@@ -1,5 +1,6 @@
-// The glyph store labels draw from: page textures and, per UTF-16 unit, the
-// letter's cell in a page with how to place it. A TrueType atlas fills its
+// The glyph store labels draw from: page textures and, per character (a
+// code point of any plane), the letter's cell in a page with how to place
+// it. A TrueType atlas fills its
 // 512 x 512 pages itself, on demand: prepareLetterDefinitions renders the
 // letters of a text not seen before into a CPU copy of the current page and
 // uploads the rows it changed, opening a new page when one is full (never
@@ -24,6 +25,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,13 +58,17 @@ public:
     explicit FontAtlas(Font& theFont);
     ~FontAtlas() override;
 
-    void addLetterDefinition(char16_t utf16Char, const FontLetterDefinition& letterDefinition);
+    void addLetterDefinition(char32_t character, const FontLetterDefinition& letterDefinition);
     // Copies a stored definition out and returns its `valid`; false (out
     // untouched) when the letter has none.
-    bool getLetterDefinitionForChar(char16_t utf16Char, FontLetterDefinition& letterDefinition);
+    bool getLetterDefinitionForChar(char32_t character, FontLetterDefinition& letterDefinition);
 
+    // Whether the letter is drawn as the replacement mark: no face of the
+    // font (its fallbacks included) has it (TrueType only).
+    bool isDrawnAsReplacement(char32_t character) const { return _replacedLetters.count(character) != 0; }
     // Renders the letters of the text not defined yet (TrueType only); true
-    // when at least one new letter was processed.
+    // when at least one new letter was processed. A surrogate pair is one
+    // letter, kept under its code point.
     bool prepareLetterDefinitions(const std::u16string& utf16String);
 
     void addTexture(Texture2D* texture, int slot);
@@ -74,7 +80,7 @@ public:
 
     // Each new character with the code FreeType is asked to render, in the
     // order of first appearance in the text.
-    using CharCodes = std::vector<std::pair<char16_t, uint16_t>>;
+    using CharCodes = std::vector<std::pair<char32_t, char32_t>>;
     void findNewCharacters(const std::u16string& u16Text, CharCodes& charCodeMap);
     void conversionU16TOGB2312(const std::u16string& u16Text, CharCodes& charCodeMap);
 
@@ -99,7 +105,8 @@ private:
     void postPurgeAndReset();
 
     std::map<long, Texture2D*> _atlasTextures; // retained
-    std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
+    std::unordered_map<char32_t, FontLetterDefinition> _letterDefinitions;
+    std::unordered_set<char32_t> _replacedLetters;
     float _lineHeight = 0;
     Font* _font = nullptr;                 // retained
     FontFreeType* _fontFreeType = nullptr; // the same font when TrueType

@@ -2,10 +2,12 @@
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/GlyphDistanceField.h"
+#include "engine/2d/LabelCharacters.h"
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FontLookup.h"
 #include "engine/renderer/Texture2D.h"
 
 #include FT_GLYPH_H
@@ -22,7 +24,7 @@ namespace {
 constexpr FT_Int32 kLoadGlyph = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;            // 0x8004
 constexpr FT_Int32 kLoadDistanceFieldGlyph = kLoadGlyph | FT_LOAD_NO_HINTING;    // 0x8006
 constexpr int kPageSide = 512; // FontAtlas::CacheTextureWidth and Height
-constexpr uint16_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = labelchars::kReplacementCharacter;
 
 // The bytes of one font file and how many fonts read them. FreeType faces
 // read the bytes in place, so an entry outlives every face opened on it
@@ -189,7 +191,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     FT_Library library = getFTLibrary();
     FT_Face face = nullptr;
     if (library == nullptr ||
-        FT_New_Memory_Face(library, data.getBytes(), FT_Long(data.getSize()), 0, &face) != 0) {
+        FT_New_Memory_Face(library, data.getBytes(), FT_Long(data.getSize()), FT_Long(_faceIndex), &face) != 0) {
         return false;
     }
 
@@ -248,14 +250,21 @@ int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text,
     }
     int* sizes = new int[size_t(outNumLetters)]();
     if (FT_HAS_KERNING(_fontRef)) {
-        for (int i = 1; i < outNumLetters; ++i) {
-            sizes[i] = getHorizontalKerningForChars(text[size_t(i) - 1], text[size_t(i)]);
+        char32_t previous = 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t units = 1;
+            const char32_t character = labelchars::codePointAt(text, at, &units);
+            if (at > 0) {
+                sizes[at] = getHorizontalKerningForChars(previous, character);
+            }
+            previous = character;
+            at += units;
         }
     }
     return sizes;
 }
 
-int FontFreeType::getHorizontalKerningForChars(uint16_t firstChar, uint16_t secondChar) const {
+int FontFreeType::getHorizontalKerningForChars(char32_t firstChar, char32_t secondChar) const {
     if (_fontRef == nullptr) {
         return 0;
     }
@@ -275,7 +284,18 @@ int FontFreeType::getFontAscender() const {
     return _fontRef == nullptr ? 0 : int(_fontRef->size->metrics.ascender >> 6);
 }
 
-FontFreeType* FontFreeType::fontWithChar(uint16_t charCode) {
+FontFreeType* FontFreeType::openFallback(const std::string& fontName, int faceIndex) {
+    auto* fallback = new FontFreeType(_distanceFieldEnabled, _outline);
+    fallback->_isFallback = true;
+    fallback->_faceIndex = faceIndex;
+    if (fallback->createFontObject(fontName, _fontSize) && fallback->_encoding == FT_ENCODING_UNICODE) {
+        return fallback;
+    }
+    fallback->release();
+    return nullptr;
+}
+
+FontFreeType* FontFreeType::fontWithChar(char32_t charCode) {
     if (_fontRef != nullptr && FT_Get_Char_Index(_fontRef, charCode) != 0) {
         return this;
     }
@@ -288,12 +308,8 @@ FontFreeType* FontFreeType::fontWithChar(uint16_t charCode) {
             if (name == _fontName) {
                 continue;
             }
-            auto* fallback = new FontFreeType(_distanceFieldEnabled, _outline);
-            fallback->_isFallback = true;
-            if (fallback->createFontObject(name, _fontSize) && fallback->_encoding == FT_ENCODING_UNICODE) {
+            if (FontFreeType* fallback = openFallback(name, 0)) {
                 _fallbacks.push_back(fallback);
-            } else {
-                fallback->release();
             }
         }
     }
@@ -302,10 +318,40 @@ FontFreeType* FontFreeType::fontWithChar(uint16_t charCode) {
             return fallback;
         }
     }
+    return installedFontWithChar(charCode);
+}
+
+FontFreeType* FontFreeType::installedFontWithChar(char32_t charCode) {
+    for (const InstalledFace& face : installedFacesFor(charCode)) {
+        const std::string key = face.file + "#" + std::to_string(face.index);
+        if (std::find(_unopenedInstalled.begin(), _unopenedInstalled.end(), key) != _unopenedInstalled.end()) {
+            continue;
+        }
+        const bool opened = std::any_of(_fallbacks.begin(), _fallbacks.end(), [&](const FontFreeType* fallback) {
+            return fallback->_fontName == face.file && fallback->_faceIndex == face.index;
+        });
+        if (opened) {
+            continue; // its face lacks the character after all
+        }
+        FontFreeType* fallback = openFallback(face.file, face.index);
+        if (fallback == nullptr) {
+            // A face FreeType cannot size (a bitmap-only or colour font).
+            _unopenedInstalled.push_back(key);
+            continue;
+        }
+        _fallbacks.push_back(fallback);
+        if (FT_Get_Char_Index(fallback->_fontRef, charCode) != 0) {
+            return fallback;
+        }
+    }
     return nullptr;
 }
 
-unsigned char* FontFreeType::getGlyphBitmap(uint16_t charCode, long& outWidth, long& outHeight,
+bool FontFreeType::hasGlyphFor(char32_t charCode) {
+    return _fontRef != nullptr && (_encoding != FT_ENCODING_UNICODE || fontWithChar(charCode) != nullptr);
+}
+
+unsigned char* FontFreeType::getGlyphBitmap(char32_t charCode, long& outWidth, long& outHeight,
                                             Rect& outRect, int& xAdvance) {
     auto fail = [&]() -> unsigned char* {
         outRect.size = Size(0, 0);
@@ -428,7 +474,7 @@ unsigned char* FontFreeType::getGlyphBitmap(uint16_t charCode, long& outWidth, l
     return blendImage;
 }
 
-unsigned char* FontFreeType::getGlyphBitmapWithOutline(uint16_t charCode, FT_BBox& bbox) {
+unsigned char* FontFreeType::getGlyphBitmapWithOutline(char32_t charCode, FT_BBox& bbox) {
     if (_fontRef == nullptr || _stroker == nullptr) {
         return nullptr;
     }

@@ -19,8 +19,10 @@
 //
 // A character the font's own face lacks is drawn from the first fallback
 // font that has it (setFallbackFontNames: the program names its other
-// interface fonts), opened at the same size and with the same effect; a
-// character no font has is drawn as one replacement mark (U+FFFD).
+// interface fonts), else from the first installed font that has it
+// (installedFacesFor, engine/platform/FontLookup.h), each opened at the
+// same size and with the same effect; a character no font has is drawn as
+// one replacement mark (U+FFFD). Characters are code points of any plane.
 #pragma once
 
 #include "engine/2d/Font.h"
@@ -64,23 +66,29 @@ public:
     FontAtlas* createFontAtlas() override;
     int* getHorizontalKerningForTextUTF16(const std::u16string& text,
                                           int& outNumLetters) const override;
-    int getHorizontalKerningForChars(uint16_t firstChar, uint16_t secondChar) const;
+    // One value per UTF-16 unit: a character's kerning against the one
+    // before it at its first unit, 0 at the second unit of a pair.
+    int getHorizontalKerningForChars(char32_t firstChar, char32_t secondChar) const;
     int getFontMaxHeight() const override { return _lineHeight; }
     // The ascender in whole pixels.
     int getFontAscender() const;
 
-    // Renders one glyph (a UTF-16 unit for a Unicode font, a GB2312 code for
+    // Renders one glyph (a code point for a Unicode font, a GB2312 code for
     // a GB2312 one). `outRect` is measured from the pen on the baseline, x to
     // the right and y down. Plain and distance-field fonts return FreeType's
     // own buffer (valid until the next glyph); an outlined font returns a
     // new two-byte-a-pixel composite the caller owns (delete[], which
     // renderCharAt does). Null, with zero size and advance, on failure.
-    unsigned char* getGlyphBitmap(uint16_t charCode, long& outWidth, long& outHeight,
+    unsigned char* getGlyphBitmap(char32_t charCode, long& outWidth, long& outHeight,
                                   Rect& outRect, int& xAdvance);
+    // Whether the font or a fallback draws the character (else the
+    // replacement mark stands for it); a font of another encoding draws
+    // what its code gives.
+    bool hasGlyphFor(char32_t charCode);
     // The outside border of the glyph stroked with the outline width, as a
     // new coverage buffer (delete[]) with its control box in 26.6 units;
     // null when the glyph has no outline.
-    unsigned char* getGlyphBitmapWithOutline(uint16_t charCode, FT_BBox& bbox);
+    unsigned char* getGlyphBitmapWithOutline(char32_t charCode, FT_BBox& bbox);
     // Copies a glyph from getGlyphBitmap into a page buffer of 512-pixel
     // rows at (posX, posY): as its distance field, as two-byte pixels (and
     // frees the composite), or byte for byte. Pixels that would fall outside
@@ -107,7 +115,12 @@ private:
     [[nodiscard]] bool createFontObject(const std::string& fontName, int fontSize);
     // This font when its face has the character, else the first fallback
     // that has it (opened on first need); null when none has it.
-    FontFreeType* fontWithChar(uint16_t charCode);
+    FontFreeType* fontWithChar(char32_t charCode);
+    // A fallback on a font file (face `faceIndex` in it); null when it
+    // cannot be opened as a Unicode font.
+    FontFreeType* openFallback(const std::string& fontName, int faceIndex);
+    // The installed font that has the character, opened on first need.
+    FontFreeType* installedFontWithChar(char32_t charCode);
 
     static FT_Library _FTlibrary;
     static bool _FTInitialized;
@@ -125,9 +138,11 @@ private:
     bool _holdsFontData = false;
     int _fontSize = 0;
     int _outline = 0;
+    int _faceIndex = 0;             // in the font file
     bool _isFallback = false;       // a fallback opens no fallbacks of its own
     bool _fallbacksOpened = false;
-    std::vector<FontFreeType*> _fallbacks; // owned, one reference each
+    std::vector<FontFreeType*> _fallbacks; // named ones, then installed; owned, one reference each
+    std::vector<std::string> _unopenedInstalled; // "file#index" of installed faces that failed
     // Rows of a glyph whose FreeType bitmap is padded, packed without gaps.
     std::vector<unsigned char> _packedGlyph;
 };

@@ -34,35 +34,10 @@ constexpr const char* kStrokeUnsupported = "Currently only supported on iOS and 
 
 // ---- UTF-8 text ----
 
-// Glyphs are kept by UTF-16 unit, and no interface font draws a character
-// beyond the Basic Multilingual Plane: such a character (a surrogate pair,
-// or a surrogate on its own) becomes one replacement mark, not two boxes.
-static std::u16string withoutSurrogates(const std::u16string& text) {
-    auto isSurrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-    if (std::none_of(text.begin(), text.end(), isSurrogate)) {
-        return text;
-    }
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (!isSurrogate(unit)) {
-            out.push_back(unit);
-            continue;
-        }
-        out.push_back(kReplacementCharacter);
-        const bool pairs = unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pairs) {
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::u16string Label::decodeText(const std::string& utf8) {
     std::u16string out;
     if (StringUtils::UTF8ToUTF16(utf8, out)) {
-        return withoutSurrogates(out);
+        return out;
     }
     out.clear();
     using unicode::UTF16;
@@ -89,7 +64,7 @@ std::u16string Label::decodeText(const std::string& utf8) {
             ++cursor;
         }
     }
-    return withoutSurrogates(out);
+    return out;
 }
 
 std::string Label::wellFormedText(const std::string& utf8) {
@@ -700,7 +675,7 @@ Sprite* Label::getLetter(int letterIndex) {
         return found->second;
     }
     FontLetterDefinition definition;
-    (void)_fontAtlas->getLetterDefinitionForChar(info.utf16Char, definition);
+    (void)_fontAtlas->getLetterDefinitionForChar(info.character, definition);
     const ssize_t page = definition.textureIndex;
     if (page < 0 || page >= _batchNodes.size()) {
         return nullptr;

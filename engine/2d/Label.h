@@ -125,9 +125,11 @@ public:
     static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                     int startCharMap);
 
-    // One entry per UTF-16 unit laid out.
+    // One entry per UTF-16 unit laid out. A character beyond the Basic
+    // Multilingual Plane is one letter at its pair's first unit (holding
+    // the code point); the second unit is a placeholder.
     struct LetterInfo {
-        char16_t utf16Char = 0;
+        char32_t character = 0;
         bool validLetter = false;
         float positionX = 0; // cell left, from the start of its line
         float positionY = 0; // cell top, from the top of the text (0 or below)
@@ -273,8 +275,8 @@ protected:
     void finishWrap(int lastLineIndex, float lastLineWidth, float longestLine, float highestY,
                     float lowestY);
     void computeAlignmentOffset();
-    void recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIndex, int lineIndex);
-    void recordPlaceholderInfo(int letterIndex, char16_t utf16Char);
+    void recordLetterInfo(const Vec2& point, char32_t character, int letterIndex, int lineIndex);
+    void recordPlaceholderInfo(int letterIndex, char32_t character);
 
     bool computeHorizontalKernings(const std::u16string& stringToRender);
     void updateQuads();
@@ -296,9 +298,8 @@ protected:
     void onPurgeEvent(EventCustom* event);
     void onResetEvent(EventCustom* event);
 
-    // The text as UTF-16 with U+FFFD for every ill-formed sequence and for
-    // every character beyond the Basic Multilingual Plane (one mark each);
-    // and the text as well-formed UTF-8, U+FFFD for every ill-formed
+    // The text as UTF-16 with U+FFFD for every ill-formed sequence (a
+    // character of any plane kept, as its surrogate pair); and the text as well-formed UTF-8, U+FFFD for every ill-formed
     // sequence (what the system font is asked to draw).
     static std::u16string decodeText(const std::string& utf8);
     static std::string wellFormedText(const std::string& utf8);

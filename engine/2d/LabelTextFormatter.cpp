@@ -9,6 +9,7 @@
 #include "engine/2d/Label.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/2d/LabelCharacters.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -25,25 +26,101 @@ float contentScale() {
     return Director::getInstance()->getContentScaleFactor();
 }
 
-// 1 for a CJK character, a space or a line feed (each a word of its own);
-// else the run up to the next of those or the end.
-int firstWordLength(const std::u16string& text, int startIndex, int textLength) {
-    const char16_t first = text[size_t(startIndex)];
-    if (StringUtils::isCJKUnicode(first) || StringUtils::isUnicodeSpace(first) || first == u'\n') {
-        return 1;
+// Where each character of the text begins (a letter with its marks, an
+// emoji sequence: labelchars), so that no line begins inside one.
+std::vector<bool> characterStartsOf(const std::u16string& text) {
+    std::vector<bool> starts(text.size(), false);
+    for (size_t at : labelchars::utf16CharacterStarts(text)) {
+        if (at < starts.size()) {
+            starts[at] = true;
+        }
     }
-    int length = 1;
-    for (int index = startIndex + 1; index < textLength; ++index) {
-        const char16_t ch = text[size_t(index)];
-        if (ch == u'\n' || StringUtils::isUnicodeSpace(ch) || StringUtils::isCJKUnicode(ch)) {
+    return starts;
+}
+
+// The units of the character at `at`.
+int characterEnd(const std::vector<bool>& starts, int at, int textLength) {
+    int end = at + 1;
+    while (end < textLength && !starts[size_t(end)]) {
+        ++end;
+    }
+    return end;
+}
+
+bool isSpaceOrLineFeed(char32_t c) {
+    return c == U'\n' || (c <= 0xFFFF && StringUtils::isUnicodeSpace(char16_t(c)));
+}
+
+// The word at startIndex, in units: a space, a line feed, or a character
+// a line breaks around (CJK, emoji) each alone; else the run up to the next
+// of those. Japanese and Chinese keep their marks in place: an opening
+// mark takes the word after it, the closing marks after a word stay with
+// it, so that no line begins with a closing mark or ends with an opening
+// one. `glued` tells a word made of several such characters, which may be
+// parted again where even it alone is wider than a line.
+int firstWordLength(const std::u16string& text, const std::vector<bool>& starts, int startIndex, int textLength,
+                    bool& glued) {
+    const char32_t first = labelchars::codePointAt(text, size_t(startIndex));
+    int end = characterEnd(starts, startIndex, textLength);
+    if (isSpaceOrLineFeed(first)) {
+        return end - startIndex;
+    }
+    char32_t last = first;
+    if (!labelchars::breaksAround(first)) {
+        while (end < textLength) {
+            const char32_t next = labelchars::codePointAt(text, size_t(end));
+            if (isSpaceOrLineFeed(next) || labelchars::breaksAround(next)) {
+                break;
+            }
+            last = next;
+            end = characterEnd(starts, end, textLength);
+        }
+    }
+    const int ownEnd = end;
+    while (labelchars::isOpeningMark(last) && end < textLength) {
+        const char32_t next = labelchars::codePointAt(text, size_t(end));
+        if (isSpaceOrLineFeed(next)) {
             break;
         }
-        ++length;
+        last = next;
+        end = characterEnd(starts, end, textLength);
+    }
+    while (end < textLength && labelchars::isClosingMark(labelchars::codePointAt(text, size_t(end)))) {
+        end = characterEnd(starts, end, textLength);
+    }
+    glued = end != ownEnd || labelchars::breaksAround(first);
+    return end - startIndex;
+}
+
+// The word at startIndex, taking along the one after it when that one is a
+// single character breaking around (a kana, a kanji) that ends its
+// paragraph: the last line of Japanese or Chinese is never one character
+// alone.
+int wordLengthAt(const std::u16string& text, const std::vector<bool>& starts, int startIndex, int textLength,
+                 bool& glued) {
+    int length = firstWordLength(text, starts, startIndex, textLength, glued);
+    const char32_t first = labelchars::codePointAt(text, size_t(startIndex));
+    const int next = startIndex + length;
+    if (isSpaceOrLineFeed(first) || next >= textLength) {
+        return length;
+    }
+    const char32_t following = labelchars::codePointAt(text, size_t(next));
+    if (!labelchars::breaksAround(following)) {
+        return length;
+    }
+    bool nextGlued = false;
+    const int nextLength = firstWordLength(text, starts, next, textLength, nextGlued);
+    const int after = next + nextLength;
+    const bool endsParagraph = after >= textLength || text[size_t(after)] == u'\n';
+    // (An opening mark takes what follows it: more than one character.)
+    if (endsParagraph && !labelchars::isOpeningMark(following)) {
+        length += nextLength;
+        glued = true;
     }
     return length;
 }
 
-void logMissingLetter(char16_t ch) {
+void logMissingLetter(char32_t ch) {
     log("LabelTextFormatter error:can't find letter definition in font file for letter: %c",
         static_cast<unsigned char>(ch & 0xFF));
 }
@@ -67,6 +144,35 @@ void breakLine(WrapState& state, std::vector<float>& lineWidths, float lineHeigh
     ++state.lineIndex;
     state.nextX = 0.0f;
     state.lineTop -= lineHeight;
+}
+
+// Where a character's first letter stood, for the letters after it: a
+// mark its font gives an advance of its own (a spacing accent of a CJK
+// face) is centred over that letter and takes no room; a letter drawn as
+// the replacement mark behind a first letter drawn so takes no place, so
+// that a character no face has is one mark however many code points it
+// holds (an emoji family, an Indic syllable).
+struct CharacterBase {
+    float pen = 0.0f;     // pixels
+    float advance = 0.0f; // pixels
+    bool replaced = false;
+    bool placed = false;
+};
+
+enum class Continuation { Own, OverBase, Nothing };
+
+Continuation continuationOf(const CharacterBase& base, bool startsCharacter, char32_t letter,
+                            const FontLetterDefinition& definition, const FontAtlas& atlas) {
+    if (startsCharacter || !base.placed) {
+        return Continuation::Own;
+    }
+    if (base.replaced && atlas.isDrawnAsReplacement(letter)) {
+        return Continuation::Nothing;
+    }
+    if (labelchars::isNonspacingAccent(letter) && definition.advanceX > 0) {
+        return Continuation::OverBase;
+    }
+    return Continuation::Own;
 }
 
 } // namespace
@@ -144,43 +250,73 @@ void Label::finishWrap(int lastLineIndex, float lastLineWidth, float longestLine
 bool Label::multilineTextWrapByChar() {
     const float scale = contentScale();
     const int textLength = getStringLength();
+    const std::vector<bool> starts = characterStartsOf(_utf16Text);
     WrapState state;
     FontLetterDefinition letterDef;
+    CharacterBase base;
 
-    for (int index = 0; index < textLength; ++index) {
-        const char16_t character = _utf16Text[size_t(index)];
-        if (character == u'\n') {
+    for (int index = 0; index < textLength;) {
+        size_t units = 1;
+        const char32_t character = labelchars::codePointAt(_utf16Text, size_t(index), &units);
+        const int next = index + int(units);
+        if (units == 2) {
+            recordPlaceholderInfo(index + 1, _utf16Text[size_t(index) + 1]);
+        }
+        if (character == U'\n') {
             breakLine(state, _lineWidths, _lineHeight);
             recordPlaceholderInfo(index, character);
+            base.placed = false;
+            index = next;
             continue;
         }
-        if (character == u'\r') {
+        if (character == U'\r') {
             recordPlaceholderInfo(index, character);
+            index = next;
             continue;
         }
         if (!_fontAtlas->getLetterDefinitionForChar(character, letterDef)) {
             recordPlaceholderInfo(index, character);
             logMissingLetter(character);
+            index = next;
+            continue;
+        }
+        const bool startsCharacter = starts[size_t(index)];
+        const Continuation continuation = continuationOf(base, startsCharacter, character, letterDef, *_fontAtlas);
+        if (continuation == Continuation::Nothing) {
+            recordPlaceholderInfo(index, character);
+            index = next;
             continue;
         }
 
-        float letterX = (state.nextX + letterDef.offsetX) / scale;
-        if (_maxLineWidth > 0.0f && state.nextX > 0.0f && letterX + letterDef.width > _maxLineWidth) {
+        float pen = state.nextX;
+        // A mark stays on the line of the letter it belongs to.
+        if (_maxLineWidth > 0.0f && state.nextX > 0.0f && startsCharacter &&
+            (state.nextX + letterDef.offsetX) / scale + letterDef.width > _maxLineWidth) {
             breakLine(state, _lineWidths, _lineHeight);
-            letterX = letterDef.offsetX / scale;
+            pen = 0.0f;
         }
-        const Vec2 letterPosition(letterX, (state.lineTop - letterDef.offsetY) / scale);
+        if (continuation == Continuation::OverBase) {
+            pen = base.pen + (base.advance - float(letterDef.advanceX)) / 2;
+        }
+        const Vec2 letterPosition((pen + letterDef.offsetX) / scale, (state.lineTop - letterDef.offsetY) / scale);
         recordLetterInfo(letterPosition, character, index, state.lineIndex);
-
-        if (_kernings != nullptr && index < textLength - 1) {
-            state.nextX += float(_kernings[index + 1]);
+        if (startsCharacter) {
+            base = {pen, float(letterDef.advanceX), _fontAtlas->isDrawnAsReplacement(character), true};
         }
-        state.nextX += float(letterDef.advanceX) + _additionalKerning;
 
-        state.lineWidth = letterPosition.x + letterDef.width;
+        if (continuation != Continuation::OverBase) {
+            if (_kernings != nullptr && next < textLength) {
+                state.nextX += float(_kernings[next]);
+            }
+            state.nextX += float(letterDef.advanceX) + _additionalKerning;
+        }
+
+        const float right = letterPosition.x + letterDef.width;
+        state.lineWidth = startsCharacter ? right : std::max(state.lineWidth, right);
         state.highestY = std::max(state.highestY, letterPosition.y);
         state.lowestY = std::min(state.lowestY, letterPosition.y - letterDef.height);
         state.longestLine = std::max(state.longestLine, state.lineWidth);
+        index = next;
     }
 
     finishWrap(state.lineIndex, state.lineWidth, state.longestLine, state.highestY, state.lowestY);
@@ -190,29 +326,39 @@ bool Label::multilineTextWrapByChar() {
 bool Label::multilineTextWrapByWord() {
     const float scale = contentScale();
     const int textLength = getStringLength();
+    const std::vector<bool> starts = characterStartsOf(_utf16Text);
     WrapState state;
     FontLetterDefinition letterDef;
 
     for (int index = 0; index < textLength;) {
-        const char16_t character = _utf16Text[size_t(index)];
-        if (character == u'\n') {
+        const char16_t unit = _utf16Text[size_t(index)];
+        if (unit == u'\n') {
             breakLine(state, _lineWidths, _lineHeight);
-            recordPlaceholderInfo(index, character);
+            recordPlaceholderInfo(index, unit);
             ++index;
             continue;
         }
 
-        const int wordLength = firstWordLength(_utf16Text, index, textLength);
+        bool glued = false;
+        int wordLength = wordLengthAt(_utf16Text, starts, index, textLength, glued);
         float wordHighestY = state.highestY;
         float wordLowestY = state.lowestY;
         float wordRight = state.lineWidth;
         float wordPen = state.nextX;
         bool brokeLine = false;
+        bool partedWord = false;
+        CharacterBase base; // a word begins with a character
 
-        for (int position = 0; position < wordLength; ++position) {
+        for (int position = 0; position < wordLength;) {
             const int letterIndex = index + position;
-            const char16_t letter = _utf16Text[size_t(letterIndex)];
-            if (letter == u'\r') {
+            size_t units = 1;
+            const char32_t letter = labelchars::codePointAt(_utf16Text, size_t(letterIndex), &units);
+            const int next = letterIndex + int(units);
+            position += int(units);
+            if (units == 2) {
+                recordPlaceholderInfo(letterIndex + 1, _utf16Text[size_t(letterIndex) + 1]);
+            }
+            if (letter == U'\r') {
                 recordPlaceholderInfo(letterIndex, letter);
                 continue;
             }
@@ -221,22 +367,46 @@ bool Label::multilineTextWrapByWord() {
                 logMissingLetter(letter);
                 continue;
             }
-            const float letterX = (wordPen + letterDef.offsetX) / scale;
-            if (_maxLineWidth > 0.0f && state.nextX > 0.0f && letterX + letterDef.width > _maxLineWidth) {
+            const bool startsCharacter = starts[size_t(letterIndex)];
+            const Continuation continuation = continuationOf(base, startsCharacter, letter, letterDef, *_fontAtlas);
+            if (continuation == Continuation::Nothing) {
+                recordPlaceholderInfo(letterIndex, letter);
+                continue;
+            }
+            const float pen = continuation == Continuation::OverBase
+                                  ? base.pen + (base.advance - float(letterDef.advanceX)) / 2
+                                  : wordPen;
+            const float letterX = (pen + letterDef.offsetX) / scale;
+            const bool overflows = _maxLineWidth > 0.0f && letterX + letterDef.width > _maxLineWidth;
+            if (overflows && state.nextX > 0.0f) {
                 // The whole word moves to a new line and is laid out again.
                 breakLine(state, _lineWidths, _lineHeight);
                 brokeLine = true;
                 break;
             }
+            if (overflows && glued && letterIndex > index && startsCharacter &&
+                (labelchars::breaksAround(letter) || labelchars::isClosingMark(letter))) {
+                // Marks held together wider than a whole line: they part
+                // here, the rest beginning the next line.
+                wordLength = letterIndex - index;
+                partedWord = true;
+                break;
+            }
             const Vec2 letterPosition(letterX, (state.lineTop - letterDef.offsetY) / scale);
             recordLetterInfo(letterPosition, letter, letterIndex, state.lineIndex);
-
-            if (_kernings != nullptr && letterIndex < textLength - 1) {
-                wordPen += float(_kernings[letterIndex + 1]);
+            if (startsCharacter) {
+                base = {pen, float(letterDef.advanceX), _fontAtlas->isDrawnAsReplacement(letter), true};
             }
-            wordPen += float(letterDef.advanceX) + _additionalKerning;
 
-            wordRight = letterPosition.x + letterDef.width;
+            if (continuation != Continuation::OverBase) {
+                if (_kernings != nullptr && next < textLength) {
+                    wordPen += float(_kernings[next]);
+                }
+                wordPen += float(letterDef.advanceX) + _additionalKerning;
+            }
+
+            const float right = letterPosition.x + letterDef.width;
+            wordRight = startsCharacter ? right : std::max(wordRight, right);
             wordHighestY = std::max(wordHighestY, letterPosition.y);
             wordLowestY = std::min(wordLowestY, letterPosition.y - letterDef.height);
         }
@@ -250,6 +420,9 @@ bool Label::multilineTextWrapByWord() {
         state.lowestY = std::min(state.lowestY, wordLowestY);
         state.longestLine = std::max(state.longestLine, state.lineWidth);
         index += wordLength;
+        if (partedWord) {
+            breakLine(state, _lineWidths, _lineHeight);
+        }
     }
 
     finishWrap(state.lineIndex, state.lineWidth, state.longestLine, state.highestY, state.lowestY);
@@ -287,25 +460,25 @@ void Label::computeAlignmentOffset() {
     }
 }
 
-void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIndex, int lineIndex) {
+void Label::recordLetterInfo(const Vec2& point, char32_t character, int letterIndex, int lineIndex) {
     if (size_t(letterIndex) >= _letterInfos.size()) {
         _letterInfos.resize(size_t(letterIndex) + 1);
     }
     LetterInfo& info = _letterInfos[size_t(letterIndex)];
     FontLetterDefinition definition;
     info.lineIndex = lineIndex;
-    info.utf16Char = utf16Char;
-    info.validLetter = _fontAtlas->getLetterDefinitionForChar(utf16Char, definition);
+    info.character = character;
+    info.validLetter = _fontAtlas->getLetterDefinitionForChar(character, definition);
     info.positionX = point.x;
     info.positionY = point.y;
 }
 
-void Label::recordPlaceholderInfo(int letterIndex, char16_t utf16Char) {
+void Label::recordPlaceholderInfo(int letterIndex, char32_t character) {
     if (size_t(letterIndex) >= _letterInfos.size()) {
         _letterInfos.resize(size_t(letterIndex) + 1);
     }
     LetterInfo& info = _letterInfos[size_t(letterIndex)];
-    info.utf16Char = utf16Char;
+    info.character = character;
     info.validLetter = false;
 }
 
@@ -323,7 +496,7 @@ void Label::updateQuads() {
         if (!info.validLetter) {
             continue;
         }
-        (void)_fontAtlas->getLetterDefinitionForChar(info.utf16Char, letterDef);
+        (void)_fontAtlas->getLetterDefinitionForChar(info.character, letterDef);
         if (letterDef.textureIndex < 0 || letterDef.textureIndex >= _batchNodes.size()) {
             continue;
         }
@@ -375,7 +548,7 @@ void Label::updateLabelLetters() {
             continue;
         }
         const LetterInfo& info = _letterInfos[size_t(index)];
-        (void)_fontAtlas->getLetterDefinitionForChar(info.utf16Char, letterDef);
+        (void)_fontAtlas->getLetterDefinitionForChar(info.character, letterDef);
         if (letterDef.textureIndex >= 0 && letterDef.textureIndex < _batchNodes.size()) {
             SpriteBatchNode* batchNode = _batchNodes.at(letterDef.textureIndex);
             letter->setTexture(_fontAtlas->getTexture(letterDef.textureIndex));

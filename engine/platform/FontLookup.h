@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tess {
 
@@ -24,5 +25,18 @@ namespace tess {
 //     families standing for it ("Arial", "Helvetica", "Thonburi"),
 //     "MS-PGothic" (also "MS PGothic"), "TTAiQingXiJ_0".
 [[nodiscard]] std::string shippedFontFile(const std::string& fontName);
+
+// A face of an installed font file.
+struct InstalledFace {
+    std::string file;
+    int index = 0; // in a collection
+};
+
+// The installed faces that draw the character, best first (as fontconfig
+// ranks the machine's faces for a sans-serif text): scalable faces without
+// colour glyphs, which the text atlases can hold. Empty when no installed
+// face has it or fontconfig cannot be read. The machine's faces are listed
+// once, at the first call. Main thread only.
+[[nodiscard]] std::vector<InstalledFace> installedFacesFor(char32_t character);
 
 } // namespace tess

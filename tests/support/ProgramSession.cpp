@@ -341,14 +341,15 @@ void ProgramSession::doubleClick(Vec2 at, std::chrono::milliseconds apart) {
     pressedAt(at);
 }
 
-void ProgramSession::wheel(Vec2 at, int notches) {
+void ProgramSession::wheel(Vec2 at, int notches, std::chrono::milliseconds apart) {
     if (notches == 0) {
         return;
     }
     const Vec2 pixel = programWindowPixelOf(at, windowSize());
     EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
                          std::to_string(static_cast<int>(pixel.y)), "click", "--repeat",
-                         std::to_string(std::abs(notches)), "--delay", "30", notches > 0 ? "5" : "4"}));
+                         std::to_string(std::abs(notches)), "--delay", std::to_string(apart.count()),
+                         notches > 0 ? "5" : "4"}));
 }
 
 void ProgramSession::pressAndMove(Vec2 from, Vec2 to) {

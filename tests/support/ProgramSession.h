@@ -173,8 +173,9 @@ public:
     static constexpr auto kDoubleClickApart = std::chrono::milliseconds(80);
     void doubleClick(Vec2 at, std::chrono::milliseconds apart = kDoubleClickApart);
     // The mouse wheel at a point: notches > 0 towards the user (down, X
-    // button 5), < 0 away (up, button 4).
-    void wheel(Vec2 at, int notches);
+    // button 5), < 0 away (up, button 4), the given time apart.
+    static constexpr auto kWheelNotchApart = std::chrono::milliseconds(30);
+    void wheel(Vec2 at, int notches, std::chrono::milliseconds apart = kWheelNotchApart);
     // A drag from one point to another in steps of kDragStep, at a
     // person's pace; dragUp goes straight up from `from` to the height of
     // `to` (scrolls a list down).

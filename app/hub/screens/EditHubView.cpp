@@ -87,11 +87,13 @@ void EditHubView::loadLayout() {
     const float width = getContentSize().width;
 
     m_hubNameItem = ItemPopEditBox::createItem(text(kTextHubName), m_hubInfo.name, " ");
+    m_nameField = widgets::RecordField<std::string>(m_hubInfo.name);
     if (m_hubNameItem != nullptr) {
         m_listView->pushBackCustomItem(m_hubNameItem);
     }
     m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, sirenOn(m_hubInfo.parameters), "YES",
                                                   "NO", kSwitchTrack, kSwitchKnob);
+    m_sirenField = widgets::RecordField<bool>(sirenOn(m_hubInfo.parameters));
     if (m_sirenItem != nullptr) {
         m_listView->pushBackCustomItem(m_sirenItem);
     }
@@ -143,6 +145,7 @@ void EditHubView::loadLayout() {
 
 void EditHubView::onEnter() {
     BaseLayout::onEnter();
+    scheduleUpdate();
     if (hubsLeftUnsettled().count(m_hubInfo.id) != 0) {
         showHubAsHeld();
     }
@@ -152,7 +155,25 @@ void EditHubView::onExit() {
     if (awaitsChangeOutcome()) {
         hubsLeftUnsettled().insert(m_hubInfo.id);
     }
+    unscheduleUpdate();
     BaseLayout::onExit();
+}
+
+void EditHubView::update(float /*dt*/) { followHubRecord(); }
+
+void EditHubView::followHubRecord() {
+    const strTag_Hub_Info listed = AccountData::getInstance()->getHubInfoByID(m_hubInfo.id);
+    if (listed.id != m_hubInfo.id || listed.addrId != m_hubInfo.addrId) {
+        return; // not this page's hub (any more)
+    }
+    if (listed.name == m_hubInfo.name && listed.parameters == m_hubInfo.parameters) {
+        return;
+    }
+    m_hubInfo = listed;
+    const bool name = widgets::followCell(m_nameField, m_hubNameItem, m_hubInfo.name);
+    const bool siren = widgets::followCell(m_sirenField, m_sirenItem, sirenOn(m_hubInfo.parameters));
+    tess::log("EditHubView: hub %d as the account lists it now; %s", m_hubInfo.id,
+              name || siren ? "its rows show it" : "its rows stand");
 }
 
 void EditHubView::showHubAsHeld() {
@@ -174,14 +195,8 @@ void EditHubView::showHubAsHeld() {
                 GotoMainView();
                 return;
             }
-            m_hubInfo = account->getHubInfoByID(m_hubInfo.id);
             tess::log("EditHubView: the hub as the server holds it after an unsettled change");
-            if (m_hubNameItem != nullptr) {
-                m_hubNameItem->setString(m_hubInfo.name);
-            }
-            if (m_sirenItem != nullptr) {
-                m_sirenItem->setSelStatus(sirenOn(m_hubInfo.parameters));
-            }
+            followHubRecord();
         },
         style);
 }
@@ -257,6 +272,7 @@ MYJson::Value EditHubView::listedHub(const MYJson::Value& list) const {
 }
 
 void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
+    followHubRecord(); // what the user left unchanged goes as the account lists it now
     const std::string name = m_hubNameItem != nullptr ? m_hubNameItem->getText() : "";
     if (name.empty()) {
         showMessageBox(text(kTextHubNameEmpty), "", nullptr);

@@ -27,6 +27,13 @@
 // the server does not hold it. A page left before the outcome was known
 // makes the next page for that hub read the list on opening, so it shows
 // the hub as the server holds it.
+//
+// While the page is on the stage it follows the hub's record in the
+// account's hub list, however the list changed (a sign-in that brought a
+// hub renamed elsewhere, the server's "hub edit" notice, a list read): the
+// name and siren rows the user has not changed show the record's values,
+// and Save sends the user's changes over the record as listed then, never
+// the name the page was opened with.
 // Main thread only. create gives null when the page cannot be set up.
 #pragma once
 
@@ -34,6 +41,7 @@
 #include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +64,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Each frame on the stage: followHubRecord.
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     virtual bool init(tess::Size size, strTag_Hub_Info hub);
     // The answers to the page's asks: the delete (113) and the save (114).
@@ -95,10 +105,17 @@ private:
     void showHubAsHeld();
     // This page's hub in a hub list (the same id and address id), or null.
     [[nodiscard]] MYJson::Value listedHub(const MYJson::Value& list) const;
+    // The hub's record as the account lists it now, when it differs from
+    // the page's copy: the copy takes it, and the rows the user has not
+    // changed show it. A hub no longer listed leaves the page as it is.
+    void followHubRecord();
 
     ItemPopEditBox* m_hubNameItem = nullptr;    // owned by the list view
     ItemSwitchButtonStd* m_sirenItem = nullptr; // owned by the list view
     strTag_Hub_Info m_hubInfo;
     tess::ui::ListView* m_listView = nullptr;   // child
     BottomButton* m_bottomBar = nullptr;        // owned by the list view
+    // m_hubInfo's name and siren as the rows last showed them.
+    widgets::RecordField<std::string> m_nameField;
+    widgets::RecordField<bool> m_sirenField;
 };

@@ -143,7 +143,8 @@ bool HubLayout::init(tess::Size size) {
         background->setPosition(tess::Vec2(size.width / 2, size.height / 2));
         addChild(background, -1);
     }
-    widgets::PageFrame frame(ownHubName(), backToCallback());
+    m_titleName = ownHubName();
+    widgets::PageFrame frame(m_titleName, backToCallback());
     frame.right = widgets::barImageButton(
         "video-setting-icon.png", [this](tess::Ref*) { loadHubSettingLayout(); }, kSettingsButtonName);
     frame.list = true;
@@ -292,6 +293,7 @@ void HubLayout::onExit() {
 }
 
 void HubLayout::update(float /*dt*/) {
+    followHubRecord();
     if (m_pageType != kPageMain) {
         return;
     }

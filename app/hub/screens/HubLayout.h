@@ -7,7 +7,11 @@
 // status word recomputed every frame from the hub service (Motion, Sound,
 // Rec, Offline or Idle; hubRowStatusText). The settings page (2,
 // HubSettingPage.cpp) renames the hub and switches its siren; only the
-// server's confirmation changes the local hub record.
+// server's confirmation changes the local hub record. The title shows the
+// hub's name as the local record has it now, on both pages; a record that
+// changes while the settings page is open (a sign-in renamed the hub)
+// shows in the rows the user has not changed, and Save sends the user's
+// changes over that record.
 //
 // Frames: on every entry the screen asks for the camera list (36) and keeps
 // the cameras whose "addr_id" is this computer's; it handles the list's
@@ -44,6 +48,7 @@
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 #include "engine/base/RefPtr.h"
 
 #include <cstdint>
@@ -168,6 +173,13 @@ private:
     void refreshStatus();
     void raisePendingAlarm();
     // HubSettingPage.cpp
+    // The hub's record as this computer holds it now (HubData), however it
+    // came (a sign-in, a record read, a viewer's settings through the hub
+    // service): the title shows its name on both pages, and the settings
+    // page's rows show its name and siren where the user has not changed
+    // them. Every frame, and before a save; `told` takes the record into
+    // the rows also when it is what the page last saw (a record read).
+    void followHubRecord(bool told = false);
     void hubRecordReceived(const std::string& payload);
     void hubUpdateReply(const netlink::Reply& reply);
     // A save of that name and siren whose answer was lost: the wait under
@@ -187,4 +199,18 @@ private:
     std::vector<MobileCameraData2> m_cameraList;
     std::vector<HubListItem*> m_itemList; // rows owned by m_cameraLayout
     int m_pageType = 0;
+    // The hub's record as the screen last saw it, and the values its title
+    // and the settings page's rows last showed of it.
+    struct HubSeen {
+        std::string name;
+        bool siren = true;
+        std::string parameters;
+        bool operator==(const HubSeen& other) const {
+            return name == other.name && siren == other.siren && parameters == other.parameters;
+        }
+    };
+    HubSeen m_hubSeen;
+    std::string m_titleName;
+    widgets::RecordField<std::string> m_hubNameField;
+    widgets::RecordField<bool> m_sirenField;
 };

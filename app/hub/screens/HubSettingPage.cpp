@@ -8,6 +8,13 @@
 // A save pressed again while that is not known reads the record first and
 // goes only when the server does not hold it; a reopened page's record
 // settles the wait.
+//
+// The local record may change while the page is open by a road of its own
+// (a sign-in that renamed the hub elsewhere, the hub service taking a
+// viewer's settings): the page follows it as it follows the record read,
+// in the rows the user has not changed, and the title with it. So a save
+// sends the user's changes and otherwise what the server holds, never the
+// name the page was opened with.
 #include "app/account/AccountData.h"
 #include "app/cameramode/HubData.h"
 #include "app/common/Globals.h"
@@ -95,6 +102,7 @@ void HubLayout::askOwnHubRecord() {
 }
 
 void HubLayout::loadHubSettingLayout() {
+    followHubRecord(); // from the main page: the record the rows start from is the one seen
     const strTag_Hub_Info record = ownHubRecord();
     askOwnHubRecord();
 
@@ -108,11 +116,13 @@ void HubLayout::loadHubSettingLayout() {
     }
 
     m_hubNameItem = ItemPopEditBox::createItem(text(kTextHubName), record.name, "");
+    m_hubNameField = widgets::RecordField<std::string>(record.name);
     if (m_hubNameItem != nullptr) {
         m_listView->pushBackCustomItem(m_hubNameItem);
     }
     m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, sirenOf(record.parameters), "YES", "NO",
                                                   "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
+    m_sirenField = widgets::RecordField<bool>(sirenOf(record.parameters));
     if (m_sirenItem != nullptr) {
         m_listView->pushBackCustomItem(m_sirenItem);
     }
@@ -132,6 +142,7 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     if (m_pageType != kPageSettings || m_hubNameItem == nullptr) {
         return;
     }
+    followHubRecord(); // what the user left unchanged goes as the record has it now
     const std::string name = m_hubNameItem->getString();
     if (name.empty()) {
         showMessageBox(text(kTextHubNameEmpty), "", nullptr);
@@ -183,11 +194,35 @@ void HubLayout::hubSettingsReadBack(const netlink::Reply& reply, const std::stri
         return;
     }
     tess::log("HubLayout: the server holds the hub settings whose answer was lost");
-    if (m_topBar != nullptr && holder != nullptr) {
-        m_topBar->setTitle(holder->getHubName());
-    }
+    followHubRecord();
     if (m_pageType == kPageSettings) {
         backCallback(nullptr);
+    }
+}
+
+void HubLayout::followHubRecord(bool told) {
+    HubData* holder = ownHub();
+    if (holder == nullptr) {
+        return;
+    }
+    HubSeen now;
+    now.name = holder->getHubName();
+    now.siren = holder->getSirenStatus();
+    now.parameters = holder->getHubInfo2().parameters;
+    if (m_topBar != nullptr && now.name != m_titleName) {
+        m_titleName = now.name;
+        m_topBar->setTitle(now.name);
+        tess::log("HubLayout: the title shows the hub's name as held now");
+    }
+    const bool changed = !(now == m_hubSeen);
+    m_hubSeen = now;
+    if (m_pageType != kPageSettings || (!changed && !told)) {
+        return;
+    }
+    const bool name = widgets::followCell(m_hubNameField, m_hubNameItem, now.name);
+    const bool siren = widgets::followCell(m_sirenField, m_sirenItem, now.siren);
+    if (name || siren) {
+        tess::log("HubLayout: the settings page shows the hub's record as held now");
     }
 }
 
@@ -198,19 +233,7 @@ void HubLayout::hubRecordReceived(const std::string& payload) {
         return;
     }
     holder->setHubInfo2(payload);
-    if (m_pageType != kPageSettings) {
-        return;
-    }
-    const std::string name = holder->getHubName();
-    if (m_topBar != nullptr) {
-        m_topBar->setTitle(name);
-    }
-    if (m_hubNameItem != nullptr) {
-        m_hubNameItem->setString(name);
-    }
-    if (m_sirenItem != nullptr) {
-        m_sirenItem->setSelStatus(holder->getSirenStatus());
-    }
+    followHubRecord(true);
 }
 
 void HubLayout::hubUpdateReply(const netlink::Reply& reply) {
@@ -231,9 +254,7 @@ void HubLayout::hubUpdateReply(const netlink::Reply& reply) {
         if (m_sirenItem != nullptr) {
             holder->setSirenStatus(m_sirenItem->getState());
         }
-        if (m_topBar != nullptr) {
-            m_topBar->setTitle(holder->getHubName());
-        }
+        followHubRecord();
     }
     backCallback(nullptr);
 }

@@ -57,24 +57,32 @@ tess::Node* zwave::pages::deviceSettingsResuming(const tess::Size& size, uint32_
 }
 
 void ZWaveDeviceSettings::resume(const Draft& draft) {
-    if (m_nameItem != nullptr) {
-        m_nameItem->setString(draft.name);
+    if (m_nameItem != nullptr && draft.name) {
+        m_nameItem->setString(*draft.name);
     }
-    if (m_iconItem != nullptr && draft.icon >= 0 && static_cast<size_t>(draft.icon) < m_genericUIList.size()) {
-        m_iconItem->setSelect(draft.icon);
+    if (m_iconItem != nullptr && draft.icon) {
+        m_iconItem->setSelect(iconPosition(*draft.icon));
     }
-    if (m_alarmTypeItem != nullptr) {
-        m_alarmTypeItem->setSelect(draft.alarmType);
+    if (m_alarmTypeItem != nullptr && draft.alarmType) {
+        m_alarmTypeItem->setSelect(*draft.alarmType);
     }
     tess::log("ZWaveDeviceSettings: device %u shows its unsaved edits again", m_deviceId);
 }
 
 void ZWaveDeviceSettings::openConfiguration() {
+    deviceRecordChanged(); // what the user changed is told from the record as it is now
     Draft draft;
     draft.deviceId = m_deviceId;
-    draft.name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
-    draft.icon = m_iconItem != nullptr ? m_iconItem->getState() : 0;
-    draft.alarmType = m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : 0;
+    if (m_nameItem != nullptr && m_nameField.edited(m_nameItem->getString())) {
+        draft.name = m_nameItem->getString();
+    }
+    const int icon = m_iconItem != nullptr ? m_iconItem->getState() : -1;
+    if (m_iconField.edited(icon) && icon >= 0 && static_cast<size_t>(icon) < m_genericUIList.size()) {
+        draft.icon = m_genericUIList[static_cast<size_t>(icon)].icon;
+    }
+    if (m_alarmTypeItem != nullptr && m_alarmTypeField.edited(m_alarmTypeItem->getState())) {
+        draft.alarmType = m_alarmTypeItem->getState();
+    }
     const unsigned int deviceId = m_deviceId;
     // The editor's page replaces this form; the draft waits for its return.
     LoadMiddlePart(ZWaveDeviceSetConfiguration::create(WINSIZE, deviceId), kConfigurationPart, kConfigurationPart,
@@ -116,6 +124,7 @@ void ZWaveDeviceSettings::loadLayout() {
     m_listView->removeAllItems();
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     m_nameItem = ItemPopEditBox::createItem(text(kTextName), device.name, "");
+    m_nameField = widgets::RecordField<std::string>(device.name);
     if (m_nameItem != nullptr) {
         m_listView->pushBackCustomItem(m_nameItem);
     }
@@ -153,22 +162,52 @@ void ZWaveDeviceSettings::loadIcon(unsigned int iconId) {
         }
         m_genericUIList.push_back(entry);
     }
+    m_iconItem = nullptr;
+    const int selected = iconPosition(iconId);
     std::vector<std::string> names;
-    int selected = -1;
-    for (size_t i = 0; i < m_genericUIList.size(); ++i) {
-        names.push_back(m_genericUIList[i].name);
-        if (m_genericUIList[i].icon == iconId) {
-            selected = static_cast<int>(i);
-        }
-    }
-    if (selected < 0) {
-        m_genericUIList.push_back(m_genericUI{kOtherDeviceIcon, "Other Device", {kOtherDeviceIcon}});
-        names.push_back("Other Device");
-        selected = static_cast<int>(names.size() - 1);
+    for (const m_genericUI& entry : m_genericUIList) {
+        names.push_back(entry.name);
     }
     m_iconItem = ItemSelectListStd::createItem(text(kTextIcon), nullptr, names, selected, true);
+    m_iconField = widgets::RecordField<int>(selected);
     if (m_iconItem != nullptr) {
         m_listView->pushBackCustomItem(m_iconItem);
+    }
+}
+
+int ZWaveDeviceSettings::iconPosition(uint32_t iconId) {
+    for (size_t i = m_genericUIList.size(); i > 0; --i) {
+        if (m_genericUIList[i - 1].icon == iconId) {
+            return static_cast<int>(i - 1);
+        }
+    }
+    for (size_t i = m_genericUIList.size(); i > 0; --i) {
+        if (m_genericUIList[i - 1].icon == kOtherDeviceIcon) {
+            return static_cast<int>(i - 1);
+        }
+    }
+    m_genericUIList.push_back(m_genericUI{kOtherDeviceIcon, "Other Device", {kOtherDeviceIcon}});
+    if (m_iconItem != nullptr) {
+        std::vector<std::string> names;
+        for (const m_genericUI& entry : m_genericUIList) {
+            names.push_back(entry.name);
+        }
+        m_iconItem->setList(names);
+    }
+    return static_cast<int>(m_genericUIList.size() - 1);
+}
+
+void ZWaveDeviceSettings::deviceRecordChanged() {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    if (device.id != m_deviceId) {
+        return; // gone: the follow of the device list takes the form away
+    }
+    const bool name = widgets::followCell(m_nameField, m_nameItem, device.name);
+    const bool icon = m_iconItem != nullptr && widgets::followCell(m_iconField, m_iconItem, iconPosition(device.icon));
+    const bool alarmType =
+        widgets::followCell(m_alarmTypeField, m_alarmTypeItem, alarmTypePosition(device.sensorType));
+    if (name || icon || alarmType) {
+        tess::log("ZWaveDeviceSettings: device %u shows its record as the server holds it now", m_deviceId);
     }
 }
 
@@ -222,6 +261,7 @@ void ZWaveDeviceSettings::loadAlarmType() {
     m_alarmTypeItem = ItemSelectListStd::createItem(kAlarmTypeTitle, nullptr,
                                                     std::vector<std::string>(kAlarmTypes.begin(), kAlarmTypes.end()),
                                                     alarmTypePosition(device.sensorType), true);
+    m_alarmTypeField = widgets::RecordField<int>(alarmTypePosition(device.sensorType));
     if (m_alarmTypeItem != nullptr) {
         m_listView->pushBackCustomItem(m_alarmTypeItem);
     }
@@ -247,6 +287,9 @@ void ZWaveDeviceSettings::removeCallback(tess::Ref*) {
 }
 
 void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
+    // A change of the record the model did not tell (another icon only)
+    // is taken now: the rows the user left send what the server holds.
+    deviceRecordChanged();
     const std::string name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
     if (name.empty()) {
         showMessageBox(text(kTextNameEmpty), "", nullptr);

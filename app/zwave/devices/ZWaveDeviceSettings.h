@@ -35,17 +35,27 @@
 // Main thread only. create gives the form autoreleased, or null. Widget
 // pointers are the node tree's.
 //
+// The rows follow the device's record while the form is open: a sign-in
+// or a device list that renames the device (or gives it another icon or
+// alarm type) shows the new value in each row the user has not changed,
+// and "Done" takes the record as the model holds it at the press, so it
+// sends the user's own changes and, for the rest, what the server holds
+// (never a name the record no longer has).
+//
 // Opening "Configuration" leaves the form, but not the user's edits: the
-// name, icon and alarm type as they stand go with it, and the form that
-// the configuration editor returns to (createResuming) shows them again,
-// so "Done" there saves what the user typed. Any other way in starts from
-// the model.
+// name, icon and alarm type the user changed go with it, and the form
+// that the configuration editor returns to (createResuming) shows them
+// again over the record as it is then, so "Done" there saves what the user
+// typed. Any other way in starts from the model.
 #pragma once
 
 #include "app/net/Reply.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 
+#include "app/widgets/RecordField.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,12 +74,13 @@ public:
         std::vector<uint32_t> models;
     };
 
-    // What the user had set on the form and not yet saved.
+    // What the user had changed on the form and not yet saved: the fields
+    // left as the record had them are not kept (the record gives them).
     struct Draft {
         unsigned int deviceId = 0;
-        std::string name;
-        int icon = 0;
-        int alarmType = 0;
+        std::optional<std::string> name;
+        std::optional<uint32_t> icon; // the chosen presentation's icon
+        std::optional<int> alarmType;
     };
 
     static constexpr const char* kConfigurationRowName = "m_Configuration";
@@ -124,6 +135,13 @@ private:
     void showSaved();
     void openConfiguration();
     void resume(const Draft& draft);
+    // The device's record as the model holds it now, in the fields the
+    // person has not changed (a sign-in may have renamed the device).
+    void deviceRecordChanged() override;
+    // The icon row's position for a stored icon, as loadIcon selects it:
+    // its last presentation with that icon, else "Other Device" (added to
+    // the row when it is not there yet).
+    int iconPosition(uint32_t iconId);
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_deviceId = 0;
@@ -134,4 +152,8 @@ private:
     bool m_isSettingSaved = false;
     bool m_isSensor = false;
     ItemSelectListStd* m_alarmTypeItem = nullptr;
+    // The record's values as the rows last showed them.
+    widgets::RecordField<std::string> m_nameField;
+    widgets::RecordField<int> m_iconField;      // a position of the icon row
+    widgets::RecordField<int> m_alarmTypeField; // a position of the alarm type row
 };

@@ -114,6 +114,7 @@ void SettingsScreen::deviceListChanged() {
     if (model->getIsDevice(m_followedId)) {
         m_followedHeld = true;
         m_followedName = model->getDeviceInfoFromDeviceId(m_followedId).name;
+        deviceRecordChanged();
         return;
     }
     if (!m_followedHeld || m_followedGone || !isRunning()) {

@@ -104,8 +104,14 @@ protected:
     // form goes as for the hub's removal push (the device-removed box with
     // the name it last had, whose close opens the home page). A device the
     // model did not hold when the form began is followed from when it has
-    // it. Called once, by the form's init.
+    // it. Called once, by the form's init. While the model holds the
+    // device, each list it tells is handed to deviceRecordChanged.
     void followDevice(uint32_t deviceId);
+    // The model has told a device list that still holds the followed
+    // device (its name, say, changed by a sign-in): a form that shows the
+    // record takes it into the fields the person has not changed. Nothing
+    // here.
+    virtual void deviceRecordChanged() {}
     // Push 144 kind 5, as both forms take it: the box of the pushed device
     // (which, when it is the form's own, is not shown again by the follow).
     void devicePushedAsRemoved(const MYJson::Value& push);

@@ -76,14 +76,19 @@ void ZWaveDeviceModel::onEnter() {
     tess::ui::Layout::onEnter();
     m_watch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) {
         if (ownPush(push)) {
+            endWaitIfPushed(push);
             onValuePush(push);
         }
     });
     m_setReplies = netlink::session().bus().subscribe(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES,
-                                                      [this](const netlink::Reply& reply) { onSetReply(reply); });
+                                                      [this](const netlink::Reply& reply) {
+                                                          m_awaitedSet.reset();
+                                                          onSetReply(reply);
+                                                      });
 }
 
 void ZWaveDeviceModel::onExit() {
+    m_awaitedSet.reset();
     m_watch.reset();
     m_setReplies.reset();
     tess::ui::Layout::onExit();
@@ -119,10 +124,31 @@ bool ZWaveDeviceModel::sendSetValue(const zwave::ValueAddress& address, const MY
         showTag(kTextCannotConnect);
         return false;
     }
-    // Busy until the reply to 152 takes it down; none in time: "Oops!
-    // Please Try Again."
+    // Busy until the reply to 152 or the push of the value set takes it
+    // down; neither in time: "Oops! Please Try Again."
     screen().showLoading();
+    m_awaitedSet = AwaitedSet{address, value};
     return true;
+}
+
+void ZWaveDeviceModel::endWaitIfPushed(const MYJson::Value& push) {
+    if (!m_awaitedSet) {
+        return;
+    }
+    const std::optional<MYJson::Value> pushed = valueAt(push, m_awaitedSet->address);
+    if (!pushed) {
+        return;
+    }
+    const MYJson::Value& asked = m_awaitedSet->value;
+    // A number reads the same whatever type the JSON text gave it.
+    const bool same = pushed->isNumeric() && asked.isNumeric() ? pushed->asDouble() == asked.asDouble()
+                                                                : *pushed == asked;
+    if (!same) {
+        return;
+    }
+    m_awaitedSet.reset();
+    tess::log("ZWaveDeviceModel: device %u holds the value set; the wait ends", m_deviceId);
+    screen().hideLoading();
 }
 
 void ZWaveDeviceModel::requestValue(const zwave::ValueAddress& address) {

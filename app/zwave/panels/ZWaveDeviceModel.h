@@ -12,6 +12,7 @@
 //   {"classId","deviceId","index","instance","nodeId","value"}
 // with crypto 254, to the hub's address id or to the server, as its family
 // says, and logs one line, and shows the busy overlay until a reply to 152
+// or the push of the value it set at its address, whichever comes first
 // (120 s at most, then "Oops! Please Try Again."); its look changes only
 // when the push arrives. A refused send shows "Cannot connect to
 // server..." (611). Panels that take
@@ -141,6 +142,16 @@ protected:
     uint8_t m_nodeId = 0;
 
 private:
+    // The value the last set-value command asked for, while its busy overlay
+    // waits: a push of that value at that address is its outcome, and ends
+    // the wait as the reply to 152 would (whose answer may be lost).
+    struct AwaitedSet {
+        zwave::ValueAddress address;
+        MYJson::Value value;
+    };
+    std::optional<AwaitedSet> m_awaitedSet;
+    void endWaitIfPushed(const MYJson::Value& push);
+
     zwave::Watch m_watch;               // from onEnter to onExit
     netlink::Subscription m_setReplies; // likewise
 };

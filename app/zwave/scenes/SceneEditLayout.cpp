@@ -91,7 +91,7 @@ void SceneEditLayout::devicesChanged() {
     const ZWaveData* model = ZWaveData::getInstance();
     const auto present = [model](uint32_t deviceId) { return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId; };
     // A pick of a device that has gone would lead to an empty list.
-    (void)scenes::closePickListOfGoneDevice(kScreen, scenes::kScenePickList, m_pickDevices);
+    (void)scenes::closePickListOfChangedDevice(kScreen, scenes::kScenePickList, m_pickDevices);
     const size_t dropped = scenes::dropGoneDevices(m_operations, present);
     if (dropped == 0) {
         return;
@@ -150,7 +150,7 @@ void SceneEditLayout::addItemOperation() {
     }
     add->addClickEventListener([this](tess::Ref*) {
         std::vector<scenes::PickRow> rows;
-        std::vector<uint32_t> offered;
+        std::vector<scenes::OfferedDevice> offered;
         if (!isExsitSecurityConfig()) {
             rows.push_back({scenes::text(kTextSecurity), "Security", kSecurityTag});
         }
@@ -158,7 +158,7 @@ void SceneEditLayout::addItemOperation() {
         for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
             if (scenes::offersFreeValue(model, device, m_operations)) {
                 rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
-                offered.push_back(device.id);
+                offered.push_back({device.id, device.name});
             }
         }
         if (rows.empty()) {

@@ -30,6 +30,7 @@
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneRules.h"
+#include "app/zwave/scenes/SceneScreens.h"
 
 #include <cstdint>
 #include <string>
@@ -115,6 +116,7 @@ private:
     bool m_operationsLoaded = false;
     zwave::Watch m_devicesWatch;
     // The devices the open pick list offers, or whose values it offers:
-    // when one of them leaves the account the list goes.
-    std::vector<uint32_t> m_pickDevices;
+    // when one of them leaves the account, or is renamed in a list of
+    // devices, the list goes.
+    std::vector<scenes::OfferedDevice> m_pickDevices;
 };

@@ -74,7 +74,7 @@ void SceneEditLayout::popZwaveScene(unsigned int deviceId) {
     for (const ZWaveData::t_ZWaveSceneConfig& config : free) {
         names.push_back(config.valueName);
     }
-    m_pickDevices = {deviceId};
+    m_pickDevices = {{deviceId, std::nullopt}};
     popTexts(names, {}, [this, free, deviceId](tess::ui::Widget* row) {
         const size_t at = static_cast<size_t>(row->getTag());
         if (at >= free.size()) {
@@ -174,7 +174,7 @@ void SceneEditLayout::addItemZWaveList(unsigned int index, t_SceneOperation oper
     row->setName("zwave");
     tapArea(row, config.valueName, shown, [this, index, config, deviceId = device.id](tess::Ref* sender) {
         tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
-        m_pickDevices = {deviceId};
+        m_pickDevices = {{deviceId, std::nullopt}};
         const MYJson::Value& list = config.scene["valueList"];
         std::vector<std::string> names;
         for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
@@ -282,7 +282,7 @@ void SceneEditLayout::addItemZWaveValueList(unsigned int index, t_SceneOperation
     row->setName("zwave");
     tapArea(row, config.valueName, current, [this, index, items, deviceId = device.id](tess::Ref* sender) {
         tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
-        m_pickDevices = {deviceId};
+        m_pickDevices = {{deviceId, std::nullopt}};
         std::vector<std::string> texts;
         for (MYJson::ArrayIndex i = 0; items.isArray() && i < items.size(); ++i) {
             texts.push_back(items[i].asString());

@@ -402,17 +402,24 @@ void removePickLists(const char* name) {
     }
 }
 
-bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered) {
+bool closePickListOfChangedDevice(const char* screen, const char* name, std::vector<OfferedDevice>& offered) {
     const ZWaveData* model = ZWaveData::getInstance();
-    const bool allThere = std::all_of(offered.begin(), offered.end(), [model](uint32_t deviceId) {
-        return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId;
-    });
-    if (allThere) {
+    bool gone = false;
+    bool renamed = false;
+    for (const OfferedDevice& device : offered) {
+        const ZWaveData::t_ZWaveDevice held = model->getDeviceInfoFromDeviceId(device.id);
+        if (held.id != device.id) {
+            gone = true;
+        } else if (device.shownName && *device.shownName != held.name) {
+            renamed = true;
+        }
+    }
+    if (!gone && !renamed) {
         return false;
     }
     offered.clear();
     removePickLists(name);
-    tess::log("%s: the open pick list offered a removed device; closed", screen);
+    tess::log("%s: the open pick list offered a %s device; closed", screen, gone ? "removed" : "renamed");
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,10 +173,19 @@ void openPickList(const char* name, const std::vector<PickRow>& rows,
 // Every pick list of that name taken off the running scene (its close
 // callback does not run).
 void removePickLists(const char* name);
+// A device an open pick list offers: its id and, for a list whose rows
+// show the devices themselves, the name its row shows (none for a list of
+// one device's values).
+struct OfferedDevice {
+    uint32_t id = 0;
+    std::optional<std::string> shownName;
+};
 // After the model's device list changed: when a device among `offered`
 // (those the open pick list of that name offers, or whose values it
-// offers) has left the account, the list goes and `offered` is emptied,
-// so no pick leads to a device that is no longer there. True when it went.
-bool closePickListOfGoneDevice(const char* screen, const char* name, std::vector<uint32_t>& offered);
+// offers) has left the account, or is no longer called what its row
+// shows (a sign-in renamed it), the list goes and `offered` is emptied,
+// so no pick leads to a device that is no longer there or no longer as
+// shown. True when it went.
+bool closePickListOfChangedDevice(const char* screen, const char* name, std::vector<OfferedDevice>& offered);
 
 } // namespace scenes

@@ -14,6 +14,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
@@ -31,6 +32,7 @@ constexpr int kStatusEntryDelay = 2;
 constexpr int kStatusAlarm = 9;
 constexpr int kPinLength = 4;
 constexpr int kArmWaitSeconds = 120; // the busy overlay of an arm or disarm request
+constexpr int kArmWaitTag = 0x5ec0; // that overlay among the scene's busy overlays
 
 // The pages a change refreshes, in this order; no page of this client is
 // shown as the first, which is kept for the server's other clients' sake.
@@ -75,7 +77,7 @@ bool SecurityData::init() {
 
 void SecurityData::clearData() {
     m_active = false;
-    m_awaitingAnswer = false;
+    m_awaitedLevel = 0;
     m_requestPending = false;
     m_countdown = 0;
     m_status.clear();
@@ -114,11 +116,50 @@ bool SecurityData::sendFrameByMappings(const std::string& mode, const std::strin
 void SecurityData::sendFrameByMappings(const std::string& mode) { (void)sendWithDefaultPin(mode); }
 
 void SecurityData::sendAwaitingAnswer(const std::string& mode) {
-    // The security page's tiles: until the panel answers the user waits, so
-    // a second tap does not ask again.
-    if (sendWithDefaultPin(mode) && tess::Director::getInstance()->getRunningScene() != nullptr) {
-        ShowLoading(false, true, kArmWaitSeconds);
-        m_awaitingAnswer = true;
+    // The security page's tiles: until the panel has taken the request the
+    // user waits, so a second tap does not ask again.
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (!sendWithDefaultPin(mode) || scene == nullptr) {
+        return;
+    }
+    endWait(nullptr); // one wait at a time: the newest request's
+    LoadingLayer* wait = LoadingLayer::create();
+    if (wait == nullptr) {
+        return;
+    }
+    wait->setTimeout(true);
+    wait->setTimeout(static_cast<float>(kArmWaitSeconds));
+    wait->setTag(kArmWaitTag);
+    scene->addChild(wait, LoadingLayer::kLocalZOrder);
+    m_awaitedLevel = levelAskedBy(mode);
+}
+
+int SecurityData::levelAskedBy(const std::string& mode) {
+    if (mode == "disarm") {
+        return kLevelDisarmed;
+    }
+    if (mode == "arm_stay") {
+        return kLevelStay;
+    }
+    return mode == "arm_away" ? kLevelAway : 0;
+}
+
+void SecurityData::endWait(const char* by) {
+    m_awaitedLevel = 0;
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    // Its own overlay only, if it is still up: after its time-out another
+    // page's may stand there.
+    for (tess::Node* child : scene->getChildren()) {
+        if (child->getTag() == kArmWaitTag && dynamic_cast<LoadingLayer*>(child) != nullptr) {
+            if (by != nullptr) {
+                tess::log("SecurityData: the wait ends with %s", by);
+            }
+            child->removeFromParentAndCleanup(true);
+            return;
+        }
     }
 }
 
@@ -152,6 +193,11 @@ void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
     if (!isPanelStatus(armStatus)) {
         tess::log("SecurityData: arm level %d, arm status %d is no state of the panel, ignored", armLevel, armStatus);
         return;
+    }
+    if (m_awaitedLevel != 0 && armLevel == m_awaitedLevel) {
+        // The panel has done what the page asked: the answer, lost or late,
+        // could tell no more.
+        endWait("the state asked for");
     }
     if (armLevel == m_armLevel && armStatus == m_armStatus) {
         return;
@@ -249,9 +295,8 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
 }
 
 void SecurityData::takeArmReply(const netlink::Reply& reply) {
-    if (m_awaitingAnswer) {
-        m_awaitingAnswer = false;
-        HideLoading();
+    if (m_awaitedLevel != 0) {
+        endWait("its answer");
     }
     // An accepted request shows itself through the push of the new state; a
     // refused one (a wrong PIN) changes nothing on the panel, so it is told

@@ -35,8 +35,9 @@
 // (the session seam's sendFrame), AES, to the server; the new state comes
 // with the server's push (48) or the next status reply, whoever asked for
 // it. Nothing waits for the answer, but the security page's own requests
-// wait under the busy overlay (a second tap asks nothing). An arm or
-// disarm answered with a status other than 1 (a wrong PIN) shows the
+// wait under the busy overlay (a second tap asks nothing) until the answer
+// or a report of the arm level they ask for, whichever comes first. An arm
+// or disarm answered with a status other than 1 (a wrong PIN) shows the
 // answer's "message" ("Error" when it has none), in every mode: the alarm
 // overlay disarms in camera and hub mode too, with no base scene shown.
 // The PIN of arm and disarm requests is a secret-store value (kPinSecret)
@@ -102,7 +103,9 @@ public:
     // (the alarm overlay's disarm).
     void sendFrameByMappings(const std::string& mode) override;
     // As sendFrameByMappings, and one that went waits under the busy overlay
-    // for its answer (120 s at most, then "Oops! Please Try Again."): the
+    // until the panel has taken it: its answer, or a report of the arm
+    // level it asked for (the answer may be lost while the push of the new
+    // state comes); 120 s at most, then "Oops! Please Try Again.". The
     // security page's tiles and questions.
     void sendAwaitingAnswer(const std::string& mode);
     // Applies a reported pair (see the table above); a pair of a status the
@@ -149,6 +152,11 @@ private:
     // The one-argument send; false when nothing went (the 611 box shown for
     // a refusal).
     bool sendWithDefaultPin(const std::string& mode);
+    // The arm level a mode name asks for (0 for none).
+    static int levelAskedBy(const std::string& mode);
+    // No request awaited any more: its busy overlay goes, if still up;
+    // `by` (may be null) names what ended it in the log.
+    void endWait(const char* by);
 
     bool m_showWarning = false;
     bool m_active = false;
@@ -158,6 +166,7 @@ private:
     float m_countdown = 0;
     int m_armLevel = -1;
     int m_armStatus = -1;
-    bool m_awaitingAnswer = false; // the busy overlay of an arm or disarm is this one's
+    // The arm level the awaited request asks for (0: none awaited).
+    int m_awaitedLevel = 0;
     netlink::Subscriptions m_subscriptions; // taken by init
 };

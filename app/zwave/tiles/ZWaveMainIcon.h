@@ -57,6 +57,9 @@ public:
     // the others are made by their maker, from the model as it is then
     // (null when the device has gone).
     static std::vector<std::function<MainIcon*()>> getZWaveMainIconMakers();
+    // Made with those tiles: whether the model's devices no longer give
+    // what they show (ZWaveTileRoll.h).
+    static std::function<bool()> getZWaveTileRoll();
     // The tile of that device, or null when the model holds no such device.
     static MainIcon* getZWaveMainIcon(uint32_t deviceId);
     // The icons the device settings may offer a device: every icon of the

@@ -7,12 +7,14 @@
 #include "app/zwave/tiles/ZWaveIconSensors.h"
 #include "app/zwave/tiles/ZWaveIconValues.h"
 #include "app/zwave/tiles/ZWaveMainIcon.h"
+#include "app/zwave/tiles/ZWaveTileRoll.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
 #include "engine/base/RefPtr.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,11 @@ std::vector<std::function<MainIcon*()>> ZWaveMainIcon::getZWaveMainIconMakers() 
         }
     }
     return makers;
+}
+
+std::function<bool()> ZWaveMainIcon::getZWaveTileRoll() {
+    const std::shared_ptr<zwave::TileRoll> roll = std::make_shared<zwave::TileRoll>();
+    return [roll] { return roll->changed(); };
 }
 
 MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {

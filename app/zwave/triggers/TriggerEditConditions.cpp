@@ -68,7 +68,7 @@ void TriggerEditLayout::popZwaveTrigger(unsigned int deviceId) {
     for (size_t i = 0; i < values.size(); ++i) {
         rows.push_back({values[i].valueName, "", static_cast<int>(i)});
     }
-    m_pickDevices = {deviceId};
+    m_pickDevices = {{deviceId, std::nullopt}};
     scenes::openPickList(scenes::kTriggerPickList, rows, [this, values, deviceId](tess::ui::Widget* picked) {
         if (static_cast<size_t>(picked->getTag()) >= values.size()) {
             return;
@@ -141,7 +141,7 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
     if (tap != nullptr) {
         tap->addClickEventListener([this, config, deviceId = device.id](tess::Ref* sender) {
             tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
-            m_pickDevices = {deviceId};
+            m_pickDevices = {{deviceId, std::nullopt}};
             const MYJson::Value& elements = triggers::member(config.trigger, "valueList");
             std::vector<scenes::PickRow> rows;
             for (MYJson::ArrayIndex i = 0; elements.isArray() && i < elements.size(); ++i) {

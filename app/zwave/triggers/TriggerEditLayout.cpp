@@ -97,7 +97,7 @@ void TriggerEditLayout::onExit() {
 
 void TriggerEditLayout::devicesChanged() {
     // A pick of a device that has gone would open an empty list.
-    (void)scenes::closePickListOfGoneDevice(kScreen, scenes::kTriggerPickList, m_pickDevices);
+    (void)scenes::closePickListOfChangedDevice(kScreen, scenes::kTriggerPickList, m_pickDevices);
 }
 
 void TriggerEditLayout::backCallback(tess::Ref*) { openTriggerList(); }
@@ -238,12 +238,12 @@ void TriggerEditLayout::addItemScene() {
 
 void TriggerEditLayout::conditionCallback(tess::Ref*) {
     std::vector<scenes::PickRow> rows;
-    std::vector<uint32_t> offered;
+    std::vector<scenes::OfferedDevice> offered;
     const ZWaveData& model = *ZWaveData::getInstance();
     for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
         if (triggers::offersValue(model, device)) {
             rows.push_back({device.name, std::to_string(device.id), 0});
-            offered.push_back(device.id);
+            offered.push_back({device.id, device.name});
         }
     }
     if (rows.empty()) {

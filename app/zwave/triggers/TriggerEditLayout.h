@@ -22,7 +22,9 @@
 // with "sceneList" (or a refusal): the trigger list's own late list cannot
 // empty the offered scenes. The pick lists it puts on the running scene
 // ("TriggerList") go when it leaves the stage, and the device list and a
-// device's value list go when a device they offer leaves the account.
+// device's value list go when a device they offer leaves the account; the
+// device list goes too when a device it shows is renamed (a sign-in that
+// brought the name given elsewhere), so no row shows a name gone.
 //
 // Main thread only.
 #pragma once
@@ -32,6 +34,7 @@
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/scenes/SceneScreens.h"
 
 #include <cstdint>
 #include <string>
@@ -98,7 +101,7 @@ private:
     // trigger list (an add) or of the trigger (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     // The model's device list changed: a pick list offering a device that
-    // has left goes.
+    // has left, or showing one by a name it no longer has, goes.
     void devicesChanged();
     void readScenes(const MYJson::Value& reply);
     void infoReply(const MYJson::Value& reply);
@@ -117,5 +120,5 @@ private:
     ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
     zwave::Watch m_devicesWatch;
     // The devices the open pick list offers, or whose values it offers.
-    std::vector<uint32_t> m_pickDevices;
+    std::vector<scenes::OfferedDevice> m_pickDevices;
 };

@@ -2,6 +2,8 @@
 // for (FontLookup), else the asked-for family as fontconfig finds it, then
 // whatever fonts fontconfig ranks next, so that a family the machine lacks
 // (or one without CJK glyphs) still draws English, Japanese and Chinese.
+// The same fontconfig order gives the TrueType labels the installed faces
+// for what their own fonts lack (installedFacesFor).
 #include "engine/platform/Device.h"
 
 #include "engine/base/Log.h"
@@ -375,7 +377,72 @@ bool initWithString(const char* text, int align, const char* fontName, int fontS
     return true;
 }
 
+// The machine's faces in fontconfig's order for a sans-serif text, with
+// what each draws; listed once.
+class InstalledFaces {
+public:
+    ~InstalledFaces() {
+        for (Entry& e : _entries) FcCharSetDestroy(e.charset);
+    }
+
+    std::vector<InstalledFace> facesFor(char32_t character) {
+        if (!_listed) list();
+        std::vector<InstalledFace> faces;
+        for (const Entry& e : _entries) {
+            if (FcCharSetHasChar(e.charset, character)) faces.push_back(e.face);
+        }
+        return faces;
+    }
+
+private:
+    struct Entry {
+        InstalledFace face;
+        FcCharSet* charset = nullptr;
+    };
+
+    void list() {
+        _listed = true;
+        FcPattern* pattern = FcPatternCreate();
+        if (!pattern) return;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+        if (!set) return;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            FcChar8* file = nullptr;
+            FcCharSet* charset = nullptr;
+            FcBool scalable = FcFalse;
+            FcBool colour = FcFalse;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file ||
+                FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) {
+                continue;
+            }
+            // The atlases hold coverage only: no bitmap strikes, no colour.
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
+            if (FcPatternGetBool(font, FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
+            Entry e;
+            e.face.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(font, FC_INDEX, 0, &e.face.index);
+            e.charset = FcCharSetCopy(charset);
+            _entries.push_back(std::move(e));
+        }
+        FcFontSetDestroy(set);
+    }
+
+    bool _listed = false;
+    std::vector<Entry> _entries;
+};
+
 } // namespace
+
+std::vector<InstalledFace> installedFacesFor(char32_t character) {
+    static InstalledFaces faces;
+    return faces.facesFor(character);
+}
 
 int Device::dpiFor(int pixelWidth, int physicalWidthMM) {
     if (pixelWidth <= 0 || physicalWidthMM <= 0) return 96;

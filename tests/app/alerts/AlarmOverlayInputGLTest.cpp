@@ -3,13 +3,15 @@
 // controller's in camera mode (refilled with a whole copy of the siren
 // while fewer than five chunks wait), and a tap anywhere that removes it
 // and asks to disarm: OK asks the security link for exactly one disarm,
-// Cancel for none, and while the alarm lasts anything but OK brings the
-// overlay back.
+// Cancel for none; only an overlay or question taken away unanswered comes
+// back while the alarm lasts, and never once the server has signed the
+// account out.
 #include "app/alerts/AlarmScene.h"
 
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/2d/Action.h"
 #include "engine/2d/ActionInterval.h"
@@ -186,11 +188,13 @@ TEST_F(AlarmOverlayInputGLTest, TheDisarmQuestionOverAnOpenPickListStandsClearOf
     EXPECT_FALSE(pickListOpen());
 }
 
-// While the alarm lasts (the raisers' flag on the account), only OK or the
-// alarm's end dismiss the overlay: a question closed otherwise, or a new
-// page (the re-login on the window's return), brings it back with a siren.
-TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverlay) {
-    enum class Step { kOk, kCancel, kBesideTheBox, kNewPage, kNewPageAfterItsEnd };
+// A tap on the overlay ends it for this alarm, whatever the question's
+// answer: OK disarms, Cancel (a touch beside it, Escape) does nothing more,
+// the overlay staying away until a new alarm. An overlay or a question
+// taken away unanswered with its scene (the re-login on the window's
+// return) is still owed while the alarm lasts: the overlay comes back.
+TEST_F(AlarmOverlayInputGLTest, AnAnsweredQuestionEndsTheOverlayAndOneTakenAwayUnansweredBringsItBack) {
+    enum class Step { kOk, kCancel, kBesideTheBox, kEscape, kQuestionsPageReplaced, kNewPage, kNewPageAfterItsEnd };
     struct Case {
         const char* name;
         Step step;
@@ -199,8 +203,10 @@ TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverla
     };
     const Case cases[] = {
         {"OK", Step::kOk, false, {"disarm"}},
-        {"Cancel", Step::kCancel, true, {}},
-        {"a touch beside the question", Step::kBesideTheBox, true, {}},
+        {"Cancel", Step::kCancel, false, {}},
+        {"a touch beside the question", Step::kBesideTheBox, false, {}},
+        {"Escape over the question", Step::kEscape, false, {}},
+        {"the question's scene replaced", Step::kQuestionsPageReplaced, true, {}},
         {"a new page", Step::kNewPage, true, {}},
         {"a new page once the alarm ended", Step::kNewPageAfterItsEnd, false, {}},
     };
@@ -222,6 +228,16 @@ TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverla
             ASSERT_NE(box(), nullptr);
             click(Vec2(20, 20));
             break;
+        case Step::kEscape:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            key(GLFW_KEY_ESCAPE);
+            break;
+        case Step::kQuestionsPageReplaced:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            director->replaceScene(Scene::create());
+            break;
         case Step::kNewPageAfterItsEnd:
             AccountData::getInstance()->setIsAlarm(false);
             [[fallthrough]];
@@ -229,7 +245,7 @@ TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverla
             director->replaceScene(Scene::create());
             break;
         }
-        frames(3);
+        frames(5); // the question's work waits a frame, the overlay's return another
         EXPECT_EQ(box(), nullptr);
         EXPECT_EQ(securityRequests(), item.requests);
         if (item.backAfter) {
@@ -237,10 +253,82 @@ TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverla
             EXPECT_TRUE(SHOW_ALERM);
             EXPECT_NE(overlay()->getAudioController(), nullptr) << "with its siren";
         } else {
-            EXPECT_EQ(overlay(), nullptr);
+            EXPECT_EQ(overlay(), nullptr) << "the overlay stays away";
             EXPECT_FALSE(SHOW_ALERM);
         }
         AccountData::getInstance()->setIsAlarm(false);
+        AlarmHelp::HideAlarm();
+        GotoBaseSence();
+        frames(4);
+    }
+}
+
+// The server signs the account out (its notice, code 4 to 7) while the
+// alarm sounds: the alarm ends with the account. Its overlay goes and does
+// not come back (neither with the question the notice takes away nor for a
+// report of the alarm meanwhile), the notice's box is one tap or one Escape
+// away, and no disarm goes for the signed-out account.
+TEST_F(AlarmOverlayInputGLTest, TheServersSignOutEndsTheAlarmAndItsBoxIsOneTapAway) {
+    enum class Before { kOverlay, kQuestion, kCancelled };
+    struct Case {
+        const char* name;
+        Before before;
+        bool escape; // else a tap on the box's OK
+    };
+    const Case cases[] = {
+        {"over the overlay, its OK", Before::kOverlay, false},
+        {"over the overlay, Escape", Before::kOverlay, true},
+        {"over the disarm question, its OK", Before::kQuestion, false},
+        {"over the disarm question, Escape", Before::kQuestion, true},
+        {"after a Cancel, its OK", Before::kCancelled, false},
+    };
+    int signIns = 0;
+    shell::registry().loginScene = [&signIns] {
+        ++signIns;
+        Scene* scene = Scene::create();
+        scene->setName("sign-in");
+        return scene;
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        securityRequests().clear();
+        signIns = 0;
+        AccountData::getInstance()->setCurMode(1);
+        AccountData::getInstance()->setIsAlarm(true);
+        AlarmHelp::ShowAlarm();
+        frames(2);
+        if (item.before != Before::kOverlay) {
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+        }
+        if (item.before == Before::kCancelled) {
+            clickOn(box()->getRightButton());
+            frames(2);
+        }
+        shell::actOnNetError("SecurityData", 4); // as the viewer's security state hands it on
+        frames(3);
+        // The panel still sounds: a report of it raises nothing.
+        AlarmHelp::ShowAlarm();
+        frames(3);
+        EXPECT_EQ(overlay(), nullptr) << "the alarm ended with the account";
+        EXPECT_FALSE(SHOW_ALERM);
+        EXPECT_FALSE(AccountData::getInstance()->getIsAlarm());
+        ASSERT_NE(box(), nullptr);
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextLoginAgain)));
+        EXPECT_EQ(sceneChildren("PopListView"), 1) << "the notice's box alone";
+        if (item.before == Before::kQuestion && !item.escape) {
+            screenshot("alarm-sign-out-notice-over-the-question");
+        }
+        if (item.escape) {
+            key(GLFW_KEY_ESCAPE);
+        } else {
+            clickOn(box()->getLeftButton());
+        }
+        frames(4);
+        EXPECT_EQ(signIns, 1) << "the box closed: the sign-out is done";
+        EXPECT_EQ(director->getRunningScene()->getName(), "sign-in");
+        EXPECT_EQ(overlay(), nullptr) << "nor on the sign-in page";
+        EXPECT_TRUE(securityRequests().empty()) << "no disarm for the signed-out account";
         AlarmHelp::HideAlarm();
         GotoBaseSence();
         frames(4);

@@ -35,6 +35,7 @@ constexpr const char* kTapped = "Alarm: tapped; asking to disarm";
 constexpr const char* kOverlayGone = "Alarm: the alarm overlay is gone";
 constexpr const char* kDisarmSent = "Alarm: sending disarm";
 constexpr const char* kDisarmAccepted = "security panel: 50 accepted";
+constexpr const char* kDisarmed = "SecurityData: status disarmed";
 constexpr const char* kOverlayBack = "AlarmHelp: the alarm goes on; the overlay comes back";
 constexpr const char* kSirenPlays = "AudioController: playing received sound";
 constexpr const char* kMinimised = "AppDelegate::applicationDidEnterBackground()";
@@ -110,19 +111,28 @@ TEST_F(AlertsProgramE2ETest, ThePanelsAlarmCoversTheWindowUntilAPersonDisarmsIt)
     // The overlay's bell in the middle: bright on the dark page.
     EXPECT_GT(ProgramSession::brightest(alarm, 200, 300, 130, 100), 0.8);
 
-    // Cancel keeps the alarm: the overlay and its siren come back.
+    // Cancel sends nothing and the overlay stays away: the home page comes
+    // to rest, which the pulsing bell never lets it do. The panel still
+    // sounds; the next alarm raises a new overlay.
     before = session.program().mark();
     session.clickAndWait(design::kMiddle, logged::kTapped);
+    size_t backend = session.backend().mark();
     session.click(design::kConfirmCancel);
-    ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, before)) << "Cancel keeps the overlay";
-    const size_t back = session.program().output().find(logged::kOverlayBack, before);
-    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, back)) << "and the siren";
+    tess::test::WindowPicture resting;
+    EXPECT_TRUE(session.pictureAtRest(&resting)) << "no bell";
+    session.keep(resting, "alerts-program-02-cancelled");
+    EXPECT_EQ(session.program().output().find(logged::kOverlayShown, before), std::string::npos);
+    EXPECT_EQ(session.backend().output().find("received 50 request", backend), std::string::npos);
+    control("security disarm");
+    ASSERT_TRUE(session.program().waitFor(logged::kDisarmed, before)) << session.program().output().substr(before);
+    control("security alarm");
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayShown, before)) << "a new alarm, a new overlay";
 
     before = session.program().mark();
     session.clickAndWait(design::kMiddle, logged::kTapped);
     EXPECT_TRUE(session.program().waitFor(logged::kOverlayGone, before));
     session.screenshot("alerts-program-02-disarm-question");
-    const size_t backend = session.backend().mark();
+    backend = session.backend().mark();
     session.clickAndWait(design::kConfirmOk, logged::kDisarmSent);
     ASSERT_TRUE(session.backend().waitFor(logged::kDisarmAccepted, backend)) << session.backend().output();
     session.screenshot("alerts-program-03-disarmed");

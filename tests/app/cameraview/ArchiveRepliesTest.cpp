@@ -122,27 +122,162 @@ TEST_F(ArchiveRepliesTest, ItemsBecomeRecordingsWithExpiryMarks) {
     EXPECT_EQ(marksRequests().size(), 1u);
 }
 
-TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanItsLimit) {
+// A window of two hours holds at most one recording a second: a reply
+// past that bound, from whoever sends it, keeps the bound's worth, and
+// nothing more is asked for the window.
+TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanACameraRecordsInIt) {
     VideoRecordIntervalData& w = window(6);
     const int64_t nowMs = kNow * 1000;
-    const int limit = RecordingWindowList::kArchiveLimit;
+    const size_t bound = kMaxWindowRecordings;
     MYJson::Value items(MYJson::arrayValue);
-    for (int i = 0; i < limit + 5; ++i) {
-        items.append(item(w.startTime + i, w.startTime + i + 1, nowMs + 3600000));
+    for (size_t i = 0; i < bound + 5; ++i) {
+        items.append(item(w.startTime + static_cast<int64_t>(i), w.startTime + static_cast<int64_t>(i) + 1,
+                          nowMs + 3600000));
     }
     LogCapture log;
     EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w.startTime, w.endTime, items), 0));
-    ASSERT_EQ(w.recordings.size(), static_cast<size_t>(limit));
-    EXPECT_EQ(w.recordings.back().startTime, w.startTime + limit - 1);
+    ASSERT_EQ(w.recordings.size(), bound);
+    EXPECT_EQ(w.recordings.back().startTime, w.startTime + static_cast<int64_t>(bound) - 1);
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("is dropped") != std::string::npos; }),
               1);
-    EXPECT_TRUE(log.contains("ArchiveReplies: a window's list holds its 1200 recordings; the rest of the reply "
-                             "(5 items) is dropped"));
-    // Its marks are still asked for.
+    EXPECT_TRUE(log.contains("ArchiveReplies: a window's list holds its 7200 recordings, more than a camera records "
+                             "in it; the rest of the reply (5 items) is dropped"));
+    // Loaded, and its marks are still asked for; no further page.
+    EXPECT_EQ(w.requestState, kRequestLoaded);
     EXPECT_EQ(w.motionState, kMarksRequested);
-    EXPECT_EQ(marksRequests().size(), 1u);
+    const std::vector<RecordingSession::Frame> sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(jsonOf(sent[0])["tag"].asString(), "CurVideoData");
+}
+
+// The server's query gives at most the request's limit (1200) of a
+// window's recordings, oldest first: a full page may not be all, so the
+// rest is asked for from just after its last recording, page by page,
+// until a page comes back shorter; the window is loaded and its marks are
+// asked for once, when its list is whole. Recordings of the neighbouring
+// windows stay out.
+TEST_F(ArchiveRepliesTest, AWindowsWholeListComesPageByPage) {
+    for (const int count : {0, 1, 1199, 1200, 1201, 1500, 2400, 3601, 7200}) {
+        SCOPED_TRACE(count);
+        VideoRecordIntervalData& w = window(6);
+        w.recordings.clear();
+        w.requestState = kRequestIdle;
+        w.motionState = kMarksNotLoaded;
+        const Json::Value inside = evenRecordings(kCameraId, w.startTime, w.endTime, count, 900, kNow * 1000);
+        const Json::Value store = joined(
+            joined(evenRecordings(kCameraId, w.startTime - 600000, w.startTime - 1000, 50, 900, kNow * 1000), inside),
+            evenRecordings(kCameraId, w.endTime + 1000, w.endTime + 600000, 50, 900, kNow * 1000));
+        windowList.getArchiveByRecordList(w.startTime + 1);
+        const Answered answered = answerArchive(store);
+
+        ASSERT_EQ(w.recordings.size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(w.recordings[static_cast<size_t>(i)].startTime, inside[i]["start_time"].asInt64()) << i;
+        }
+        const size_t pages = count >= 7200 ? 6 : static_cast<size_t>(count / 1200 + 1);
+        ASSERT_EQ(answered.requests.size(), pages);
+        for (size_t page = 0; page < pages; ++page) {
+            const MYJson::Value& request = answered.requests[page];
+            EXPECT_EQ(request["tag"].asString(), "updateRecording");
+            EXPECT_EQ(request["Limit"].asInt(), 1200);
+            EXPECT_TRUE(request["ScanIndexForward"].asBool());
+            EXPECT_EQ(request["end"].asInt64(), w.endTime);
+            EXPECT_EQ(request["start"].asInt64(),
+                      page == 0 ? w.startTime : w.recordings[page * 1200 - 1].startTime + 1);
+        }
+        EXPECT_EQ(w.requestState, kRequestLoaded);
+        EXPECT_EQ(w.motionState, count == 0 ? kMarksComplete : kMarksRequested);
+        ASSERT_EQ(answered.others.size(), count == 0 ? 0u : 1u) << "the marks, once";
+        if (count > 0) {
+            EXPECT_EQ(jsonOf(answered.others[0])["tag"].asString(), "CurVideoData");
+        }
+    }
+}
+
+// While a window's pages come it stays requested, with a deadline for
+// each page; it shows the recordings it has, and playback moves to the
+// play time only once the list holding it is known. A page lost on the
+// way makes the window asked again from its start: the server's list then
+// replaces what the pages left.
+TEST_F(ArchiveRepliesTest, AWindowWaitingForItsNextPageIsAskedAgainWhole) {
+    for (VideoRecordIntervalData& other : store.windows) {
+        other.requestState = kRequestLoaded;
+    }
+    VideoRecordIntervalData& w = window(6);
+    w.requestState = kRequestIdle;
+    const Json::Value store = evenRecordings(kCameraId, w.startTime, w.endTime, 1500, 4000, kNow * 1000);
+    const int64_t late = store[1400]["start_time"].asInt64() + 1000; // in the last page's part
+    windowList.getArchiveByRecordList(w.startTime + 1);
+    std::vector<RecordingSession::Frame> sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
+    ASSERT_EQ(w.recordings.size(), 1200u);
+    EXPECT_EQ(w.requestState, kRequestSent);
+    EXPECT_EQ(w.requestDeadline, kNow + 20);
+    EXPECT_EQ(w.motionState, kMarksNotLoaded);
+    sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), w.recordings.back().startTime + 1);
+
+    // The next page is lost: after its deadline the window goes again,
+    // two seconds later, from its start.
+    runFrames(4 * 21);
+    EXPECT_EQ(w.requestState, kRequestIdle);
+    runFrames(9);
+    sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), w.startTime);
+    EXPECT_FALSE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
+    EXPECT_EQ(w.recordings.size(), 1200u) << "the first page again, in place of the first";
+    const Answered rest = answerArchive(store, late);
+    ASSERT_EQ(rest.movesPlay, std::vector<bool>{true});
+    ASSERT_EQ(w.recordings.size(), 1500u);
+    for (size_t i = 1; i < w.recordings.size(); ++i) {
+        ASSERT_LT(w.recordings[i - 1].startTime, w.recordings[i].startTime) << i;
+    }
+    EXPECT_EQ(w.requestState, kRequestLoaded);
+
+    // A second answer of that page changes nothing.
+    EXPECT_TRUE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
+    EXPECT_EQ(w.recordings.size(), 1500u);
+}
+
+// A path whose every answer is the same full page, whatever the request's
+// start, ends the pages: one that brings nothing new is the last. So does
+// a full page whose last recording starts at the window's very end.
+TEST_F(ArchiveRepliesTest, APageThatBringsNothingNewEndsThePages) {
+    VideoRecordIntervalData& w = window(6);
+    w.requestState = kRequestIdle;
+    const Json::Value store = evenRecordings(kCameraId, w.startTime, w.endTime, 1200, 900, kNow * 1000);
+    windowList.getArchiveByRecordList(w.startTime + 1);
+    const std::vector<RecordingSession::Frame> first = take();
+    ASSERT_EQ(first.size(), 1u);
+    const std::string page = archiveAnswer(store, first[0].payload);
+    EXPECT_FALSE(replies.updateRecordingList(page, 0));
+    const std::vector<RecordingSession::Frame> next = take();
+    ASSERT_EQ(next.size(), 1u);
+    MYJson::Value samePage = QelUtils::getJsonFromString(page);
+    samePage["start"] = jsonOf(next[0])["start"];
+    EXPECT_FALSE(replies.updateRecordingList(QelUtils::getFastString(samePage), 0));
+    EXPECT_EQ(w.recordings.size(), 1200u);
+    EXPECT_EQ(w.requestState, kRequestLoaded);
+    const std::vector<RecordingSession::Frame> after = take();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(jsonOf(after[0])["tag"].asString(), "CurVideoData");
+
+    VideoRecordIntervalData& older = window(7);
+    older.requestState = kRequestIdle;
+    const Json::Value toTheEnd =
+        joined(evenRecordings(kCameraId, older.startTime, older.endTime, 1199, 900, kNow * 1000),
+               evenRecordings(kCameraId, older.endTime, older.endTime + 1, 1, 900, kNow * 1000));
+    windowList.getArchiveByRecordList(older.startTime + 1);
+    const Answered answered = answerArchive(toTheEnd);
+    EXPECT_EQ(answered.requests.size(), 1u);
+    EXPECT_EQ(older.recordings.size(), 1200u);
+    EXPECT_EQ(older.requestState, kRequestLoaded);
+    EXPECT_EQ(older.motionState, kMarksRequested);
 }
 
 TEST_F(ArchiveRepliesTest, OfflinePeriodsAreTrimmedAndSpreadOverTheWindows) {

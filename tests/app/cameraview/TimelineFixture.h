@@ -9,6 +9,8 @@
 #include "app/cameraview/RecordingWindowList.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Clock.h"
+#include "app/net/FrameCommands.h"
+#include "tests/app/cameraview/ArchiveStore.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,35 @@ protected:
         reply["ScanIndexForward"] = forward;
         reply["data"]["Items"] = items.isNull() ? MYJson::Value(MYJson::arrayValue) : items;
         return QelUtils::getFastString(reply);
+    }
+
+    // The server's side of the recording lists: each recording-list
+    // request the list has sent is answered from `recordings` through the
+    // back end's query and the answer filed, again while answers bring new
+    // requests. What was asked and answered, in order: each request, and
+    // whether its answer moved playback to playTime (Unix ms); the other
+    // requests sent meanwhile.
+    struct Answered {
+        std::vector<MYJson::Value> requests;
+        std::vector<bool> movesPlay;
+        std::vector<RecordingSession::Frame> others;
+    };
+    Answered answerArchive(const Json::Value& recordings, int64_t playTime = 0) {
+        Answered answered;
+        for (bool asked = true; asked;) {
+            asked = false;
+            for (RecordingSession::Frame& request : take()) {
+                if (request.cmd != FRAME_CMD_ARCHIVE) {
+                    answered.others.push_back(std::move(request));
+                    continue;
+                }
+                asked = true;
+                answered.requests.push_back(jsonOf(request));
+                answered.movesPlay.push_back(
+                    replies.updateRecordingList(archiveAnswer(recordings, request.payload), playTime));
+            }
+        }
+        return answered;
     }
 
     RecordingTimelineStore store;

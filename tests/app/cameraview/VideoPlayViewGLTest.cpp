@@ -22,6 +22,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
+#include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/DrawnBox.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/EventDispatcher.h"
@@ -32,6 +33,7 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/cameraview/ArchiveStore.h"
 #include "tests/app/cameraview/PageTeardown.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/media/ClipPackets.h"
@@ -1914,33 +1916,38 @@ TEST_F(VideoPlayViewGLTest, HistoryJustAfterAWindowsStartPlaysTheClipRunningThen
 
 
 // The server's side of the camera's recordings and events: answers to the
-// archive (82) and event (66) requests for camera 501 from the fake back
-// end's recent history about the test's clock, while `answering` holds.
-void answerRecordings(RecordingSession& session, const fakeserver::RecentHistory& history,
+// archive (82) requests through the fake back end's query and to the event
+// (66) requests for camera 501, from the recordings and events given (as
+// the back end keeps them), while `answering` holds.
+void answerRecordings(RecordingSession& session, const Json::Value& recordings, const Json::Value& events,
                       const std::atomic<bool>& answering) {
-    session.replyWith([&history, &answering](const RecordingSession::Frame& frame) -> std::optional<std::string> {
-        const bool archive = frame.cmd == FRAME_CMD_ARCHIVE;
-        if (!answering || (!archive && frame.cmd != FRAME_CMD_EVENT_GET_LIST)) {
+    session.replyWith([&recordings, &events, &answering](const RecordingSession::Frame& frame)
+                          -> std::optional<std::string> {
+        if (!answering) {
+            return std::nullopt;
+        }
+        if (frame.cmd == FRAME_CMD_ARCHIVE) {
+            return archiveAnswer(recordings, frame.payload);
+        }
+        if (frame.cmd != FRAME_CMD_EVENT_GET_LIST) {
             return std::nullopt;
         }
         const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
-        const char* const from = archive ? "start" : "from";
-        const char* const to = archive ? "end" : "to";
         MYJson::Value answer;
         answer["status"] = 1;
-        for (const char* echoed : {"cameraId", "tag", "ScanIndexForward", from, to}) {
+        for (const char* echoed : {"cameraId", "tag", "from", "to"}) {
             if (request.isMember(echoed)) {
                 answer[echoed] = request[echoed];
             }
         }
         MYJson::Value items(MYJson::arrayValue);
-        for (const Json::Value& item : archive ? history.recordings : history.events) {
-            const long long at = item[archive ? "start_time" : "unixTimeStamp"].asInt64();
-            if (item["camera_id"].asUInt() == 501 && at >= request[from].asInt64() && at <= request[to].asInt64()) {
+        for (const Json::Value& item : events) {
+            const long long at = item["unixTimeStamp"].asInt64();
+            if (item["camera_id"].asUInt() == 501 && at >= request["from"].asInt64() && at <= request["to"].asInt64()) {
                 items.append(QelUtils::getJsonFromString(Json::FastWriter().write(item)));
             }
         }
-        (archive ? answer["data"]["Items"] : answer["eventList"]) = items;
+        answer["eventList"] = items;
         return QelUtils::getFastString(answer);
     });
 }
@@ -1957,7 +1964,7 @@ TEST_F(VideoPlayViewGLTest, ALiveViewWaitingTenMinutesForItsPictureDrawsItsBusyS
     RecordingSession session;
     const fakeserver::RecentHistory history = fakeserver::recentHistory(kNowSeconds, "127.0.0.1:9");
     std::atomic<bool> answering{true};
-    answerRecordings(session, history, answering);
+    answerRecordings(session, history.recordings, history.events, answering);
     VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
     ASSERT_NE(page, nullptr);
     showPicture(page);
@@ -2024,6 +2031,55 @@ TEST_F(VideoPlayViewGLTest, ALiveViewWaitingTenMinutesForItsPictureDrawsItsBusyS
     EXPECT_TRUE(page->m_isWaitingForPicture);
     endCameraPages(scene);
     step(1.0);
+}
+
+// A live view whose newest two-hour window holds 1,500 recordings, one
+// every 4.6 s: the server's query gives at most 1,200 a request, and the
+// timeline still draws every minute of them up to the present, the newest
+// 23 minutes too.
+TEST_F(VideoPlayViewGLTest, ATimelineDrawsAllOfAWindowOfFifteenHundredRecordings) {
+    RecordingSession session;
+    const int64_t nowMs = kNowSeconds * 1000;
+    const int64_t firstStart = nowMs - 6950 * 1000;
+    const Json::Value recordings =
+        evenRecordings(501, firstStart, firstStart + 1500 * 4600, 1500, 4000, nowMs);
+    std::atomic<bool> answering{true};
+    answerRecordings(session, recordings, Json::Value(Json::arrayValue), answering);
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    for (int tick = 0; tick < 30; ++tick) {
+        step(0.1);
+        session.drain(); // the recordings, page after page, and their marks
+    }
+    const VideoRecordIntervalData& newest = page->m_videoRecordIntervalList.front();
+    EXPECT_EQ(newest.recordings.size(), 1500u);
+    step(0.1);
+
+    // Every minute line of the newest 23 minutes (after the 1,200th
+    // recording's start, up to the last one's end) is drawn as recorded.
+    const int64_t from = recordings[1200]["start_time"].asInt64() / 1000 + 1;
+    const int64_t to = recordings[1499]["end_time"].asInt64() / 1000 - 1;
+    ScrollCell* sample = ScrollCell::create();
+    ASSERT_NE(sample, nullptr);
+    int checked = 0;
+    for (ScrollCell* cell : page->m_recordingScrollView->getCells()) {
+        for (int line = 0; line < 10; ++line) {
+            const int64_t t = cell->getTime() + ScrollCell::kCellSeconds / 2 - 60 * line;
+            if (t < from || t > to) {
+                continue;
+            }
+            sample->updateType(line + 1, RECORDING_TYPE_RECORD);
+            UITemplateLayout* drawn = cell->getLine(line + 1);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->getContentSize().width, sample->getLine(line + 1)->getContentSize().width)
+                << "the line of " << t - kNowSeconds << " s";
+            EXPECT_EQ(drawn->getBackGroundColor(), sample->getLine(line + 1)->getBackGroundColor());
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20) << "the timeline's cells hold the newest 23 minutes";
+    answering = false;
+    page->removeFromParent();
 }
 
 } // namespace

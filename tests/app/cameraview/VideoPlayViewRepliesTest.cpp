@@ -9,6 +9,7 @@
 #include "app/net/FrameCommands.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
+#include "tests/app/cameraview/ArchiveStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 
@@ -458,31 +459,76 @@ TEST(VideoPlayViewArchive, NewRecordingsOutsideTheNewestWindowOrAfterNowAreNotAp
     EXPECT_TRUE(page->m_videoRecordIntervalList.back().recordings.empty()) << "nothing filed into older windows";
 }
 
-// A window holds no more than its list's limit (the 1200 its request
-// asks): the rest of a reply past it is dropped, with one line a reply.
-TEST(VideoPlayViewArchive, NewRecordingsPastTheWindowsListLimitAreDroppedWithOneLogLine) {
+// A window of two hours holds at most one recording a second: the rest of
+// a reply past that bound is dropped, with one line a reply.
+TEST(VideoPlayViewArchive, NewRecordingsPastWhatACameraRecordsInTheWindowAreDroppedWithOneLogLine) {
     tess::AutoreleasePool pool;
     Page page;
     const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
-    VideoRecordIntervalData w = window(nowMs - 3600000, nowMs + 3600000);
-    for (int64_t i = 0; i < RecordingWindowList::kArchiveLimit - 1; ++i) {
-        w.recordings.push_back(recording(w.startTime + i * 1000, w.startTime + i * 1000 + 900));
+    VideoRecordIntervalData w = window(nowMs - 7100000, nowMs + 99000);
+    const auto bound = static_cast<int64_t>(recording_timeline::kMaxWindowRecordings);
+    for (int64_t i = 0; i < bound - 1; ++i) {
+        w.recordings.push_back(recording(w.startTime + i * 900, w.startTime + i * 900 + 800));
     }
     page->m_videoRecordIntervalList.push_back(w);
     tess::test::LogCapture log;
-    const int64_t next = w.startTime + RecordingWindowList::kArchiveLimit * 1000;
+    const int64_t next = w.startTime + bound * 900;
     page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES,
-                 json(updateAddReply({next, next + 1000, next + 2000, next + 3000})));
+                 json(updateAddReply({next, next + 100, next + 200, next + 300})));
     const std::vector<VideoRecordData>& recordings = page->m_videoRecordIntervalList.front().recordings;
-    ASSERT_EQ(recordings.size(), static_cast<size_t>(RecordingWindowList::kArchiveLimit));
+    ASSERT_EQ(recordings.size(), static_cast<size_t>(bound));
     EXPECT_EQ(recordings.back().startTime, next);
-    const std::string dropped =
-        "VideoPlayView: the newest recording window holds its 1200 recordings; the rest of the reply (3 items) is dropped";
+    const std::string dropped = "ArchiveReplies: a window's list holds its 7200 recordings, more than a camera "
+                                "records in it; the rest of the reply (3 items) is dropped";
     EXPECT_EQ(log.lines(), std::vector<std::string>{dropped});
 
-    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(updateAddReply({next + 4000})));
-    EXPECT_EQ(recordings.size(), static_cast<size_t>(RecordingWindowList::kArchiveLimit));
-    EXPECT_EQ(log.lines().size(), 2u) << "one line for each reply past the limit";
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(updateAddReply({next + 400})));
+    EXPECT_EQ(recordings.size(), static_cast<size_t>(bound));
+    EXPECT_EQ(log.lines().size(), 2u) << "one line for each reply past the bound";
+}
+
+// The live edge's refresh asks for what the newest window got since its
+// last recording; the server's query gives at most the limit (1200) of
+// them, so a full answer is asked on from its last item until all the
+// server holds is in the window: 1,500 recordings, one every 4.6 s.
+TEST(VideoPlayViewArchive, TheNewestWindowTakesEveryRecordingTheServerHoldsPageByPage) {
+    tess::AutoreleasePool pool;
+    Page page;
+    const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
+    page->m_videoRecordIntervalList.push_back(window(nowMs - 7100000, nowMs + 99000));
+    VideoRecordIntervalData& w = page->m_videoRecordIntervalList.front();
+    w.requestState = recording_timeline::kRequestLoaded;
+    const Json::Value store =
+        tess::test::evenRecordings(kCamera, w.startTime, w.startTime + 1500 * 4600, 1500, 4000, nowMs);
+    for (int i = 0; i < 100; ++i) { // what the window had
+        const int64_t start = store[i]["start_time"].asInt64();
+        w.recordings.push_back(recording(start, start + 4000));
+    }
+    std::vector<MYJson::Value> asked;
+    page.session.replyWith([&](const tess::test::RecordingSession::Frame& frame) -> std::optional<std::string> {
+        if (frame.cmd != FRAME_CMD_ARCHIVE) {
+            return std::nullopt;
+        }
+        asked.push_back(QelUtils::getJsonFromString(frame.payload));
+        return tess::test::archiveAnswer(store, frame.payload);
+    });
+    page->m_recordingWindows.setCameraId(kCamera);
+    page->m_recordingWindows.updateLiveEdge(31.0f, true);
+    for (size_t answered = 0; answered != asked.size();) {
+        answered = asked.size();
+        page.session.drain();
+    }
+    ASSERT_EQ(w.recordings.size(), 1500u);
+    for (size_t i = 0; i < w.recordings.size(); ++i) {
+        ASSERT_EQ(w.recordings[i].startTime, store[static_cast<Json::ArrayIndex>(i)]["start_time"].asInt64()) << i;
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    for (const MYJson::Value& request : asked) {
+        EXPECT_EQ(request["tag"].asString(), "updateAdd");
+        EXPECT_EQ(request["Limit"].asInt(), 1200);
+        EXPECT_EQ(request["end"].asInt64(), w.endTime);
+    }
+    EXPECT_EQ(asked[1]["start"].asInt64(), w.recordings[1299].startTime + 1) << "on from the first answer's last item";
 }
 
 TEST(VideoPlayViewArchive, OldestRecordingNeedsExactlyOneItem) {

@@ -3,6 +3,8 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/widgets/LongTexts.h"
+#include "tests/support/ShownGlyphs.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -68,6 +70,27 @@ TEST_F(MainIconGLTest, LongNamesAreShortenedToTheTileWidth) {
     EXPECT_LT(shown.size(), std::string("Camera over the back garden door").size());
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     EXPECT_LE(childOf<ui::Text>(tile)->getContentSize().width, 180);
+}
+
+// Names holding what the interface fonts lack, in every language: the
+// tile's name stays inside the tile and draws a glyph wherever a face has
+// one.
+TEST_F(MainIconGLTest, NamesOfEveryScriptStayInsideTheTileInEveryLanguage) {
+    for (Language::LanguageType language : shownLanguages()) {
+        Language::getInstance()->setLanguageType(language);
+        for (const OutsideScriptName& name : outsideScriptNames()) {
+            for (const std::string& text : {name.text, repeated(name.text + " ", 3)}) {
+                SCOPED_TRACE(std::string(name.name) + " in " + FONT_Regular);
+                MainIconImage* tile = MainIconImage::craeteIcon(text, "camera-list-icon.png", "");
+                ASSERT_NE(tile, nullptr);
+                ui::Text* label = childOf<ui::Text>(tile);
+                ASSERT_NE(label, nullptr);
+                EXPECT_LE(label->getContentSize().width, tile->getContentSize().width) << label->getString();
+                EXPECT_EQ(utf8OfCharacters(replacedThoughDrawable(label)), "") << label->getString();
+            }
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 } // namespace

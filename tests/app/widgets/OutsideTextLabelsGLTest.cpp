@@ -14,6 +14,7 @@
 #include "app/widgets/UIUtils.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/NodeTexts.h"
+#include "tests/support/ShownGlyphs.h"
 #include "tests/support/TextPlaces.h"
 #include "tests/app/widgets/LongTexts.h"
 #include "app/i18n/Language.h"
@@ -146,12 +147,31 @@ struct LongName {
     const char* script;
     Language::LanguageType language;
     std::string text;
+    std::string label; // when not the script's name alone
+    std::string describe() const { return label.empty() ? std::string(script) : label; }
 };
 
 std::vector<LongName> longNames(size_t length) {
     std::vector<LongName> names;
     for (const LongTextScript& script : longTextScripts()) {
         names.push_back({script.name, script.language, repeated(script.letter, length)});
+    }
+    return names;
+}
+
+// The names of what the interface fonts lack, each about `length` bytes
+// long, in every language.
+std::vector<LongName> outsideLongNames(size_t length) {
+    std::vector<LongName> names;
+    for (Language::LanguageType language : shownLanguages()) {
+        for (const OutsideScriptName& name : outsideScriptNames()) {
+            const std::string languageName = language == Language::LANGUAGE_ENGLISH    ? "English"
+                                             : language == Language::LANGUAGE_JAPANESE ? "Japanese"
+                                                                                       : "Chinese";
+            std::string text = repeated(name.text + " ", length / (name.text.size() + 1) + 1);
+            text.pop_back(); // a field keeps no space at its end
+            names.push_back({name.name, language, text, std::string(name.name) + " in " + languageName});
+        }
     }
     return names;
 }
@@ -238,6 +258,11 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              UIEditCellButton* cell = UIEditCellButton::create7(size, "Name", t, nullptr);
              cell->setDisable(true);
              return Built{cell, cell->getValueText(), {arrowOf(cell), cell->getNameText()}, cell->getTextValue()};
+         }},
+        {"a settings row's value after its title (the camera's Name)",
+         [&](const std::string& t) {
+             ItemPopEditBox* item = ItemPopEditBox::createItem("Camera Name", t, "");
+             return Built{item, item->getValueText(), {item->getTitleText(), item->getArrowButton()}, item->getText()};
          }},
         {"a pick list's row",
          [&](const std::string& t) {
@@ -346,10 +371,14 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
              return built;
          }},
     };
-    for (const LongName& name : longNames(100000)) {
+    std::vector<LongName> names = longNames(100000);
+    for (LongName& name : outsideLongNames(100000)) {
+        names.push_back(std::move(name));
+    }
+    for (const LongName& name : names) {
         Language::getInstance()->setLanguageType(name.language);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + name.script);
+            SCOPED_TRACE(std::string(c.name) + ", " + name.describe());
             const Built built = c.make(name.text);
             ASSERT_NE(built.row, nullptr);
             Node* root = built.root != nullptr ? built.root : built.row;
@@ -358,6 +387,7 @@ TEST_F(OutsideTextLabelsGLTest, ALongNameStaysInsideItsRowClearOfItsButtonsAndEn
             }
             frame();
             EXPECT_EQ(placeOf(built.text, built.row, built.others), "");
+            EXPECT_EQ(utf8OfCharacters(replacedThoughDrawable(built.text)), "") << "drawn as the replacement mark";
             const std::string shown = textsIn(built.text);
             if (built.cut) {
                 EXPECT_TRUE(endsWithEllipsis(shown)) << shown.substr(0, 40);
@@ -393,10 +423,14 @@ TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndItsL
         {"a confirm box", [&](const std::string& t) { showOKCancelBox(t, "", nullptr, none, none); }},
         {"a question box", [](const std::string& t) { (void)showMessageBox3(t, ""); }},
     };
-    for (const LongName& name : longNames(1000000)) {
+    std::vector<LongName> names = longNames(1000000);
+    for (LongName& name : outsideLongNames(1000000)) {
+        names.push_back(std::move(name));
+    }
+    for (const LongName& name : names) {
         Language::getInstance()->setLanguageType(name.language);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + name.script);
+            SCOPED_TRACE(std::string(c.name) + ", " + name.describe());
             c.show(name.text);
             frame();
             auto* box = dynamic_cast<PopListView*>(scene->getChildByName("PopListView"));
@@ -412,6 +446,7 @@ TEST_F(OutsideTextLabelsGLTest, ABoxMessageWithoutABreakWrapsInsideTheBoxAndItsL
             EXPECT_GE(box->getListView()->getInnerContainerSize().height, message->getContentSize().height - 0.5f);
             EXPECT_GT(text.size.height, 3 * message->getFontSize()) << "the word wraps over lines";
             EXPECT_TRUE(endsWithEllipsis(message->getString())) << message->getString().substr(0, 40);
+            EXPECT_EQ(utf8OfCharacters(replacedThoughDrawable(message)), "") << "drawn as the replacement mark";
             scene->removeChildByName("PopListView");
         }
     }

@@ -8,7 +8,9 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/LogCapture.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tess::test {
@@ -183,6 +185,60 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PageLeavesWithItsBox, ::testing::ValuesIn(kCases
                              }
                              return name;
                          });
+
+// What the log says of a box that only tells as its page leaves: that it
+// stays, only when it does. A box whose own OK or Escape runs its callback,
+// and the callback loads the next page ("Add Success" back to the list),
+// closes: no line. A box over a page that another step replaces stays, and
+// says so once; its OK then closes it without its callback.
+TEST_F(PopListViewPageLeavesTest, OnlyABoxThatStaysIsLoggedAsStaying) {
+    const std::string stays = "PopListView: the page of \"PopListView\" has left the stage; the box stays, its callback dropped";
+    enum class Ends { ByOk, ByEscape, ByThePageLeaving };
+    struct Row {
+        const char* name;
+        Ends ends;
+        size_t staysLines;
+        std::vector<std::string> heard;
+    };
+    const Row rows[] = {
+        {"closed by OK", Ends::ByOk, 0, {"Add Success"}},
+        {"closed by Escape", Ends::ByEscape, 0, {"Add Success"}},
+        {"its page leaving", Ends::ByThePageLeaving, 1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        heard->clear();
+        showMessageBox("Add Success", "", [this](Ref*) {
+            heard->push_back("Add Success");
+            replaceScreen("Trigger"); // the callback goes back to the list
+        });
+        frame();
+        PopListView* box = topView();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->getPage(), screen);
+        const Vec2 ok = middleOf(box->getLeftButton());
+        LogCapture log;
+        switch (row.ends) {
+        case Ends::ByOk:
+            click(ok);
+            break;
+        case Ends::ByEscape:
+            key(GLFW_KEY_ESCAPE);
+            break;
+        case Ends::ByThePageLeaving:
+            replaceScreen("Home");
+            EXPECT_EQ(views().size(), 1u) << "the box stays";
+            click(ok);
+            break;
+        }
+        frame();
+        EXPECT_TRUE(views().empty()) << "the box is closed";
+        EXPECT_EQ(*heard, row.heard);
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), stays)), row.staysLines);
+        EXPECT_TRUE(screen->calls.empty()) << "the next page got nothing";
+    }
+}
 
 // A page entered earlier (a pane beside the one on top) leaving takes
 // nothing of the page on top: its question stays and answers.

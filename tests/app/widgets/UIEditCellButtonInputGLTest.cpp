@@ -1,6 +1,6 @@
 // The name/value pick cell: its looks and text accessors, selection by key,
 // the enabled state, and its pick list opened and answered by taps through
-// the window: long lists built 20 rows a frame, picks and taps outside
+// the window: long lists given 20 entries a frame, picks and taps outside
 // both ending in the click callback, the tap callback in place of the list
 // and the message when there is nothing to pick.
 #include "app/widgets/UIEditCellButton.h"
@@ -46,9 +46,30 @@ protected:
     PopListView* openList() {
         return dynamic_cast<PopListView*>(scene->getChildByName(UIEditCellButton::kListName));
     }
+    // The rows the open list has been given, built or not.
     size_t rows() {
         PopListView* list = openList();
-        return list ? list->getItemList().size() : 0;
+        return list ? list->getRowCount() : 0;
+    }
+    // Whether a row of the open list shows a tick, the list scrolled a
+    // screen at a time over every row it holds.
+    bool anyRowTicked() {
+        PopListView* list = openList();
+        ui::ListView* shown = list->getListView();
+        shown->jumpToTop();
+        frame();
+        bool ticked = false;
+        for (size_t guard = 0; guard <= list->getRowCount(); ++guard) {
+            for (ui::Widget* row : list->getItemList()) {
+                ticked = ticked || dynamic_cast<PopListItem*>(row)->getSelStatus();
+            }
+            if (shown->getInnerContainerPosition().y >= 0) {
+                break;
+            }
+            shown->scrollChildren(0, shown->getContentSize().height);
+            frame();
+        }
+        return ticked;
     }
     std::vector<Ref*> clicks;
 };
@@ -302,10 +323,8 @@ TEST_F(UIEditCellButtonInputGLTest, TicksOnlyTheFirstMatchingRowThatExists) {
     step(0.5);
     PopListView* list = openList();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->getItemList().size(), 100u);
-    for (tess::ui::Widget* row : list->getItemList()) {
-        EXPECT_FALSE(dynamic_cast<PopListItem*>(row)->getSelStatus());
-    }
+    ASSERT_EQ(list->getRowCount(), 100u);
+    EXPECT_FALSE(anyRowTicked());
     list->removeFromParent();
 
     UIEditCellButton* twice = UIEditCellButton::create3(Size(640, 100), "Twice", "", nullptr, false);

@@ -9,18 +9,26 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Label.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/2d/LabelCharacters.h"
+#include "engine/base/StringUtils.h"
+#include "engine/ui/UIText.h"
+#include "tests/app/widgets/LongTexts.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/ShownGlyphs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tess::test {
 namespace {
 
+// The width of the text as the label that draws it (a TrueType label for a
+// font file) lays it out.
 float measure(const std::string& text, const std::string& font, int size) {
     if (text.empty()) {
         return 0;
     }
-    Label* label = Label::createWithSystemFont(text, font, static_cast<float>(size));
+    Label* label = Label::create(text, font, static_cast<float>(size));
     return label ? label->getContentSize().width : -1;
 }
 
@@ -163,6 +171,56 @@ TEST_F(UIUtilsGLTest, ANameOfAnyLengthIsCutToReachTheWidth) {
     }
 }
 
+// Names of what the interface fonts lack, in every language: each is cut
+// to what its label draws (inside the width, reaching it), between whole
+// characters as a reader sees them (never inside a surrogate pair, nor
+// before a mark or after a joiner), and drawn with no replacement mark
+// where a face has the character.
+TEST_F(UIUtilsGLTest, ANameOfAnyScriptIsCutToTheWidthItsLabelDrawsInEveryLanguage) {
+    for (Language::LanguageType language : shownLanguages()) {
+        Language::getInstance()->setLanguageType(language);
+        const std::string font = FONT_Regular;
+        for (const OutsideScriptName& name : outsideScriptNames()) {
+            const std::string longer = repeated(name.text + " ", 4);
+            for (const std::string& text : {name.text, longer}) {
+                for (int size : {22, 24, 28}) { // the camera view's title, a tile's name, a row's value
+                    const float dots = measure("000", font, size);
+                    for (float width : {60.0f, 120.0f, 180.0f, 250.0f}) {
+                        SCOPED_TRACE(std::string(name.name) + " in " + font + " at " + std::to_string(size) + ", " +
+                                     std::to_string(width));
+                        const std::string result = UIUtils::cutStrByLength(text, font, size, width);
+                        ui::Text* shown = ui::Text::create(result, font, static_cast<float>(size));
+                        ASSERT_NE(shown, nullptr);
+                        scene->addChild(shown);
+                        EXPECT_LE(shown->getContentSize().width, width) << result;
+                        EXPECT_EQ(utf8OfCharacters(replacedThoughDrawable(shown)), "") << result;
+                        scene->removeChild(shown);
+                        if (result == text) {
+                            continue;
+                        }
+                        ASSERT_TRUE(endsWithEllipsis(result)) << result;
+                        const std::string kept = result.substr(0, result.size() - 3);
+                        ASSERT_EQ(text.compare(0, kept.size(), kept), 0) << "not a prefix: " << kept;
+                        // The cut between characters: what follows begins one.
+                        std::u16string rest;
+                        ASSERT_TRUE(StringUtils::UTF8ToUTF16(text.substr(kept.size()), rest)) << "inside a sequence";
+                        const char32_t next = labelchars::codePointAt(rest, 0);
+                        EXPECT_FALSE(labelchars::isExtending(next)) << "before a mark or a joiner: " << kept;
+                        EXPECT_FALSE(kept.size() >= 3 && kept.compare(kept.size() - 3, 3, "\xE2\x80\x8D") == 0)
+                            << "after a joiner: " << kept;
+                        // ... and the next whole character would not fit.
+                        const std::vector<size_t> starts = labelchars::utf8CharacterStarts(text);
+                        const auto after = std::upper_bound(starts.begin(), starts.end(), kept.size());
+                        ASSERT_NE(after, starts.end());
+                        EXPECT_GT(measure(text.substr(0, *after), font, size), width - dots) << kept;
+                    }
+                }
+            }
+        }
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 TEST_F(UIUtilsGLTest, ShortenedTextsLookRight) {
     // Each text cut to 220 units; the bar marks the width.
     const std::pair<const char*, const char*> texts[] = {
@@ -172,11 +230,11 @@ TEST_F(UIUtilsGLTest, ShortenedTextsLookRight) {
     };
     float y = 780;
     for (const auto& [text, font] : texts) {
-        Label* whole = Label::createWithSystemFont(text, font, 24);
+        Label* whole = Label::create(text, font, 24);
         whole->setAnchorPoint(Vec2(0, 0.5f));
         whole->setPosition(Vec2(20, y));
         scene->addChild(whole);
-        Label* cut = Label::createWithSystemFont(UIUtils::cutStrByLength(text, font, 24, 220), font, 24);
+        Label* cut = Label::create(UIUtils::cutStrByLength(text, font, 24, 220), font, 24);
         cut->setAnchorPoint(Vec2(0, 0.5f));
         cut->setPosition(Vec2(20, y - 40));
         scene->addChild(cut);

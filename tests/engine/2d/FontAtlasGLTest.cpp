@@ -491,9 +491,9 @@ TEST_F(FontAtlasGLTest, GB2312FontsGetTheirCodesThroughIconv) {
     FontAtlas::CharCodes codes;
     atlas->findNewCharacters(u"中A国", codes);
     ASSERT_EQ(codes.size(), 3u);
-    EXPECT_EQ(codes[0], std::make_pair(u'中', uint16_t(0xD6D0)));
-    EXPECT_EQ(codes[1], std::make_pair(u'A', uint16_t('A')));
-    EXPECT_EQ(codes[2], std::make_pair(u'国', uint16_t(0xB9FA)));
+    EXPECT_EQ(codes[0], std::make_pair(U'中', char32_t(0xD6D0)));
+    EXPECT_EQ(codes[1], std::make_pair(U'A', char32_t('A')));
+    EXPECT_EQ(codes[2], std::make_pair(U'国', char32_t(0xB9FA)));
 
     // The letters render as the same glyphs the Unicode font draws.
     ASSERT_TRUE(atlas->prepareLetterDefinitions(u"中国A"));

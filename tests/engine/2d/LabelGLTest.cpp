@@ -14,6 +14,7 @@
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/StringUtils.h"
+#include "engine/platform/FontLookup.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
@@ -22,6 +23,7 @@
 #include "tests/engine/2d/LabelTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShownGlyphs.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -517,20 +519,6 @@ TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
 }
 
 
-// Whether the font file has a glyph for the character (FreeType's own look).
-bool fontHas(const std::string& path, char32_t code) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    bool has = false;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-        has = FT_Get_Char_Index(face, FT_ULong(code)) != 0;
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return has;
-}
-
 class LabelFallbackGLTest : public LabelDrawGLTest {
 protected:
     void TearDown() override {
@@ -558,38 +546,60 @@ protected:
 };
 
 // A name in another script inside the Latin interface font: each character
-// the Latin font lacks is drawn from the first fallback font that has it, and
-// a character none has (beyond the plane the glyphs are kept in, a surrogate
-// on its own, or simply absent) is one replacement mark.
+// the Latin font lacks is drawn from the first fallback font that has it,
+// whatever its plane, else from the first installed font that has it, and
+// a character none has (a surrogate on its own, or simply absent) is one
+// replacement mark.
 TEST_F(LabelFallbackGLTest, CharactersTheFontLacksComeFromTheFallbackFontsOrAreOneMark) {
     const std::string latin = fontFile(kLatinFont), japanese = fontFile(kJapaneseFont), chinese = fontFile(kChineseFont);
     // What the case rests on: the Latin font lacks these, the first fallback
-    // has the kana and kanji, only the second has the simplified hanzi and
-    // the mark, and no font has U+0F00.
-    ASSERT_FALSE(fontHas(latin, U'\u53F0'));
-    ASSERT_TRUE(fontHas(japanese, U'\u53F0') && fontHas(japanese, U'\u306E'));
-    ASSERT_FALSE(fontHas(japanese, U'\u4EEC'));
-    ASSERT_TRUE(fontHas(chinese, U'\u4EEC') && fontHas(chinese, U'\uFFFD'));
-    ASSERT_FALSE(fontHas(latin, U'\uFFFD') || fontHas(japanese, U'\uFFFD'));
+    // has the kana and kanji (and one beyond the Basic Multilingual Plane),
+    // only the second has the simplified hanzi and the mark, no interface
+    // font has the emoji, and no font at all has U+0F00.
+    ASSERT_FALSE(fontFileHas(latin, U'\u53F0'));
+    ASSERT_TRUE(fontFileHas(japanese, U'\u53F0') && fontFileHas(japanese, U'\u306E'));
+    ASSERT_TRUE(fontFileHas(japanese, U'\U0002000B') && !fontFileHas(latin, U'\U0002000B'));
+    ASSERT_FALSE(fontFileHas(japanese, U'\u4EEC'));
+    ASSERT_TRUE(fontFileHas(chinese, U'\u4EEC') && fontFileHas(chinese, U'\uFFFD'));
+    ASSERT_FALSE(fontFileHas(latin, U'\uFFFD') || fontFileHas(japanese, U'\uFFFD'));
     for (const std::string& font : {latin, japanese, chinese}) {
-        ASSERT_FALSE(fontHas(font, U'\u0F00')) << font;
+        ASSERT_FALSE(fontFileHas(font, U'\u0F00')) << font;
+        ASSERT_FALSE(fontFileHas(font, U'\U0001F600')) << font;
     }
+    ASSERT_TRUE(installedFacesFor(U'\u0F00').empty());
+    // Nor the family's emoji and the Devanagari syllable's letters.
+    for (char32_t c : {U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\u0917', U'\u0948'}) {
+        ASSERT_TRUE(installedFacesFor(c).empty()) << int(c);
+        ASSERT_FALSE(fontFileHas(latin, c) || fontFileHas(japanese, c) || fontFileHas(chinese, c)) << int(c);
+    }
+    // The emoji as the machine's first face for it draws it, or the mark
+    // where the machine has none.
+    const std::vector<InstalledFace> emojiFaces = installedFacesFor(U'\U0001F600');
+    const bool emojiInstalled = !emojiFaces.empty() && emojiFaces.front().index == 0;
+    const std::string emojiFont = emojiInstalled ? emojiFaces.front().file : kChineseFont;
+    const char* emojiDrawn = emojiInstalled ? "\xF0\x9F\x98\x80" : "\xEF\xBF\xBD";
     FontFreeType::setFallbackFontNames({kJapaneseFont, kChineseFont});
 
     struct Case {
         const char* name;
-        const char* text;      // drawn in the Latin font
-        int letters;           // letters the label holds
-        const char* drawnFont; // the same glyphs drawn straight from this font
+        const char* text;        // drawn in the Latin font
+        int letters;             // UTF-16 units the label holds
+        std::string drawnFont;   // the same glyphs drawn straight from this font
         const char* drawnText;
     };
     const Case cases[] = {
         {"Japanese name", "\xE5\x8F\xB0\xE6\x89\x80\xE3\x81\xAE\xE7\x81\xAF\xE3\x82\x8A", 5, kJapaneseFont,
          "\xE5\x8F\xB0\xE6\x89\x80\xE3\x81\xAE\xE7\x81\xAF\xE3\x82\x8A"},
         {"simplified Chinese", "\xE4\xBB\xAC", 1, kChineseFont, "\xE4\xBB\xAC"},
-        {"an emoji", "\xF0\x9F\x98\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+        {"a kanji beyond the Basic Multilingual Plane", "\xF0\xA0\x80\x8B", 2, kJapaneseFont, "\xF0\xA0\x80\x8B"},
+        {"an emoji", "\xF0\x9F\x98\x80", 2, emojiFont, emojiDrawn},
         {"a surrogate on its own", "\xED\xA0\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
         {"a character no font has", "\xE0\xBC\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+        {"an emoji family no font has, joined by joiners, is one mark",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 8, kChineseFont,
+         "\xEF\xBF\xBD"},
+        {"a syllable no font has, a letter and its vowel sign, is one mark", "\xE0\xA4\x97\xE0\xA5\x88", 2,
+         kChineseFont, "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

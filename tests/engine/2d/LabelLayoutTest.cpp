@@ -1,5 +1,6 @@
 // Label layout without a window: a fake font with round metrics (Latin
-// letters 10 wide, spaces 5 with an empty cell, CJK characters 20) feeds the
+// letters 10 wide, spaces 5 with an empty cell, CJK characters, their marks
+// and emoji 20, a combining accent with no advance) feeds the
 // wrap by word and by letter and the alignment; each case lists which letters
 // land on which line and where some of them sit. Also the text setter with
 // ill-formed UTF-8 and the configuration setters that mark the label dirty.
@@ -35,11 +36,26 @@ public:
         _atlas->setLineHeight(kLineHeight);
         for (char16_t ch = u'a'; ch <= u'z'; ++ch) addLatin(ch);
         for (char16_t ch = u'A'; ch <= u'Z'; ++ch) addLatin(ch);
+        for (char16_t ch : std::u16string(u"()-")) addLatin(ch);
+        FontLetterDefinition accent; // U+0301 over the letter before it
+        accent.valid = true;
+        accent.width = 6;
+        accent.height = 4;
+        accent.offsetX = -6;
+        _atlas->addLetterDefinition(U'\u0301', accent);
+        FontLetterDefinition spacingAccent; // U+0308 with an advance of its own, as CJK faces give it
+        spacingAccent.valid = true;
+        spacingAccent.width = 6;
+        spacingAccent.height = 4;
+        spacingAccent.offsetX = 2;
+        spacingAccent.advanceX = 10;
+        _atlas->addLetterDefinition(U'\u0308', spacingAccent);
         FontLetterDefinition space;
         space.valid = true;
         space.advanceX = 5;
         _atlas->addLetterDefinition(u' ', space);
-        for (char16_t ch : std::u16string(u"日本語の文章中字体测试")) {
+        for (char32_t ch : std::u32string(U"日本語の文章中字体测试既に削除しましたデバイス设备已被删"
+                                          U"カメラ玄関はもうされ。、「」（），！ー\U0002000B\U0001F600")) {
             FontLetterDefinition cjk;
             cjk.valid = true;
             cjk.width = 18;
@@ -108,7 +124,14 @@ public:
         std::vector<std::u16string> out(static_cast<size_t>(_numberOfLines));
         for (int i = 0; i < _letterCount; ++i) {
             const LetterInfo& info = _letterInfos[size_t(i)];
-            if (info.validLetter) out[size_t(info.lineIndex)] += info.utf16Char;
+            if (!info.validLetter) continue;
+            std::u16string& line = out[size_t(info.lineIndex)];
+            if (info.character > 0xFFFF) {
+                line += char16_t(0xD800 + ((info.character - 0x10000) >> 10));
+                line += char16_t(0xDC00 + ((info.character - 0x10000) & 0x3FF));
+            } else {
+                line += char16_t(info.character);
+            }
         }
         return out;
     }
@@ -119,22 +142,6 @@ public:
     bool contentDirty() const { return _contentDirty; }
     float clipTop() const { return _clipTopY; }
     float clipBottom() const { return _clipBottomY; }
-};
-
-class LabelLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        atlas = font.createFontAtlas();
-        probe = new LayoutProbe(atlas);
-    }
-    void TearDown() override {
-        probe->release();
-        atlas->release();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    FakeFont font;
-    FontAtlas* atlas = nullptr;
-    LayoutProbe* probe = nullptr;
 };
 
 struct Position {
@@ -152,6 +159,39 @@ struct LayoutCase {
     std::vector<Position> positions;
 };
 
+class LabelLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        atlas = font.createFontAtlas();
+        probe = new LayoutProbe(atlas);
+    }
+    void TearDown() override {
+        probe->release();
+        atlas->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    // Lays the case out: its lines, their widths, the text's height and
+    // the letters placed where it says.
+    void expectLayout(const LayoutCase& c) {
+        SCOPED_TRACE(c.name);
+        probe->setString(c.text);
+        probe->setMaxLineWidth(c.maxWidth);
+        probe->setLineBreakWithoutSpace(c.byLetter);
+        probe->layout();
+        EXPECT_EQ(probe->lines(), c.lines);
+        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
+        EXPECT_FLOAT_EQ(probe->getTextHeight(), kLineHeight * float(c.lines.size()));
+        for (const Position& p : c.positions) {
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
+        }
+    }
+
+    FakeFont font;
+    FontAtlas* atlas = nullptr;
+    LayoutProbe* probe = nullptr;
+};
+
 TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
     const std::vector<LayoutCase> cases = {
         {"english words", "hello world", 100, false, {u"hello ", u"world"}, {50, 49},
@@ -161,8 +201,8 @@ TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
          {{12, 121, -2}, {13, 0, -25}, {14, 6, -27}}},
         {"a space that fits ends its line and counts in its width", "abcdefghi  ab", 92, false,
          {u"abcdefghi ", u" ab"}, {90, 24}, {{9, 90, 0}, {10, 0, -25}, {11, 6, -27}}},
-        {"japanese wraps between any two characters", "日本語の文章", 100, false,
-         {u"日本語の文", u"章"}, {99, 19}, {{4, 81, 0}, {5, 1, -25}}},
+        {"japanese wraps between any two characters, the last one not alone", "日本語の文章", 100, false,
+         {u"日本語の", u"文章"}, {79, 39}, {{3, 61, 0}, {4, 1, -25}, {5, 21, -25}}},
         {"chinese likewise", "中文字体测试", 70, false, {u"中文字", u"体测试"}, {59, 59},
          {{3, 1, -25}}},
         {"latin and cjk mixed", "ab中文cd", 50, false, {u"ab中", u"文cd"}, {39, 39},
@@ -180,18 +220,96 @@ TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
          {{6, 1, -27}}},
     };
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe->setString(c.text);
-        probe->setMaxLineWidth(c.maxWidth);
-        probe->setLineBreakWithoutSpace(c.byLetter);
-        probe->layout();
-        EXPECT_EQ(probe->lines(), c.lines);
-        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
-        EXPECT_FLOAT_EQ(probe->getTextHeight(), kLineHeight * float(c.lines.size()));
-        for (const Position& p : c.positions) {
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
-            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
+        expectLayout(c);
+    }
+}
+
+// The rules of Japanese and Chinese line breaking the wrap by word keeps,
+// in a few laid-out cases and over the removal messages of both languages
+// at every width from their longest Latin word up.
+TEST_F(LabelLayoutTest, JapaneseAndChineseLinesKeepTheirMarksAndNeverEndOneCharacterAlone) {
+    const std::vector<LayoutCase> cases = {
+        {"the last character goes down with the one before it", "既に削除しました", 140, false,
+         {u"既に削除しま", u"した"}, {119, 39}, {{6, 1, -25}}},
+        {"a closing mark never begins a line: it goes down with its character", "日本語の文。中", 100, false,
+         {u"日本語の", u"文。中"}, {79, 59}, {{4, 1, -25}, {5, 21, -25}}},
+        {"an opening mark never ends a line: it goes down with what it opens", "日本語の「文章」", 100, false,
+         {u"日本語の", u"「文章」"}, {79, 79}, {{4, 1, -25}}},
+        {"a comma stays with its character, and the last one with them", "中文字体测，试", 100, false,
+         {u"中文字体", u"测，试"}, {79, 59}, {{4, 1, -25}}},
+        {"the last character goes down with the Latin word before it", "ab cd既", 50, false,
+         {u"ab ", u"cd既"}, {20, 39}, {{3, 1, -27}}},
+        {"marks held together wider than a line part where they must", "「文章」", 50, false,
+         {u"「文", u"章」"}, {39, 39}, {}},
+        {"a text that fits is one line", "既に削除しました", 200, false, {u"既に削除しました"}, {159}, {}},
+        {"one character alone is one line", "既", 10, false, {u"既"}, {19}, {}},
+    };
+    for (const LayoutCase& c : cases) {
+        expectLayout(c);
+    }
+
+    const std::u16string closing = u"。、」），！ー";
+    const std::u16string opening = u"「（";
+    const char* const messages[] = {
+        "Z-Waveデバイス(Coffee maker)既に削除しました",
+        "カメラ「玄関」は、もう削除されました。",
+        "Z-Wave设备(Coffee maker) 已被删除",
+        "中文字体，测试。中文（字体）测试！",
+    };
+    for (const char* message : messages) {
+        for (float width = 70; width <= 420; width += 5) {
+            SCOPED_TRACE(std::string(message) + " at " + std::to_string(width));
+            probe->setString(message);
+            probe->setMaxLineWidth(width);
+            probe->layout();
+            const std::vector<std::u16string> lines = probe->lines();
+            ASSERT_FALSE(lines.empty());
+            for (size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_FALSE(lines[i].empty());
+                if (i > 0) {
+                    EXPECT_EQ(closing.find(lines[i].front()), std::u16string::npos) << "begins with a closing mark";
+                }
+                if (i + 1 < lines.size()) {
+                    EXPECT_EQ(opening.find(lines[i].back()), std::u16string::npos) << "ends with an opening mark";
+                }
+                EXPECT_LE(probe->getLineWidths()[i], width) << "inside the width";
+            }
+            if (lines.size() > 1) {
+                EXPECT_GT(lines.back().size(), 1u) << "the last line one character alone";
+            }
         }
+    }
+}
+
+// A character beyond the Basic Multilingual Plane is one letter, drawn
+// from its code point; a combining mark stays on its letter's line.
+TEST_F(LabelLayoutTest, ACharacterOfAnyPlaneIsOneLetterAndAMarkStaysWithItsLetter) {
+    probe->setString("a\xF0\xA0\x80\x8B" "b");
+    probe->setMaxLineWidth(0);
+    probe->layout();
+    EXPECT_EQ(probe->getStringLength(), 4); // UTF-16 units
+    EXPECT_TRUE(probe->letter(1).validLetter);
+    EXPECT_EQ(probe->letter(1).character, U'\U0002000B');
+    EXPECT_FLOAT_EQ(probe->letter(1).positionX, 11);
+    EXPECT_FALSE(probe->letter(2).validLetter) << "the pair's second unit takes no place";
+    EXPECT_FLOAT_EQ(probe->letter(3).positionX, 31);
+    EXPECT_EQ(probe->lines(), (std::vector<std::u16string>{u"a\U0002000Bb"}));
+
+    const std::vector<LayoutCase> cases = {
+        {"two emoji at the end go down together", "ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 50, false,
+         {u"ab", u"\U0001F600\U0001F600"}, {19, 39}, {{2, 1, -25}, {4, 21, -25}}},
+        {"emoji break between them like ideographs",
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60, false,
+         {u"\U0001F600\U0001F600", u"\U0001F600\U0001F600"}, {39, 39}, {}},
+        {"a letter wrap never puts a mark at a line's start", "abe\xCC\x81", 29, true,
+         {u"abe\u0301"}, {30}, {{3, 24, 0}}},
+        {"an accent with an advance of its own stands over its letter and takes no room", "ae\xCC\x88" "b", 0,
+         false, {u"ae\u0308b"}, {29}, {{1, 11, -2}, {2, 12, 0}, {3, 21, -2}}},
+        {"so in a word wrap", "ae\xCC\x88" "b cd", 50, false, {u"ae\u0308b ", u"cd"}, {30, 19},
+         {{2, 12, 0}, {3, 21, -2}, {5, 1, -27}}},
+    };
+    for (const LayoutCase& c : cases) {
+        expectLayout(c);
     }
 }
 

@@ -201,6 +201,33 @@ constexpr uint32_t kFirstAddedCamera = 5000; // the id of the first camera the e
 
 } // namespace
 
+Json::Value recordingListAnswer(const Json::Value& recordings, const Json::Value& request) {
+    const bool object = request.isObject();
+    const uint32_t id = cameraIdOf(request);
+    const bool forward = object && request.get("ScanIndexForward", true).asBool();
+    const int64_t limit = object ? int64Of(request["Limit"]) : 0;
+    Json::Value out;
+    out["status"] = 1;
+    out["cameraId"] = id;
+    out["tag"] = object ? request.get("tag", "").asString() : "";
+    out["ScanIndexForward"] = forward;
+    out["start"] = object ? request["start"] : Json::Value(0);
+    out["end"] = object ? request["end"] : Json::Value(0); // the range comes back as sent
+    const Json::Value items = pick(recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]),
+                                   forward, limit, [](const Json::Value&) { return true; });
+    Json::Value& data = out["data"];
+    data["Items"] = items;
+    data["Count"] = items.size();
+    if (limit > 0 && static_cast<int64_t>(items.size()) >= limit) {
+        // The query stopped at its limit: the key of the last item given,
+        // whether or not more follow.
+        const Json::Value& last = items[items.size() - 1];
+        data["LastEvaluatedKey"]["camera_id"] = last["camera_id"];
+        data["LastEvaluatedKey"]["start_time"] = last["start_time"];
+    }
+    return out;
+}
+
 Json::Value Account::defaultCameras() {
     Json::Value list(Json::arrayValue);
     Json::Value frontDoor(Json::objectValue);
@@ -1166,20 +1193,9 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         }
         return true;
     }
-    case FRAME_CMD_ARCHIVE: { // recordings of a span
-        const uint32_t id = cameraIdOf(request);
-        const bool forward = request.isObject() && request.get("ScanIndexForward", true).asBool();
-        out["status"] = 1;
-        out["cameraId"] = id;
-        out["tag"] = request.isObject() ? request.get("tag", "").asString() : "";
-        out["ScanIndexForward"] = forward;
-        out["start"] = request.isObject() ? request["start"] : Json::Value(0);
-        out["end"] = request.isObject() ? request["end"] : Json::Value(0); // the range comes back as sent
-        out["data"]["Items"] =
-            pick(account.recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]), forward,
-                 request.isObject() ? int64Of(request["Limit"]) : 0, [](const Json::Value&) { return true; });
+    case FRAME_CMD_ARCHIVE: // recordings of a span
+        out = recordingListAnswer(account.recordings, request);
         return true;
-    }
     case FRAME_CMD_EVENT_GET_LIST: { // events of a span, of the kinds asked for
         const uint32_t id = cameraIdOf(request);
         const bool object = request.isObject();

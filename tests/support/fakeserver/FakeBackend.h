@@ -228,6 +228,15 @@ struct Account {
 // "plans", and the replies they go into (FakeBackendScript.cpp); the plan
 // list is answered only when the script has plans.
 void loadServiceAddresses(const Json::Value& script, Account& account);
+// The answer to a recording-list request (82) from the account's
+// recordings, as the service's servers query their table: the items of the
+// request's camera whose "start_time" lies from "start" to "end" (both
+// included, Unix ms), in time order ("ScanIndexForward" false: newest
+// first), at most "Limit" of them (0 or none: all), in "data"."Items" with
+// their "Count", and, when the limit stopped the query, the key of the
+// last item as "LastEvaluatedKey": a page as long as the limit may not be
+// all. The request's "tag", "ScanIndexForward", "start" and "end" come back.
+Json::Value recordingListAnswer(const Json::Value& recordings, const Json::Value& request);
 void addWebAddress(const Account& account, Json::Value& answer);
 void addSignInRecords(const Account& account, Json::Value& answer);
 bool answerPlanList(const Account& account, Json::Value& answer);

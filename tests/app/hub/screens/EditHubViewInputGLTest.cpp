@@ -60,8 +60,10 @@ protected:
         ShellWindowTest::SetUp();
         hub::registerModeScreens();
         session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
-            if (frame.road == tess::test::RecordingSession::Road::Queued) {
-                return; // the account store's own requests when the tests switch its mode
+            const bool pages = frame.cmd == kHubSettings || frame.cmd == FRAME_CMD_HUB_DELETE ||
+                               frame.cmd == FRAME_CMD_HUB_LIST;
+            if (!pages && frame.road != tess::test::RecordingSession::Road::QueuedIfLinked) {
+                return; // the account store's own requests (its mode switched, a sign-in taken)
             }
             EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
             sent.push_back(frame);
@@ -90,6 +92,7 @@ protected:
         SRCADDRID = savedAddress;
         AccountData::getInstance()->setCurMode(1);
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        AccountData::getInstance()->setHubList(MYJson::Value(MYJson::arrayValue));
         ShellWindowTest::TearDown();
     }
 
@@ -100,7 +103,24 @@ protected:
     bool homeShown() const {
         return control() && dynamic_cast<Main*>(control()->getMiddlePart()->getPage()) != nullptr;
     }
+    // The account's hub list holding these hubs (as a sign-in leaves it).
+    static void listHubs(const std::vector<strTag_Hub_Info>& hubs) {
+        MYJson::Value list(MYJson::arrayValue);
+        for (const strTag_Hub_Info& hub : hubs) {
+            MYJson::Value record(MYJson::objectValue);
+            record["id"] = hub.id;
+            record["type"] = 1;
+            record["name"] = hub.name;
+            record["addr_id"] = hub.addrId;
+            record["parameters"] = hub.parameters;
+            list.append(record);
+        }
+        AccountData::getInstance()->setHubList(list);
+    }
+    // The page of a hub of the account, as the callers open it: with the
+    // account's record of the hub.
     void open(const strTag_Hub_Info& hub) {
+        listHubs({hub});
         LoadMiddlePart(EditHubView::create(WINSIZE, hub), "EditHubView", "EditHub", true);
         frames(3);
         ASSERT_NE(page(), nullptr);
@@ -279,6 +299,79 @@ TEST_F(EditHubViewInputGLTest, SaveSendsNameAndSirenPlainToTheHubInTheViewerAndA
         EXPECT_NE(sceneChild("loading"), nullptr);
         HideLoading();
         frame();
+    }
+}
+
+// The hub renamed (and its volume changed) on another device of the
+// account while its page is open here: the account's hub list a sign-in
+// brings, or the server's "hub edit" notice, reaches the page. The rows
+// the user has not changed show the record, and Save sends the user's own
+// change over it, never the name the page was opened with.
+TEST_F(EditHubViewInputGLTest, ARecordChangedBySignInOrNoticeShowsInTheRowsLeftAndSaveSendsNoStaleField) {
+    const auto record = [](const std::string& name) {
+        MYJson::Value hub(MYJson::objectValue);
+        hub["id"] = 7;
+        hub["type"] = 1;
+        hub["name"] = name;
+        hub["addr_id"] = kHubAddress;
+        hub["parameters"] = R"({"siren":1,"volume":9})";
+        return hub;
+    };
+    struct Road {
+        const char* name;
+        std::function<void(const MYJson::Value& hub)> change;
+    };
+    const std::vector<Road> roads = {
+        {"a sign-in",
+         [](const MYJson::Value& hub) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["mode"] = 1;
+             reply["modeInfo"]["hubList"].append(hub);
+             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+         }},
+        {"the hub edit notice", [](const MYJson::Value& hub) { AccountData::getInstance()->updateHubData(hub); }},
+    };
+    struct Case {
+        const char* name;
+        bool typeName;    // the user types "Attic hub"
+        bool switchSiren; // the user switches the siren off
+        const char* shownName;
+        std::string payload;
+    };
+    const std::vector<Case> cases = {
+        {"only the siren switched", false, true, "Stair hub",
+         R"({"hubId":7,"name":"Stair hub","parameters":"{\"siren\":0,\"volume\":9}\n"})" "\n"},
+        {"the name typed", true, false, "Attic hub",
+         R"({"hubId":7,"name":"Attic hub","parameters":"{\"siren\":1,\"volume\":9}\n"})" "\n"},
+    };
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            open(hallHub(R"({"siren":1,"volume":7})"));
+            if (c.typeName) {
+                page()->getHubNameItem()->setString("Attic hub");
+            }
+            if (c.switchSiren) {
+                clickOn(page()->getSirenItem()->getSwitch());
+                ASSERT_FALSE(page()->getSirenItem()->getState());
+            }
+            road.change(record("Stair hub"));
+            frames(2);
+            EXPECT_EQ(page()->getHubNameItem()->getText(), c.shownName);
+            EXPECT_EQ(page()->getSirenItem()->getState(), !c.switchSiren);
+            if (&road == &roads[0] && &c == &cases[0]) {
+                screenshot("edit-hub-renamed-elsewhere");
+            }
+            sent.clear();
+            clickOn(page()->getBottomBar()->getRightButton());
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].cmd, kHubSettings);
+            EXPECT_EQ(sent[0].payload, c.payload);
+            EXPECT_EQ(sent[0].destination, kHubAddress);
+            HideLoading();
+            frame();
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/hub/ftp/CameraFtp.h"
 #include "app/hub/HubRegistry.h"
 #include "app/hub/service/HubContral.h"
+#include "app/hub/service/HubOwnRecords.h"
 #include "app/hub/service/HubServiceArea.h"
 #include "app/hub/screens/HubLayout.h"
 #include "app/net/EventCustonServerFrame.h"
@@ -45,6 +46,7 @@
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace tess::test {
@@ -1039,12 +1041,108 @@ TEST_F(HubLayoutGLTest, ALoadGoneWithTheConnectionIsAskedAgainOnceSignedIn) {
     recordingSession.replyWith(nullptr); // the server above goes with this test
 }
 
-TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
+// The hub renamed elsewhere (and its volume changed) while this computer
+// was away: the record a sign-in brings (the account store takes its
+// "modeInfo"), or the settings a viewer sends through the hub service,
+// reach the screen however it stands. The main page's title shows the new
+// name at once; on the settings page the rows the user has not changed
+// show the record, and Save sends the user's own change over it, never
+// the name the page was opened with.
+TEST_F(HubLayoutGLTest, ARecordChangedByAnotherRoadReachesTheTitleAndTheSettingsRows) {
+    const auto signIn = [](const std::string& name, const std::string& parameters) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["mode"] = 3;
+        reply["modeInfo"] = QelUtils::getJsonFromString(hubObject("hubInfo", name, parameters));
+        AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+    };
+    const auto viewerSettings = [](const std::string& name, const std::string& parameters) {
+        MYJson::Value settings(MYJson::objectValue);
+        settings["hubId"] = kOwnHubId;
+        settings["name"] = name;
+        settings["parameters"] = parameters;
+        hub::applyOwnHubSettings(QelUtils::getFastString(settings));
+    };
+    struct Road {
+        const char* name;
+        std::function<void(const std::string&, const std::string&)> change;
+    };
+    const std::vector<Road> roads = {{"a sign-in", signIn}, {"a viewer's settings", viewerSettings}};
+    struct Case {
+        const char* name;
+        bool typeName;    // the user types "Attic hub"
+        bool switchSiren; // the user switches the siren off
+        const char* sentName;
+        int sentSiren;
+    };
+    const std::vector<Case> cases = {
+        {"only the siren switched", false, true, "Stair hub", 0},
+        {"the name typed", true, false, "Attic hub", 1},
+        {"nothing changed", false, false, "Stair hub", 1},
+    };
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            road.change("Hall hub", R"({"siren":1,"volume":7})");
+            frame();
+            ASSERT_EQ(screen->getPageType(), HubLayout::kPageMain);
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+            // On the main page: the title follows at once.
+            road.change("Stair hub", R"({"siren":1,"volume":9})");
+            frame();
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Stair hub");
+            road.change("Hall hub", R"({"siren":1,"volume":7})");
+            frame();
+
+            tapOn(screen->getTopBar()->getRightButton());
+            ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+            deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1,"volume":7})"));
+            frame();
+            ASSERT_FALSE(hasChild("loading"));
+            ASSERT_EQ(screen->getHubNameItem()->getString(), "Hall hub");
+            if (c.typeName) {
+                screen->getHubNameItem()->setString("Attic hub");
+            }
+            if (c.switchSiren) {
+                tapOn(screen->getSirenItem()->getSwitch());
+                ASSERT_FALSE(screen->getSirenItem()->getState());
+            }
+
+            road.change("Stair hub", R"({"siren":1,"volume":9})");
+            frame();
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Stair hub");
+            EXPECT_EQ(screen->getHubNameItem()->getString(), c.typeName ? "Attic hub" : "Stair hub");
+            EXPECT_EQ(screen->getSirenItem()->getState(), !c.switchSiren);
+            if (&road == &roads[0] && &c == &cases[0]) {
+                screenshot("hub-settings-renamed-elsewhere.png");
+            }
+
+            recordingSession.clear();
+            screen->saveButtonCallback(nullptr);
+            const std::vector<RecordingSession::Frame> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
+            ASSERT_EQ(saves.size(), 1u);
+            const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
+            EXPECT_EQ(save["name"].asString(), c.sentName);
+            const MYJson::Value parameters = QelUtils::getJsonFromString(save["parameters"].asString());
+            EXPECT_EQ(parameters["siren"].asInt(), c.sentSiren);
+            EXPECT_EQ(parameters["volume"].asInt(), 9) << "the record's other parameters as held now";
+            deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, R"({"status":1})");
+            frame();
+            EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+            EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), c.sentName);
+        }
+    }
+}
+
+// The main page keeps its rows; its title is the hub's name as held.
+TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderAndTheTitle) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
     deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, hubObject("info", "Renamed elsewhere", R"({"siren":0})"));
     EXPECT_EQ(ownHub()->getHubName(), "Renamed elsewhere");
-    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Renamed elsewhere");
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
 }
 

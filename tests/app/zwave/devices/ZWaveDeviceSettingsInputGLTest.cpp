@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace zwavesettingsgltest {
 
 using tess::Node;
@@ -76,6 +79,12 @@ protected:
         MYJson::Value list(MYJson::arrayValue);
         list.append(zwavetest::controllerObject(9001, kHub, 0xC0FFEE, "Hall hub"));
         scoped.model.initControllerList(list);
+        scoped.model.updateDevice(kSwitch, switchDevice());
+        scoped.model.updateDevice(kMultisensor, zwavetest::deviceObject(kMultisensor, 9, sensorParameters()));
+    }
+
+    // The switch's record as the server first gives it.
+    static MYJson::Value switchDevice() {
         MYJson::Value sw = zwavetest::deviceObject(kSwitch, 2, switchParameters());
         MYJson::Value config(MYJson::objectValue);
         config["icon"] = 3;
@@ -83,8 +92,40 @@ protected:
         config["sensor_type"] = 0;
         config["room"] = "hall";
         sw["custom_config"] = QelUtils::getFastString(config);
-        scoped.model.updateDevice(kSwitch, sw);
-        scoped.model.updateDevice(kMultisensor, zwavetest::deviceObject(kMultisensor, 9, sensorParameters()));
+        return sw;
+    }
+    // A sign-in again whose reply brings these devices on the hall hub.
+    void signInAgain(const std::vector<MYJson::Value>& devices) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["zwaveControllerList"].append(zwavetest::controllerObject(9001, kHub, 0xC0FFEE, "Hall hub"));
+        reply["zwaveDeviceList"] = MYJson::Value(MYJson::arrayValue);
+        for (const MYJson::Value& device : devices) {
+            reply["zwaveDeviceList"].append(device);
+        }
+        deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, QelUtils::getFastString(reply));
+        frame();
+    }
+    // The form's "Configuration" row tapped: the editor's page takes the
+    // form's place (the middle pane of the program), the form leaves.
+    void openConfiguration(ZWaveDeviceSettings* form) {
+        Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
+        ASSERT_NE(configuration, nullptr);
+        tess::ui::Button* open = nullptr;
+        for (Node* child : configuration->getChildren()) {
+            open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
+        }
+        ASSERT_NE(open, nullptr);
+        tapOn(open);
+        scene->removeChild(form);
+        frame();
+    }
+    // The multisensor as another device of the account has left it.
+    static MYJson::Value sensorDevice(const std::string& name, const std::string& customConfig) {
+        MYJson::Value device = zwavetest::deviceObject(kMultisensor, 9, sensorParameters());
+        device["name"] = name;
+        device["custom_config"] = customConfig;
+        return device;
     }
 
     template <typename Screen>
@@ -468,16 +509,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, EditsMadeBeforeOpeningConfigurationAreThe
     form->getNameItem()->setString("Cellar");
     form->getAlarmTypeItem()->setSelect(1);
     form->getIconItem()->setSelect(0);
-    Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
-    ASSERT_NE(configuration, nullptr);
-    tess::ui::Button* open = nullptr;
-    for (Node* child : configuration->getChildren()) {
-        open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
-    }
-    ASSERT_NE(open, nullptr);
-    tapOn(open);
-    scene->removeChild(form);
-    frame();
+    ASSERT_NO_FATAL_FAILURE(openConfiguration(form));
 
     // The editor's way back brings the edits; Done saves them.
     ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
@@ -637,6 +669,86 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ASignInWithoutTheDeviceTakesItsFormAwayAs
     tess::RefPtr<ZWaveDeviceSettings> offStage(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
     signIn({kSwitch});
     EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
+}
+
+// The device renamed (and given another icon and alarm type) on another
+// device of the account while its form is open here: the sign-in that
+// follows shows the new values in the rows the user has not changed, and
+// Done sends the user's changes over the record as the server holds it,
+// never the name the form was opened with. A sign-in that changes only
+// the icon and the alarm type (the model tells no list change for it)
+// reaches Done all the same.
+TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAndDoneSendsNoStaleField) {
+    const std::string opened = R"({"icon":1,"models":[1],"sensor_type":0})";
+    const std::string elsewhere = R"({"icon":8,"models":[8],"sensor_type":1,"room":"cellar"})";
+    struct Case {
+        const char* name;
+        const char* renamed;                            // the name the sign-in brings
+        std::function<void(ZWaveDeviceSettings*)> edit; // the user's, before the sign-in
+        const char* nameShown;                          // after the sign-in, and sent
+        int alarmShown;                                 // the alarm type row, and "sensor_type" sent
+        bool rowsFollow;                                // the icon row shows the new icon
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", "Cellar sensor", [](ZWaveDeviceSettings*) {}, "Cellar sensor", 1, true},
+        {"the name typed", "Cellar sensor",
+         [](ZWaveDeviceSettings* form) { form->getNameItem()->setString("Loft sensor"); }, "Loft sensor", 1, true},
+        {"the alarm type picked", "Cellar sensor",
+         [](ZWaveDeviceSettings* form) { form->getAlarmTypeItem()->setSelect(2); }, "Cellar sensor", 2, true},
+        {"the icon alone changed elsewhere", "Device 7010", [](ZWaveDeviceSettings*) {}, "Device 7010", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInAgain({switchDevice(), sensorDevice("Device 7010", opened)});
+        ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+        ASSERT_EQ(form->getNameItem()->getString(), "Device 7010");
+        ASSERT_EQ(form->getGenericUIList()[static_cast<size_t>(form->getIconItem()->getState())].icon,
+                  ZWaveDeviceSettings::kOtherDeviceIcon);
+        c.edit(form);
+
+        signInAgain({switchDevice(), sensorDevice(c.renamed, elsewhere)});
+        ASSERT_EQ(scoped.model.getDeviceInfoFromDeviceId(kMultisensor).name, c.renamed);
+        EXPECT_EQ(form->getNameItem()->getString(), c.nameShown);
+        if (c.rowsFollow) {
+            EXPECT_EQ(form->getAlarmTypeItem()->getState(), c.alarmShown);
+            EXPECT_EQ(form->getGenericUIList()[static_cast<size_t>(form->getIconItem()->getState())].icon, 8u);
+            if (&c == &cases[0]) {
+                screenshot("zwave-settings-renamed-elsewhere.png");
+            }
+        }
+        EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "nothing to say";
+
+        session.clear();
+        form->doneCallback(nullptr);
+        ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+        EXPECT_EQ(lastPayload()["name"].asString(), c.nameShown);
+        const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+        EXPECT_EQ(config["icon"].asUInt(), 8u) << "the icon the server holds, not the one opened with";
+        EXPECT_EQ(config["sensor_type"].asInt(), c.alarmShown);
+        EXPECT_EQ(config["room"].asString(), "cellar");
+        EXPECT_EQ(form->getNameItem()->getString(), c.nameShown);
+        HideLoading();
+        scene->removeChild(form);
+        frame();
+    }
+}
+
+// The user's edits wait in the draft while the configuration editor is
+// open; a sign-in meanwhile renames the device: back on the form, the
+// rows the user left show the new record, and the user's edits stand.
+TEST_F(ZWaveDeviceSettingsInputGLTest, ARenameWhileTheConfigurationIsOpenIsShownOnTheFormItReturnsTo) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    form->getAlarmTypeItem()->setSelect(2);
+    ASSERT_NO_FATAL_FAILURE(openConfiguration(form));
+
+    signInAgain({switchDevice(), sensorDevice("Cellar sensor", R"({"icon":1,"models":[1],"sensor_type":0})")});
+    ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
+    EXPECT_EQ(back->getNameItem()->getString(), "Cellar sensor");
+    EXPECT_EQ(back->getAlarmTypeItem()->getState(), 2);
+    back->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(lastPayload()["name"].asString(), "Cellar sensor");
+    EXPECT_EQ(QelUtils::getJsonFromString(lastPayload()["customConfig"].asString())["sensor_type"].asInt(), 2);
 }
 
 TEST_F(ZWaveDeviceSettingsInputGLTest, AWorkingDeviceIsNotRemovedAndAbsentDevicesSendNothing) {

@@ -361,6 +361,50 @@ TEST_F(ZWaveDevicePanelsGLTest, EveryRequestSentWaitsUnderTheBusyOverlay) {
     EXPECT_EQ(scoped->screen.shows, 2);
 }
 
+// The reply to 152 may be lost while the hub's push of the value comes: a
+// push of the value set, at its address, ends the wait as the reply would;
+// another value or another address is no outcome of the request.
+TEST_F(ZWaveDevicePanelsGLTest, ThePushOfTheValueSetEndsTheWaitOfASetWhoseReplyIsLost) {
+    struct Case {
+        const char* what;
+        int instance, classId, index;
+        MYJson::Value value;
+        int hides;
+    };
+    const Case cases[] = {
+        {"the value set", 1, 37, 0, MYJson::Value(false), 1},
+        {"another value", 1, 37, 0, MYJson::Value(true), 0},
+        {"another address", 1, 38, 0, MYJson::Value(false), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        addDevice({1}, parametersWith({{1, 37, 0, MYJson::Value(true)}}));
+        auto* light = show<ZWaveModelLight>();
+        scoped->screen.hides = 0;
+        tap(light->getLowerButton());
+        ASSERT_EQ(scoped->screen.shows, 1);
+        push(c.instance, c.classId, c.index, c.value);
+        EXPECT_EQ(scoped->screen.hides, c.hides);
+        push(1, 37, 0, MYJson::Value(false)); // once ended, a later push ends nothing more
+        EXPECT_EQ(scoped->screen.hides, 1);
+        EXPECT_TRUE(scoped->screen.messages.empty()) << "no failure told";
+        light->removeFromParent();
+        scoped->screen.shows = 0;
+    }
+
+    // A number pushed as another JSON type than it was sent in.
+    addDevice({6}, parametersWith({{1, 67, 1, MYJson::Value(50)}, {1, 64, 0, MYJson::Value("Heat")}}));
+    auto* thermostat = show<ZWaveModelThermostat>();
+    scoped->screen.hides = 0;
+    tap(thermostat->getAddButton());
+    runFor(3.25f);
+    ASSERT_EQ(scoped->screen.shows, 1);
+    const MYJson::Value sent = QelUtils::getJsonFromString(sets().back().payload)["value"];
+    ASSERT_TRUE(sent.isNumeric());
+    push(1, 67, 1, MYJson::Value(sent.asDouble()));
+    EXPECT_EQ(scoped->screen.hides, 1);
+}
+
 TEST_F(ZWaveDevicePanelsGLTest, TheBatteryShowsItsLevelsLowEightBits) {
     addDevice({100}, parametersWith({{1, 128, 0, MYJson::Value(87)}}));
     auto* battery = show<ZWaveModelBattery>();

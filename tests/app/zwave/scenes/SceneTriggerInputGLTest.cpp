@@ -15,6 +15,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
@@ -77,6 +78,9 @@ protected:
         scoped.reset();
     }
 
+    // Devices the next sign-ins bring under another name (by id).
+    std::map<uint32_t, std::string> renamedElsewhere;
+
     // Model 120 offers a trigger value of each remaining kind: a fixed
     // test (0), a temperature threshold (5) and an edit box (4); and a
     // scene value of the device's own items (3).
@@ -100,6 +104,10 @@ protected:
     MYJson::Value signInDevices() const {
         MYJson::Value devices = script["zwave"]["devices"];
         for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+            const auto renamed = renamedElsewhere.find(devices[i]["id"].asUInt());
+            if (renamed != renamedElsewhere.end()) {
+                devices[i]["name"] = renamed->second;
+            }
             if (devices[i]["id"].asUInt() == 7012) {
                 devices[i]["custom_config"] = "{\"icon\":99,\"models\":[100,120],\"sensor_type\":0}";
             }
@@ -1184,6 +1192,46 @@ TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
     EXPECT_NE(shown<TriggerListLayout>(), nullptr);
 }
 
+// The trigger editor's Scene cell with 3,000 scenes in the account: its
+// list fills 20 scenes a frame, holds a few screens of rows however many
+// scenes it has, and a spin of the wheel to its end shows the last scene at
+// once, picked there as the trigger's scene.
+TEST_F(ScenesGLTest, TheSceneCellOfThousandsOfScenesBuildsWhatIsOnViewAndPicksTheLastAfterASpin) {
+    constexpr int kMany = 3000;
+    const char* const name = UIEditCellButton::kListName;
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, manyRecords("sceneList", kMany, 5001, "Scene", R"("parameters":"[{\"type\":1}]")"));
+    clickOn(named<Node>(editor, "scene"));
+    PopListView* list = pickList(name);
+    ASSERT_NE(list, nullptr);
+    ui::ListView* shownList = list->getListView();
+    const size_t screen = static_cast<size_t>(shownList->getContentSize().height / PopListItem::kRowHeight) + 1;
+    for (int guard = 0; guard < kMany && list->getRowCount() < static_cast<size_t>(kMany); ++guard) {
+        ASSERT_LE(shownList->getItems().size(), 3 * screen) << "at " << list->getRowCount() << " scenes";
+        frame();
+    }
+    ASSERT_EQ(list->getRowCount(), static_cast<size_t>(kMany));
+    EXPECT_EQ(rowsOf(name).front(), "Scene 0");
+
+    const Size size = shownList->getContentSize();
+    moveTo(shownList->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    const int notches = static_cast<int>(kMany * PopListItem::kRowHeight / ui::ScrollView::kWheelStep) + 10;
+    for (int i = 0; i < notches; ++i) {
+        GLFWEventHandler::onGLFWMouseScrollCallback(view->getWindow(), 0, -1);
+    }
+    frame();
+    EXPECT_LE(shownList->getItems().size(), 3 * screen);
+    ASSERT_EQ(rowsOf(name).back(), "Scene 2999");
+    screenshot("triggers-editor-scene-list-end");
+    pick(name, "Scene 2999");
+    EXPECT_EQ(pickList(name), nullptr);
+    EXPECT_EQ(editor->getSceneId(), 8000u);
+    EXPECT_TRUE(nodeShows(named<Node>(editor, "scene"), "Scene 2999"));
+}
+
 // The trigger editor's device list, a device's value list, or the tests of
 // a stored condition on the device, open when the hub removes the contact
 // (its push, then the model's look-up finding none): a list that offers the
@@ -1261,6 +1309,99 @@ TEST_F(ScenesGLTest, ATriggerPickListOfferingADeviceTheHubRemovesGoes) {
             frames(2);
         }
     }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// A sign-in that brings a device renamed elsewhere: an open list that
+// shows the device by its name goes, as for a device removed, so no pick
+// is made of a name the device no longer has; one of the device's values
+// stays. The list opened again shows the new name, and so does the row
+// its pick makes.
+TEST_F(ScenesGLTest, APickListShowingADeviceASignInRenamesGoes) {
+    const struct {
+        const char* name;
+        bool scene;      // the scene editor's + list, else the trigger editor's device list
+        uint32_t device; // renamed
+        bool values;     // the list of its values (picked from the devices first)
+        bool goes;
+    } cases[] = {
+        {"the trigger's device list", false, kContact, false, true},
+        {"the trigger's list of the contact's values", false, kContact, true, false},
+        {"the scene's + list", true, kFan, false, true},
+    };
+    for (Language::LanguageType language : {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_CHINESE}) {
+        Language::getInstance()->setLanguageType(language);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (language == Language::LANGUAGE_CHINESE ? " (Chinese)" : ""));
+            renamedElsewhere.clear();
+            signIn();
+            const char* list = c.scene ? "SceneList" : "TriggerList";
+            const std::string before = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.device).name;
+            const std::string after = language == Language::LANGUAGE_CHINESE ? "楼梯" + before : "Stair " + before;
+            BaseLayout* editor = nullptr;
+            Node* opener = nullptr;
+            if (c.scene) {
+                openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+                editor = shown<SceneEditLayout>();
+                ASSERT_NE(editor, nullptr);
+                opener = named<Node>(editor, "add");
+            } else {
+                openPage(TriggerEditLayout::create(WINSIZE, 0), "Trigger");
+                editor = shown<TriggerEditLayout>();
+                ASSERT_NE(editor, nullptr);
+                deliver(FRAME_CMD_SCENE_LIST, kScenes);
+                opener = named<Node>(editor, "condition");
+            }
+            clickOn(opener);
+            std::vector<std::string> offered = rowsOf(list);
+            ASSERT_NE(std::find(offered.begin(), offered.end(), before), offered.end());
+            if (c.values) {
+                pick(list, before);
+            }
+            const std::vector<std::string> shownBefore = rowsOf(list);
+            ASSERT_FALSE(shownBefore.empty());
+            if (!c.values && !c.scene) {
+                screenshot(language == Language::LANGUAGE_CHINESE ? "triggers-devices-before-rename-zh"
+                                                                  : "triggers-devices-before-rename");
+            }
+
+            renamedElsewhere[c.device] = after;
+            signIn();
+            ASSERT_EQ(ZWaveData::getInstance()->getDeviceInfoFromDeviceId(c.device).name, after);
+            if (c.goes) {
+                EXPECT_EQ(pickList(list), nullptr) << "the list that showed the old name is gone";
+            } else {
+                EXPECT_EQ(rowsOf(list), shownBefore) << "a list of the device's values stays";
+            }
+            if (PopListView* open = pickList(list)) {
+                open->removeFromParent();
+            }
+            frames(2);
+
+            // Opened again: the new name, and a pick of it heads the row with it.
+            Node* settings = c.scene ? nullptr : named<Node>(editor, "settings");
+            clickOn(settings != nullptr ? settings : opener);
+            offered = rowsOf(list);
+            EXPECT_NE(std::find(offered.begin(), offered.end(), after), offered.end());
+            EXPECT_EQ(std::find(offered.begin(), offered.end(), before), offered.end()) << "the old name is gone";
+            if (c.goes && !c.scene) {
+                screenshot(language == Language::LANGUAGE_CHINESE ? "triggers-devices-after-rename-zh"
+                                                                  : "triggers-devices-after-rename");
+            }
+            pick(list, after);
+            if (PopListView* values = pickList(list)) {
+                clickOn(values->getItemList().front());
+                runFor(0.5f);
+            }
+            frames(2);
+            EXPECT_TRUE(nodeShows(editor, after)) << "the row the pick makes";
+            if (PopListView* open = pickList(list)) {
+                open->removeFromParent();
+            }
+            frames(2);
+        }
+    }
+    renamedElsewhere.clear();
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace security_program_e2e_test {
 
@@ -90,12 +91,13 @@ class SecurityProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
-    void start(const std::string& security) {
+    void start(const std::string& security, const std::vector<std::string>& backendOptions = {}) {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, "{\"security\":" + security + "}"));
         ASSERT_TRUE(tess::test::writeFile(control, ""));
-        ASSERT_TRUE(session.startBackend({"--account", script, "--zwave-requests", control}))
-            << session.backend().output();
+        std::vector<std::string> arguments = {"--account", script, "--zwave-requests", control};
+        arguments.insert(arguments.end(), backendOptions.begin(), backendOptions.end());
+        ASSERT_TRUE(session.startBackend(arguments)) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram(false));
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
@@ -195,6 +197,31 @@ TEST_F(SecurityProgramE2ETest, ArmsStayAndAwayRunsTheDelaysAndDisarmsThroughEach
     tapAndSee(design::kBoxOk, "50 accepted", "disarmed");
     session.screenshot("security-program-11-disarmed-again");
     expectPinNowhere("3916");
+    EXPECT_TRUE(session.program().running());
+}
+
+// Arm Away whose answer is lost on the way back while the panel's pushes
+// come: the exit delay and then the armed state end the wait, so the page
+// stands still without its spinner and takes the next tap at once (the
+// question before a disarm); no "Oops! Please Try Again." for an arm made.
+TEST_F(SecurityProgramE2ETest, AnArmWhoseAnswerIsLostEndsItsWaitWithThePushOfTheArmedState) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"exitDelay":2,"entryDelay":3})",
+                                  {"--lose-answers", "51:1"}));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    const size_t from = session.program().mark();
+    const size_t backend = session.backend().mark();
+    tapAndSee(design::kSecondTile, "51 accepted", "exit_delay_away");
+    EXPECT_TRUE(session.backend().waitFor("lost the answer to 51", backend)) << session.backend().output();
+    waitState("armed_away", from);
+    // The busy overlay's spinner turns for as long as it is up.
+    tess::test::WindowPicture still;
+    EXPECT_TRUE(session.pictureAtRest(&still)) << "no spinner over the armed page";
+    session.keep(still, "security-program-40-armed-away-answer-lost");
+    // Its question's OK disarms only if the tap on the tile was taken.
+    session.click(design::kFirstTile);
+    session.screenshot("security-program-41-disarm-question");
+    tapAndSee(design::kBoxOk, "50 accepted", "disarmed");
+    EXPECT_EQ(session.program().output().find(logged::kOopsBox, from), std::string::npos);
     EXPECT_TRUE(session.program().running());
 }
 

@@ -10,6 +10,7 @@
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
 #include "app/widgets/ItemButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
@@ -343,6 +344,98 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
     seam.clear();
     tapTile(screen->getFirstItem());
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u) << "an entry delay disarms without asking";
+}
+
+// A request whose answer is lost while the panel's pushes come: a report
+// of the arm level it asked for ends its wait as the answer would, the page
+// taking taps at once, and its time-out tells no failure of a change made.
+// A report of another level is no outcome of the request: the wait goes on
+// to its "Oops! Please Try Again.".
+TEST_F(SecurityScreensInputGLTest, AReportOfTheLevelAskedForEndsTheWaitOfARequestWhoseAnswerIsLost) {
+    struct Case {
+        const char* what;
+        int fromLevel, fromStatus;
+        bool secondTile;
+        bool confirm; // the tile asks first; its OK sends
+        uint8_t sends;
+        std::vector<std::pair<int, int>> pushes;
+        bool waitEnds;
+        const char* title; // once the pushes are in
+    } cases[] = {
+        {"Arm Away", 1, 0, true, false, FRAME_CMD_SECURITY_AWAY, {{3, 1}, {3, 0}}, true, "ARMED AWAY"},
+        {"Arm Stay", 1, 0, false, false, FRAME_CMD_SECURITY_STAY, {{2, 1}, {2, 0}}, true, "ARMED STAY"},
+        {"the exit delay's disarm", 3, 1, false, false, FRAME_CMD_SECURITY_DISARM, {{1, 0}}, true, "DISARMED"},
+        {"Armed Away's disarm", 3, 0, false, true, FRAME_CMD_SECURITY_DISARM, {{1, 0}}, true, "DISARMED"},
+        {"the alarm's disarm", 2, 9, false, true, FRAME_CMD_SECURITY_DISARM, {{1, 0}}, true, "DISARMED"},
+        {"Arm Away, another level reported", 1, 0, true, false, FRAME_CMD_SECURITY_AWAY, {{2, 1}}, false,
+         "EXIT DELAY"},
+    };
+    SecurityLayer* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto waiting = [this] { return director->getRunningScene()->getChildByName("loading") != nullptr; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushState(c.fromLevel, c.fromStatus);
+        seam.clear();
+        tapTile(c.secondTile ? screen->getSecondItem() : screen->getFirstItem());
+        if (c.confirm) {
+            ASSERT_NE(box(), nullptr);
+            clickOn(box()->getLeftButton());
+            frames(2);
+        }
+        ASSERT_EQ(seam.count(c.sends), 1u);
+        EXPECT_TRUE(waiting());
+        // No answer: only the panel's reports come.
+        for (const auto& [level, status] : c.pushes) {
+            pushState(level, status);
+        }
+        EXPECT_EQ(title(), c.title);
+        EXPECT_EQ(waiting(), !c.waitEnds);
+        if (c.waitEnds) {
+            seam.clear();
+            tapTile(screen->getFirstItem()); // a tap is taken at once: it asks, or sends
+            EXPECT_TRUE(box() != nullptr || seam.size() == 1u) << "the tile acted";
+            if (seam.size() == 1u) {
+                answer(seam.last().cmd);
+            }
+            hideMessageBox();
+            seam.clear();
+            frames(2);
+        }
+        idle(125); // past the wait's 120 s
+        EXPECT_FALSE(waiting());
+        EXPECT_EQ(box() != nullptr && nodeShows(box(), text(kTextOopsTryAgain)), !c.waitEnds)
+            << "a failure is told only for a change not made";
+        EXPECT_EQ(title(), c.title);
+        if (!c.waitEnds) {
+            screenshot("security-arm-lost-answer-other-level");
+        } else if (c.sends == FRAME_CMD_SECURITY_AWAY) {
+            screenshot("security-arm-away-lost-answer-armed");
+        }
+        hideMessageBox();
+        frames(2);
+    }
+}
+
+// The wait's own overlay ends, never another: an answer or report after
+// the wait's time-out leaves the busy overlay of a later request up.
+TEST_F(SecurityScreensInputGLTest, AnOutcomeAfterTheWaitsTimeOutLeavesAnotherOverlayUp) {
+    SecurityLayer* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    pushState(1, 0);
+    tapTile(screen->getSecondItem());
+    ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 1u);
+    idle(125);
+    ASSERT_NE(box(), nullptr) << "nothing came: the time-out says so";
+    hideMessageBox();
+    frames(2);
+    ASSERT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr);
+    ShowLoading(false, true, 60); // another page's wait
+    answer(FRAME_CMD_SECURITY_AWAY);
+    pushState(3, 1);
+    EXPECT_NE(director->getRunningScene()->getChildByName("loading"), nullptr) << "not the security page's";
+    HideLoading();
+    frames(2);
 }
 
 // The second click of a double click comes about 80 ms after the first; the

@@ -174,8 +174,24 @@ struct ReloginCase {
     const char* what;
     const char* cameraName;
     const char* deviceName; // the first device's, or null: as it was
+    int lightOn;            // the porch light's stored switch: 0 off, 1 on, -1 as it was
+    int firstIcon;          // the first device's icon (its tile kind), or 0: as it was
     int rebuilds;
 };
+
+constexpr uint32_t kPorchLight = 7003; // a light tile, on in the account script
+
+// The devices with the porch light's stored switch value set.
+MYJson::Value withPorchLight(MYJson::Value devices, bool on) {
+    for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+        if (devices[i]["id"].asUInt() == kPorchLight) {
+            MYJson::Value parameters = QelUtils::getJsonFromString(devices[i]["parameters"].asString());
+            parameters["classes"]["1"]["37"]["0"]["value"] = on;
+            devices[i]["parameters"] = QelUtils::getFastString(parameters);
+        }
+    }
+    return devices;
+}
 
 class ZWaveHomeReloginGLTest : public ZWaveHomeAfterSignInGLTest,
                                public ::testing::WithParamInterface<ReloginCase> {};
@@ -192,9 +208,14 @@ TEST_P(ZWaveHomeReloginGLTest, RebuildsTheGridOnlyForAChange) {
     ASSERT_GT(asksOfOneGrid, 0u);
     session.clear();
 
-    MYJson::Value changedDevices = devices;
+    MYJson::Value changedDevices = relogin.lightOn < 0 ? devices : withPorchLight(devices, relogin.lightOn == 1);
     if (relogin.deviceName != nullptr) {
         changedDevices[0u]["name"] = relogin.deviceName;
+    }
+    if (relogin.firstIcon != 0) {
+        MYJson::Value config = QelUtils::getJsonFromString(changedDevices[0u]["custom_config"].asString());
+        config["icon"] = relogin.firstIcon;
+        changedDevices[0u]["custom_config"] = QelUtils::getFastString(config);
     }
     signInAgain(signInReply(relogin.cameraName, changedDevices));
 
@@ -214,11 +235,42 @@ TEST_P(ZWaveHomeReloginGLTest, RebuildsTheGridOnlyForAChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Relogins, ZWaveHomeReloginGLTest,
-    ::testing::Values(ReloginCase{"the lists it had", "Front door", nullptr, 0},
-                      ReloginCase{"a camera renamed", "Back door", nullptr, 1},
-                      ReloginCase{"a device renamed", "Front door", "Stair switch", 1},
-                      ReloginCase{"a camera and a device renamed", "Back door", "Stair switch", 1}),
+    ::testing::Values(ReloginCase{"the lists it had", "Front door", nullptr, -1, 0, 0},
+                      ReloginCase{"the light on, as it was", "Front door", nullptr, 1, 0, 0},
+                      ReloginCase{"a camera renamed", "Back door", nullptr, -1, 0, 1},
+                      ReloginCase{"a device renamed", "Front door", "Stair switch", -1, 0, 1},
+                      ReloginCase{"a camera and a device renamed", "Back door", "Stair switch", -1, 0, 1},
+                      ReloginCase{"the light switched off while away", "Front door", nullptr, 0, 0, 1},
+                      ReloginCase{"a switch given the light's tile", "Front door", nullptr, -1, 3, 1}),
     [](const ::testing::TestParamInfo<ReloginCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A value the hub pushed is on its tile already: the relogin that brings the
+// device list as the push left it rebuilds nothing.
+TEST_F(ZWaveHomeAfterSignInGLTest, ASignInHoldingWhatAPushShowedRebuildsNothing) {
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
+    const tess::RefPtr<MainIcon> firstTile(homeTiles().front());
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 2;
+    push["addrId"] = 3001;
+    MYJson::Value& data = push["data"];
+    data["homeId"] = MYJson::Value(static_cast<MYJson::UInt>(3534025159u));
+    data["nodeId"] = 4;
+    data["instance"] = 1;
+    data["classId"] = 37;
+    data["index"] = 0;
+    data["value"] = false;
+    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    frames(2);
+    session.clear();
+
+    signInAgain(signInReply("Front door", withPorchLight(devices, false)));
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_GET), 0u);
+    EXPECT_EQ(homeTiles().front(), firstTile.get()) << "the grid it had";
+
+    signInAgain(signInReply("Front door", withPorchLight(devices, true)));
+    EXPECT_GT(session.count(FRAME_CMD_ZWAVE_VALUE_GET), 0u) << "switched on again while away: the grid is new";
+    EXPECT_NE(homeTiles().front(), firstTile.get());
+}
 
 } // namespace home_after_sign_in_test
 } // namespace tess::test

@@ -4,8 +4,9 @@
 // elsewhere while the program is away (the back end's --account-changes,
 // which then drops the connections), and the sign-in that follows is all
 // the program hears of it. The grid follows at once: the devices a reset
-// controller left out go, the ones a new device list brings come, and a
-// device's open settings form goes as for a removed device.
+// controller left out go, the ones a new device list brings come, a
+// device's open settings form goes as for a removed device, and one whose
+// device was renamed shows the new name and saves it.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -34,12 +35,15 @@ constexpr const char* kIconList = "ItemSelectListStd: pick list of";
 constexpr const char* kSensorGone = "ZWaveSettings: device 7010 is no longer the account's; its form goes";
 constexpr const char* kListWent = "ZWaveSettings: the open pick list goes with the removed device";
 constexpr const char* kRemovedBox = "PopListView: message box \"The zwave Device(";
+constexpr const char* kFormFollows = "ZWaveDeviceSettings: device 7010 shows its record as the server holds it now";
+constexpr const char* kSensorSaved = "ZWaveDeviceSettings: save of device 7010 accepted";
 // The Z-Wave model has taken a sign-in (the home page hears of it after).
 constexpr const char* kSignInTaken = "ZWaveData:FRAME_CMD_USER_LOGIN";
 // A tile's value request (151) as the link sends it.
 constexpr const char* kValueAsked = ",FRAME_CMD_REQ):{\"classId\":";
 // The back end's.
 constexpr const char* kChanged = "account changed, connections dropped";
+using zwaveprogram::logged::kSavedAtHub;
 } // namespace logged
 
 namespace design {
@@ -155,6 +159,37 @@ TEST_F(ZWaveHomeAfterSignInProgramE2ETest, ADevicesOpenFormGoesWithTheSignInThat
     session.key("Escape");
     ASSERT_TRUE(session.program().waitFor(logged::kGridWithoutDevices, closed)) << session.program().output();
     session.screenshot("home-without-devices");
+    EXPECT_TRUE(session.program().running());
+}
+
+// The sensor renamed on another device of the account while its settings
+// form is open here: the sign-in that follows shows the new name on the
+// form, and Done with the name left as it is sends that name, not the one
+// the form was opened with.
+TEST_F(ZWaveHomeAfterSignInProgramE2ETest, ADevicesOpenFormShowsTheNameASignInBringsAndDoneSendsIt) {
+    session.clickAndWait(design::kSensorTile, logged::kSensorView);
+    session.clickAndWait(design::kSettingsButton, logged::kSensorSettings);
+    const std::string opened = session.screenshot("form-before-rename");
+    Json::Value devices = script["zwave"]["devices"];
+    std::string before;
+    for (Json::Value& device : devices) {
+        if (device["id"].asUInt() == 7010) {
+            before = device["name"].asString();
+            device["name"] = "Cellar sensor";
+        }
+    }
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(changedElsewhere(withDevices(devices), logged::kFormFollows)) << session.program().output();
+    EXPECT_TRUE(session.showsOtherThan(opened, "form-renamed-elsewhere")) << "the name row shows the new name";
+
+    const size_t backendFrom = session.backend().mark();
+    session.clickAndWait(marks::kDoneButton, logged::kSensorSaved);
+    ASSERT_TRUE(session.backend().waitFor(logged::kSavedAtHub, backendFrom)) << session.backend().output();
+    const std::vector<std::string> saves = session.backend().linesWith(logged::kSavedAtHub, backendFrom);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].find("\"name\":\"Cellar sensor\""), std::string::npos) << saves[0];
+    EXPECT_EQ(saves[0].find("\"name\":\"" + before + "\""), std::string::npos) << "no stale name: " << saves[0];
+    session.screenshot("form-saved");
     EXPECT_TRUE(session.program().running());
 }
 

@@ -1,0 +1,40 @@
+#include "app/widgets/RecordField.h"
+
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+
+namespace widgets {
+
+namespace {
+
+// The cell's value read and, when following the record changes it, written.
+template <typename Value, typename Read, typename Write>
+bool followed(RecordField<Value>& field, Value record, const Read& read, const Write& write) {
+    const Value current = read();
+    const Value shown = field.follow(current, std::move(record));
+    if (shown == current) {
+        return false;
+    }
+    write(shown);
+    return true;
+}
+
+} // namespace
+
+bool followCell(RecordField<std::string>& field, ItemPopEditBox* cell, const std::string& record) {
+    return cell != nullptr && followed(field, record, [cell] { return cell->getString(); },
+                                       [cell](const std::string& shown) { cell->setString(shown); });
+}
+
+bool followCell(RecordField<bool>& field, ItemSwitchButtonStd* cell, bool record) {
+    return cell != nullptr && followed(field, record, [cell] { return cell->getState(); },
+                                       [cell](bool shown) { cell->setSelStatus(shown); });
+}
+
+bool followCell(RecordField<int>& field, ItemSelectListStd* cell, int record) {
+    return cell != nullptr && followed(field, record, [cell] { return cell->getState(); },
+                                       [cell](int shown) { cell->setSelect(shown); });
+}
+
+} // namespace widgets
