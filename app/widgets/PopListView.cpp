@@ -580,9 +580,11 @@ void PopListView::setTitleText(std::string title) {
         return;
     }
     m_titleText->ignoreContentAdaptWithSize(false);
-    tess::Label* probe = tess::Label::createWithSystemFont(
-        title, m_titleText->getFontName(), m_titleText->getFontSize(), tess::Size(limit, 0),
-        m_titleText->getTextHorizontalAlignment(), m_titleText->getTextVerticalAlignment());
+    // Measured by the kind of label the title draws with (a font file's
+    // faces), so the height found is the height it takes.
+    tess::Label* probe = tess::Label::create(title, m_titleText->getFontName(), m_titleText->getFontSize(),
+                                             tess::Size(limit, 0), m_titleText->getTextHorizontalAlignment(),
+                                             m_titleText->getTextVerticalAlignment());
     const float height = probe ? probe->getContentSize().height : bar.height;
     m_titleText->setTextAreaSize(tess::Size(limit, height));
     m_titleLayout->setContentSize(tess::Size(bar.width, height + kTitlePadding));

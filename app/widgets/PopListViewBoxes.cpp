@@ -11,6 +11,7 @@
 #include "app/common/ShownText.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
+#include "engine/2d/LabelCharacters.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/StringUtils.h"
@@ -18,7 +19,8 @@
 #include "engine/ui/UIText.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -56,8 +58,9 @@ constexpr float kTextShare = 0.9f;
 constexpr float kLineSlack = 2.0f;
 // Copies of a character measured together for its advance.
 constexpr size_t kAdvanceRun = 16;
-// The narrowest letter's advance, as a share of the font size.
-constexpr float kNarrowestLetter = 0.1f;
+// The widest character's advance (a full-width mark or emoji, a wide
+// capital), as a share of the font size.
+constexpr float kWidestCharacter = 1.5f;
 
 UITemplateLayout* textRow(float width, float height, const std::string& text, TextLoader loader, int fontSize,
                           const tess::Color3B& colour) {
@@ -106,45 +109,55 @@ std::string breakLongWords(const std::string& text, int fontSize, float lineWidt
     if (!tess::StringUtils::UTF8ToUTF16(text, wide) || lineWidth <= 0 || fontSize <= 0) {
         return text;
     }
-    // No letter is narrower than a tenth of the size: a message whose words
-    // are all too short to fill a line needs no measuring.
-    const size_t fewestToFill = static_cast<size_t>(lineWidth / (kNarrowestLetter * static_cast<float>(fontSize)));
+    // Whole characters (a surrogate pair, a letter with its marks, an
+    // emoji with its joined parts): a break never falls inside one.
+    const std::vector<size_t> starts = tess::labelchars::utf16CharacterStarts(wide);
+    const auto characterAt = [&](size_t i) { return wide.substr(starts[i], starts[i + 1] - starts[i]); };
+    const size_t characters = starts.empty() ? 0 : starts.size() - 1;
+    // No character is wider than one and a half times the size: a message
+    // whose words are too short to fill a line even of the widest
+    // characters needs no measuring.
+    const size_t fewestToFill = static_cast<size_t>(lineWidth / (kWidestCharacter * static_cast<float>(fontSize)));
     size_t longestWord = 0;
-    for (size_t at = 0, run = 0; at < wide.size(); ++at) {
-        run = isBreakPoint(wide[at]) ? 0 : run + 1;
+    for (size_t i = 0, run = 0; i < characters; ++i) {
+        run = isBreakPoint(wide[starts[i]]) ? 0 : run + 1;
         longestWord = std::max(longestWord, run);
     }
     if (longestWord <= fewestToFill) {
         return text;
     }
-    std::unordered_map<char16_t, float> advances;
-    const auto advanceOf = [&](char16_t ch) {
-        auto found = advances.find(ch);
+    std::map<std::u16string, float> advances;
+    const auto advanceOf = [&](const std::u16string& character) {
+        auto found = advances.find(character);
         if (found != advances.end()) {
             return found->second;
         }
-        const std::u16string run(kAdvanceRun, ch);
+        std::u16string run;
+        for (size_t i = 0; i < kAdvanceRun; ++i) {
+            run += character;
+        }
         tess::ui::Text* probe = tess::ui::Text::create(utf8Of(run), FONT_Regular, static_cast<float>(fontSize));
         const float advance = probe != nullptr ? probe->getContentSize().width / kAdvanceRun : 0.0f;
-        advances.emplace(ch, advance);
+        advances.emplace(character, advance);
         return advance;
     };
     std::u16string out;
     out.reserve(wide.size() + wide.size() / 8);
     float wordWidth = 0.0f; // of the word's part on the current line
-    for (char16_t ch : wide) {
-        if (isBreakPoint(ch)) {
+    for (size_t i = 0; i < characters; ++i) {
+        const std::u16string character = characterAt(i);
+        if (isBreakPoint(character[0])) {
             wordWidth = 0.0f;
-            out += ch;
+            out += character;
             continue;
         }
-        const float advance = advanceOf(ch);
+        const float advance = advanceOf(character);
         if (wordWidth > 0.0f && wordWidth + advance > lineWidth) {
             out += u'\n';
             wordWidth = 0.0f;
         }
         wordWidth += advance;
-        out += ch;
+        out += character;
     }
     return utf8Of(out);
 }

@@ -4,8 +4,11 @@
 // the camera) its own. The window is closed as a window manager's close
 // button closes it: the box ends with the program, and its reboot reaches
 // the back end before the program ends while the link is up; with the
-// server gone the log says it cannot go. Each step waits for a line the
-// program or the back end logs; screenshots go to test-artifacts/.
+// server gone the log says it cannot go. The same box taken by the
+// server's code 3: the re-login page's relogin answered with code 102 drops
+// the reboot owed, which does not reach the camera when the same account
+// signs in again by e-mail. Each step waits for a line the program or the
+// back end logs; screenshots go to test-artifacts/.
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
@@ -15,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <vector>
 
 // Named: the test programs compile their files in batches.
 namespace programend {
@@ -38,6 +43,13 @@ constexpr const char* kWentAtTheEnd = "ServerChangeMgr: Frame[cmd=88,type=0] goe
 constexpr const char* kCannotGo =
     "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the program ends before the link is signed in again";
 constexpr const char* kWentUnread = "went unread; its own work is done all the same";
+constexpr const char* kRefused102 = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES):{\"code\":102";
+const std::string kErrorBox = marks::messageBox("Error");
+constexpr const char* kSignInPage = "LoginScene: the sign-in page is shown";
+constexpr const char* kLetOut = "(App)发送Frame[cmd=";
+constexpr const char* kDropped =
+    "ServerChangeMgr: Frame[cmd=88,type=0] is not sent: the account it was owed to has signed out";
+constexpr const char* kOwedGoes = "ServerChangeMgr: Frame[cmd=88,type=0] owed since before the sign-in goes now";
 } // namespace logged
 
 namespace backend {
@@ -58,11 +70,14 @@ protected:
         settingstest::clickUntil(session, at, program(), line);
     }
 
-    // Signed in; "Attic"'s settings saved: the box asking for its reboot is up.
-    void rebootAsked() {
+    // Signed in; "Attic"'s settings saved: the box asking for its reboot is
+    // up. The back end takes these arguments besides its account.
+    void rebootAsked(const std::vector<std::string>& arguments = {}) {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, kAccount));
-        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        std::vector<std::string> all{"--account", script};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        ASSERT_TRUE(session.startBackend(all)) << backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signIn(marks::kHomeGridTwoRows));
         session.click(marks::kSecondTile);
@@ -112,6 +127,38 @@ TEST_F(ProgramEndE2ETest, WithTheServerGoneTheLogSaysTheRebootCannotGo) {
     ASSERT_NO_FATAL_FAILURE(closedWithTheRebootBoxUp(Link::ServerGone, "program-end-02-reboot-asked"));
     EXPECT_EQ(program().count(logged::kCannotGo, before), 1u) << end;
     EXPECT_EQ(program().count(logged::kWentAtTheEnd, before), 0u) << end;
+}
+
+// The reboot box taken by the server's code 3: the re-login page's relogin
+// is answered with code 102 (the back end's first relogin refusal), the
+// page's box and then the sign-in page follow, and the account signs in
+// again by e-mail: the reboot owed went with the 102.
+TEST_F(ProgramEndE2ETest, ARebootOwedPastARelogin102OnTheReloginPageGoesNoMore) {
+    const std::string notices = home.file("notices");
+    ASSERT_TRUE(tess::test::writeFile(notices, ""));
+    ASSERT_NO_FATAL_FAILURE(
+        rebootAsked({"--net-error-file", notices, "--refuse-relogins", "1", "--relogin-refusal", "102"}));
+    before = program().mark();
+    backendBefore = backend().mark();
+    {
+        std::ofstream out(notices, std::ios::app);
+        out << "{\"code\":3}\n";
+    }
+    ASSERT_TRUE(program().waitFor(logged::kRefused102, before, 60s)) << program().output().substr(before);
+    ASSERT_TRUE(program().waitFor(logged::kErrorBox, before)) << program().output().substr(before);
+    session.screenshot("program-end-03-relogin-102");
+    clickUntil(marks::kOneLineBoxButton, logged::kSignInPage);
+    const size_t signingIn = program().mark();
+    ASSERT_TRUE(session.submitSignIn()) << program().output().substr(signingIn);
+    ASSERT_TRUE(program().waitFor(marks::kHomeGridTwoRows, signingIn)) << program().output().substr(signingIn);
+    // A tick of the session signed in has let a request of the sign-in's
+    // loads out: what was owed would have gone before it, in that tick.
+    const size_t accepted = program().output().find(ProgramSession::kLoginReply, signingIn);
+    ASSERT_NE(accepted, std::string::npos);
+    ASSERT_TRUE(program().waitFor(logged::kLetOut, accepted)) << program().output().substr(accepted);
+    EXPECT_EQ(program().count(logged::kDropped, before), 1u) << program().output().substr(before);
+    EXPECT_EQ(program().count(logged::kOwedGoes, before), 0u) << program().output().substr(before);
+    EXPECT_EQ(backend().count(backend::kReboot, backendBefore), 0u) << backend().output();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // buttons call them).
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+#include "engine/2d/Label.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
 
@@ -203,6 +204,73 @@ TEST_F(PopListViewGLTest, ALongTitleWrapsAndTheBarGrowsWithIt) {
     EXPECT_FLOAT_EQ(box->getTitleLayout()->getContentSize().height, title->getTextAreaSize().height + 20);
     PopListView* noTitle = PopListView::create();
     noTitle->setTitleText("ignored"); // nothing happens
+}
+
+TEST_F(PopListViewGLTest, ALongTitleOfAnyScriptTakesTheHeightItsLinesAreDrawnIn) {
+    const char* titles[] = {
+        "A title far too long to stand on one line of the box, so it is wrapped",
+        "Kids room \xF0\x9F\x91\xA7\xF0\x9F\x91\xA6\xF0\x9F\xA7\xB8\xF0\x9F\x8E\x88\xF0\x9F\x8E\x82 and the garage "
+        "\xF0\x9F\x9A\x97\xF0\x9F\x9A\x99 and the hall \xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80 again",
+        "\xE0\xA4\x97\xE0\xA5\x88\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C \xE0\xA4\x95\xE0\xA5\x88\xE0\xA4\xAE\xE0\xA4\xB0"
+        "\xE0\xA4\xBE \xE0\xA4\x97\xE0\xA5\x88\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C \xE0\xA4\x95\xE0\xA5\x88\xE0\xA4\xAE"
+        "\xE0\xA4\xB0\xE0\xA4\xBE \xE0\xA4\x97\xE0\xA5\x88\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C",
+    };
+    for (const char* text : titles) {
+        SCOPED_TRACE(text);
+        PopListView* box = PopListView::create(POP_LIST_TYPE_NONE, true, "Short", false);
+        box->setTitleText(text);
+        ui::Text* title = box->getTitleTextWidget();
+        const float width = title->getTextAreaSize().width;
+        ASSERT_GT(width, 0);
+        // The lines as the title draws them: with its font file's faces.
+        Label* drawn = Label::create(text, title->getFontName(), title->getFontSize(), Size(width, 0));
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_FLOAT_EQ(title->getTextAreaSize().height, drawn->getContentSize().height);
+        EXPECT_FLOAT_EQ(box->getTitleLayout()->getContentSize().height, drawn->getContentSize().height + 20);
+    }
+}
+
+TEST_F(PopListViewGLTest, AWordWiderThanTheBoxBreaksBetweenWholeCharactersOnly) {
+    // Words with no space in them, within what a box shows: wide capitals
+    // (a word of a few dozen wider than the box), characters beyond U+FFFF
+    // (two UTF-16 units each), emoji joined into one, letters with their
+    // marks.
+    auto times = [](const std::string& piece, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string accented = "e\xCC\x81";
+    const std::string words[] = {
+        std::string(40, 'W'),
+        times("\xF0\x9F\x98\x80", 400),
+        times("\xF0\xA0\x80\x8B", 400),
+        times(family, 150),
+        times(accented, 400),
+    };
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word.substr(0, 40));
+        showMessageBox(word, "", nullptr);
+        auto* box = static_cast<PopListView*>(scene->getChildByName("PopListView"));
+        ASSERT_NE(box, nullptr);
+        std::string message = textsIn(findInTree<ui::Text>(box->getListView(), [](ui::Text* t) {
+            return !t->getString().empty();
+        }));
+        EXPECT_NE(message.find('\n'), std::string::npos) << "the word is broken into lines";
+        std::string unbroken = message;
+        unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), '\n'), unbroken.end());
+        ASSERT_EQ(unbroken, word) << "the whole word is shown";
+        // Each line starts where a character of the word starts.
+        const std::string piece = word.substr(0, word.find(word.substr(0, 4), 1));
+        for (size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at + 1)) {
+            const std::string line = message.substr(at + 1);
+            EXPECT_EQ(line.compare(0, piece.size(), piece), 0) << "a line starts inside a character";
+        }
+        box->removeFromParent();
+    }
 }
 
 TEST_F(PopListViewGLTest, TheGeneralButtonCallbackReplacesBothSideOnes) {
