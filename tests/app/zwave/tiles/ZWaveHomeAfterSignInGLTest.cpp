@@ -300,7 +300,8 @@ TEST_F(ZWaveHomeAfterSignInGLTest, ATileBelowTheViewTakesThePushesBeforeItsRowIs
     }
     ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", withSensor)));
     const std::vector<std::string> onView = homegrid::names();
-    ASSERT_EQ(std::count(onView.begin(), onView.end(), "Cellar motion"), 0) << "its row is below the view: " << ::testing::PrintToString(onView);
+    ASSERT_EQ(std::count(onView.begin(), onView.end(), "Cellar motion"), 0)
+        << "its row is below the view: " << ::testing::PrintToString(onView);
 
     LogCapture log;
     MYJson::Value push(MYJson::objectValue);
