@@ -329,9 +329,21 @@ private:
     template <typename List>
     void replaceList(const MYJson::Value& reply, const char* key, List& list,
                      void (ZWaveData::*init)(MYJson::Value));
-    // The ids and names of the devices, in list order: what a reply is
-    // compared by before its watchers are told.
-    using DeviceRoll = std::vector<std::pair<uint32_t, std::string>>;
+    // What the views show of each device from its record (id, name, tile
+    // icon, panels, alarm type), in list order: what a reply is compared by
+    // before its watchers are told.
+    struct RolledDevice {
+        uint32_t id = 0;
+        std::string name;
+        uint32_t icon = 0;
+        std::vector<uint32_t> models;
+        uint8_t sensorType = 0;
+        bool operator==(const RolledDevice& other) const {
+            return id == other.id && name == other.name && icon == other.icon && models == other.models &&
+                   sensorType == other.sensorType;
+        }
+    };
+    using DeviceRoll = std::vector<RolledDevice>;
     DeviceRoll deviceRoll() const;
     // Tells the device watchers when the list is no longer as it was; while
     // the list is unknown (hasDeviceList false) it tells nothing.

@@ -259,7 +259,7 @@ ZWaveData::DeviceRoll ZWaveData::deviceRoll() const {
     DeviceRoll roll;
     roll.reserve(m_deviceList.size());
     for (const t_ZWaveDevice& device : m_deviceList) {
-        roll.emplace_back(device.id, device.name);
+        roll.push_back({device.id, device.name, device.icon, device.models, device.sensorType});
     }
     return roll;
 }

@@ -695,7 +695,8 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAn
          [](ZWaveDeviceSettings* form) { form->getNameItem()->setString("Loft sensor"); }, "Loft sensor", 1, true},
         {"the alarm type picked", "Cellar sensor",
          [](ZWaveDeviceSettings* form) { form->getAlarmTypeItem()->setSelect(2); }, "Cellar sensor", 2, true},
-        {"the icon alone changed elsewhere", "Device 7010", [](ZWaveDeviceSettings*) {}, "Device 7010", 1, false},
+        {"the icon and alarm type alone changed elsewhere", "Device 7010", [](ZWaveDeviceSettings*) {}, "Device 7010",
+         1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

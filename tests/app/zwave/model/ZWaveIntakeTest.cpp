@@ -652,12 +652,24 @@ TEST_F(ZWaveIntakeTest, OnlyValueChangePushesReachTheWatchersAfterTheModelStored
 // What the device watchers hear, reply by reply: a sign-in is taken as a
 // whole device list is, so the home tiles, the editors' lists and a
 // device's form follow the devices a sign-in brings or drops.
-TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTheirNames) {
+TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesWhatTheyShowOfTheDevices) {
     MYJson::Value renamed = signIn({101, 102});
     renamed["zwaveDeviceList"][0]["name"] = "Cellar lamp";
     MYJson::Value refused = signIn({});
     refused["status"] = 0;
     const MYJson::Value withoutList = QelUtils::getJsonFromString(R"({"status":1})");
+    // The record's custom configuration changed elsewhere: the tile's icon,
+    // the panels, the alarm type, each of which a view shows.
+    const auto reconfigured = [this](const char* key, const MYJson::Value& value) {
+        MYJson::Value reply = signIn({101, 102});
+        MYJson::Value config = QelUtils::getJsonFromString(reply["zwaveDeviceList"][0]["custom_config"].asString());
+        config[key] = value;
+        reply["zwaveDeviceList"][0]["custom_config"] = QelUtils::getFastString(config);
+        return reply;
+    };
+    MYJson::Value twoPanels(MYJson::arrayValue);
+    twoPanels.append(1);
+    twoPanels.append(2);
     struct Step {
         const char* what;
         uint8_t cmd;
@@ -669,6 +681,13 @@ TEST_F(ZWaveIntakeTest, TheDeviceWatchersHearEveryReplyThatChangesTheDevicesOrTh
         {"a first sign-in brings two devices", FRAME_CMD_USER_LOGIN, signIn({101, 102}), {102, 101}, true},
         {"the same devices again", FRAME_CMD_USER_RELOGIN, signIn({101, 102}), {102, 101}, false},
         {"a device renamed", FRAME_CMD_USER_RELOGIN, renamed, {102, 101}, true},
+        {"the same devices as before the rename", FRAME_CMD_USER_RELOGIN, signIn({101, 102}), {102, 101}, true},
+        {"a device's icon changed", FRAME_CMD_USER_RELOGIN, reconfigured("icon", 5), {102, 101}, true},
+        {"its icon as before", FRAME_CMD_USER_RELOGIN, signIn({101, 102}), {102, 101}, true},
+        {"a device's alarm type changed", FRAME_CMD_USER_RELOGIN, reconfigured("sensor_type", 3), {102, 101}, true},
+        {"its panels changed", FRAME_CMD_USER_RELOGIN, reconfigured("models", twoPanels), {102, 101}, true},
+        {"the same configuration again", FRAME_CMD_USER_RELOGIN, reconfigured("models", twoPanels), {102, 101},
+         false},
         {"a refused sign-in", FRAME_CMD_USER_RELOGIN, refused, {102, 101}, false},
         {"a sign-in after the controller was reset", FRAME_CMD_USER_RELOGIN, signIn({}), {}, true},
         {"a social sign-in with a new device", FRAME_CMD_SOCIAL_LOGIN, signIn({103}), {103}, true},
