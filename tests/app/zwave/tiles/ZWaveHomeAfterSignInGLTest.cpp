@@ -182,6 +182,21 @@ struct ReloginCase {
 
 constexpr uint32_t kPorchLight = 7003; // a light tile, on in the account script
 
+// The hall hub's push of a node's value (instance 1, index 0).
+MYJson::Value valuePush(int nodeId, int classId, bool value) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 2;
+    push["addrId"] = 3001;
+    MYJson::Value& data = push["data"];
+    data["homeId"] = MYJson::Value(static_cast<MYJson::UInt>(3534025159u));
+    data["nodeId"] = nodeId;
+    data["instance"] = 1;
+    data["classId"] = classId;
+    data["index"] = 0;
+    data["value"] = value;
+    return push;
+}
+
 // The devices with the porch light's stored switch value set.
 MYJson::Value withPorchLight(MYJson::Value devices, bool on) {
     for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
@@ -250,17 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZWaveHomeAfterSignInGLTest, ASignInHoldingWhatAPushShowedRebuildsNothing) {
     ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
     const tess::RefPtr<MainIcon> firstTile(homeTiles().front());
-    MYJson::Value push(MYJson::objectValue);
-    push["type"] = 2;
-    push["addrId"] = 3001;
-    MYJson::Value& data = push["data"];
-    data["homeId"] = MYJson::Value(static_cast<MYJson::UInt>(3534025159u));
-    data["nodeId"] = 4;
-    data["instance"] = 1;
-    data["classId"] = 37;
-    data["index"] = 0;
-    data["value"] = false;
-    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(4, 37, false)); // the porch light off
     frames(2);
     session.clear();
 
@@ -304,17 +309,7 @@ TEST_F(ZWaveHomeAfterSignInGLTest, ATileBelowTheViewTakesThePushesBeforeItsRowIs
         << "its row is below the view: " << ::testing::PrintToString(onView);
 
     LogCapture log;
-    MYJson::Value push(MYJson::objectValue);
-    push["type"] = 2;
-    push["addrId"] = 3001;
-    MYJson::Value& data = push["data"];
-    data["homeId"] = MYJson::Value(static_cast<MYJson::UInt>(3534025159u));
-    data["nodeId"] = 20;
-    data["instance"] = 1;
-    data["classId"] = 48;
-    data["index"] = 0;
-    data["value"] = true;
-    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(20, 48, true)); // motion
     EXPECT_TRUE(log.contains("onMotionSensor:0x1 device 7100"));
     const std::vector<std::string> names = tileNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Cellar motion"), 1);
