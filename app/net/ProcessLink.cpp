@@ -29,6 +29,9 @@ void endProcessLink() {
         // Nothing ticks any more: what is queued goes now, or is logged.
         endsWithTheProgram();
         link->shutDown();
+        if (ServerChangeMgr::instance != nullptr) {
+            ServerChangeMgr::instance->linkEnded();
+        }
         tess::log("LinuxNetMgr: the link has ended with its threads");
     }
 }

@@ -145,6 +145,11 @@ public:
     // call only lets out what was queued since.
     void endWithTheProgram();
     [[nodiscard]] bool programEnds() const { return m_bProgramEnds; }
+    // The link the program ended with has ended too (netlink::endProcessLink):
+    // nothing is written any more, and what is sent from here waits in the
+    // queue as on a link that is down, never answered at once as lost (the
+    // pages of a test's next program run on the same process-wide objects).
+    void linkEnded() { m_bProgramEnds = false; }
     // A request that a page wrote on the link itself, past the queue (the
     // forgotten-password request): one that leaves before the sign-in is
     // watched as the queued ones are, and sent again from the queue under

@@ -198,10 +198,10 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     clickOn(zone);
     picks = dynamic_cast<PopListView*>(scene->getChildByName(UIEditCellButton::kListName));
     ASSERT_NE(picks, nullptr);
-    EXPECT_EQ(picks->getItemList().size(), 20u);
+    EXPECT_EQ(picks->getRowCount(), 20u);
     EXPECT_TRUE(dynamic_cast<PopListItem*>(picks->getItemList()[0]) != nullptr);
     runFor(0.1);
-    EXPECT_EQ(picks->getItemList().size(), 60u);
+    EXPECT_EQ(picks->getRowCount(), 60u);
     clickOn(picks->getItemList()[3]);
     runFor(0.3);
     EXPECT_EQ(zone->getPopItemData().key, "z3");

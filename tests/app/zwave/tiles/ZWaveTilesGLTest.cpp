@@ -193,13 +193,21 @@ TEST_F(ZWaveTilesGLTest, TheHomePageShowsATilePerDeviceAfterTheCameras) {
     for (MainIcon* tile : tiles) {
         names.push_back(nameOf(tile));
     }
-    // Names wider than the tile end in "...".
-    EXPECT_EQ(names, (std::vector<std::string>{"Front door", "Window sens...", "Coffee maker", "Basement w...",
-                                               "Garage door", "Hallway motion", "Back door co...",
-                                               "Living room t...", "Front door lock",
+    // Names wider than the tile end in "...", cut as their labels draw
+    // them: each stays inside its tile.
+    EXPECT_EQ(names, (std::vector<std::string>{"Front door", "Window sen...", "Coffee maker", "Basement w...",
+                                               "Garage door", "Hallway motion", "Back door c...",
+                                               "Living room ...", "Front door lock",
                                                "Dining lamp", "Porch light", "Fan speed", "Hall switch", "Hall hub",
                                                "Chat", "Tutorial"}));
     ASSERT_EQ(tiles.size(), 16u);
+    for (MainIcon* tile : tiles) {
+        for (Node* child : tile->getChildren()) {
+            if (auto* label = dynamic_cast<ui::Text*>(child); label != nullptr && label->getName().empty()) {
+                EXPECT_LE(label->getContentSize().width, tile->getContentSize().width) << label->getString();
+            }
+        }
+    }
     EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[1]), nullptr);
     EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[3]), nullptr) << "icon 98";
     EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[4]), nullptr) << "icon 9, the garage door: no tile of its own";
