@@ -3,6 +3,10 @@
 // token as a member is never called after it is gone and never removes
 // itself by hand. The list keeps only weak references to the handlers.
 //
+// The references to handlers ended are let go as the list tells, and as
+// it grows (at most about as many as are held), so views made and ended
+// without a push between them leave nothing behind.
+//
 // A handler ended while the list is telling (by itself or another) is not
 // called again, even later in the same round, and one that ends itself is
 // kept alive to the end of its call; one added meanwhile is first called in
@@ -45,9 +49,16 @@ public:
     void tell(const MYJson::Value& push);
     // How many handlers are still held.
     [[nodiscard]] size_t size() const;
+    // How many references the list keeps, ended handlers' included.
+    [[nodiscard]] size_t referenceCount() const { return m_handlers.size(); }
 
 private:
+    // Lets go of the references to ended handlers.
+    void forgetEnded();
+
+    static constexpr size_t kFewestKeptUnchecked = 16;
     std::vector<std::weak_ptr<Handler>> m_handlers;
+    size_t m_heldAtLastCheck = 0; // references after the last forgetEnded
 };
 
 } // namespace zwave
