@@ -687,16 +687,15 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAn
         std::function<void(ZWaveDeviceSettings*)> edit; // the user's, before the sign-in
         const char* nameShown;                          // after the sign-in, and sent
         int alarmShown;                                 // the alarm type row, and "sensor_type" sent
-        bool rowsFollow;                                // the icon row shows the new icon
     };
     const std::vector<Case> cases = {
-        {"nothing changed", "Cellar sensor", [](ZWaveDeviceSettings*) {}, "Cellar sensor", 1, true},
+        {"nothing changed", "Cellar sensor", [](ZWaveDeviceSettings*) {}, "Cellar sensor", 1},
         {"the name typed", "Cellar sensor",
-         [](ZWaveDeviceSettings* form) { form->getNameItem()->setString("Loft sensor"); }, "Loft sensor", 1, true},
+         [](ZWaveDeviceSettings* form) { form->getNameItem()->setString("Loft sensor"); }, "Loft sensor", 1},
         {"the alarm type picked", "Cellar sensor",
-         [](ZWaveDeviceSettings* form) { form->getAlarmTypeItem()->setSelect(2); }, "Cellar sensor", 2, true},
+         [](ZWaveDeviceSettings* form) { form->getAlarmTypeItem()->setSelect(2); }, "Cellar sensor", 2},
         {"the icon and alarm type alone changed elsewhere", "Device 7010", [](ZWaveDeviceSettings*) {}, "Device 7010",
-         1, true},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -710,12 +709,12 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAn
         signInAgain({switchDevice(), sensorDevice(c.renamed, elsewhere)});
         ASSERT_EQ(scoped.model.getDeviceInfoFromDeviceId(kMultisensor).name, c.renamed);
         EXPECT_EQ(form->getNameItem()->getString(), c.nameShown);
-        if (c.rowsFollow) {
-            EXPECT_EQ(form->getAlarmTypeItem()->getState(), c.alarmShown);
-            EXPECT_EQ(form->getGenericUIList()[static_cast<size_t>(form->getIconItem()->getState())].icon, 8u);
-            if (&c == &cases[0]) {
-                screenshot("zwave-settings-renamed-elsewhere.png");
-            }
+        // The icon row shows the new icon, the alarm type row the new type
+        // unless the user picked one.
+        EXPECT_EQ(form->getAlarmTypeItem()->getState(), c.alarmShown);
+        EXPECT_EQ(form->getGenericUIList()[static_cast<size_t>(form->getIconItem()->getState())].icon, 8u);
+        if (&c == &cases[0]) {
+            screenshot("zwave-settings-renamed-elsewhere.png");
         }
         EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "nothing to say";
 
