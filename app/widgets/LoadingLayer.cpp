@@ -167,12 +167,12 @@ void LoadingLayer::stopLoad() {
     }
 }
 
-void ShowLoading(bool noPopView, bool removeOnTimeout, int seconds) {
+LoadingLayer* ShowLoading(bool noPopView, bool removeOnTimeout, int seconds) {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
-    TESS_CHECK(scene != nullptr, "ShowLoading needs a running scene");
+    TESS_CHECK(scene != nullptr, "ShowLoading needs a running scene", nullptr);
     LoadingLayer* layer = LoadingLayer::create();
     if (!layer) {
-        return;
+        return nullptr;
     }
     if (noPopView) {
         layer->setNoPopView();
@@ -180,6 +180,7 @@ void ShowLoading(bool noPopView, bool removeOnTimeout, int seconds) {
     layer->setTimeout(removeOnTimeout);
     layer->setTimeout(static_cast<float>(seconds));
     scene->addChild(layer, LoadingLayer::kLocalZOrder);
+    return layer;
 }
 
 void HideLoading() {

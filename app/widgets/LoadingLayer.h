@@ -71,8 +71,9 @@ private:
     bool m_removeOnTimeout = true;
 };
 
-// Shows a new overlay on the running scene (see the class comment).
-void ShowLoading(bool noPopView, bool removeOnTimeout, int seconds);
+// Shows a new overlay on the running scene (see the class comment); the
+// overlay shown, null without a running scene.
+LoadingLayer* ShowLoading(bool noPopView, bool removeOnTimeout, int seconds);
 // Removes the running scene's first child named "loading", if any.
 void HideLoading();
 // Adds an overlay with the defaults to node at z-order 50.

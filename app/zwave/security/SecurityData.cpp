@@ -123,14 +123,11 @@ void SecurityData::sendAwaitingAnswer(const std::string& mode) {
         return;
     }
     endWait(nullptr); // one wait at a time: the newest request's
-    LoadingLayer* wait = LoadingLayer::create();
+    LoadingLayer* wait = ShowLoading(false, true, kArmWaitSeconds);
     if (wait == nullptr) {
         return;
     }
-    wait->setTimeout(true);
-    wait->setTimeout(static_cast<float>(kArmWaitSeconds));
     wait->setTag(kArmWaitTag);
-    scene->addChild(wait, LoadingLayer::kLocalZOrder);
     m_awaitedLevel = levelAskedBy(mode);
 }
 
