@@ -11,40 +11,6 @@ namespace {
 constexpr const char* kCameraIdKey = "cameraId";
 constexpr const char* kParametersKey = "parameters";
 
-bool sameValue(const MYJson::Value& sent, const MYJson::Value& listed) {
-    if (sent.isNumeric() && listed.isNumeric()) {
-        if (sent.isIntegral() && listed.isIntegral()) {
-            const bool sentNegative = sent.isInt64() && sent.asInt64() < 0;
-            const bool listedNegative = listed.isInt64() && listed.asInt64() < 0;
-            return sentNegative == listedNegative &&
-                   (sentNegative ? sent.asInt64() == listed.asInt64() : sent.asUInt64() == listed.asUInt64());
-        }
-        return sent.asDouble() == listed.asDouble();
-    }
-    if (sent.isObject() && listed.isObject()) {
-        if (sent.size() != listed.size()) {
-            return false;
-        }
-        for (const std::string& key : sent.getMemberNames()) {
-            if (!listed.isMember(key) || !sameValue(sent[key], listed[key])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (sent.isArray() && listed.isArray()) {
-        if (sent.size() != listed.size()) {
-            return false;
-        }
-        for (MYJson::ArrayIndex i = 0; i < sent.size(); ++i) {
-            if (!sameValue(sent[i], listed[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return sent == listed;
-}
 
 bool parametersHeld(const MYJson::Value& sent, const MYJson::Value& listed) {
     if (!sent.isString()) {
@@ -59,7 +25,7 @@ bool parametersHeld(const MYJson::Value& sent, const MYJson::Value& listed) {
         return sentParameters == listedParameters;
     }
     for (const std::string& key : sentParameters.getMemberNames()) {
-        if (!listedParameters.isMember(key) || !sameValue(sentParameters[key], listedParameters[key])) {
+        if (!listedParameters.isMember(key) || !QelUtils::sameJsonValue(sentParameters[key], listedParameters[key])) {
             return false;
         }
     }
@@ -76,7 +42,7 @@ bool bearsEdit(const MYJson::Value& camera, const MYJson::Value& edit) {
             continue;
         }
         const bool held =
-            key == kParametersKey ? parametersHeld(edit[key], camera[key]) : sameValue(edit[key], camera[key]);
+            key == kParametersKey ? parametersHeld(edit[key], camera[key]) : QelUtils::sameJsonValue(edit[key], camera[key]);
         if (!held) {
             return false;
         }
@@ -85,7 +51,7 @@ bool bearsEdit(const MYJson::Value& camera, const MYJson::Value& edit) {
 }
 
 bool sameId(const MYJson::Value& camera, const MYJson::Value& id) {
-    return camera.isObject() && camera["id"].isIntegral() && sameValue(id, camera["id"]);
+    return camera.isObject() && camera["id"].isIntegral() && QelUtils::sameJsonValue(id, camera["id"]);
 }
 
 } // namespace

@@ -173,19 +173,6 @@ void CameraSettingView::saveReadBack(const netlink::Reply& reply, const std::str
     leaveSaved();
 }
 
-namespace {
-
-// Numbers alike whatever their JSON kind (a count read back signed or
-// unsigned); anything else as it is.
-bool sameValue(const MYJson::Value& a, const MYJson::Value& b) {
-    if (a.isNumeric() && b.isNumeric()) {
-        return a.asDouble() == b.asDouble();
-    }
-    return a == b;
-}
-
-} // namespace
-
 bool CameraSettingView::recordHoldsSave(const std::string& savePayload, const MYJson::Value& record) {
     const MYJson::Value save = QelUtils::getJsonFromWire(savePayload);
     if (!save.isObject() || !record.isObject() || !record["name"].isString() ||
@@ -199,7 +186,7 @@ bool CameraSettingView::recordHoldsSave(const std::string& savePayload, const MY
         return false;
     }
     for (const std::string& key : saved.getMemberNames()) {
-        if (!held.isMember(key) || !sameValue(saved[key], held[key])) {
+        if (!held.isMember(key) || !QelUtils::sameJsonValue(saved[key], held[key])) {
             return false;
         }
     }

@@ -40,6 +40,10 @@ public:
     static MYJson::Value getJsonFromWire(std::string_view text);
     // The value as compact one-line JSON text ending in one line feed.
     static std::string getFastString(const MYJson::Value& value);
+    // Whether two values say the same: numbers alike whatever their JSON
+    // kind (integers exactly, a count read back signed or unsigned), objects
+    // and arrays member by member, anything else as it is.
+    static bool sameJsonValue(const MYJson::Value& a, const MYJson::Value& b);
 
     // ----- Byte order (big-endian) -----------------------------------------
 

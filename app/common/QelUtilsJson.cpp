@@ -80,3 +80,38 @@ long long QelUtils::getMillTimestmap() {
     const tess::Clock::WallTime now = tess::Clock::wallNow();
     return static_cast<long long>(now.seconds) * 1000 + now.microseconds / 1000;
 }
+
+bool QelUtils::sameJsonValue(const MYJson::Value& sent, const MYJson::Value& listed) {
+    if (sent.isNumeric() && listed.isNumeric()) {
+        if (sent.isIntegral() && listed.isIntegral()) {
+            const bool sentNegative = sent.isInt64() && sent.asInt64() < 0;
+            const bool listedNegative = listed.isInt64() && listed.asInt64() < 0;
+            return sentNegative == listedNegative &&
+                   (sentNegative ? sent.asInt64() == listed.asInt64() : sent.asUInt64() == listed.asUInt64());
+        }
+        return sent.asDouble() == listed.asDouble();
+    }
+    if (sent.isObject() && listed.isObject()) {
+        if (sent.size() != listed.size()) {
+            return false;
+        }
+        for (const std::string& key : sent.getMemberNames()) {
+            if (!listed.isMember(key) || !sameJsonValue(sent[key], listed[key])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (sent.isArray() && listed.isArray()) {
+        if (sent.size() != listed.size()) {
+            return false;
+        }
+        for (MYJson::ArrayIndex i = 0; i < sent.size(); ++i) {
+            if (!sameJsonValue(sent[i], listed[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return sent == listed;
+}

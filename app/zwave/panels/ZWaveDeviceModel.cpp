@@ -139,11 +139,7 @@ void ZWaveDeviceModel::endWaitIfPushed(const MYJson::Value& push) {
     if (!pushed) {
         return;
     }
-    const MYJson::Value& asked = m_awaitedSet->value;
-    // A number reads the same whatever type the JSON text gave it.
-    const bool same = pushed->isNumeric() && asked.isNumeric() ? pushed->asDouble() == asked.asDouble()
-                                                                : *pushed == asked;
-    if (!same) {
+    if (!QelUtils::sameJsonValue(*pushed, m_awaitedSet->value)) {
         return;
     }
     m_awaitedSet.reset();
