@@ -564,6 +564,7 @@ void LinuxNetMgr::resumeSignIn() {
         return;
     }
     if (sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, payload, kCryptoRSA, serverframe::kNoDestination)) {
+        lastReloginOn = m_connectionNumber.load();
         ++reloginCount;
     }
 }

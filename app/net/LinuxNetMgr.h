@@ -172,6 +172,8 @@ public:
     // Relogin requests the link has handed to its sender after a connect,
     // so far: the session manager watches each one for its answer.
     uint64_t reloginsSent() const { return reloginCount; }
+    // The connection the last of them went on (0: none yet).
+    uint64_t lastReloginConnection() const { return lastReloginOn; }
     // The number of the connection made last (0: none yet); each connect
     // takes the next.
     uint64_t connectionNumber() const { return m_connectionNumber; }
@@ -314,6 +316,7 @@ private:
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};
+    std::atomic<uint64_t> lastReloginOn{0}; // set before reloginCount grows
     std::atomic<uint64_t> reloginCount{0};
     std::atomic<uint64_t> reloginOwed{0}; // see takeReloginOwed
     std::atomic<bool> signOutOwed{false}; // see setSignOutOwed

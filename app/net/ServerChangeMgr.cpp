@@ -587,6 +587,7 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
         m_lastRelogin = head.data;
         m_tReloginSentAt = now();
+        m_reloginSentOn = link->connectionNumber();
         m_reloginOwedOn = 0;
         m_reloginResentOn = 0;
         if (m_tReloginRetryAt != 0 && m_tReloginRetryAt <= m_tReloginSentAt) {
@@ -606,11 +607,19 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
     if (sent != m_reloginsSeen) {
         m_reloginsSeen = sent;
         m_tReloginSentAt = current;
+        m_reloginSentOn = link->lastReloginConnection();
+    }
+    const bool sameConnection = connected && link->connectionNumber() == m_reloginSentOn;
+    if (!m_keyBeforeRelearning.empty() && (!sameConnection || link->CheckIsDisconnect())) {
+        // Lost with its connection before the server gave its key there
+        // again: whether the server read it is not known, so it is no
+        // refusal (the next connection's relogin is watched on its own).
+        m_keyBeforeRelearning.clear();
     }
     if (m_tReloginSentAt == 0) {
         return;
     }
-    if (!connected || link->getIsLoginSuccess()) {
+    if (!sameConnection || link->getIsLoginSuccess()) {
         // Lost with the connection (the next connect sends another), or accepted.
         m_tReloginSentAt = 0;
         return;
@@ -622,7 +631,7 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
         m_tReloginSentAt = 0; // its attempt has ended: not sent again
         return;
     }
-    if (m_bKeyOfThisConnection) {
+    if (m_bKeyOfThisConnection && m_keyLearnedOn == m_reloginSentOn) {
         // The server reads this connection (it answered the key on it) and
         // leaves the relogin unanswered: as good as a refusal.
         countUnansweredRelogin();
@@ -632,6 +641,7 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
         // read it shows when it gives its key again (a replaced server
         // gives a new one).
         m_keyBeforeRelearning = getServerRsaKey();
+        m_keyBeforeRelearningOn = m_reloginSentOn;
     }
     relearnServerKey();
 }
@@ -1105,6 +1115,7 @@ void ServerChangeMgr::onAddrIdReply(const MYJson::Value& reply) {
     SRCADDRID = static_cast<uint32_t>(reply.isObject() && reply.isMember("addrId") ? reply["addrId"].asUInt() : 0);
     setServerRsaKey(textOf(reply, "publicKey"));
     m_bKeyOfThisConnection = true;
+    m_keyLearnedOn = link->connectionNumber();
     applyWebAddress(reply);
     saveSrcAddrId();
     applyVersionInfo(reply);
@@ -1124,8 +1135,11 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
     } else {
         setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
         m_bKeyOfThisConnection = true;
-        if (!m_keyBeforeRelearning.empty() && m_keyBeforeRelearning == getServerRsaKey()) {
-            // The same server: the relogin it left unanswered was readable.
+        m_keyLearnedOn = link->connectionNumber();
+        if (!m_keyBeforeRelearning.empty() && m_keyBeforeRelearning == getServerRsaKey() &&
+            m_keyLearnedOn == m_keyBeforeRelearningOn) {
+            // The same server, answering on the connection the relogin went
+            // on: the relogin it left unanswered was readable.
             countUnansweredRelogin();
         }
         m_keyBeforeRelearning.clear();

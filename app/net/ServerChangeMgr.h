@@ -78,8 +78,10 @@ public:
     // also opens the silent re-login page, once until a sign-in is accepted.
     // A relogin left unanswered past kReloginAnswerWait counts as such a
     // refusal too when the server could read it: the key it went under was
-    // answered on that connection, or the key asked anew is the same (a
-    // replaced server gives a new one). It goes again at once under the key
+    // answered on that connection, or the key asked anew is the same and
+    // answered on that connection too (a replaced server gives a new one;
+    // a relogin lost with its connection is no refusal, whatever key the
+    // next connection is answered). It goes again at once under the key
     // asked anew, as above: a server that reads the link but never answers
     // the relogin opens the page as well.
     static constexpr int64_t kReloginRetryFirst = 10;  // seconds
@@ -307,8 +309,11 @@ private:
     bool m_bVersionChecked = false;
     int64_t m_tReloginSentAt = 0; // 0: no relogin waits for its answer
     uint64_t m_reloginsSeen = 0;  // the link's relogin count at the last tick
-    // Whether the server key in use was learned on the present connection.
+    // Whether the server key in use was learned on the present connection,
+    // and the connection it was learned on.
     bool m_bKeyOfThisConnection = false;
+    uint64_t m_keyLearnedOn = 0;
+    uint64_t m_reloginSentOn = 0; // the link's connection the watched relogin went on
     t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
     int64_t m_tSignInSentAt = 0;     // when it went
     uint64_t m_reloginOwedOn = 0;    // the link's connection that owes a relogin (0: none)
@@ -334,6 +339,7 @@ private:
     // The key forgotten for a relogin left unanswered under it (a key of an
     // earlier connection); "" when none waits to be compared.
     std::string m_keyBeforeRelearning;
+    uint64_t m_keyBeforeRelearningOn = 0; // the connection that relogin went on
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

@@ -6,10 +6,56 @@
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 
 namespace netlink {
 
-Subscription Session::ask(const Request& request, ReplyHandler onReply, UnansweredHandler onUnanswered) {
+namespace {
+
+// What becomes of a request on a road that writes it on the link now.
+enum class SendNow { AsGiven, AfterTheSignIn, NotSent };
+
+// A request the server reads only from a signed-in connection, written
+// now on one that has not signed in (the link connected again and waiting
+// for the server's key or the relogin's answer), would reach no session:
+// the server drops it while the page takes it for sent. So it waits in the
+// session manager's queue, whose gate lets it out once the sign-in is
+// accepted; where no sign-in is to come on the link as it is (the link
+// down or leaving its connection, the registration server), or where the
+// road cannot wait (the echoed one: its answer is known by the sequence it
+// is written with), it is not sent and the asker is told so.
+SendNow sendNow(Session& session, const Request& request) {
+    if (request.road != Request::Road::Send && request.road != Request::Road::SendEchoed) {
+        return SendNow::AsGiven;
+    }
+    // The video connection's commands go on a connection of their own.
+    if (request.cmd == FRAME_CMD_VIDEO_DATA || request.cmd == FRAME_CMD_VIEWER_LOGIN ||
+        !ServerChangeMgr::checkNeedLoginFrame(request.cmd) || session.isLoginSuccess()) {
+        return SendNow::AsGiven;
+    }
+    if (request.road == Request::Road::Send && session.isLinked() && !session.isRegisterServer()) {
+        tess::log("Session: request %d waits for the link's sign-in", request.cmd);
+        return SendNow::AfterTheSignIn;
+    }
+    tess::log("Session: request %d is not sent: the link has not signed in%s", request.cmd,
+              request.road == Request::Road::SendEchoed ? ", and its answer is known by the sequence it goes with"
+                                                        : " and no sign-in is to come on it now");
+    return SendNow::NotSent;
+}
+
+} // namespace
+
+Subscription Session::ask(const Request& given, ReplyHandler onReply, UnansweredHandler onUnanswered) {
+    Request request = given;
+    switch (sendNow(*this, given)) {
+    case SendNow::AsGiven:
+        break;
+    case SendNow::AfterTheSignIn:
+        request.road = Request::Road::QueueIfLinked;
+        break;
+    case SendNow::NotSent:
+        return Subscription();
+    }
     if (request.road == Request::Road::SendEchoed) {
         // The answer is known by the sequence the send hands back; the
         // road queues nothing, so the ask is made once the frame is out.

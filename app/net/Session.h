@@ -76,6 +76,12 @@ constexpr double kAnswerWaitSeconds = 120;
 // A request to send and the road it takes (see the class comment above):
 // by default queued while the link is up, AES, to the server.
 struct Request {
+    // A request that the server reads only once the link has signed in
+    // (ServerChangeMgr::checkNeedLoginFrame), on a road that writes it
+    // now while the link has not: on Send it waits for the sign-in as
+    // QueueIfLinked does; where no sign-in is to come on the link as it is
+    // (down, leaving its connection, on the registration server), and on
+    // SendEchoed, which cannot wait, it is refused (not sent).
     enum class Road {
         QueueIfLinked, // queueFrameIfLinked
         Queue,         // queueFrame: taken even with the link down

@@ -76,6 +76,19 @@ ZWaveAddDeviceFlow::ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, ControllerHost&
 void ZWaveAddDeviceFlow::start() {
     AskStyle style;
     style.refusalBox = false; // the flow's own box, below
+    // Nothing shows on the page before the controller's answer: an ask
+    // that ends without it leaves too, once its box is read (the overlay's
+    // own "Oops! Please Try Again." at its time-out), or the page would
+    // stand empty with no spinner and no word. Leaving stops the inclusion
+    // the request may have started.
+    style.onUnanswered = [this](netlink::Unanswered why) {
+        tess::log("ZWaveAddDevice: controller %u never answered the inclusion asked", m_addrId);
+        if (why == netlink::Unanswered::TimedOut) {
+            back();
+            return;
+        }
+        m_host.showMessage(controllerText(kTextCannotConnect), [this] { back(); });
+    };
     if (askController(m_host, FRAME_CMD_ZWAVE_ADD_DEVICE, kEmptyBody, m_addrId,
                       [this](const netlink::Reply& reply) { startReply(reply); }, style)) {
         tess::log("ZWaveAddDevice: inclusion asked of controller %u", m_addrId);

@@ -1878,6 +1878,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, UnansweredReloginTest,
 struct EarlierKeyCase {
     const char* name;
     bool sameKey; // the key asked anew is the one the relogin went under
+    bool lostFirst; // the relogin's connection closes (and is made again) before the key comes
     size_t counted;
 };
 
@@ -1886,8 +1887,10 @@ class EarlierKeyTest : public ReloginPageTest, public ::testing::WithParamInterf
 // The link's relogin on a connection made again goes under the key of an
 // earlier connection: left unanswered, it counts as refused only once the
 // key asked anew shows the server could read it (a replaced server gives a
-// new key, and its silence is no refusal).
-TEST_P(EarlierKeyTest, AnUnansweredReloginUnderItCountsWhenTheSameKeyComesBack) {
+// new key, and its silence is no refusal), on the relogin's own
+// connection: one lost with its connection is no refusal, whatever key the
+// next connection is answered.
+TEST_P(EarlierKeyTest, AnUnansweredReloginUnderItCountsWhenTheSameKeyComesBackOnItsConnection) {
     ASSERT_NO_FATAL_FAILURE(startRefusable());
     tess::test::LogCapture log;
     for (int tenth = 0; tenth < (ServerChangeMgr::kReloginAnswerWait + 1) * 10; ++tenth) {
@@ -1896,16 +1899,31 @@ TEST_P(EarlierKeyTest, AnUnansweredReloginUnderItCountsWhenTheSameKeyComesBack) 
     }
     ASSERT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
     EXPECT_EQ(countLines(log, kCountedAsRefused + std::string("(1 in a row)")), 0u) << "not before the key";
+    if (GetParam().lostFirst) {
+        ASSERT_NO_FATAL_FAILURE(closedAndMadeAgain());
+        for (int tick = 0; tick < 3 && session->getStatus() != ServerChangeMgr::APP_SERVER_GET_RSA_KEY; ++tick) {
+            session->update();
+        }
+        ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    }
     MYJson::Value reply(MYJson::objectValue);
     reply["status"] = 1;
     reply["info"]["public_key"] = GetParam().sameKey ? nettest::serverKeys().publicPem : std::string("another key");
     deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        tess::Clock::advance(100000);
+        session->update();
+    }
     EXPECT_EQ(countLines(log, kCountedAsRefused + std::string("(1 in a row)")), GetParam().counted);
+    if (GetParam().counted == 0) {
+        EXPECT_FALSE(log.contains(kCountedAsRefused)) << "no count of any length";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EarlierKeyTest,
-                         ::testing::Values(EarlierKeyCase{"TheSameServer", true, 1},
-                                           EarlierKeyCase{"AReplacedServer", false, 0}),
+                         ::testing::Values(EarlierKeyCase{"TheSameServer", true, false, 1},
+                                           EarlierKeyCase{"AReplacedServer", false, false, 0},
+                                           EarlierKeyCase{"TheSameServerAfterTheConnectionWasLost", true, true, 0}),
                          [](const ::testing::TestParamInfo<EarlierKeyCase>& info) { return info.param.name; });
 
 // The session forgotten meanwhile (the server's code 3 has the page sign

@@ -128,6 +128,49 @@ TEST_F(ZWaveAddDeviceFlowTest, EnteringAsksTheControllerAndWaitsUnderTheOverlay)
     EXPECT_TRUE(view.messages.empty());
 }
 
+// The inclusion asked, and the controller's answer never comes: the page,
+// with nothing on it yet, leaves once the box that says so is read (at the
+// time-out the overlay's own box says it), and the stop goes with it.
+struct UnansweredStartCase {
+    const char* name;
+    bool connectionLeft; // else the answer's time runs out
+    std::vector<std::string> boxes;
+    int settingsAtOnce; // left before any box of the flow's is closed
+};
+
+class UnansweredStartTest : public ZWaveAddDeviceFlowTest, public ::testing::WithParamInterface<UnansweredStartCase> {};
+
+TEST_P(UnansweredStartTest, ThePageLeavesRatherThanStandEmpty) {
+    const UnansweredStartCase& given = GetParam();
+    bus.enterConnection(1);
+    flow.start();
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), 1u);
+    ASSERT_EQ(view.loadings, 1);
+    if (given.connectionLeft) {
+        bus.leaveConnection(1);
+        bus.update(0);
+    } else {
+        for (int second = 0; second < zwave::kBusySeconds + 2; ++second) {
+            tess::Clock::advance(1000000);
+            bus.update(1);
+        }
+    }
+    EXPECT_TRUE(view.states.empty()) << "nothing was shown on the page";
+    EXPECT_EQ(view.messages, given.boxes);
+    EXPECT_EQ(view.settingsOpened, given.settingsAtOnce);
+    if (!given.boxes.empty()) {
+        view.closeBox();
+    }
+    EXPECT_EQ(view.settingsOpened, 1) << "the page has left";
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u) << "the inclusion is stopped as it leaves";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, UnansweredStartTest,
+    ::testing::Values(UnansweredStartCase{"GoneWithTheConnection", true, {zwavetest::kCannotConnect}, 0},
+                      UnansweredStartCase{"PastItsTime", false, {}, 1}),
+    [](const ::testing::TestParamInfo<UnansweredStartCase>& info) { return info.param.name; });
+
 TEST_F(ZWaveAddDeviceFlowTest, ALinkThatIsDownShowsCannotConnectWithoutOverlay) {
     session.setLinked(false);
     flow.start();
