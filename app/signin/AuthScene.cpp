@@ -8,6 +8,7 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SignInLayout.h"
@@ -75,6 +76,9 @@ bool AuthScene::init() {
 
 void AuthScene::onEnter() {
     tess::ui::Layout::onEnter();
+    m_requests.subscribe(FRAME_CMD_NET_ERROR, [](const netlink::Reply& reply) {
+        signin::leaveOnServerSignOut("AuthScene", shell::netErrorCode(reply.payload));
+    });
 }
 
 void AuthScene::onExit() {

@@ -7,6 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
+#include "app/shell/NetErrorExit.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
@@ -69,6 +70,9 @@ bool GenAuthScene::init() {
 void GenAuthScene::onEnter() {
     tess::ui::Layout::onEnter();
     tess::log("GenAuthScene: the security code is shown"); // the code itself stays off the log
+    m_requests.subscribe(FRAME_CMD_NET_ERROR, [](const netlink::Reply& reply) {
+        signin::leaveOnServerSignOut("GenAuthScene", shell::netErrorCode(reply.payload));
+    });
 }
 
 void GenAuthScene::onExit() {

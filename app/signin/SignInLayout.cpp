@@ -2,6 +2,9 @@
 #include "app/signin/SignInLayout.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
+#include "app/shell/StartNotice.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
@@ -9,6 +12,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 
 namespace signin {
 
@@ -63,6 +67,21 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize) {
     button->setTitleText(title);
     button->setTitleFontSize(fontSize);
     return button;
+}
+
+void leaveOnServerSignOut(const char* page, int code) {
+    constexpr int kSignedOutOfTheServer = 3;
+    if (code != kSignedOutOfTheServer) {
+        return;
+    }
+    tess::log("%s: the server signed the account out (code 3); back to the sign-in screen", page);
+    SignInServices& services = *SignInServicesLive::getInstance();
+    services.resetAccountData();
+    services.changeRegisterServer();
+    if (tess::Scene* scene = LoginScene::createScene()) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+    shell::showStartNotice(Language::GetShowStringByKey(kTextLoginAgain));
 }
 
 void signOutToSignInScreen() {

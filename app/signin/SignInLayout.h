@@ -31,4 +31,13 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize);
 // screen.
 void signOutToSignInScreen();
 
+// The device-authorisation pages (the code typed, the code made) hear the
+// server's error notice: code 3 has signed the account out of the server
+// and taken the link back to the registration server, where nothing the
+// page asks can be answered and no sign-in of this page's comes; the page
+// ends as its back button's sign-out does, but with no sign-out sent (the
+// server has ended the session itself), and the sign-in screen says to
+// sign in again. `page` names the page in the log. Other codes: nothing.
+void leaveOnServerSignOut(const char* page, int code);
+
 } // namespace signin
