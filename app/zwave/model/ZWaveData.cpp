@@ -149,7 +149,13 @@ ZWaveData::t_ZWaveModel ZWaveData::getModelInfoFromModelId(uint32_t modelId) con
 // ---------------------------------------------------------------------------
 // The screens' edits of the device list
 
+// While the list is unknown the screens' edits reach the devices held as
+// last known too: the home page shows them.
+
 void ZWaveData::appendDevice(t_ZWaveDevice device) {
+    if (!m_hasDeviceList && !m_heldDevices.empty()) {
+        m_heldDevices.push_back(device);
+    }
     m_deviceList.push_back(std::move(device));
     devicesMoved();
 }
@@ -165,10 +171,25 @@ size_t ZWaveData::applyDeviceSettings(uint32_t deviceId, const std::string& name
             ++changed;
         }
     }
+    for (t_ZWaveDevice& device : m_heldDevices) {
+        if (device.id == deviceId) {
+            device.name = name;
+            device.icon = icon;
+            device.models = models;
+        }
+    }
     return changed;
 }
 
 bool ZWaveData::eraseFirstDevice(uint32_t deviceId) {
+    if (!m_hasDeviceList) {
+        for (auto it = m_heldDevices.begin(); it != m_heldDevices.end(); ++it) {
+            if (it->id == deviceId) {
+                m_heldDevices.erase(it);
+                break;
+            }
+        }
+    }
     for (auto it = m_deviceList.begin(); it != m_deviceList.end(); ++it) {
         if (it->id == deviceId) {
             m_deviceList.erase(it);

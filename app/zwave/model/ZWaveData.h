@@ -40,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -194,6 +195,14 @@ public:
     // reply carrying "zwaveDeviceList", or a whole-list reply to 150.
     // `clear` resets it. Screens that remove devices wait for it.
     bool hasDeviceList() const { return m_hasDeviceList; }
+    // The devices as last known, for a view that keeps showing them while
+    // a sign-in has left the list unknown (the home page's tiles): the list
+    // itself once known; until then the one the account had before that
+    // sign-in, with the value pushes and single device replies taken in
+    // since. A sign-in of another user keeps nothing of it.
+    const std::vector<t_ZWaveDevice>& lastKnownDevices() const;
+    // The device of that id among them, or the empty record.
+    t_ZWaveDevice lastKnownDevice(uint32_t deviceId) const;
 
     // ----- Frame intake (ZWaveIntake.cpp) ------------------------------------
 
@@ -354,6 +363,11 @@ private:
 
     zwave::ZWaveScreen* m_screen = nullptr; // not owned; null: the live one
     bool m_hasDeviceList = false;
+    // While the list is unknown: the last known one (lastKnownDevices).
+    std::vector<t_ZWaveDevice> m_heldDevices;
+    int64_t m_signedInUser = 0; // the "userId" of the last sign-in
+    // Runs the edit of m_deviceList on the held devices instead.
+    void editHeldDevices(const std::function<void()>& edit);
     zwave::ValueWatchers m_valueWatchers;
     zwave::ValueWatchers m_deviceWatchers;
     netlink::Subscriptions m_subscriptions; // last: ended first

@@ -173,7 +173,17 @@ void ZWaveData::signInReply(const netlink::Reply& reply) {
     const MYJson::Value& json = reply.json;
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
     const DeviceRoll before = deviceRoll();
+    // A sign-in without the device list says nothing of the devices: the
+    // ones last known are held for the views that keep showing them, unless
+    // another user signs in.
+    const int64_t user = json["userId"].asLargestInt();
+    std::vector<t_ZWaveDevice> held;
+    if (!json.isMember("zwaveDeviceList") && user == m_signedInUser) {
+        held = m_hasDeviceList ? std::move(m_deviceList) : std::move(m_heldDevices);
+    }
+    m_signedInUser = user;
     clear();
+    m_heldDevices = std::move(held);
     initControllerList(json["zwaveControllerList"]);
     initDeviceList(json["zwaveDeviceList"]);
     m_hasDeviceList = json.isMember("zwaveDeviceList");
@@ -230,9 +240,11 @@ void ZWaveData::valueChange(const MYJson::Value& push) {
     const std::string instance = std::to_string(data["instance"].asUInt());
     const std::string classId = std::to_string(data["classId"].asUInt());
     const std::string index = std::to_string(data["index"].asUInt());
-    for (t_ZWaveDevice& device : m_deviceList) {
-        if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
-            device.parameters["classes"][instance][classId][index] = data;
+    for (std::vector<t_ZWaveDevice>* list : {&m_deviceList, &m_heldDevices}) {
+        for (t_ZWaveDevice& device : *list) {
+            if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
+                device.parameters["classes"][instance][classId][index] = data;
+            }
         }
     }
     m_valueWatchers.tell(push);
@@ -249,8 +261,12 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         devicesMoved();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
+        m_heldDevices = std::vector<t_ZWaveDevice>();
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
+        if (!m_hasDeviceList && !m_heldDevices.empty()) {
+            editHeldDevices([&] { updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]); });
+        }
     }
     tellIfDevicesChanged(before);
 }
@@ -295,6 +311,32 @@ void ZWaveData::clear() {
     m_modelList.clear();
     m_iconList.clear();
     m_hasDeviceList = false;
+    m_heldDevices = std::vector<t_ZWaveDevice>();
+}
+
+void ZWaveData::editHeldDevices(const std::function<void()>& edit) {
+    m_deviceList.swap(m_heldDevices);
+    devicesMoved();
+    edit();
+    m_deviceList.swap(m_heldDevices);
+    devicesMoved();
+}
+
+const std::vector<ZWaveData::t_ZWaveDevice>& ZWaveData::lastKnownDevices() const {
+    return m_hasDeviceList || m_heldDevices.empty() ? m_deviceList : m_heldDevices;
+}
+
+ZWaveData::t_ZWaveDevice ZWaveData::lastKnownDevice(uint32_t deviceId) const {
+    const std::vector<t_ZWaveDevice>& devices = lastKnownDevices();
+    if (&devices == &m_deviceList) {
+        return getDeviceInfoFromDeviceId(deviceId);
+    }
+    for (const t_ZWaveDevice& device : devices) {
+        if (device.id == deviceId) {
+            return device;
+        }
+    }
+    return t_ZWaveDevice{};
 }
 
 void ZWaveData::initControllerList(MYJson::Value list) {
