@@ -163,6 +163,9 @@ void ZWaveData::iconsReply(const netlink::Reply& reply) {
 void ZWaveData::modelsReply(const netlink::Reply& reply) {
     if (acceptReply(reply)) {
         replaceList(reply.json, "models", m_modelList, &ZWaveData::initModelList);
+        if (reply.json.isMember("models")) {
+            m_lastKnownModels.clear();
+        }
     }
 }
 
@@ -173,20 +176,24 @@ void ZWaveData::signInReply(const netlink::Reply& reply) {
     const MYJson::Value& json = reply.json;
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
     const DeviceRoll before = deviceRoll();
-    // A sign-in without the device list says nothing of the devices: the
-    // ones last known are held for the views that keep showing them, unless
-    // another user signs in.
+    // Kept for the views that still show what they showed of them, until
+    // a list (a catalogue) comes again; another user's sign-in keeps none
+    // of the devices.
     const int64_t user = json["userId"].asLargestInt();
-    std::vector<t_ZWaveDevice> held;
-    if (!json.isMember("zwaveDeviceList") && user == m_signedInUser) {
-        held = m_hasDeviceList ? std::move(m_deviceList) : std::move(m_heldDevices);
+    std::vector<t_ZWaveDevice> lastDevices;
+    if (user == m_signedInUser) {
+        lastDevices = m_hasDeviceList ? std::move(m_deviceList) : std::move(m_lastKnownDevices);
     }
     m_signedInUser = user;
+    std::vector<t_ZWaveModel> lastModels = m_modelList.empty() ? std::move(m_lastKnownModels) : std::move(m_modelList);
     clear();
-    m_heldDevices = std::move(held);
     initControllerList(json["zwaveControllerList"]);
     initDeviceList(json["zwaveDeviceList"]);
     m_hasDeviceList = json.isMember("zwaveDeviceList");
+    if (!m_hasDeviceList) {
+        m_lastKnownDevices = std::move(lastDevices);
+    }
+    m_lastKnownModels = std::move(lastModels);
     (void)send(FRAME_CMD_ZWAVE_ICONS, kEmptyRequest);
     (void)send(FRAME_CMD_ZWAVE_MODELS, kEmptyRequest);
     // The devices a sign-in brings are taken as a device list reply's: the
@@ -240,7 +247,7 @@ void ZWaveData::valueChange(const MYJson::Value& push) {
     const std::string instance = std::to_string(data["instance"].asUInt());
     const std::string classId = std::to_string(data["classId"].asUInt());
     const std::string index = std::to_string(data["index"].asUInt());
-    for (std::vector<t_ZWaveDevice>* list : {&m_deviceList, &m_heldDevices}) {
+    for (std::vector<t_ZWaveDevice>* list : {&m_deviceList, &m_lastKnownDevices}) {
         for (t_ZWaveDevice& device : *list) {
             if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
                 device.parameters["classes"][instance][classId][index] = data;
@@ -261,11 +268,11 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         devicesMoved();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
-        m_heldDevices = std::vector<t_ZWaveDevice>();
+        m_lastKnownDevices = std::vector<t_ZWaveDevice>();
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
-        if (!m_hasDeviceList && !m_heldDevices.empty()) {
-            editHeldDevices([&] { updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]); });
+        if (!m_hasDeviceList && !m_lastKnownDevices.empty()) {
+            editLastKnownDevices([&] { updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]); });
         }
     }
     tellIfDevicesChanged(before);
@@ -311,32 +318,28 @@ void ZWaveData::clear() {
     m_modelList.clear();
     m_iconList.clear();
     m_hasDeviceList = false;
-    m_heldDevices = std::vector<t_ZWaveDevice>();
+    m_lastKnownDevices = std::vector<t_ZWaveDevice>();
+    m_lastKnownModels = std::vector<t_ZWaveModel>();
 }
 
-void ZWaveData::editHeldDevices(const std::function<void()>& edit) {
-    m_deviceList.swap(m_heldDevices);
+void ZWaveData::editLastKnownDevices(const std::function<void()>& edit) {
+    m_deviceList.swap(m_lastKnownDevices);
     devicesMoved();
     edit();
-    m_deviceList.swap(m_heldDevices);
+    m_deviceList.swap(m_lastKnownDevices);
     devicesMoved();
 }
 
 const std::vector<ZWaveData::t_ZWaveDevice>& ZWaveData::lastKnownDevices() const {
-    return m_hasDeviceList || m_heldDevices.empty() ? m_deviceList : m_heldDevices;
+    return m_hasDeviceList || m_lastKnownDevices.empty() ? m_deviceList : m_lastKnownDevices;
 }
 
-ZWaveData::t_ZWaveDevice ZWaveData::lastKnownDevice(uint32_t deviceId) const {
-    const std::vector<t_ZWaveDevice>& devices = lastKnownDevices();
-    if (&devices == &m_deviceList) {
+ZWaveData::t_ZWaveDevice ZWaveData::deviceAsLastKnown(uint32_t deviceId) const {
+    if (&lastKnownDevices() == &m_deviceList) {
         return getDeviceInfoFromDeviceId(deviceId);
     }
-    for (const t_ZWaveDevice& device : devices) {
-        if (device.id == deviceId) {
-            return device;
-        }
-    }
-    return t_ZWaveDevice{};
+    const t_ZWaveDevice* device = lastKnownDevice(deviceId);
+    return device != nullptr ? *device : t_ZWaveDevice{};
 }
 
 void ZWaveData::initControllerList(MYJson::Value list) {

@@ -61,7 +61,7 @@ std::function<bool()> ZWaveMainIcon::getZWaveTileRoll() {
 }
 
 MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
-    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->lastKnownDevice(deviceId);
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->deviceAsLastKnown(deviceId);
     if (device.id == 0) {
         return nullptr;
     }
