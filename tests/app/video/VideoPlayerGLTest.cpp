@@ -774,8 +774,14 @@ TEST_F(VideoPlayerGLTest, ARecordingsClipAfterAMinutesSilencePlaysOrFailsAsItWou
         }
         ASSERT_TRUE(view.waitUntilDrained());
         if (c.realClip) {
-            // The clip's pictures are drawn: the play goes on.
-            ASSERT_TRUE(framesUntil([&] { return picturesDrawn(view) >= before + 3; }));
+            // The clip's pictures reach the screen. The player hands the
+            // drawing only its newest picture, one a frame takes when it
+            // comes, so how many of them are drawn depends on how many
+            // frames fall between the decoder's pictures (on a busy machine
+            // one frame may pass over several); the newest stays until a
+            // frame takes it. That the decoding goes on is the picture
+            // watch's to show: it gives the run its 10 s below.
+            ASSERT_TRUE(framesUntil([&] { return picturesDrawn(view) > before; }));
         }
         Clock::advance(kNoPictureDeadlineMicros - 100000);
         ASSERT_TRUE(readerLooked());
