@@ -7,9 +7,11 @@
 namespace programend {
 
 namespace {
+// Never destroyed: an owed work may be withdrawn by an object that outlives
+// the process's static objects.
 std::vector<OwedWork*>& owedWorks() {
-    static std::vector<OwedWork*> works;
-    return works;
+    static auto* works = new std::vector<OwedWork*>();
+    return *works;
 }
 } // namespace
 
