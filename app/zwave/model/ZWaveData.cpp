@@ -8,6 +8,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,10 +147,28 @@ ZWaveData::t_ZWaveModel ZWaveData::getModelInfoFromModelId(uint32_t modelId) con
     return firstOf(m_modelList, [&](const t_ZWaveModel& m) { return m.id == modelId; });
 }
 
+const ZWaveData::t_ZWaveDevice* ZWaveData::lastKnownDevice(uint32_t deviceId) const {
+    const auto at = std::find_if(m_lastKnownDevices.begin(), m_lastKnownDevices.end(),
+                                 [deviceId](const t_ZWaveDevice& device) { return device.id == deviceId; });
+    return at != m_lastKnownDevices.end() ? &*at : nullptr;
+}
+
+const ZWaveData::t_ZWaveModel* ZWaveData::lastKnownModel(uint32_t modelId) const {
+    const auto at = std::find_if(m_lastKnownModels.begin(), m_lastKnownModels.end(),
+                                 [modelId](const t_ZWaveModel& model) { return model.id == modelId; });
+    return at != m_lastKnownModels.end() ? &*at : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The screens' edits of the device list
 
+// While the list is unknown the screens' edits reach the devices held as
+// last known too: the home page shows them.
+
 void ZWaveData::appendDevice(t_ZWaveDevice device) {
+    if (!m_hasDeviceList && !m_lastKnownDevices.empty()) {
+        m_lastKnownDevices.push_back(device);
+    }
     m_deviceList.push_back(std::move(device));
     devicesMoved();
 }
@@ -165,10 +184,25 @@ size_t ZWaveData::applyDeviceSettings(uint32_t deviceId, const std::string& name
             ++changed;
         }
     }
+    for (t_ZWaveDevice& device : m_lastKnownDevices) {
+        if (device.id == deviceId) {
+            device.name = name;
+            device.icon = icon;
+            device.models = models;
+        }
+    }
     return changed;
 }
 
 bool ZWaveData::eraseFirstDevice(uint32_t deviceId) {
+    if (!m_hasDeviceList) {
+        for (auto it = m_lastKnownDevices.begin(); it != m_lastKnownDevices.end(); ++it) {
+            if (it->id == deviceId) {
+                m_lastKnownDevices.erase(it);
+                break;
+            }
+        }
+    }
     for (auto it = m_deviceList.begin(); it != m_deviceList.end(); ++it) {
         if (it->id == deviceId) {
             m_deviceList.erase(it);

@@ -455,6 +455,57 @@ TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
     EXPECT_EQ(session.size(), 0u);
 }
 
+// What a sign-in without the device list emptied stays to be looked up as
+// the last known devices (and the catalogue, until the one it asks for
+// comes): through further sign-ins without the list and single-device
+// replies, until a whole list comes, by either road, or the model is
+// cleared.
+TEST_F(ZWaveIntakeTest, WhatASignInEmptiedIsKeptAsLastKnownUntilAListComes) {
+    MYJson::Value withoutList = signIn({});
+    withoutList.removeMember("zwaveDeviceList");
+    const MYJson::Value catalogue = QelUtils::getJsonFromString(
+        R"({"status":1,"models":[{"id":1,"name":"On Off Switch","mutex":"[]","parameters":"[]"}]})");
+    const struct {
+        const char* name;
+        std::function<void()> ends;
+    } enders[] = {
+        {"a sign-in with the list",
+         [&] { scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, signIn({101})); }},
+        {"a whole 150 list",
+         [&] { scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("accountDeviceList", 0, {})); }},
+        {"the model cleared", [&] { model.clear(); }},
+    };
+    for (const auto& e : enders) {
+        SCOPED_TRACE(e.name);
+        scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101, 102}));
+        scoped.deliver(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, catalogue);
+        EXPECT_EQ(model.lastKnownDevice(101), nullptr) << "nothing while the list is known";
+        EXPECT_EQ(model.lastKnownModel(1), nullptr);
+
+        scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, withoutList);
+        ASSERT_TRUE(model.deviceList().empty());
+        ASSERT_TRUE(model.modelList().empty());
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_NE(model.lastKnownDevice(101), nullptr);
+            EXPECT_EQ(model.lastKnownDevice(101)->id, 101u);
+            ASSERT_NE(model.lastKnownDevice(102), nullptr);
+            EXPECT_EQ(model.lastKnownDevice(103), nullptr);
+            ASSERT_NE(model.lastKnownModel(1), nullptr);
+            EXPECT_EQ(model.lastKnownModel(1)->name, "On Off Switch");
+            // A second sign-in without the list, and one device's reply.
+            scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, withoutList);
+            scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                           deviceReply("deviceInfoList", 103, MYJson::Value(MYJson::arrayValue)));
+        }
+        scoped.deliver(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, catalogue);
+        EXPECT_EQ(model.lastKnownModel(1), nullptr) << "the catalogue came";
+        EXPECT_NE(model.lastKnownDevice(101), nullptr);
+        e.ends();
+        EXPECT_EQ(model.lastKnownDevice(101), nullptr);
+        EXPECT_EQ(model.lastKnownDevice(102), nullptr);
+    }
+}
+
 // A payload that does not parse: a reply is refused (its box), anything
 // else changes nothing.
 TEST_F(ZWaveIntakeTest, ABrokenPayloadForEachCommandChangesNothing) {
@@ -766,6 +817,102 @@ TEST_F(ZWaveIntakeTest, TheModelHearsOnlyItsCommandsOnItsBusAndNothingOnceGone) 
     EXPECT_EQ(bus.subscriberCount(), 0u);
     server.push(FRAME_CMD_USER_LOGIN, QelUtils::getFastString(signIn({103})), FRAME_CMD_RES);
     server.drain(); // nobody to hear it, and nothing freed is reached
+}
+
+// A sign-in without the device list empties the model, and keeps the
+// devices last known for the views that go on showing them: what comes
+// while the list is unknown (a value push, one device's reply, a screen's
+// edit) reaches them too; the list that comes, or another user's sign-in,
+// ends them.
+TEST_F(ZWaveIntakeTest, TheDevicesLastKnownOutlastASignInWithoutTheListUntilOneComes) {
+    struct Case {
+        const char* what;
+        std::function<void(zwavetest::ScopedModel&)> meanwhile;
+        std::vector<uint32_t> lastKnown; // ids, in order
+        const char* firstName;           // the first one's, or null: as it was
+        bool lightOn;                    // the first one's switch value
+    };
+    const auto deviceReplyOf = [](const char* flag, uint32_t deviceId, const MYJson::Value& list) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply[flag] = true;
+        reply["deviceId"] = deviceId;
+        reply["deviceList"] = list;
+        return reply;
+    };
+    MYJson::Value renamed = deviceObject(103, 4);
+    renamed["name"] = "Stair switch";
+    MYJson::Value added(MYJson::arrayValue);
+    added.append(deviceObject(104, 5));
+    MYJson::Value renamedList(MYJson::arrayValue);
+    renamedList.append(renamed);
+    MYJson::Value whole(MYJson::arrayValue);
+    whole.append(deviceObject(201, 9));
+    const Case cases[] = {
+        {"nothing", [](zwavetest::ScopedModel&) {}, {103, 102, 101}, nullptr, false},
+        {"a value push",
+         [](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+                            R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":4,"instance":1,)"
+                            R"("classId":37,"index":0,"type":0,"label":"Switch","value":true}})");
+         },
+         {103, 102, 101}, nullptr, true},
+        {"one device's reply: gone",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                            deviceReplyOf("deviceInfoList", 102, MYJson::Value(MYJson::arrayValue)));
+         },
+         {103, 101}, nullptr, false},
+        {"one device's reply: added",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("deviceInfoList", 104, added));
+         },
+         {104, 103, 102, 101}, "Device 104", false},
+        {"one device's reply: renamed",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("deviceInfoList", 103, renamedList));
+         },
+         {103, 102, 101}, "Stair switch", false},
+        {"the settings saved",
+         [](zwavetest::ScopedModel& scoped) { scoped.model.applyDeviceSettings(103, "Stair switch", 1, {1}); },
+         {103, 102, 101}, "Stair switch", false},
+        {"a device the hub removed",
+         [](zwavetest::ScopedModel& scoped) { (void)scoped.model.eraseFirstDevice(102); }, {103, 101}, nullptr,
+         false},
+        {"the whole list",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("accountDeviceList", 0, whole));
+         },
+         {201}, "Device 201", false},
+        {"another user's sign-in without the list",
+         [](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1,"userId":77})");
+         },
+         {}, nullptr, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        model.clear();
+        MYJson::Value first = signIn({101, 102, 103});
+        first["userId"] = 42;
+        scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, first);
+        scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1,"userId":42})");
+        EXPECT_TRUE(model.deviceList().empty()) << "the model is emptied";
+        item.meanwhile(scoped);
+        std::vector<uint32_t> lastKnown;
+        for (const ZWaveData::t_ZWaveDevice& device : model.lastKnownDevices()) {
+            lastKnown.push_back(device.id);
+        }
+        EXPECT_EQ(lastKnown, item.lastKnown);
+        if (lastKnown.empty()) {
+            continue;
+        }
+        const ZWaveData::t_ZWaveDevice device = model.deviceAsLastKnown(lastKnown.front());
+        EXPECT_EQ(device.id, lastKnown.front());
+        EXPECT_EQ(device.name, item.firstName != nullptr ? item.firstName : "Device " + std::to_string(device.id));
+        EXPECT_EQ(ZWaveData::getValue(device.parameters, 1, 37, 0).asBool(), item.lightOn);
+        EXPECT_EQ(model.deviceAsLastKnown(999).id, 0u);
+    }
 }
 
 } // namespace
