@@ -1298,6 +1298,50 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsCompared
     }
 }
 
+// A save whose answer was lost and that the server never got, while the
+// camera was renamed elsewhere: the record read back shows the new name in
+// the name row the person left, the switch the person changed stays as
+// chosen, and the next Done sends both.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, TheRecordReadBackAfterALostSaveShowsInTheRowsLeftAndTheNextDoneSendsIt) {
+    const lostanswer::Case& lost = lostanswer::kCases[1]; // never got, the connection left
+    ASSERT_FALSE(lost.carriedOut);
+    Server server;
+    server.makes = [](size_t save) { return save > 1; };
+    server.answersSave = [](size_t save) { return save > 1; };
+    ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+    lostanswer::enterNewConnection(session);
+    ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 1u);
+    server.held.name = "Side door"; // renamed on another device meanwhile
+
+    lostanswer::loseTheAnswer(lost, session, stepped());
+    ASSERT_NE(page(), nullptr) << "the page stays";
+    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain)));
+    clickBoxButton("OK");
+    auto* name = findInTree<ItemPopEditBox>(page()->getListView(), [](ItemPopEditBox* row) {
+        return row->getTitleText() != nullptr && row->getTitleText()->getString() == "Camera Name";
+    });
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "Side door") << "the record read back";
+    auto* audio = findInTree<ItemSwitchButtonStd>(page()->getListView(),
+                                                  [](ItemSwitchButtonStd* r) { return nodeShows(r, "Audio"); });
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->getState()) << "the person's switch";
+
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 2u);
+    const MYJson::Value save = QelUtils::getJsonFromString(server.saves.back());
+    EXPECT_EQ(save["name"].asString(), "Side door");
+    EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["has_audio"].asInt(), 1);
+    EXPECT_EQ(middleType(), "Main");
+    session.replyWith(nullptr);
+}
+
 // A Done pressed after a lost save whose read-back told nothing (its answer
 // lost too): the record is read back first, under the checking sign, and
 // the save pressed goes once when the server does not hold it. Pressed with
