@@ -630,10 +630,11 @@ TEST_F(CameraSettingViewInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAn
 }
 
 // The person changed the motion alert and the sound sensitivity; the
-// record changes the alert, the sensitivities and the video mode
-// elsewhere: the alert and the sound sensitivity stay the person's, the
-// motion sensitivity follows with its number, and the pane of the mode the
-// record now gives is laid out from the record.
+// record changes the alert, the sensitivities, the video mode and the
+// storage (saved locally, recorded continuously) elsewhere: the alert and
+// the sound sensitivity stay the person's, the motion sensitivity follows
+// with its number, the pane of the mode the record now gives is laid out
+// from the record, and the plan and type cells show the record's storage.
 TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileTheRecordsModeBringsItsPane) {
     const strTag_Camera_Info opened = settingsCamera(true);
     AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));
@@ -657,6 +658,8 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     elsewhere["sound_sensitivity"] = 1;
     elsewhere["video_bandwidth"] = 1;
     elsewhere["video_quality"] = 2;
+    elsewhere["video_save_local"] = 1;
+    elsewhere["recording_type"] = 1;
     AccountData::getInstance()->updateCameraData(
         listedCamera(opened, opened.name, QelUtils::getFastString(elsewhere)));
     frames(2);
@@ -669,6 +672,15 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     EXPECT_EQ(selectRow(settings, "Video and bandwidth")->getState(), 1);
     EXPECT_EQ(selectRow(settings, "Level"), nullptr);
     EXPECT_TRUE(nodeShows(settings->getListView(), "640:360")) << "the record's size in the manual pane";
+    auto* plan = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Plan"; });
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->getPopItemData().key, "-10001") << "local saving";
+    EXPECT_EQ(settings->getStorageSpace().id, -10001);
+    auto* type = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Type"; });
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getPopItemData().key, "1") << "continuous, as the record has it";
 
     sent.clear();
     clickDone();
@@ -681,6 +693,10 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     EXPECT_EQ(parameters["video_bandwidth"].asInt(), 1);
     EXPECT_EQ(parameters["video_quality"].asInt(), 2);
     EXPECT_EQ(parameters["video_size"].asString(), "640:360");
+    EXPECT_EQ(parameters["video_save_local"].asInt(), 1);
+    EXPECT_EQ(parameters["recording_type"].asInt(), 1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const RecordingSession::Frame& f) { return f.cmd == 133; }), 0)
+        << "no plan bound or detached: the record holds the choice";
     HideLoading();
     frames(2);
 }
