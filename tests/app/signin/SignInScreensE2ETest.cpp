@@ -13,6 +13,7 @@
 #include "app/signin/OauthLogin.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SendEmail.h"
+#include "app/signin/SignInLayout.h"
 #include "app/signin/TutorialScene.h"
 #include "app/widgets/CustomText.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -630,59 +631,56 @@ TEST_F(SignInScreensE2E, DeviceAuthorisationRefusesAWrongCodeAndTakesTheRightOne
 // answers nothing the page asks: the page ends as its back button's
 // sign-out does, and the sign-in screen says to sign in again; signed in
 // again, the page comes back and its request is answered.
-struct ServerSignOutCase {
-    const char* name;
-    const char* role;
-    bool withCopy; // the server keeps a code-protected copy: the code is typed
-};
-
-class ServerSignOutOnAuthorisationTest : public SignInScreensE2E,
-                                         public ::testing::WithParamInterface<ServerSignOutCase> {};
-
-TEST_P(ServerSignOutOnAuthorisationTest, TakesThePersonBackToTheSignInScreen) {
-    const ServerSignOutCase& given = GetParam();
-    const std::string copy =
-        given.withCopy ? QelUtils::aToHexString(authcode::protectWithCode(kCode, kAccountKey)) : std::string();
-    for (fakeserver::FakeBackend* server : {&registration, &application}) {
-        server->signInAccount().setRole(given.role);
-        server->signInAccount().setUserAuthKey(copy);
-    }
-    auto onThePage = [&] {
-        return given.withCopy ? page<AuthScene>() != nullptr : page<GenAuthScene>() != nullptr;
+TEST_F(SignInScreensE2E, TheServersSignOutOnAnAuthorisationPageTakesThePersonBackToTheSignInScreen) {
+    struct Case {
+        const char* name;
+        const char* role;
+        bool withCopy; // the server keeps a code-protected copy: the code is typed
     };
-    signInByEmail("user@example.com", "secret");
-    ASSERT_TRUE(runUntil(onThePage, 20));
-    frames(3);
-    application.sendSignOut();
-    ASSERT_NE(waitForPage<LoginScene>(20), nullptr) << "the sign-in screen";
-    ASSERT_TRUE(waitForBox(text(kTextLoginAgain)));
-    screenshot(std::string("signin-code3-on-authorisation-") + given.name);
-    EXPECT_TRUE(AccountData::getInstance()->getSessionKey().empty());
-    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
-    EXPECT_TRUE(runUntil(linkReadyOnRegistrationServer, 20));
-    closeBox();
+    const Case cases[] = {{"the-code-typed", "user", true}, {"the-code-made", "admin", false}};
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.name);
+        const std::string copy =
+            given.withCopy ? QelUtils::aToHexString(authcode::protectWithCode(kCode, kAccountKey)) : std::string();
+        for (fakeserver::FakeBackend* server : {&registration, &application}) {
+            server->signInAccount().setRole(given.role);
+            server->signInAccount().setUserAuthKey(copy);
+            server->signInAccount().setDeviceKey(""); // no key for this device yet, whatever ran before
+        }
+        auto onThePage = [&] {
+            return given.withCopy ? page<AuthScene>() != nullptr : page<GenAuthScene>() != nullptr;
+        };
+        signInByEmail("user@example.com", "secret");
+        ASSERT_TRUE(runUntil(onThePage, 20));
+        frames(3);
+        application.sendSignOut();
+        ASSERT_NE(waitForPage<LoginScene>(20), nullptr) << "the sign-in screen";
+        ASSERT_TRUE(waitForBox(text(kTextLoginAgain)));
+        screenshot(std::string("signin-code3-on-authorisation-") + given.name);
+        EXPECT_TRUE(AccountData::getInstance()->getSessionKey().empty());
+        EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+        EXPECT_TRUE(runUntil(linkReadyOnRegistrationServer, 20));
+        closeBox();
 
-    const size_t asked = countOf(application.received(), given.withCopy ? FRAME_CMD_USER_GET_INFO : FRAME_CMD_USER_SET_AUTH_KEY);
-    signInByEmail("user@example.com", "secret");
-    ASSERT_TRUE(runUntil(onThePage, 20)) << "signed in again";
-    frames(3);
-    if (given.withCopy) {
-        AuthScene* auth = page<AuthScene>();
-        ASSERT_NE(auth, nullptr);
-        typeInto(auth->codeBox(), kCode);
-        clickButton(text(kTextSubmit));
-    } else {
-        clickButton(text(kTextFinish));
+        const uint8_t request = given.withCopy ? FRAME_CMD_USER_GET_INFO : FRAME_CMD_USER_SET_AUTH_KEY;
+        const size_t asked = countOf(application.received(), request);
+        signInByEmail("user@example.com", "secret");
+        ASSERT_TRUE(runUntil(onThePage, 20)) << "signed in again";
+        frames(3);
+        if (given.withCopy) {
+            AuthScene* auth = page<AuthScene>();
+            ASSERT_NE(auth, nullptr);
+            typeInto(auth->codeBox(), kCode);
+            clickButton(text(kTextSubmit));
+        } else {
+            clickButton(text(kTextFinish));
+        }
+        ASSERT_TRUE(runUntil(onHomePage, 20)) << boxText();
+        EXPECT_EQ(countOf(application.received(), request), asked + 1);
+        signin::signOutToSignInScreen();
+        ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 20));
     }
-    ASSERT_TRUE(runUntil(onHomePage, 20)) << boxText();
-    EXPECT_EQ(countOf(application.received(), given.withCopy ? FRAME_CMD_USER_GET_INFO : FRAME_CMD_USER_SET_AUTH_KEY),
-              asked + 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Pages, ServerSignOutOnAuthorisationTest,
-                         ::testing::Values(ServerSignOutCase{"TheCodeTyped", "user", true},
-                                           ServerSignOutCase{"TheCodeMade", "admin", false}),
-                         [](const ::testing::TestParamInfo<ServerSignOutCase>& info) { return info.param.name; });
 
 TEST_F(SignInScreensE2E, SocialSignInTakesTheHandBackThroughTheSocket) {
     tess::test::TempHome runtimeHome;
