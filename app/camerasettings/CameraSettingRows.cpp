@@ -146,8 +146,17 @@ void CameraSettingView::loadLayout() {
 
     ListBuild build;
     build.width = getContentSize().width;
-    build.parameters = parse(m_cameraInfo.parameters);
-    MYJson::Value& parameters = build.parameters;
+    build.parameters = rowParameters(m_cameraInfo.parameters);
+    for (RowBuilder row : kListRows) {
+        (this->*row)(build);
+    }
+    seedRecordFields();
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+}
+
+MYJson::Value CameraSettingView::rowParameters(const std::string& parametersText) {
+    MYJson::Value parameters = parse(parametersText);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
@@ -157,11 +166,7 @@ void CameraSettingView::loadLayout() {
     if (!parameters.isMember(params::kSoundDetect)) {
         params::setSwitch(parameters, params::kSoundDetect, true);
     }
-    for (RowBuilder row : kListRows) {
-        (this->*row)(build);
-    }
-    m_pListView->refreshView();
-    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+    return parameters;
 }
 
 ItemSwitchButtonStd* CameraSettingView::pushSwitch(int title, bool state) {
@@ -698,6 +703,7 @@ void CameraSettingView::showAutoBandwidth() {
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
     refitBandwidthBox(AppLineColor);
+    seedPaneFields(parameters);
 }
 
 void CameraSettingView::showManualBandwidth() {
@@ -752,6 +758,7 @@ void CameraSettingView::showManualBandwidth() {
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
     refitBandwidthBox(tess::Color3B::WHITE);
+    seedPaneFields(parameters);
 }
 
 void CameraSettingView::onResolutionPicked(tess::Ref*) {
