@@ -2817,6 +2817,59 @@ TEST_F(ScenesGLTest, AnOperationKeptThroughASignInWithoutTheDeviceListStaysDrawn
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
+// A stored scene's operations whose rows cannot be built from the model
+// (a device the list no longer holds, a model the catalogue lacks, a value
+// the device does not have), beside one that can: each is still saved
+// with the scene, so each has a row, under the device's name (or its id
+// when the editor never saw it), with its stored value and the delete
+// image; Save sends what is drawn, and a delete takes one away.
+TEST_F(ScenesGLTest, EveryOperationAStoredSceneSavesHasARowThoughTheModelCannotBuildIt) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 5003), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST,
+            R"({"status":1,"sceneInfo":{"name":"Old lamp","parameters":"[)"
+            R"({\"operation\":{\"arm_level\":2,\"arm_level_name\":\"Arm stay\"},\"type\":1},)"
+            R"({\"deviceId\":9999,\"modelId\":3,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2},)"
+            R"({\"deviceId\":7001,\"modelId\":999,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":false}],\"type\":2},)"
+            R"({\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":30}],\"type\":2},)"
+            R"({\"deviceId\":7002,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2}]\n"}})");
+    ASSERT_EQ(editor->getOperations().size(), 5u);
+    ui::ListView* rows = editor->getListView();
+    ASSERT_EQ(rows->getItems().size(), 7u) << "the name, every operation and +";
+    const struct {
+        size_t row;
+        const char* heading;
+        const char* value;
+    } shownAs[] = {
+        {2, "#9999", "true"},       // the device is not in the list
+        {3, "Hall switch", "false"}, // model 999 is not in the catalogue
+        {4, "Fan speed", "30%"},     // built as ever
+        {5, "Fan speed", "true"},    // the fan has no switch value
+    };
+    for (const auto& r : shownAs) {
+        SCOPED_TRACE(r.heading);
+        ui::Widget* row = rows->getItems().at(r.row);
+        EXPECT_TRUE(nodeShows(row, r.heading));
+        EXPECT_TRUE(nodeShows(row, r.value));
+        EXPECT_NE(row->getChildByName("delete"), nullptr);
+    }
+    screenshot("scenes-editor-rows-without-records");
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_EDIT), 1u);
+    const SavedAndDrawn counts = savedAndDrawn(lastPayload(FRAME_CMD_SCENE_EDIT), rows);
+    EXPECT_EQ(counts.saved, 5u);
+    EXPECT_EQ(counts.drawn, counts.saved) << "Save sends what is drawn";
+    deliver(FRAME_CMD_SCENE_EDIT, R"({"status":0})");
+    closeBox();
+    clickOn(rows->getItems().at(2)->getChildByName("delete"));
+    EXPECT_EQ(editor->getOperations().size(), 4u);
+    EXPECT_FALSE(nodeShows(editor, "#9999"));
+    EXPECT_EQ(rows->getItems().size(), 6u);
+}
+
 // A stored trigger whose record comes after a sign-in without the device
 // list (asked again once signed in, or only slow), the model catalogue
 // emptied with it: its condition row is drawn under the device's last
