@@ -6,6 +6,8 @@
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
@@ -94,12 +96,20 @@ void CameraSettingView::seedRecordFields() {
     m_soundSensitivityField = widgets::RecordField<int>(percent(m_pSoundSlider));
     m_ntscPalField = widgets::RecordField<std::string>(m_pNtscPal != nullptr ? m_pNtscPal->getPopItemData().key
                                                                              : std::string());
+    const auto keyOf = [](UIEditCellButton* cell) {
+        return cell != nullptr ? cell->getPopItemData().key : std::string(kPlanKeyNone);
+    };
+    m_planField = widgets::RecordField<std::string>(keyOf(SelectCloundStorage));
+    m_recordingTypeField = widgets::RecordField<std::string>(keyOf(m_pRecordingType));
     m_listedSeen = listedCamera(m_cameraInfo.id);
 }
 
 void CameraSettingView::followRows() {
     if (m_pCameraName == nullptr) {
         return; // no list built yet: it is built from the record as it is then
+    }
+    if (m_nLayoutType != kLayoutSettings && m_nLayoutType != kLayoutWifi) {
+        return; // the upgrade progress page took the rows away
     }
     const MYJson::Value read = rowParameters(m_cameraInfo.parameters);
     const RowValues record = rowValues(read);
@@ -123,6 +133,7 @@ void CameraSettingView::followRows() {
     shown += widgets::followCell(m_alarmTypeField, m_pAlarmType, record.alarmType);
     shown += widgets::followCell(m_sensorTypeField, m_pSensorType, record.sensorType);
     shown += followPick(m_ntscPalField, m_pNtscPal, record.ntscPal);
+    shown += followPlan(read);
     if (widgets::followCell(m_bandwidthField, m_pBandwidthMode, record.bandwidth)) {
         // The pane of the mode the record now gives, laid out from it.
         if (m_pBandwidthMode->getState() == 1) {
@@ -135,6 +146,37 @@ void CameraSettingView::followRows() {
         followPane(read);
     }
     tess::log("CameraSettingView: %d rows of camera %u show the record's new values", shown, m_cameraInfo.id);
+}
+
+// ---------------------------------------------------------------------------
+// The plan and recording type cells
+
+bool CameraSettingView::followPlan(const MYJson::Value& read) {
+    if (SelectCloundStorage == nullptr) {
+        return false;
+    }
+    StorageSpaceData space;
+    const PopItemData plan = planChoice(read, space);
+    if (followPick(m_planField, SelectCloundStorage, plan.key)) {
+        // A choice the record gives: what it stands for, and the type it
+        // records. Nothing is bound or detached here: the record holds it.
+        if (SelectCloundStorage->getPopItemData().key == plan.key) {
+            m_storageSpace = space;
+        } else {
+            SelectCloundStorage->setSelectPopItemData(PopItemData{kPlanKeyNone, Language::GetShowStringByKey(kTextNone)});
+            m_storageSpace = noStorageSpace();
+        }
+        chooseRecordingType(read);
+        m_recordingTypeField = widgets::RecordField<std::string>(m_pRecordingType != nullptr
+                                                                     ? m_pRecordingType->getPopItemData().key
+                                                                     : std::string(kPlanKeyNone));
+        return true;
+    }
+    // Saved locally, the type is the record's own, and the person may pick it.
+    if (m_storageSpace.id == kStorageIdLocal && read["video_save_local"].asInt() == 1) {
+        return followPick(m_recordingTypeField, m_pRecordingType, read["recording_type"].asInt() == 1 ? "1" : "0");
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -68,6 +68,7 @@ class ItemSelectListStd;
 class ItemSwitchButtonStd;
 class UIEditCellButton;
 class UITemplateLayout;
+struct PopItemData;
 
 class CameraSettingView : public BaseLayout {
 public:
@@ -197,6 +198,10 @@ private:
     void seedPaneFields(const MYJson::Value& parameters);
     // The rows the person left alone show m_cameraInfo.
     void followRows();
+    // The plan cell the person left shows the record's choice (and the
+    // recording type cell with it); saved locally, the recording type cell
+    // the person left shows the record's type. True when a cell changed.
+    bool followPlan(const MYJson::Value& parameters);
     // The video pane shown, laid out again from m_cameraInfo when the
     // record's values for it changed and the person left all its rows.
     void followPane(const MYJson::Value& parameters);
@@ -237,6 +242,13 @@ private:
     void addDetectionRows(const ListBuild& build);
     void addAlertRows(const ListBuild& build);
     void addPlanRow(const ListBuild& build);
+    // The plan cell's choice for the record's parameters (the default
+    // end-to-end-encrypted storage, the space bound to this camera, or
+    // local saving; none: kPlanKeyNone) and the storage space it stands for.
+    PopItemData planChoice(const MYJson::Value& parameters, StorageSpaceData& space) const;
+    // The recording type cell as the plan cell's choice and the record's
+    // parameters give it.
+    void chooseRecordingType(const MYJson::Value& parameters);
     void addRecordingTypeRow(const ListBuild& build);
     void addBandwidthRows(const ListBuild& build);
     void addSensorTypeRow(const ListBuild& build);
@@ -315,6 +327,8 @@ private:
     widgets::RecordField<int> m_sensorTypeField;
     widgets::RecordField<int> m_bandwidthField;
     widgets::RecordField<std::string> m_ntscPalField;
+    widgets::RecordField<std::string> m_planField;          // keys of the pick cells
+    widgets::RecordField<std::string> m_recordingTypeField;
     // The record's values the video pane shown was laid out from, and what
     // its rows showed then.
     std::string m_paneRecord;

@@ -630,10 +630,11 @@ TEST_F(CameraSettingViewInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAn
 }
 
 // The person changed the motion alert and the sound sensitivity; the
-// record changes the alert, the sensitivities and the video mode
-// elsewhere: the alert and the sound sensitivity stay the person's, the
-// motion sensitivity follows with its number, and the pane of the mode the
-// record now gives is laid out from the record.
+// record changes the alert, the sensitivities, the video mode and the
+// storage (saved locally, recorded continuously) elsewhere: the alert and
+// the sound sensitivity stay the person's, the motion sensitivity follows
+// with its number, the pane of the mode the record now gives is laid out
+// from the record, and the plan and type cells show the record's storage.
 TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileTheRecordsModeBringsItsPane) {
     const strTag_Camera_Info opened = settingsCamera(true);
     AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));
@@ -657,6 +658,8 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     elsewhere["sound_sensitivity"] = 1;
     elsewhere["video_bandwidth"] = 1;
     elsewhere["video_quality"] = 2;
+    elsewhere["video_save_local"] = 1;
+    elsewhere["recording_type"] = 1;
     AccountData::getInstance()->updateCameraData(
         listedCamera(opened, opened.name, QelUtils::getFastString(elsewhere)));
     frames(2);
@@ -669,6 +672,15 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     EXPECT_EQ(selectRow(settings, "Video and bandwidth")->getState(), 1);
     EXPECT_EQ(selectRow(settings, "Level"), nullptr);
     EXPECT_TRUE(nodeShows(settings->getListView(), "640:360")) << "the record's size in the manual pane";
+    auto* plan = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Plan"; });
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->getPopItemData().key, "-10001") << "local saving";
+    EXPECT_EQ(settings->getStorageSpace().id, -10001);
+    auto* type = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Type"; });
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getPopItemData().key, "1") << "continuous, as the record has it";
 
     sent.clear();
     clickDone();
@@ -681,6 +693,10 @@ TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileThe
     EXPECT_EQ(parameters["video_bandwidth"].asInt(), 1);
     EXPECT_EQ(parameters["video_quality"].asInt(), 2);
     EXPECT_EQ(parameters["video_size"].asString(), "640:360");
+    EXPECT_EQ(parameters["video_save_local"].asInt(), 1);
+    EXPECT_EQ(parameters["recording_type"].asInt(), 1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const RecordingSession::Frame& f) { return f.cmd == 133; }), 0)
+        << "no plan bound or detached: the record holds the choice";
     HideLoading();
     frames(2);
 }
@@ -886,6 +902,51 @@ TEST_F(CameraSettingViewInputGLTest, FirmwareCheckOffersOnlyANewerVersionAndFoll
     deliver(88, R"({"status":1,"command":2})", kCameraAddr);
     EXPECT_TRUE(boxShows("Update Firmware Success"));
     EXPECT_EQ(middleType(), "Main");
+}
+
+// On the upgrade progress page the list's rows are gone: a rename brought
+// meanwhile changes nothing there (and reads no row), the page stays.
+TEST_F(CameraSettingViewInputGLTest, ARenameWhileTheUpgradeProgressPageIsShownLeavesThePageAsItIs) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(camera, camera.name, camera.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Firmware"));
+    deliver(8, R"({"status":1,"type":"f","versions":[{"type":"ABC","url":"http://fw/a","md5":"m5","version_number":"002.002.031"}]})");
+    clickBoxButton("Update Now");
+    ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutUpgrade);
+
+    MYJson::Value elsewhere = QelUtils::getJsonFromString(camera.parameters);
+    elsewhere["firmware"] = "002.002.031";
+    AccountData::getInstance()->updateCameraData(listedCamera(camera, "Side door", QelUtils::getFastString(elsewhere)));
+    frames(3);
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutUpgrade);
+    EXPECT_FALSE(nodeShows(page()->getListView(), "Side door"));
+    deliver(88, R"({"status":1,"command":2})", kCameraAddr);
+    EXPECT_EQ(middleType(), "Main");
+}
+
+// A rename brought while the Wi-Fi page holds the list's rows: back on the
+// list, the name row the person left shows it and the flip switched before
+// stays the person's.
+TEST_F(CameraSettingViewInputGLTest, ARenameWhileTheWifiPageIsShownIsOnTheListItGoesBackTo) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(camera, camera.name, camera.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+    CameraSettingView* settings = page();
+    clickOn(switchRow(settings, "Flip Vertically")->getSwitch());
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    ASSERT_EQ(settings->getPageShown(), CameraSettingView::kLayoutWifi);
+
+    AccountData::getInstance()->updateCameraData(listedCamera(camera, "Side door", camera.parameters));
+    frames(3);
+    EXPECT_EQ(settings->getPageShown(), CameraSettingView::kLayoutWifi);
+    auto* bar = findInTree<TopBar>(settings, [](TopBar*) { return true; });
+    ASSERT_NE(bar, nullptr);
+    clickOn(bar->getLeftButton());
+    frames(2);
+    ASSERT_EQ(settings->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_EQ(nameRow(settings)->getString(), "Side door");
+    EXPECT_TRUE(switchRow(settings, "Flip Vertically")->getState());
 }
 
 TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
@@ -1296,6 +1357,50 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsCompared
         }
         session.replyWith(nullptr);
     }
+}
+
+// A save whose answer was lost and that the server never got, while the
+// camera was renamed elsewhere: the record read back shows the new name in
+// the name row the person left, the switch the person changed stays as
+// chosen, and the next Done sends both.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, TheRecordReadBackAfterALostSaveShowsInTheRowsLeftAndTheNextDoneSendsIt) {
+    const lostanswer::Case& lost = lostanswer::kCases[1]; // never got, the connection left
+    ASSERT_FALSE(lost.carriedOut);
+    Server server;
+    server.makes = [](size_t save) { return save > 1; };
+    server.answersSave = [](size_t save) { return save > 1; };
+    ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+    lostanswer::enterNewConnection(session);
+    ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 1u);
+    server.held.name = "Side door"; // renamed on another device meanwhile
+
+    lostanswer::loseTheAnswer(lost, session, stepped());
+    ASSERT_NE(page(), nullptr) << "the page stays";
+    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain)));
+    clickBoxButton("OK");
+    auto* name = findInTree<ItemPopEditBox>(page()->getListView(), [](ItemPopEditBox* row) {
+        return row->getTitleText() != nullptr && row->getTitleText()->getString() == "Camera Name";
+    });
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "Side door") << "the record read back";
+    auto* audio = findInTree<ItemSwitchButtonStd>(page()->getListView(),
+                                                  [](ItemSwitchButtonStd* r) { return nodeShows(r, "Audio"); });
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->getState()) << "the person's switch";
+
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 2u);
+    const MYJson::Value save = QelUtils::getJsonFromString(server.saves.back());
+    EXPECT_EQ(save["name"].asString(), "Side door");
+    EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["has_audio"].asInt(), 1);
+    EXPECT_EQ(middleType(), "Main");
+    session.replyWith(nullptr);
 }
 
 // A Done pressed after a lost save whose read-back told nothing (its answer
