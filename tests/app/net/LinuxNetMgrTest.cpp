@@ -606,14 +606,18 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
     tess::test::LogCapture log;
     inTheClear(FRAME_CMD_CAMERA_LIST);
     inTheClear(FRAME_CMD_USER_RELOGIN);
+    inTheClear(FRAME_CMD_ZWAVE_PUSH); // a hub's value push, which the server sends under the key
     EXPECT_EQ(bus.queuedCount(), 0u);
+    EXPECT_TRUE(log.contains(
+        "OnFrame(FRAME_CMD_UNKNOW(0x90),FRAME_CMD_RES): in the clear, but the server sends it under the account's key; not taken"));
     EXPECT_TRUE(log.contains(
         "OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): in the clear, but the server sends it under the account's key; not taken"));
     link->onFrameEvent(kCryptoAES,
                        serverframe::buildInnerBlock({9, 1, 1001, FRAME_CMD_CAMERA_LIST, 1}, "{\"status\":1}"));
     inTheClear(FRAME_CMD_CAMERA_EDIT);
     inTheClear(FRAME_CMD_GET_SERVER_KEY);
-    inTheClear(FRAME_CMD_ZWAVE_PUSH);                // a hub's push, as the hub sent it
+    link->onFrameEvent(kCryptoAES,
+                       serverframe::buildInnerBlock({10, 1, 1001, FRAME_CMD_ZWAVE_PUSH, 0}, "{\"type\":2}"));
     inTheClear(FRAME_CMD_SECURITY_STATUS_BROADCAST); // an alarm panel's
     inTheClear(FRAME_CMD_ARCHIVE);                   // a recording list, however the service sends it
     EXPECT_EQ(bus.queuedCount(), 6u);
