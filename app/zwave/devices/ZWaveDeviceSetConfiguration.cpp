@@ -15,6 +15,7 @@
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
@@ -42,6 +43,14 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
         HideLoading();
         refusedSaysOffline(reply);
     });
+    // The model takes these in the same delivery: the rows look at it once
+    // it has.
+    for (const uint8_t cmd :
+         {FRAME_CMD_USER_LOGIN, FRAME_CMD_USER_RELOGIN, FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_ZWAVE_DEVICES}) {
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply&) {
+            scheduleOnce([this](float) { followDevice(); }, 0.0f, "deviceRecord");
+        });
+    }
     return true;
 }
 
@@ -137,6 +146,29 @@ void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
         tess::log("ZWaveDeviceSetConfiguration: rows of device %u rebuilt after parameter %s", m_deviceId,
                   readText(data["index"]).c_str());
     }
+}
+
+std::vector<std::string> ZWaveDeviceSetConfiguration::heldValues() const {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    std::vector<std::string> values;
+    values.reserve(m_configurationList.size());
+    for (const t_Configuration& parameter : m_configurationList) {
+        values.push_back(zwave::currentParameterValue(device.parameters, parameter.index));
+    }
+    return values;
+}
+
+void ZWaveDeviceSetConfiguration::followDevice() {
+    ZWaveData* model = ZWaveData::getInstance();
+    if (!model->hasDeviceList() || model->getDeviceInfoFromDeviceId(m_deviceId).id != m_deviceId) {
+        return; // nothing known of the device: the rows keep what they show
+    }
+    if (heldValues() == m_shownValues) {
+        return;
+    }
+    rebuildRows();
+    tess::log("ZWaveDeviceSetConfiguration: rows of device %u show its values as the server holds them now",
+              m_deviceId);
 }
 
 // Back, by the arrow or the key, to the settings form with its unsaved edits.

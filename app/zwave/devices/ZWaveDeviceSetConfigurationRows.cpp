@@ -69,6 +69,7 @@ void ZWaveDeviceSetConfiguration::updateFrame() {
         return;
     }
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    m_shownValues = heldValues();
     const float width = getContentSize().width;
     const float margin = static_cast<float>(UI_MARGIN);
     const float room = width - 3 * margin;
