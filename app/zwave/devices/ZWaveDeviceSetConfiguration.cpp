@@ -16,7 +16,9 @@
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -130,10 +132,28 @@ void ZWaveDeviceSetConfiguration::rebuildRowsSoon() {
 }
 
 void ZWaveDeviceSetConfiguration::rebuildRows() {
+    const std::vector<std::string> before = m_shownValues;
     if (m_listView != nullptr) {
         m_listView->removeAllChildrenWithCleanup(true);
     }
     updateFrame();
+    // An open pick list ticks the value its row showed when it opened: one
+    // whose parameter now holds another goes, with no pick (opened again,
+    // it ticks the value the device holds).
+    if (m_pickIndex < before.size() && m_pickIndex < m_shownValues.size() &&
+        before[m_pickIndex] != m_shownValues[m_pickIndex]) {
+        m_pickIndex = kNoPick;
+        bool closed = false;
+        if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
+            while (tess::Node* list = scene->getChildByName(kPickListName)) {
+                list->removeFromParent();
+                closed = true;
+            }
+        }
+        if (closed) {
+            tess::log("ZWaveDeviceSetConfiguration: the open pick list's parameter changed; closed");
+        }
+    }
 }
 
 void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {

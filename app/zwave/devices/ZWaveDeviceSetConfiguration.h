@@ -140,4 +140,6 @@ private:
     tess::ui::Text* m_valueText = nullptr; // of the list or on/off row being built
     zwave::Watch m_valueWatch;             // the model's values, while on the stage
     std::vector<std::string> m_shownValues; // what the rows were built from, by parameter
+    static constexpr size_t kNoPick = static_cast<size_t>(-1);
+    size_t m_pickIndex = kNoPick; // the parameter of the open pick list
 };

@@ -305,6 +305,7 @@ void ZWaveDeviceSetConfiguration::openPickList(tess::ui::Button* valueButton, si
     }
     // The closing handler holds the row's value button for the time the
     // list is open; the row itself may be rebuilt meanwhile.
+    m_pickIndex = i;
     tess::RefPtr<tess::ui::Button> kept(valueButton);
     list->addmonitorRemoveEvent([this, kept, i, onOff](tess::Ref* closed) { pickClosed(closed, kept.get(), i, onOff); });
     list->refreshLayout();
@@ -312,6 +313,7 @@ void ZWaveDeviceSetConfiguration::openPickList(tess::ui::Button* valueButton, si
 }
 
 void ZWaveDeviceSetConfiguration::pickClosed(tess::Ref* closed, tess::ui::Button* valueButton, size_t i, bool onOff) {
+    m_pickIndex = kNoPick;
     auto* list = dynamic_cast<PopListView*>(closed);
     tess::ui::Widget* picked = list != nullptr ? list->getCurSelItem() : nullptr;
     if (picked == nullptr || i >= m_configurationList.size()) {

@@ -274,27 +274,41 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheEditorsRowsShowTheValuesASignInOrADevi
          },
          false},
     };
+    // A pick list open at the change: its parameter's changed, the list
+    // goes with no pick; another's, it stays.
+    struct Open {
+        const char* label;
+        bool changes;
+    };
     for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        signInAgain({switchDevice()});
-        ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
-        ASSERT_NE(textsIn(rowOf(editor, "Wattage threshold")).find("|50|"), std::string::npos);
-        road.bring(setElsewhere());
-        frame();
-        struct Shown {
-            const char* label;
-            const char* before;
-            const char* after;
-        };
-        for (const Shown& row : {Shown{"Current Overload Protection", "Disable", "Enable"},
-                                 Shown{"Enable Wattage Reports", "On", "Off"}, Shown{"Wattage threshold", "50", "70"}}) {
-            const std::string want = std::string("|") + (road.follows ? row.after : row.before) + "|";
-            EXPECT_NE(textsIn(rowOf(editor, row.label)).find(want), std::string::npos)
-                << row.label << ": " << textsIn(rowOf(editor, row.label));
+        for (const Open& open : {Open{"Current Overload Protection", true}, Open{"LED Mode", false}}) {
+            SCOPED_TRACE(std::string(road.name) + ", the list of " + open.label + " open");
+            signInAgain({switchDevice()});
+            ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
+            ASSERT_NE(textsIn(rowOf(editor, "Wattage threshold")).find("|50|"), std::string::npos);
+            tapOn(rowOf(editor, open.label)->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+            ASSERT_NE(scene->getChildByName("select"), nullptr);
+            road.bring(setElsewhere());
+            frame();
+            struct Shown {
+                const char* label;
+                const char* before;
+                const char* after;
+            };
+            for (const Shown& row : {Shown{"Current Overload Protection", "Disable", "Enable"},
+                                     Shown{"Enable Wattage Reports", "On", "Off"},
+                                     Shown{"Wattage threshold", "50", "70"}}) {
+                const std::string want = std::string("|") + (road.follows ? row.after : row.before) + "|";
+                EXPECT_NE(textsIn(rowOf(editor, row.label)).find(want), std::string::npos)
+                    << row.label << ": " << textsIn(rowOf(editor, row.label));
+            }
+            EXPECT_EQ(scene->getChildByName("select") == nullptr, road.follows && open.changes);
+            removeOpenPickLists();
+            step(0.5);
+            EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 0u) << "nothing the person did not choose";
+            scene->removeChild(editor);
+            frame();
         }
-        EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 0u) << "nothing the person did not choose";
-        scene->removeChild(editor);
-        frame();
     }
 }
 
