@@ -17,13 +17,14 @@
 // pushes are copies of one; with 10,000 every push names another value,
 // which only the bus's count and byte bounds hold.
 //
-// The model logs each value it takes: run with standard output to
-// /dev/null and --benchmark_out=FILE --benchmark_out_format=console.
+// The model logs each value it takes; those lines are written nowhere
+// while each measure runs (LogAside).
 #include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/RecordingSession.h"
+#include "bench/LogAside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,7 @@ double heldMegabytes() {
 }
 
 void BM_DrainOneTick(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     Home home;
     const std::vector<std::string> payloads = flood(state.range(0), state.range(1));
     size_t queued = 0;
@@ -110,6 +112,7 @@ BENCHMARK(BM_DrainOneTick)
     ->Unit(benchmark::kMillisecond);
 
 void BM_MainThreadStalled(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     Home home;
     const int64_t pushes = state.range(0);
     const int64_t addresses = state.range(1);
