@@ -75,6 +75,10 @@ public:
     static constexpr int kFtpControlPauseMs = 1000;
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kWriteWaitMs = 5000;
+    // The program's end writes what it has within this, however many frames
+    // are left and whatever the socket takes: a server that stopped reading
+    // holds the window no longer.
+    static constexpr int kEndWriteBudgetMs = 1000;
     static constexpr uint32_t kMaxSequence = 100000000;
     static constexpr int kP2PPort = 9000;
     static constexpr double kDiscardLogInterval = 1.0; // seconds between notes of discarded bytes
@@ -129,7 +133,10 @@ public:
     // The program ends: no sender pass may follow. The sender thread ends,
     // what waits for it is written now, and from here each frame is
     // written as it is sent, on the sending thread, after any that wait:
-    // sendFrame answers true only once its frame is written. A second call
+    // sendFrame answers true only once its frame is written. Every write
+    // from the first call on ends within kEndWriteBudgetMs of it (a write
+    // under way on the sender thread too); a frame the socket has no room
+    // for after that is not written, and the log says so. A second call
     // writes only what waits. Main thread.
     void writeFramesAtOnce();
     bool writesFramesAtOnce() const { return writeAtOnce; }
@@ -264,6 +271,19 @@ private:
     // The receive thread still runs, or no thread was ever started (a
     // caller that steps the link by hand).
     bool receiveRunningOrDirect() const { return receiveRunning || !receiveThread.joinable(); }
+    // One whole write on the socket, within the end's budget once it began.
+    netio::WriteResult writeOnSocket(int fd, const char* bytes, size_t length, size_t* written);
+    // A frame of the end left unwritten: its line, and once the budget's
+    // when the budget ran out on a full socket.
+    void notWrittenAtTheEnd(const std::string& cmdName, const std::string& typeName, bool logged, bool timedOut);
+
+    // A frame waiting for the sender thread, with what its lines name.
+    struct QueuedFrame {
+        uint8_t cmd = 0;
+        uint8_t type = 0;
+        bool logged = true; // a device-bound frame leaves no line
+        std::string bytes;
+    };
 
     std::atomic<int> m_iSocketTimeout{kDefaultSocketTimeout};
     std::atomic<int> m_iHeartBeatTimeout{kDefaultHeartBeatTimeout};
@@ -299,7 +319,7 @@ private:
     LinuxLock m_sendIdleLock;
     std::atomic<bool> m_bIsIpv6{false};
     std::string m_strHostIP; // m_hostLock
-    std::vector<std::string> m_sendQueue; // m_sendQueueLock
+    std::vector<QueuedFrame> m_sendQueue; // m_sendQueueLock
     LinuxLock m_sendQueueLock;
     std::string m_strWifiName; // main thread
     serverframe::FrameParser parser; // receive thread
@@ -332,6 +352,11 @@ private:
     std::atomic<bool> ftpRunning{false};
     std::atomic<bool> shutDownDone{false};
     std::atomic<bool> writeAtOnce{false}; // see writeFramesAtOnce
+    // netio::steadyMicros by which the end's writes are done (0: not ending),
+    // and the cut that tells a write already waiting.
+    std::atomic<int64_t> endWriteDeadline{0};
+    netio::WakeSignal endWriteCut;
+    std::atomic<bool> endBudgetTold{false};
     std::thread ftpThread;
     std::mutex ftpPauseMutex;
     std::condition_variable ftpPause; // cut short by stopThreads
