@@ -456,6 +456,26 @@ void LinuxNetMgr::noteDiscardedChunk(size_t bytes) {
     m_discardsUnlogged = 0;
 }
 
+void LinuxNetMgr::noteRefusedInTheClear(uint8_t cmd, uint8_t type) {
+    const double current = tess::Clock::monotonicSeconds();
+    double& loggedAt = m_clearRefusalLoggedAt[cmd];
+    int& unlogged = m_clearRefusalsUnlogged[cmd];
+    if (loggedAt >= 0 && current - loggedAt < kDiscardLogInterval) {
+        ++unlogged;
+        return;
+    }
+    if (unlogged > 0) {
+        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken (%d more "
+                  "such frames since the last note)",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str(), unlogged);
+    } else {
+        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str());
+    }
+    loggedAt = current;
+    unlogged = 0;
+}
+
 int LinuxNetMgr::__ReadPack(char* buffer, int size) {
     TESS_CHECK(buffer != nullptr && size > 0, "__ReadPack needs a buffer", -1);
     if (closeRequested.exchange(false) || getIsDisConnect()) {
@@ -591,8 +611,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     const uint8_t cmd = static_cast<uint8_t>(block[serverframe::kCommandOffset]);
     const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
     if (!netlink::clearFrameTaken(crypto, cmd, onApplicationServer(), !netlink::account().getSessionKey().empty())) {
-        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken",
-                  getCMDName(cmd).c_str(), getCMDType(type).c_str());
+        noteRefusedInTheClear(cmd, type);
         return;
     }
     std::string payload = block.substr(serverframe::heardSize2);

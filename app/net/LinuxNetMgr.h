@@ -33,6 +33,7 @@
 #include "app/net/ServerFrame.h"
 #include "app/net/SocketIo.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -251,6 +252,11 @@ public:
     size_t queuedFrameCount();
 
 private:
+    static std::array<double, 256> filledWith(double value) {
+        std::array<double, 256> values;
+        values.fill(value);
+        return values;
+    }
     bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
     bool buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                        uint32_t destination, int* sequence, bool second);
@@ -268,6 +274,10 @@ private:
     // Frames bound to that connection and still waiting on the bus are not taken.
     void leaveConnection(uint64_t number);
     void noteDiscardedChunk(size_t bytes);
+    // A frame of that command refused in the clear: one line a command at
+    // most every kDiscardLogInterval, counting those since (anyone on the
+    // path may send them as fast as the link reads).
+    void noteRefusedInTheClear(uint8_t cmd, uint8_t type);
     // The receive thread still runs, or no thread was ever started (a
     // caller that steps the link by hand).
     bool receiveRunningOrDirect() const { return receiveRunning || !receiveThread.joinable(); }
@@ -313,6 +323,8 @@ private:
     bool m_bPartialFrame = false; // m_recvIdleLock: the parser holds part of a frame
     double m_discardLoggedAt = -1; // receive thread: engine monotonic seconds
     int m_discardsUnlogged = 0;    // receive thread
+    std::array<double, 256> m_clearRefusalLoggedAt = filledWith(-1.0); // receive thread, by command
+    std::array<int, 256> m_clearRefusalsUnlogged{};                    // receive thread, by command
     LinuxLock m_recvIdleLock;
     float m_fWifiCheckTime = 0; // main thread
     float m_fSendIdleTime = 0;  // m_sendIdleLock

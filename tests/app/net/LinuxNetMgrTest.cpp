@@ -662,6 +662,45 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
     REGISTER_SERVERR_PORT = registrationPort;
 }
 
+// A flood of frames refused in the clear (anyone on the path may send them
+// as fast as the link reads) leaves one line a command a second, counting
+// what came between, not a line a frame.
+TEST_F(LinuxNetMgrTest, FramesRefusedInTheClearAreNotedOnceASecondACommand) {
+    const uint16_t registrationPort = REGISTER_SERVERR_PORT;
+    REGISTER_SERVERR_PORT = 1; // the listener is an application server
+    connect();
+    account.sessionKey = "session";
+    tess::Clock::setManual(1800000000LL * 1000000LL, 0);
+    const std::string refused = "in the clear, but the server sends it under the account's key; not taken";
+    const std::string push = "OnFrame(" + getCMDName(FRAME_CMD_ZWAVE_PUSH) + ",FRAME_CMD_REQ): " + refused;
+    const std::string list = "OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): " + refused;
+    auto inTheClear = [&](uint8_t cmd, uint8_t type, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({9, 1, 1001, cmd, type}, "{\"type\":2}"));
+        }
+    };
+    auto linesWith = [](const tess::test::LogCapture& log, const std::string& part) {
+        size_t count = 0;
+        for (const std::string& line : log.lines()) {
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    tess::test::LogCapture log;
+    inTheClear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, 1000);
+    inTheClear(FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, 1); // another command has its own line
+    EXPECT_EQ(linesWith(log, refused), 2u);
+    EXPECT_TRUE(log.contains(push));
+    EXPECT_TRUE(log.contains(list));
+    tess::Clock::advance(static_cast<int64_t>(LinuxNetMgr::kDiscardLogInterval * 1e6));
+    inTheClear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, 1);
+    EXPECT_EQ(linesWith(log, refused), 3u);
+    EXPECT_TRUE(log.contains(push + " (999 more such frames since the last note)"));
+    EXPECT_EQ(bus.queuedCount(), 0u) << "none taken";
+    tess::Clock::useSystem();
+    REGISTER_SERVERR_PORT = registrationPort;
+}
+
 // A payload past the bounds of a parsed frame (values, nesting) is logged
 // and dropped before anything parses it, also behind a comment, a
 // recording list's too; a stream record holds no JSON to measure.
