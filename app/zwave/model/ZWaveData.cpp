@@ -8,6 +8,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,18 @@ ZWaveData::t_ZWaveIcon ZWaveData::getIconInfoFromIconId(uint32_t iconId) const {
 
 ZWaveData::t_ZWaveModel ZWaveData::getModelInfoFromModelId(uint32_t modelId) const {
     return firstOf(m_modelList, [&](const t_ZWaveModel& m) { return m.id == modelId; });
+}
+
+const ZWaveData::t_ZWaveDevice* ZWaveData::lastKnownDevice(uint32_t deviceId) const {
+    const auto at = std::find_if(m_lastKnownDevices.begin(), m_lastKnownDevices.end(),
+                                 [deviceId](const t_ZWaveDevice& device) { return device.id == deviceId; });
+    return at != m_lastKnownDevices.end() ? &*at : nullptr;
+}
+
+const ZWaveData::t_ZWaveModel* ZWaveData::lastKnownModel(uint32_t modelId) const {
+    const auto at = std::find_if(m_lastKnownModels.begin(), m_lastKnownModels.end(),
+                                 [modelId](const t_ZWaveModel& model) { return model.id == modelId; });
+    return at != m_lastKnownModels.end() ? &*at : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -194,6 +194,13 @@ public:
     // reply carrying "zwaveDeviceList", or a whole-list reply to 150.
     // `clear` resets it. Screens that remove devices wait for it.
     bool hasDeviceList() const { return m_hasDeviceList; }
+    // What the model held before a sign-in emptied it, for the views that
+    // keep what they showed meanwhile (an editor's rows): while the device
+    // list is unknown, the device of that id in the last list held; until
+    // the model catalogue a sign-in asks for comes, the model of that id in
+    // the catalogue held before. Null otherwise.
+    const t_ZWaveDevice* lastKnownDevice(uint32_t deviceId) const;
+    const t_ZWaveModel* lastKnownModel(uint32_t modelId) const;
 
     // ----- Frame intake (ZWaveIntake.cpp) ------------------------------------
 
@@ -354,6 +361,8 @@ private:
 
     zwave::ZWaveScreen* m_screen = nullptr; // not owned; null: the live one
     bool m_hasDeviceList = false;
+    std::vector<t_ZWaveDevice> m_lastKnownDevices; // see lastKnownDevice
+    std::vector<t_ZWaveModel> m_lastKnownModels;
     zwave::ValueWatchers m_valueWatchers;
     zwave::ValueWatchers m_deviceWatchers;
     netlink::Subscriptions m_subscriptions; // last: ended first

@@ -163,6 +163,9 @@ void ZWaveData::iconsReply(const netlink::Reply& reply) {
 void ZWaveData::modelsReply(const netlink::Reply& reply) {
     if (acceptReply(reply)) {
         replaceList(reply.json, "models", m_modelList, &ZWaveData::initModelList);
+        if (reply.json.isMember("models")) {
+            m_lastKnownModels.clear();
+        }
     }
 }
 
@@ -173,10 +176,19 @@ void ZWaveData::signInReply(const netlink::Reply& reply) {
     const MYJson::Value& json = reply.json;
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
     const DeviceRoll before = deviceRoll();
+    // Kept for the views that still show what they showed of them, until
+    // a list (a catalogue) comes again.
+    std::vector<t_ZWaveDevice> lastDevices =
+        m_hasDeviceList ? std::move(m_deviceList) : std::move(m_lastKnownDevices);
+    std::vector<t_ZWaveModel> lastModels = m_modelList.empty() ? std::move(m_lastKnownModels) : std::move(m_modelList);
     clear();
     initControllerList(json["zwaveControllerList"]);
     initDeviceList(json["zwaveDeviceList"]);
     m_hasDeviceList = json.isMember("zwaveDeviceList");
+    if (!m_hasDeviceList) {
+        m_lastKnownDevices = std::move(lastDevices);
+    }
+    m_lastKnownModels = std::move(lastModels);
     (void)send(FRAME_CMD_ZWAVE_ICONS, kEmptyRequest);
     (void)send(FRAME_CMD_ZWAVE_MODELS, kEmptyRequest);
     // The devices a sign-in brings are taken as a device list reply's: the
@@ -249,6 +261,7 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         devicesMoved();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
+        m_lastKnownDevices.clear();
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
     }
@@ -295,6 +308,8 @@ void ZWaveData::clear() {
     m_modelList.clear();
     m_iconList.clear();
     m_hasDeviceList = false;
+    m_lastKnownDevices.clear();
+    m_lastKnownModels.clear();
 }
 
 void ZWaveData::initControllerList(MYJson::Value list) {

@@ -93,13 +93,32 @@ void SceneEditLayout::devicesChanged() {
     // A pick of a device that has gone would lead to an empty list.
     (void)scenes::closePickListOfChangedDevice(kScreen, scenes::kScenePickList, m_pickDevices);
     const size_t dropped = scenes::dropGoneDevices(m_operations, present);
-    if (dropped == 0) {
+    if (dropped != 0) {
+        // An open list may offer the device that has gone.
+        scenes::removePickLists(scenes::kScenePickList);
+        tess::log("%s: %zu operations of removed devices dropped", kScreen, dropped);
+        loadLayout();
         return;
     }
-    // An open list may offer the device that has gone.
-    scenes::removePickLists(scenes::kScenePickList);
-    tess::log("%s: %zu operations of removed devices dropped", kScreen, dropped);
-    loadLayout();
+    if (m_partialRows) {
+        loadLayout();
+        return;
+    }
+    if (m_listView == nullptr) {
+        return;
+    }
+    for (tess::ui::Widget* item : m_listView->getItems()) {
+        auto* row = dynamic_cast<tess::ui::Layout*>(item);
+        const size_t index = static_cast<size_t>(item->getTag());
+        if (row == nullptr || item->getName() != "zwave" || index >= m_operations.size() || index >= m_headings.size()) {
+            continue;
+        }
+        const ZWaveData::t_ZWaveDevice device = m_seen.device(*model, m_operations[index].data["deviceId"].asUInt());
+        if (device.id != 0 && scenes::followHeading(row, m_headings[index], device.name, "delete")) {
+            tess::log("%s: operation %zu now headed %s", kScreen, index, device.name.c_str());
+            m_headings[index] = device.name;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -110,6 +129,8 @@ void SceneEditLayout::loadLayout() {
         return;
     }
     m_listView->removeAllItems();
+    m_headings.assign(m_operations.size(), std::string());
+    m_partialRows = false;
     addItemName();
     for (size_t i = 0; i < m_operations.size(); ++i) {
         t_SceneOperation& operation = m_operations[i];
@@ -206,8 +227,12 @@ tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::s
     }
     row->setContentSize(tess::Size(width, scenes::kOperationRowHeight));
     row->setTag(static_cast<int>(index));
+    if (index < m_headings.size()) {
+        m_headings[index] = title;
+    }
     tess::ui::Text* name = tess::ui::Text::create(shown::bounded(title), FONT_Regular, app_size_large);
     if (name != nullptr) {
+        name->setName("heading");
         name->setTextColor(AppFontColor4B);
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), titleY));

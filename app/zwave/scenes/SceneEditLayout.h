@@ -16,6 +16,12 @@
 // the Z-Wave half (free values, the value pick list, the list, slider and
 // item rows) SceneEditZWave.cpp. Every change of the operation list
 // rebuilds every row; an edit inside a row writes its operation at once.
+// Every Z-Wave operation has a row, since every one is saved: one whose
+// device or model the Z-Wave model cannot give now (a sign-in without the
+// device list, the model catalogue read again) is drawn from what the
+// editor saw of them, under the device's last known name, until a whole
+// list says the device is gone. A rename of a device heads its rows with
+// the new name without building them again, so what is being edited stays.
 //
 // Its 98 ask takes only an answer with "sceneInfo" (or a refusal), so the
 // scene list's own list answers pass it by. The pick lists it puts on the
@@ -98,6 +104,10 @@ private:
     // The head shared by the operation rows: the row, its title and the
     // delete image; the tap area when asked for.
     tess::ui::Layout* operationRow(unsigned int index, const std::string& title, float titleY);
+    // The row of an operation with no editor of its own: its heading, the
+    // value's name and stored value, and the delete image.
+    void plainOperationRow(unsigned int index, const std::string& heading, const std::string& valueName,
+                           const MYJson::Value& value);
     tess::ui::Widget* tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
                               std::function<void(tess::Ref*)> onTap);
     void finishRow(tess::ui::Layout* row);
@@ -105,7 +115,9 @@ private:
     // scene list (an add) or of the scene (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     void sceneInfoReply(const MYJson::Value& reply, bool ok);
-    // The account's devices changed: the operations of a removed device go.
+    // The account's devices changed: the operations of a removed device go;
+    // the rows of the others are headed with their devices' names as they
+    // are now, and rows drawn without their records are drawn whole.
     void devicesChanged();
 
     tess::ui::ListView* m_listView = nullptr; // child
@@ -119,4 +131,10 @@ private:
     // when one of them leaves the account, or is renamed in a list of
     // devices, the list goes.
     std::vector<scenes::OfferedDevice> m_pickDevices;
+    // What the rows were last drawn from, for the operations kept while the
+    // model cannot give their records; the name heading each operation's
+    // row (by index); whether a row was drawn without its records.
+    scenes::SeenRecords m_seen;
+    std::vector<std::string> m_headings;
+    bool m_partialRows = false;
 };

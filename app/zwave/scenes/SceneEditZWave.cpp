@@ -101,40 +101,50 @@ void SceneEditLayout::addItemZWave(unsigned int index, t_SceneOperation operatio
     const uint8_t valueIndex = static_cast<uint8_t>(read("index"));
     const uint32_t modelId = read("modelId");
     const ZWaveData* model = ZWaveData::getInstance();
-    const ZWaveData::t_ZWaveModel record = model->getModelInfoFromModelId(modelId);
+    // An operation whose records cannot be had is still saved with the
+    // scene, so it is drawn all the same: under its device's name (the last
+    // one seen), with its stored value and the way to delete it.
+    const ZWaveData::t_ZWaveSceneConfig* config = nullptr;
+    const auto plainRow = [&](const char* failed) {
+        tess::log("error 2938 : %s error\n", failed);
+        const ZWaveData::t_ZWaveDevice device = m_seen.device(*model, deviceId);
+        plainOperationRow(index, device.id == deviceId && deviceId != 0 ? device.name : m_seen.heading(deviceId),
+                          config != nullptr ? config->valueName : "", data["value"]);
+        m_partialRows = true;
+    };
+    const ZWaveData::t_ZWaveModel record = m_seen.modelRecord(*model, modelId);
     if (record.id != modelId || modelId == 0) {
-        tess::log("error 2938 : modelId error\n");
+        plainRow("modelId");
         return;
     }
-    const ZWaveData::t_ZWaveSceneConfig* config = nullptr;
     for (const ZWaveData::t_ZWaveSceneConfig& candidate : record.sceneConfigs) {
         if (candidate.instance == instance && candidate.classId == classId && candidate.index == valueIndex) {
             config = &candidate; // the last match wins
         }
     }
     if (config == nullptr) {
-        tess::log("error 2938 : config error\n");
+        plainRow("config");
         return;
     }
-    const ZWaveData::t_ZWaveDevice device = model->getDeviceInfoFromDeviceId(deviceId);
+    const ZWaveData::t_ZWaveDevice device = m_seen.device(*model, deviceId);
     if (device.id != deviceId || deviceId == 0) {
-        tess::log("error 2938 : deviceId error\n");
+        plainRow("deviceId");
         return;
     }
     if (ZWaveData::getValue(device.parameters, instance, classId, valueIndex).isNull()) {
-        tess::log("error 2938 : classId error\n");
+        plainRow("classId");
         return;
     }
     tess::log("parameters==> ## %s ##\n", QelUtils::getFastString(device.parameters).c_str());
     const MYJson::Value& node =
         device.parameters["classes"][std::to_string(instance)][std::to_string(classId)][std::to_string(valueIndex)];
     if (node["type"].asInt() != static_cast<int>(config->valueType)) {
-        tess::log("error 2938 : valueType error\n");
+        plainRow("valueType");
         return;
     }
     const int kind = config->scene.isObject() ? config->scene["generateValueType"].asInt() : 0;
     if (kind < 0 || kind > kHighestKind) {
-        tess::log("error 2938 : GenerateValueType error\n");
+        plainRow("GenerateValueType");
         return;
     }
     switch (kind) {
@@ -147,16 +157,20 @@ void SceneEditLayout::addItemZWave(unsigned int index, t_SceneOperation operatio
     case kValueListRow:
         addItemZWaveValueList(index, operation, device, *config);
         return;
-    default: {
+    default:
         // No editor for this kind: the stored value, and the way to delete it.
-        tess::ui::Layout* row = operationRow(index, device.name, kTitleY);
-        if (row != nullptr) {
-            row->setName("zwave");
-            tapArea(row, config->valueName, valueText(data["value"]), nullptr);
-            finishRow(row);
-        }
+        plainOperationRow(index, device.name, config->valueName, data["value"]);
         return;
     }
+}
+
+void SceneEditLayout::plainOperationRow(unsigned int index, const std::string& heading, const std::string& valueName,
+                                        const MYJson::Value& value) {
+    tess::ui::Layout* row = operationRow(index, heading, kTitleY);
+    if (row != nullptr) {
+        row->setName("zwave");
+        tapArea(row, valueName, valueText(value), nullptr);
+        finishRow(row);
     }
 }
 
@@ -264,6 +278,7 @@ void SceneEditLayout::addItemZWaveValueList(unsigned int index, t_SceneOperation
                                             ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveSceneConfig config) {
     if (config.valueType != ZWaveData::VALUE_LIST) {
         tess::log("error 1234 : valueType error\n");
+        plainOperationRow(index, device.name, config.valueName, operation.data["value"]);
         return;
     }
     const MYJson::Value& node = device.parameters["classes"][std::to_string(config.instance)]

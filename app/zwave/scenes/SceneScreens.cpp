@@ -423,4 +423,55 @@ bool closePickListOfChangedDevice(const char* screen, const char* name, std::vec
     return true;
 }
 
+ZWaveData::t_ZWaveDevice SeenRecords::device(const ZWaveData& model, uint32_t deviceId) {
+    ZWaveData::t_ZWaveDevice held = model.getDeviceInfoFromDeviceId(deviceId);
+    if (held.id == deviceId && deviceId != 0) {
+        m_devices[deviceId] = held;
+        return held;
+    }
+    if (model.hasDeviceList()) {
+        return ZWaveData::t_ZWaveDevice{};
+    }
+    if (const auto seen = m_devices.find(deviceId); seen != m_devices.end()) {
+        return seen->second;
+    }
+    if (const ZWaveData::t_ZWaveDevice* last = model.lastKnownDevice(deviceId)) {
+        m_devices[deviceId] = *last;
+        return *last;
+    }
+    return ZWaveData::t_ZWaveDevice{};
+}
+
+ZWaveData::t_ZWaveModel SeenRecords::modelRecord(const ZWaveData& model, uint32_t modelId) {
+    if (const ZWaveData::t_ZWaveModel* held = modelOf(model, modelId); held != nullptr && modelId != 0) {
+        m_models[modelId] = *held;
+        return *held;
+    }
+    if (const auto seen = m_models.find(modelId); seen != m_models.end()) {
+        return seen->second;
+    }
+    if (const ZWaveData::t_ZWaveModel* last = model.lastKnownModel(modelId)) {
+        m_models[modelId] = *last;
+        return *last;
+    }
+    return ZWaveData::t_ZWaveModel{};
+}
+
+std::string SeenRecords::heading(uint32_t deviceId) const {
+    const auto seen = m_devices.find(deviceId);
+    return seen != m_devices.end() ? seen->second.name : "#" + std::to_string(deviceId);
+}
+
+bool followHeading(tess::ui::Layout* row, const std::string& shown, const std::string& name, const char* button) {
+    auto* heading = row != nullptr ? dynamic_cast<tess::ui::Text*>(row->getChildByName("heading")) : nullptr;
+    if (heading == nullptr || shown == name) {
+        return false;
+    }
+    heading->setString(shown::bounded(name));
+    const tess::Node* beside = row->getChildByName(button);
+    fitNameBefore(heading, beside != nullptr ? beside->getBoundingBox().getMinX()
+                                             : row->getContentSize().width - static_cast<float>(UI_MARGIN));
+    return true;
+}
+
 } // namespace scenes

@@ -10,6 +10,7 @@
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
+#include "app/zwave/model/ZWaveData.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class PopListView;
@@ -187,5 +189,36 @@ struct OfferedDevice {
 // so no pick leads to a device that is no longer there or no longer as
 // shown. True when it went.
 bool closePickListOfChangedDevice(const char* screen, const char* name, std::vector<OfferedDevice>& offered);
+
+// What an editor last saw of the devices and models its rows are drawn
+// from. A sign-in without the device list empties the model's devices,
+// and every sign-in empties its model catalogue until that is read again;
+// what the editor keeps of a device meanwhile (a scene's operation, a
+// trigger's condition) is still saved, so it stays drawn from what was
+// seen, under the device's last known name, until a whole list says the
+// device is gone.
+class SeenRecords {
+public:
+    // The device's record in the model (seen now); while the model does not
+    // know the account's device list, the record last seen; else, or when
+    // never seen, the empty record (id 0).
+    [[nodiscard]] ZWaveData::t_ZWaveDevice device(const ZWaveData& model, uint32_t deviceId);
+    // The model's record in the catalogue (seen now), else the one last
+    // seen, else the empty record.
+    [[nodiscard]] ZWaveData::t_ZWaveModel modelRecord(const ZWaveData& model, uint32_t modelId);
+    // What a row for the device is headed with when its record cannot be
+    // had: its last name seen, or "#<id>" for a device never seen.
+    [[nodiscard]] std::string heading(uint32_t deviceId) const;
+
+private:
+    std::unordered_map<uint32_t, ZWaveData::t_ZWaveDevice> m_devices;
+    std::unordered_map<uint32_t, ZWaveData::t_ZWaveModel> m_models;
+};
+
+// The device name heading an operation or condition row (its text named
+// "heading"), drawn as `shown`, put to `name` and cut again before the
+// row's button of that name, as a rename of the device asks; the rest of
+// the row (what is being edited in it) stays. True when it changed.
+bool followHeading(tess::ui::Layout* row, const std::string& shown, const std::string& name, const char* button);
 
 } // namespace scenes

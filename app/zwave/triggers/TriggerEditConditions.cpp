@@ -42,9 +42,10 @@ tess::ui::Text* label(const std::string& text, float size, const tess::Color4B& 
     return shown;
 }
 
-// The device's live value at the descriptor's address (each number cut to a byte).
+// The device's value at the descriptor's address (each number cut to a
+// byte), in the record the row is drawn from.
 MYJson::Value liveValueOf(const ZWaveData::t_ZWaveDevice& device, const MYJson::Value& trigger) {
-    return ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
+    return ZWaveData::getValue(device.parameters, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
                                static_cast<uint8_t>(triggers::member(trigger, "classId").asUInt()),
                                static_cast<uint8_t>(triggers::member(trigger, "index").asUInt()));
 }
@@ -91,8 +92,10 @@ tess::ui::Layout* TriggerEditLayout::conditionRow(const ZWaveData::t_ZWaveDevice
     }
     row->setName("condition");
     row->setContentSize(tess::Size(width, height));
+    m_heading = device.name;
     tess::ui::Text* name = label(device.name, app_size_large, AppFontColor4B);
     if (name != nullptr) {
+        name->setName("heading");
         name->setAnchorPoint(tess::Vec2(0, 0.5f));
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), headY));
         row->addChild(name);

@@ -98,6 +98,23 @@ void TriggerEditLayout::onExit() {
 void TriggerEditLayout::devicesChanged() {
     // A pick of a device that has gone would open an empty list.
     (void)scenes::closePickListOfChangedDevice(kScreen, scenes::kTriggerPickList, m_pickDevices);
+    if (m_partialRows) {
+        loadLayout();
+        return;
+    }
+    if (m_listView == nullptr || !m_condition.isObject()) {
+        return;
+    }
+    const ZWaveData::t_ZWaveDevice device =
+        m_seen.device(*ZWaveData::getInstance(), triggers::member(m_condition, "deviceId").asUInt());
+    for (tess::ui::Widget* item : m_listView->getItems()) {
+        auto* row = dynamic_cast<tess::ui::Layout*>(item);
+        if (row != nullptr && item->getName() == "condition" && device.id != 0 &&
+            scenes::followHeading(row, m_heading, device.name, "settings")) {
+            tess::log("%s: the condition now headed %s", kScreen, device.name.c_str());
+            m_heading = device.name;
+        }
+    }
 }
 
 void TriggerEditLayout::backCallback(tess::Ref*) { openTriggerList(); }
@@ -143,9 +160,13 @@ void TriggerEditLayout::addItemIsActivated() {
 }
 
 void TriggerEditLayout::addItemCondition() {
-    const auto plainCell = [this] {
+    m_partialRows = false;
+    m_heading.clear();
+    // A condition whose records cannot be had is still saved, so its cell
+    // says which device it tests (the last name seen).
+    const auto plainCell = [this](const std::string& shown) {
         UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, scenes::kRowHeight),
-                                                           scenes::text(kTextCondition), "", nullptr, true);
+                                                           scenes::text(kTextCondition), shown, nullptr, true);
         if (cell != nullptr) {
             cell->setName("condition");
             cell->addButtonCallback([this](tess::Ref* sender) { conditionCallback(sender); });
@@ -153,26 +174,23 @@ void TriggerEditLayout::addItemCondition() {
         }
     };
     if (!m_condition.isObject()) {
-        plainCell();
+        plainCell("");
         return;
     }
     tess::log("TriggerInfo ==> : ## %s ## \n", QelUtils::getFastString(m_condition).c_str());
     const ZWaveData* model = ZWaveData::getInstance();
     const uint32_t modelId = triggers::member(m_condition, "modelId").asUInt();
-    const ZWaveData::t_ZWaveTriggerConfig config = m_pickedConfig.modelId != 0 && m_pickedConfig.modelId == modelId
-                                                       ? m_pickedConfig
-                                                       : triggers::conditionConfig(*model, m_condition);
+    const uint32_t deviceId = triggers::member(m_condition, "deviceId").asUInt();
+    const ZWaveData::t_ZWaveTriggerConfig config =
+        m_pickedConfig.modelId != 0 && m_pickedConfig.modelId == modelId
+            ? m_pickedConfig
+            : triggers::conditionConfigOf(m_seen.modelRecord(*model, modelId), m_condition);
     tess::log("config.config ==> : ## %s ## \n", QelUtils::getFastString(config.trigger).c_str());
-    if (config.modelId == 0) {
-        plainCell();
-        tess::log("error 2938 : modleId error\n");
-        return;
-    }
-    const ZWaveData::t_ZWaveDevice device =
-        model->getDeviceInfoFromDeviceId(triggers::member(m_condition, "deviceId").asUInt());
-    if (device.id == 0) {
-        plainCell();
-        tess::log("error 2938 : deviceId error\n");
+    const ZWaveData::t_ZWaveDevice device = m_seen.device(*model, deviceId);
+    if (config.modelId == 0 || device.id == 0) {
+        plainCell(device.id != 0 ? device.name : m_seen.heading(deviceId));
+        m_partialRows = true;
+        tess::log(config.modelId == 0 ? "error 2938 : modleId error\n" : "error 2938 : deviceId error\n");
         return;
     }
     switch (triggers::member(config.trigger, "generateValueType").asInt()) {

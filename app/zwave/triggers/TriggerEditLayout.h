@@ -14,7 +14,11 @@
 //
 // The rows are built from the descriptor the user picked; a condition
 // read from the server is shown by the descriptor at its first test's
-// address (else the model's first). Reading the condition never adds
+// address (else the model's first). While the Z-Wave model cannot give the
+// condition's device or model (a sign-in without the device list, the
+// model catalogue read again) the row is drawn from what the editor saw of
+// them, under the device's last known name; a rename heads the row with
+// the new name without building it again. Reading the condition never adds
 // members to it, so what is sent is what the rows wrote or the server
 // gave.
 //
@@ -101,7 +105,9 @@ private:
     // trigger list (an add) or of the trigger (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     // The model's device list changed: a pick list offering a device that
-    // has left, or showing one by a name it no longer has, goes.
+    // has left, or showing one by a name it no longer has, goes; the
+    // condition row is headed with its device's name as it is now, or
+    // drawn whole when it was drawn without its records.
     void devicesChanged();
     void readScenes(const MYJson::Value& reply);
     void infoReply(const MYJson::Value& reply);
@@ -121,4 +127,10 @@ private:
     zwave::Watch m_devicesWatch;
     // The devices the open pick list offers, or whose values it offers.
     std::vector<scenes::OfferedDevice> m_pickDevices;
+    // What the condition row was last drawn from, for a condition kept
+    // while the model cannot give its device or model; the name heading the
+    // row; whether it was drawn without its records.
+    scenes::SeenRecords m_seen;
+    std::string m_heading;
+    bool m_partialRows = false;
 };

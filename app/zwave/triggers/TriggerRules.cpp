@@ -65,8 +65,15 @@ std::vector<ZWaveData::t_ZWaveTriggerConfig> deviceValues(const ZWaveData& model
 }
 
 ZWaveData::t_ZWaveTriggerConfig conditionConfig(const ZWaveData& model, const MYJson::Value& condition) {
+    return conditionConfigOf(model.getModelInfoFromModelId(member(condition, "modelId").asUInt()), condition);
+}
+
+ZWaveData::t_ZWaveTriggerConfig conditionConfigOf(const ZWaveData::t_ZWaveModel& record,
+                                                  const MYJson::Value& condition) {
     const uint32_t modelId = member(condition, "modelId").asUInt();
-    const ZWaveData::t_ZWaveModel record = model.getModelInfoFromModelId(modelId);
+    if (record.id != modelId) {
+        return ZWaveData::t_ZWaveTriggerConfig{};
+    }
     const MYJson::Value& test = firstTest(condition);
     if (test.isObject() && test.isMember("instance") && test.isMember("classId") && test.isMember("index")) {
         for (const ZWaveData::t_ZWaveTriggerConfig& config : record.triggerConfigs) {
@@ -78,7 +85,12 @@ ZWaveData::t_ZWaveTriggerConfig conditionConfig(const ZWaveData& model, const MY
             }
         }
     }
-    return model.getTriggerConfigInfo(modelId);
+    for (const ZWaveData::t_ZWaveTriggerConfig& config : record.triggerConfigs) {
+        if (config.modelId == modelId) {
+            return config;
+        }
+    }
+    return ZWaveData::t_ZWaveTriggerConfig{};
 }
 
 MYJson::Value freshCondition(uint32_t deviceId, uint32_t modelId) {

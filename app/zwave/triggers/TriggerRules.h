@@ -51,6 +51,10 @@ std::vector<ZWaveData::t_ZWaveTriggerConfig> deviceValues(const ZWaveData& model
 // trigger values, the one at the address of the first value test, else
 // the model's first; the empty descriptor when the model offers none.
 ZWaveData::t_ZWaveTriggerConfig conditionConfig(const ZWaveData& model, const MYJson::Value& condition);
+// The same of that model record (the empty descriptor for a record of
+// another id).
+ZWaveData::t_ZWaveTriggerConfig conditionConfigOf(const ZWaveData::t_ZWaveModel& record,
+                                                  const MYJson::Value& condition);
 
 // A fresh condition: only "deviceId" and "modelId".
 MYJson::Value freshCondition(uint32_t deviceId, uint32_t modelId);

@@ -455,6 +455,57 @@ TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
     EXPECT_EQ(session.size(), 0u);
 }
 
+// What a sign-in without the device list emptied stays to be looked up as
+// the last known devices (and the catalogue, until the one it asks for
+// comes): through further sign-ins without the list and single-device
+// replies, until a whole list comes, by either road, or the model is
+// cleared.
+TEST_F(ZWaveIntakeTest, WhatASignInEmptiedIsKeptAsLastKnownUntilAListComes) {
+    MYJson::Value withoutList = signIn({});
+    withoutList.removeMember("zwaveDeviceList");
+    const MYJson::Value catalogue = QelUtils::getJsonFromString(
+        R"({"status":1,"models":[{"id":1,"name":"On Off Switch","mutex":"[]","parameters":"[]"}]})");
+    const struct {
+        const char* name;
+        std::function<void()> ends;
+    } enders[] = {
+        {"a sign-in with the list",
+         [&] { scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, signIn({101})); }},
+        {"a whole 150 list",
+         [&] { scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("accountDeviceList", 0, {})); }},
+        {"the model cleared", [&] { model.clear(); }},
+    };
+    for (const auto& e : enders) {
+        SCOPED_TRACE(e.name);
+        scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101, 102}));
+        scoped.deliver(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, catalogue);
+        EXPECT_EQ(model.lastKnownDevice(101), nullptr) << "nothing while the list is known";
+        EXPECT_EQ(model.lastKnownModel(1), nullptr);
+
+        scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, withoutList);
+        ASSERT_TRUE(model.deviceList().empty());
+        ASSERT_TRUE(model.modelList().empty());
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_NE(model.lastKnownDevice(101), nullptr);
+            EXPECT_EQ(model.lastKnownDevice(101)->id, 101u);
+            ASSERT_NE(model.lastKnownDevice(102), nullptr);
+            EXPECT_EQ(model.lastKnownDevice(103), nullptr);
+            ASSERT_NE(model.lastKnownModel(1), nullptr);
+            EXPECT_EQ(model.lastKnownModel(1)->name, "On Off Switch");
+            // A second sign-in without the list, and one device's reply.
+            scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, withoutList);
+            scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                           deviceReply("deviceInfoList", 103, MYJson::Value(MYJson::arrayValue)));
+        }
+        scoped.deliver(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, catalogue);
+        EXPECT_EQ(model.lastKnownModel(1), nullptr) << "the catalogue came";
+        EXPECT_NE(model.lastKnownDevice(101), nullptr);
+        e.ends();
+        EXPECT_EQ(model.lastKnownDevice(101), nullptr);
+        EXPECT_EQ(model.lastKnownDevice(102), nullptr);
+    }
+}
+
 // A payload that does not parse: a reply is refused (its box), anything
 // else changes nothing.
 TEST_F(ZWaveIntakeTest, ABrokenPayloadForEachCommandChangesNothing) {

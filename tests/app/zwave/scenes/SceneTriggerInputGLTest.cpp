@@ -2569,5 +2569,291 @@ TEST_F(ScenesGLTest, ADeviceListOfThousandsBuildsTheRowsOnViewAndPicksTheLastRig
     }
 }
 
+// ----- Rows kept through a sign-in without the device list ---------------------
+
+// The scene's operations as the save sends them, and the rows that draw
+// them: every saved operation of a known kind has a row.
+struct SavedAndDrawn {
+    size_t saved = 0;
+    size_t drawn = 0;
+};
+SavedAndDrawn savedAndDrawn(const std::string& payload, ui::ListView* list) {
+    SavedAndDrawn counts;
+    const MYJson::Value request = QelUtils::getJsonFromString(payload);
+    counts.saved = scenes::readParameters(request["parameters"].asString()).size();
+    for (ui::Widget* row : list->getItems()) {
+        counts.drawn += row->getName() == "zwave" || row->getName() == "security" ? 1 : 0;
+    }
+    return counts;
+}
+
+// A scene's device operation (a new scene's, Chinese; a stored scene's,
+// Japanese) through a sign-in without the device list, whose reply also
+// empties the model catalogue until it is read again: adding Security
+// lays the rows out again, and the operation stays drawn under its
+// device's name; Save sends what is drawn. The list back (a whole 150
+// list, or a sign-in with it) draws it as it is.
+TEST_F(ScenesGLTest, AnOperationKeptThroughASignInWithoutTheDeviceListStaysDrawnAndSavedAsShown) {
+    MYJson::Value withoutList(MYJson::objectValue);
+    withoutList["status"] = 1;
+    withoutList["zwaveControllerList"] = script["zwave"]["controllers"];
+    const std::string signInWithoutList = QelUtils::getFastString(withoutList);
+    const struct {
+        const char* name;
+        Language::LanguageType language;
+        uint32_t device;
+        const char* deviceName;
+        uint32_t sceneId; // 0: a new scene, its operation picked
+        const char* value; // in the save
+        bool listBySignIn; // else a whole 150 list
+        bool readAfter = false; // the stored scene's record comes after the sign-in
+    } cases[] = {
+        {"a new scene's brightness, the list by 150", Language::LANGUAGE_CHINESE, kFan, "餐厅灯 Table", 0,
+         "\\\"value\\\":", false},
+        {"a new scene's brightness, the list by a sign-in", Language::LANGUAGE_CHINESE, kFan, "餐厅灯 Table", 0,
+         "\\\"value\\\":", true},
+        {"the stored Hall on, the list by 150", Language::LANGUAGE_JAPANESE, kSwitch, "玄関の照明", 5105,
+         "\\\"value\\\":true", false},
+        {"the stored Hall on, the list by a sign-in", Language::LANGUAGE_JAPANESE, kSwitch, "玄関の照明", 5105,
+         "\\\"value\\\":true", true},
+        {"the stored Hall on read after the sign-in", Language::LANGUAGE_JAPANESE, kSwitch, "玄関の照明", 5105,
+         "\\\"value\\\":true", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Language::getInstance()->setLanguageType(c.language);
+        renamedElsewhere = {{c.device, c.deviceName}};
+        signIn();
+        openPage(SceneEditLayout::create(WINSIZE, c.sceneId), "Scene Edit");
+        SceneEditLayout* editor = shown<SceneEditLayout>();
+        ASSERT_NE(editor, nullptr);
+        if (c.sceneId == 0) {
+            editor->setSceneName("晚餐");
+            clickOn(named<Node>(editor, "add"));
+            pick("SceneList", c.deviceName);
+            ASSERT_NE(pickList("SceneList"), nullptr);
+            clickOn(pickList("SceneList")->getItemList().front());
+            runFor(0.5f);
+        } else {
+            if (c.readAfter) {
+                deliver(FRAME_CMD_USER_RELOGIN, signInWithoutList);
+            }
+            deliver(FRAME_CMD_SCENE_LIST,
+                    R"({"status":1,"sceneInfo":{"name":"玄関オン","parameters":"[{\"deviceId\":7001,\"modelId\":1,)"
+                    R"(\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2}]\n"}})");
+        }
+        ASSERT_EQ(editor->getOperations().size(), 1u);
+        ui::ListView* rows = editor->getListView();
+        ASSERT_EQ(rows->getItems().size(), 3u) << "the name, the operation and +";
+        ASSERT_TRUE(nodeShows(rows->getItems().at(1), c.deviceName));
+
+        if (!c.readAfter) {
+            deliver(FRAME_CMD_USER_RELOGIN, signInWithoutList);
+        }
+        ASSERT_TRUE(ZWaveData::getInstance()->deviceList().empty());
+        clickOn(named<Node>(editor, "add"));
+        EXPECT_EQ(rowsOf("SceneList"), (std::vector<std::string>{scenes::text(kTextSecurity)}));
+        pick("SceneList", scenes::text(kTextSecurity));
+        pick("SceneList", scenes::text(scenes::levelText(1)));
+        ASSERT_EQ(editor->getOperations().size(), 2u);
+        ASSERT_EQ(rows->getItems().size(), 4u) << "laid out again, the kept operation still has its row";
+        EXPECT_TRUE(nodeShows(rows->getItems().at(1), c.deviceName)) << "under the device's last known name";
+        EXPECT_NE(rows->getItems().at(1)->getChildByName("delete"), nullptr);
+        screenshot(c.sceneId == 0 ? "scenes-kept-without-list-zh" : "scenes-kept-without-list-ja");
+
+        session.clear();
+        editor->doneCallback(nullptr);
+        const uint8_t save = c.sceneId == 0 ? FRAME_CMD_SCENE_ADD : FRAME_CMD_SCENE_EDIT;
+        ASSERT_EQ(session.count(save), 1u);
+        std::string sent = lastPayload(save);
+        EXPECT_NE(sent.find("\\\"deviceId\\\":" + std::to_string(c.device)), std::string::npos) << sent;
+        EXPECT_NE(sent.find(c.value), std::string::npos) << sent;
+        SavedAndDrawn counts = savedAndDrawn(sent, rows);
+        EXPECT_EQ(counts.saved, 2u);
+        EXPECT_EQ(counts.drawn, counts.saved) << "Save sends what is drawn";
+        deliver(save, R"({"status":0})");
+        closeBox();
+
+        if (c.listBySignIn) {
+            signIn();
+        } else {
+            wholeListWithout(0);
+        }
+        ASSERT_TRUE(ZWaveData::getInstance()->getIsDevice(c.device));
+        EXPECT_EQ(editor->getOperations().size(), 2u);
+        ASSERT_EQ(rows->getItems().size(), 4u);
+        EXPECT_TRUE(nodeShows(rows->getItems().at(1), c.deviceName));
+        session.clear();
+        editor->doneCallback(nullptr);
+        ASSERT_EQ(session.count(save), 1u);
+        EXPECT_EQ(lastPayload(save), sent) << "the same scene, as drawn";
+        counts = savedAndDrawn(lastPayload(save), rows);
+        EXPECT_EQ(counts.drawn, counts.saved);
+        deliver(save, R"({"status":0})");
+        closeBox();
+        // A whole list without the device takes its operation, and its row, away.
+        wholeListWithout(c.device);
+        EXPECT_EQ(editor->getOperations().size(), 1u);
+        EXPECT_EQ(rows->getItems().size(), 3u);
+        EXPECT_FALSE(nodeShows(editor, c.deviceName));
+    }
+    renamedElsewhere.clear();
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// A stored trigger whose record comes after a sign-in without the device
+// list (asked again once signed in, or only slow), the model catalogue
+// emptied with it: its condition row is drawn under the device's last
+// known name, and Done sends the condition; the list back leaves the row
+// as it is. Before, the row was the empty Condition cell while the
+// condition was saved all the same.
+TEST_F(ScenesGLTest, AConditionReadAfterASignInWithoutTheDeviceListIsDrawnUnderItsDevicesLastName) {
+    MYJson::Value withoutList(MYJson::objectValue);
+    withoutList["status"] = 1;
+    withoutList["zwaveControllerList"] = script["zwave"]["controllers"];
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_CHINESE);
+    renamedElsewhere = {{kContact, "后门磁"}};
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 8001), "TriggerEdit");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_USER_RELOGIN, QelUtils::getFastString(withoutList));
+    ASSERT_TRUE(ZWaveData::getInstance()->deviceList().empty());
+    ASSERT_TRUE(ZWaveData::getInstance()->modelList().empty());
+    const std::string stored = R"({\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":false}]})";
+    deliver(FRAME_CMD_TRIGGER_LIST, std::string(R"({"status":1,"triggerInfo":{"name":"开门","scene_id":5001,)") +
+                                        R"("is_activated":1,"parameters":")" + stored + R"("},)" +
+                                        R"("sceneList":[{"id":5001,"name":"Evening"}]})");
+    ASSERT_EQ(editor->getListView()->getItems().size(), 4u);
+    ui::Widget* condition = editor->getListView()->getItems().at(2);
+    EXPECT_NE(condition->getChildByName("settings"), nullptr) << "the condition's own row, not the empty cell";
+    EXPECT_TRUE(nodeShows(condition, "后门磁")) << "the device's last known name";
+    screenshot("triggers-read-without-list-zh");
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_EDIT), 1u);
+    EXPECT_NE(lastPayload(FRAME_CMD_TRIGGER_EDIT).find(R"(\"deviceId\":7007,\"modelId\":7)"), std::string::npos)
+        << lastPayload(FRAME_CMD_TRIGGER_EDIT);
+    deliver(FRAME_CMD_TRIGGER_EDIT, R"({"status":0})");
+    closeBox();
+
+    wholeListWithout(0);
+    EXPECT_EQ(editor->getListView()->getItems().at(2), condition) << "nothing to build again";
+    EXPECT_TRUE(nodeShows(condition, "后门磁"));
+    renamedElsewhere.clear();
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// A device renamed elsewhere while an editor shows a row of it, brought by
+// a sign-in, a whole 150 list, a push and its 150 answer, or a sign-in
+// without the list then the list: the row is headed with the new name,
+// the same row (nothing built again), and what is being edited in it and
+// in the form stays.
+TEST_F(ScenesGLTest, ARenamedDeviceHeadsTheEditorsRowsWithItsNewNameAndKeepsWhatIsBeingEdited) {
+    enum class Road { SignIn, WholeList, Push, AfterASignInWithoutTheList };
+    const struct {
+        const char* name;
+        Road road;
+    } roads[] = {
+        {"a sign-in", Road::SignIn},
+        {"a whole 150 list", Road::WholeList},
+        {"a push and its 150 answer", Road::Push},
+        {"a sign-in without the list, then the list", Road::AfterASignInWithoutTheList},
+    };
+    const auto rename = [this](Road road, uint32_t device, const std::string& name) {
+        renamedElsewhere[device] = name;
+        switch (road) {
+        case Road::SignIn:
+            signIn();
+            break;
+        case Road::WholeList:
+            wholeListWithout(0);
+            break;
+        case Road::Push: {
+            MYJson::Value renamed;
+            for (const MYJson::Value& record : signInDevices()) {
+                if (record["id"].asUInt() == device) {
+                    renamed = record;
+                }
+            }
+            session.clear();
+            deliver(FRAME_CMD_ZWAVE_PUSH,
+                    R"({"type":6,"addrId":3001,"deviceId":)" + std::to_string(device) + "}", FRAME_CMD_REQ);
+            ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 1u);
+            deliver(FRAME_CMD_ZWAVE_DEVICES, R"({"status":1,"deviceInfoList":true,"deviceId":)" +
+                                                 std::to_string(device) + R"(,"deviceList":[)" +
+                                                 QelUtils::getFastString(renamed) + "]}");
+            break;
+        }
+        case Road::AfterASignInWithoutTheList: {
+            MYJson::Value withoutList(MYJson::objectValue);
+            withoutList["status"] = 1;
+            withoutList["zwaveControllerList"] = script["zwave"]["controllers"];
+            deliver(FRAME_CMD_USER_RELOGIN, QelUtils::getFastString(withoutList));
+            signIn();
+            break;
+        }
+        }
+    };
+    for (const auto& r : roads) {
+        for (Language::LanguageType language : {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_JAPANESE}) {
+            const bool japanese = language == Language::LANGUAGE_JAPANESE;
+            SCOPED_TRACE(std::string(r.name) + (japanese ? " (Japanese)" : ""));
+            Language::getInstance()->setLanguageType(language);
+            const std::string fanName = japanese ? "食堂の扇風機" : "Dining fan";
+            const std::string contactName = japanese ? "勝手口の扉" : "Kitchen door contact";
+
+            // The scene editor: the fan's level dragged, the name typed.
+            renamedElsewhere.clear();
+            signIn();
+            openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+            SceneEditLayout* scene = shown<SceneEditLayout>();
+            ASSERT_NE(scene, nullptr);
+            clickOn(named<Node>(scene, "add"));
+            pick("SceneList", "Fan speed");
+            pick("SceneList", "Level");
+            ui::Widget* row = scene->getListView()->getItems().at(1);
+            dragSlider(named<ui::Slider>(row, "slider"), -10);
+            ASSERT_TRUE(nodeShows(row, "99%"));
+            const std::string operations = scenes::genParameters(scene->getOperations());
+            scene->setSceneName("Supper");
+            rename(r.road, kFan, fanName);
+            ASSERT_EQ(ZWaveData::getInstance()->getDeviceInfoFromDeviceId(kFan).name, fanName);
+            EXPECT_EQ(scene->getListView()->getItems().at(1), row) << "the same row";
+            EXPECT_TRUE(nodeShows(row, fanName));
+            EXPECT_FALSE(nodeShows(row, "Fan speed"));
+            EXPECT_TRUE(nodeShows(row, "99%")) << "the dragged level as it was";
+            EXPECT_EQ(scenes::genParameters(scene->getOperations()), operations);
+            EXPECT_EQ(scene->getSceneName(), "Supper");
+            if (r.road == Road::SignIn) {
+                screenshot(japanese ? "scenes-heading-renamed-ja" : "scenes-heading-renamed");
+            }
+
+            // The trigger editor: the contact's condition, its test picked.
+            renamedElsewhere.clear();
+            signIn();
+            openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+            TriggerEditLayout* trigger = shown<TriggerEditLayout>();
+            ASSERT_NE(trigger, nullptr);
+            deliver(FRAME_CMD_SCENE_LIST, kScenes);
+            clickOn(named<Node>(trigger, "condition"));
+            pick("TriggerList", "Back door contact");
+            pick("TriggerList", "Contact");
+            ui::Widget* condition = trigger->getListView()->getItems().at(2);
+            clickOn(condition->getChildByName("tap"));
+            pick("TriggerList", "Close");
+            const std::string tested = QelUtils::getFastString(trigger->getCondition());
+            rename(r.road, kContact, contactName);
+            EXPECT_EQ(trigger->getListView()->getItems().at(2), condition) << "the same row";
+            EXPECT_TRUE(nodeShows(condition, contactName));
+            EXPECT_FALSE(nodeShows(condition, "Back door contact"));
+            EXPECT_TRUE(nodeShows(condition, "Close")) << "the pick as it was";
+            EXPECT_EQ(QelUtils::getFastString(trigger->getCondition()), tested);
+        }
+    }
+    renamedElsewhere.clear();
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 } // namespace scenes_gl_test
 } // namespace tess::test
