@@ -70,8 +70,8 @@ public:
     const widgets::StageMark& stageMark() const { return m_stageMark; }
     // Closes the page as a click on its back button does: a field still
     // being edited ends its editing first (the click beside it ends it), so
-    // the callback takes the text with whatever checks it makes; then the
-    // page goes at once. Escape closes the page this way.
+    // the callback takes what the person typed with whatever checks it
+    // makes; then the page goes at once. Escape closes the page this way.
     void closeAsBack();
 
     tess::ui::EditBox* getEditBox() const { return m_editBox; }
