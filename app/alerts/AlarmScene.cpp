@@ -213,10 +213,14 @@ void Alarm::onTapped() {
         },
         nullptr);
     // Answered (OK, Cancel, a touch beside it, Escape), the question ends
-    // the overlay for this alarm. Taken away unanswered (its scene
-    // replaced, another box in its place), it is the overlay still owed:
-    // the overlay comes back while the alarm lasts. The box is the newest
-    // of its kind on the scene.
+    // the overlay for this alarm; so does another box taking its place, or
+    // its page going: the person has seen the alarm, and the box in front
+    // must stay readable. Only a question lost with its scene (the scene
+    // replaced, as the re-login on the window's return does) is the
+    // overlay still owed: it comes back while the alarm lasts. Which of
+    // these it was is known as the question leaves: a scene being replaced
+    // has stopped running before its children are told. The box is the
+    // newest of its kind on the scene.
     if (tess::Scene* scene = runningScene()) {
         PopListView* question = nullptr;
         for (tess::Node* child : scene->getChildren()) {
@@ -225,8 +229,13 @@ void Alarm::onTapped() {
             }
         }
         if (question != nullptr) {
-            question->addCloseWork([](bool answered) {
-                if (!answered) {
+            const auto lostWithScene = std::make_shared<bool>(false);
+            question->setExitCallback([question, lostWithScene] {
+                tess::Node* parent = question->getParent();
+                *lostWithScene = parent == nullptr || !parent->isRunning();
+            });
+            question->addCloseWork([lostWithScene](bool answered) {
+                if (!answered && *lostWithScene) {
                     AlarmHelp::ShowAgainWhileAlarmed();
                 }
             });

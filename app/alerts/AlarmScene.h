@@ -5,9 +5,10 @@
 // "Are your sure to disarm your system?", whose OK asks the security panel
 // to disarm (the account store's security link, mode "disarm"); Cancel (a
 // touch beside the box, Escape) does nothing more: the overlay stays away
-// until a new alarm. A question taken away unanswered (with its scene, or
-// by another box) brings the overlay and its siren back while the alarm
-// lasts, as an overlay that leaves with its page does.
+// until a new alarm, as it does when another box takes the question's
+// place or the question goes with its page. Only a question lost with its
+// scene brings the overlay and its siren back while the alarm lasts, as an
+// overlay that leaves with its scene does.
 //
 // AlarmHelp raises and removes the overlay on the running scene, as its
 // child "alarm" at z-order 11111, above every page and modal box; there is

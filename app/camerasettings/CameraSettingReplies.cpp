@@ -2,6 +2,7 @@
 // and the device's mode, removal, the firmware versions, the device
 // commands and their chains, the cloud drive check and the change of mode.
 #include "app/account/AccountData.h"
+#include "app/camerasettings/CameraRecordFollow.h"
 #include "app/camerasettings/CameraSettingCommands.h"
 #include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/camerasettings/CameraSettingRules.h"
@@ -154,6 +155,10 @@ void CameraSettingView::takeCameraRecord(const MYJson::Value& info) {
     m_cameraInfo.ipAddress = info["ip_address"].asString();
     m_cameraInfo.rtspPort = info["rtsp_port"].asInt();
     m_cameraInfo.httpPort = info["http_port"].asInt();
+    // The account holds what was read: the pages and the home page that
+    // show the camera follow it, and so does this page's next look.
+    storeCameraRead(info);
+    followRows();
 }
 
 void CameraSettingView::onPlans(const netlink::Reply& reply) {

@@ -146,8 +146,17 @@ void CameraSettingView::loadLayout() {
 
     ListBuild build;
     build.width = getContentSize().width;
-    build.parameters = parse(m_cameraInfo.parameters);
-    MYJson::Value& parameters = build.parameters;
+    build.parameters = rowParameters(m_cameraInfo.parameters);
+    for (RowBuilder row : kListRows) {
+        (this->*row)(build);
+    }
+    seedRecordFields();
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+}
+
+MYJson::Value CameraSettingView::rowParameters(const std::string& parametersText) {
+    MYJson::Value parameters = parse(parametersText);
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
@@ -157,11 +166,7 @@ void CameraSettingView::loadLayout() {
     if (!parameters.isMember(params::kSoundDetect)) {
         params::setSwitch(parameters, params::kSoundDetect, true);
     }
-    for (RowBuilder row : kListRows) {
-        (this->*row)(build);
-    }
-    m_pListView->refreshView();
-    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+    return parameters;
 }
 
 ItemSwitchButtonStd* CameraSettingView::pushSwitch(int title, bool state) {
@@ -342,6 +347,31 @@ void CameraSettingView::addAlertRows(const ListBuild& build) {
     }
 }
 
+PopItemData CameraSettingView::planChoice(const MYJson::Value& read, StorageSpaceData& space) const {
+    AccountData* account = AccountData::getInstance();
+    PopItemData chosen{kPlanKeyNone, text(kTextNone)};
+    space = noStorageSpace();
+    if (m_bHasVideoSizes && read["e2ee_storage"].asBool()) {
+        const std::string planId =
+            e2eePlanInForce(account->getE2EEStorageSpaceData(read["serial_number"].asString()), nowSeconds());
+        if (!planId.empty() && !account->getPlanInfoById(planId).planId.empty()) {
+            chosen = {kPlanKeyDefaultE2EE, text(kTextDefault)};
+            space.id = kStorageIdDefaultE2EE;
+        }
+    }
+    for (const StorageSpaceData& bound : account->getStorageSpaceData()) {
+        if (bound.camera_id != 0 && bound.camera_id == m_cameraInfo.id) {
+            chosen = {QelUtils::itoa(bound.id, 0), planLabelText(bound.plan_label)};
+            space = bound;
+        }
+    }
+    if (m_bHasVideoSizes && read["video_save_local"].asInt() == 1) {
+        chosen = {kPlanKeyLocal, text(kTextLocalStorage)};
+        space.id = kStorageIdLocal;
+    }
+    return chosen;
+}
+
 void CameraSettingView::addPlanRow(const ListBuild& build) {
     const MYJson::Value& read = build.parameters;
     const float width = build.width;
@@ -359,12 +389,7 @@ void CameraSettingView::addPlanRow(const ListBuild& build) {
         if (m_bHasVideoSizes) {
             const std::string planId = e2eePlanInForce(account->getE2EEStorageSpaceData(serial), nowSeconds());
             if (!planId.empty() && !account->getPlanInfoById(planId).planId.empty()) {
-                item = {kPlanKeyDefaultE2EE, text(kTextDefault)};
-                items.push_back(item);
-                if (read["e2ee_storage"].asBool()) {
-                    m_storageSpace.id = kStorageIdDefaultE2EE;
-                    SelectCloundStorage->setSelectPopItemData(item);
-                }
+                items.push_back({kPlanKeyDefaultE2EE, text(kTextDefault)});
             }
         }
         for (const StorageSpaceData& space : spaces) {
@@ -372,8 +397,6 @@ void CameraSettingView::addPlanRow(const ListBuild& build) {
             item.key = QelUtils::itoa(space.id, 0);
             if (space.camera_id != 0) {
                 if (space.camera_id == m_cameraInfo.id) {
-                    m_storageSpace = space;
-                    SelectCloundStorage->setSelectPopItemData(item);
                     items.push_back(item);
                 }
                 continue;
@@ -383,52 +406,57 @@ void CameraSettingView::addPlanRow(const ListBuild& build) {
             }
         }
         if (m_bHasVideoSizes) {
-            item = {kPlanKeyLocal, text(kTextLocalStorage)};
-            items.push_back(item);
-            if (read["video_save_local"].asInt() == 1) {
-                m_storageSpace.id = kStorageIdLocal;
-                SelectCloundStorage->setSelectPopItemData(item);
-            }
+            items.push_back({kPlanKeyLocal, text(kTextLocalStorage)});
         }
         items.push_back({kPlanKeyMoreStorage, text(kTextMoreCloudStorage)});
         SelectCloundStorage->setPopItemData(items);
+        const PopItemData chosen = planChoice(read, m_storageSpace);
+        if (chosen.key != kPlanKeyNone) {
+            SelectCloundStorage->setSelectPopItemData(chosen);
+        }
         m_pListView->addChild(SelectCloundStorage);
         tess::log("\ngetTextValue===%s", SelectCloundStorage->getTextValue().c_str());
     }
 }
 
 void CameraSettingView::addRecordingTypeRow(const ListBuild& build) {
-    const MYJson::Value& read = build.parameters;
     const float width = build.width;
-    const std::string serial = read["serial_number"].asString();
     m_pRecordingType =
         UIEditCellButton::create7(tess::Size(width, kRowHeight), text(kTextType), kNotApplicable, nullptr);
     if (m_pRecordingType != nullptr) {
-        m_pRecordingType->setDisable(false);
         m_pRecordingType->setName("m_pRecordingType");
         m_pRecordingType->setTextValueColor(tess::Color4B::GRAY);
         std::vector<PopItemData> types = {{"0", text(kTextMotionAlert)}, {"1", text(kTextContinuous)}};
         m_pRecordingType->setPopItemData(types);
         m_pListView->pushBackCustomItem(m_pRecordingType);
-        if (SelectCloundStorage != nullptr && SelectCloundStorage->getTextValue() != text(kTextNone)) {
-            const int chosen = std::atoi(SelectCloundStorage->getPopItemData().key.c_str());
-            for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
-                if (space.id == chosen) {
-                    m_pRecordingType->setSelectPopItem(space.is_const ? "1" : "0");
-                    break;
-                }
-            }
-            if (read["e2ee_storage"].asBool() && SelectCloundStorage->getPopItemData().key == kPlanKeyDefaultE2EE) {
-                const std::string type = e2eeRecordingType(serial);
-                if (!type.empty()) {
-                    m_pRecordingType->setSelectPopItem(type);
-                }
+        chooseRecordingType(build.parameters);
+    }
+}
+
+void CameraSettingView::chooseRecordingType(const MYJson::Value& read) {
+    if (m_pRecordingType == nullptr) {
+        return;
+    }
+    m_pRecordingType->setSelectPopItemData(PopItemData{kPlanKeyNone, kNotApplicable});
+    m_pRecordingType->setDisable(false);
+    if (SelectCloundStorage != nullptr && SelectCloundStorage->getTextValue() != text(kTextNone)) {
+        const int chosen = std::atoi(SelectCloundStorage->getPopItemData().key.c_str());
+        for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
+            if (space.id == chosen) {
+                m_pRecordingType->setSelectPopItem(space.is_const ? "1" : "0");
+                break;
             }
         }
-        if (read["video_save_local"].asInt() == 1) {
-            m_pRecordingType->setSelectPopItem(read["recording_type"].asInt() == 1 ? "1" : "0");
-            m_pRecordingType->setDisable(true);
+        if (read["e2ee_storage"].asBool() && SelectCloundStorage->getPopItemData().key == kPlanKeyDefaultE2EE) {
+            const std::string type = e2eeRecordingType(read["serial_number"].asString());
+            if (!type.empty()) {
+                m_pRecordingType->setSelectPopItem(type);
+            }
         }
+    }
+    if (read["video_save_local"].asInt() == 1) {
+        m_pRecordingType->setSelectPopItem(read["recording_type"].asInt() == 1 ? "1" : "0");
+        m_pRecordingType->setDisable(true);
     }
 }
 
@@ -698,6 +726,7 @@ void CameraSettingView::showAutoBandwidth() {
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
     refitBandwidthBox(AppLineColor);
+    seedPaneFields(parameters);
 }
 
 void CameraSettingView::showManualBandwidth() {
@@ -752,6 +781,7 @@ void CameraSettingView::showManualBandwidth() {
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
     refitBandwidthBox(tess::Color3B::WHITE);
+    seedPaneFields(parameters);
 }
 
 void CameraSettingView::onResolutionPicked(tess::Ref*) {

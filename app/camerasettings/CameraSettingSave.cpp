@@ -40,6 +40,8 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     if (m_pCameraName == nullptr) {
         return;
     }
+    // What the person left unchanged goes as the account lists it now.
+    followCameraRecord();
     SaveInputs inputs;
     inputs.name = m_pCameraName->getString();
     inputs.live = switchState(m_pLiveSwitch);

@@ -162,11 +162,15 @@ void CameraSettingView::onEnter() {
     m_pListView->setTouchEnabled(false);
     m_pListView->setTouchEnabled(true);
     scheduleOnce([this](float dt) { sendOpeningRequests(dt); }, kOpeningDelay, kOpeningKey);
+    scheduleUpdate();
 }
 
-void CameraSettingView::onExit() { BaseLayout::onExit(); }
+void CameraSettingView::onExit() {
+    unscheduleUpdate();
+    BaseLayout::onExit();
+}
 
-void CameraSettingView::update(float) {}
+void CameraSettingView::update(float) { followCameraRecord(); }
 
 void CameraSettingView::sendOpeningRequests(float) {
     m_nPendingReplies = kOpeningReplies;

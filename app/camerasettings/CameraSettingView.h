@@ -29,6 +29,14 @@
 // command's, the sign-in's own firmware request's), all only while it is on
 // the stage, through one entry, onServerFrameEvent.
 //
+// While the page is on the stage it follows the camera's record as the
+// account lists it, however it changed (a sign-in's camera list, a list or
+// record read, the server's "camera edit" notice): the rows the person has
+// not changed show the record's values (a video pane left alone is laid
+// out again from it), and Done sends the person's changes over the record
+// as listed at the press, never a value of the record the page opened
+// with that the server has since changed.
+//
 // Where back leads: in the viewer by the caller tag (0 the camera view, 1
 // the hub editor, else home); in camera and hub mode to the back view, or
 // a new camera-mode page.
@@ -42,6 +50,7 @@
 #include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/UISlider.h"
 
@@ -59,6 +68,7 @@ class ItemSelectListStd;
 class ItemSwitchButtonStd;
 class UIEditCellButton;
 class UITemplateLayout;
+struct PopItemData;
 
 class CameraSettingView : public BaseLayout {
 public:
@@ -83,6 +93,10 @@ public:
     void backCallback(tess::Ref* sender) override;
     // The answers the page handles, by command.
     void onServerFrameEvent(const netlink::Reply& reply);
+    // The camera's record as the account lists it now, when it changed
+    // since the page last looked: the page's copy takes it and the rows the
+    // person left alone show it (each frame on the stage, and at Done).
+    void followCameraRecord();
 
     // Null keeps the previous back view.
     void setBackView(tess::Node* node);
@@ -172,8 +186,29 @@ private:
     void onCameraRecord(const netlink::Reply& reply);
     void onPlans(const netlink::Reply& reply);
     void onSaved(const netlink::Reply& reply);
-    // The record read into m_cameraInfo.
+    // The record read into m_cameraInfo (and the account's list); the
+    // rows the person left alone show it.
     void takeCameraRecord(const MYJson::Value& info);
+    // The record's parameters as the rows read them: an object, the
+    // detection switches on where the record does not give them.
+    static MYJson::Value rowParameters(const std::string& parametersText);
+    // What each row shows, taken as the record's (CameraSettingFollow.cpp).
+    void seedRecordFields();
+    // The same for the video pane just laid out from `parameters`.
+    void seedPaneFields(const MYJson::Value& parameters);
+    // The rows the person left alone show m_cameraInfo.
+    void followRows();
+    // The plan cell the person left shows the record's choice (and the
+    // recording type cell with it); saved locally, the recording type cell
+    // the person left shows the record's type. True when a cell changed.
+    bool followPlan(const MYJson::Value& parameters);
+    // The video pane shown, laid out again from m_cameraInfo when the
+    // record's values for it changed and the person left all its rows.
+    void followPane(const MYJson::Value& parameters);
+    // The record's values a video pane is laid out from, and what the
+    // pane's rows show, each as one text.
+    [[nodiscard]] static std::string paneRecord(const MYJson::Value& parameters, bool manual, bool ownSizes);
+    [[nodiscard]] std::string paneShown() const;
     // What an answered save does: home (or the reboot box) in the viewer,
     // the camera-mode page's settings applied and back in the other modes.
     void leaveSaved();
@@ -207,6 +242,13 @@ private:
     void addDetectionRows(const ListBuild& build);
     void addAlertRows(const ListBuild& build);
     void addPlanRow(const ListBuild& build);
+    // The plan cell's choice for the record's parameters (the default
+    // end-to-end-encrypted storage, the space bound to this camera, or
+    // local saving; none: kPlanKeyNone) and the storage space it stands for.
+    PopItemData planChoice(const MYJson::Value& parameters, StorageSpaceData& space) const;
+    // The recording type cell as the plan cell's choice and the record's
+    // parameters give it.
+    void chooseRecordingType(const MYJson::Value& parameters);
     void addRecordingTypeRow(const ListBuild& build);
     void addBandwidthRows(const ListBuild& build);
     void addSensorTypeRow(const ListBuild& build);
@@ -270,6 +312,29 @@ private:
     int m_nFromTag = 0;
     bool m_bHasVideoSizes = false;
     bool m_bNtscPalChanged = false;
+    // The record's values as the rows last showed them.
+    widgets::RecordField<std::string> m_nameField;
+    widgets::RecordField<std::string> m_ipField;
+    widgets::RecordField<bool> m_liveField;
+    widgets::RecordField<bool> m_audioField;
+    widgets::RecordField<bool> m_flipField;
+    widgets::RecordField<bool> m_motionField;
+    widgets::RecordField<bool> m_soundField;
+    widgets::RecordField<int> m_torchField;
+    widgets::RecordField<int> m_motionSensitivityField;
+    widgets::RecordField<int> m_soundSensitivityField;
+    widgets::RecordField<int> m_alarmTypeField;
+    widgets::RecordField<int> m_sensorTypeField;
+    widgets::RecordField<int> m_bandwidthField;
+    widgets::RecordField<std::string> m_ntscPalField;
+    widgets::RecordField<std::string> m_planField;          // keys of the pick cells
+    widgets::RecordField<std::string> m_recordingTypeField;
+    // The record's values the video pane shown was laid out from, and what
+    // its rows showed then.
+    std::string m_paneRecord;
+    std::string m_paneShownAtLayout;
+    // The account's record of the camera as the page last looked at it.
+    strTag_Camera_Info m_listedSeen;
     // The mode in force before a leave of camera mode was sent, put back
     // when the server refuses it; -1 while no leave is awaited.
     int m_nModeBeforeLeave = -1;

@@ -4,6 +4,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/account/CameraEditHeld.h"
+#include "app/camerasettings/CameraRecordFollow.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -118,9 +119,13 @@ void UpdateCameraInfo::onEnter() {
         ShowLoading(false, true, kLoadingSeconds);
     }
     (void)askFor(FRAME_CMD_HUB_LIST, kEmptyRequest, quietLoad);
+    scheduleUpdate();
 }
 
-void UpdateCameraInfo::onExit() { BaseLayout::onExit(); }
+void UpdateCameraInfo::onExit() {
+    unscheduleUpdate();
+    BaseLayout::onExit();
+}
 
 void UpdateCameraInfo::setBackView(tess::Node* node) {
     if (node == nullptr) {
@@ -191,6 +196,12 @@ void UpdateCameraInfo::onCameraReply(const netlink::Reply& reply) {
     onOpeningReply(reply, [&] {
         m_cameraInfoText = reply.payload;
         camerainfo::readCameraRecord(reply.json["info"], m_cameraInfo);
+        // The account holds what was read: the pages and the home page
+        // that show the camera follow it, and so does this editor's next look.
+        camerasettings::storeCameraRead(reply.json["info"]);
+        if (recordMatches()) {
+            followRows();
+        }
     });
 }
 
@@ -313,6 +324,8 @@ void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
     if (m_pCameraName == nullptr) {
         return;
     }
+    // What the person left unchanged goes as the account lists it now.
+    followCameraRecord();
     const camerainfo::SaveForm form = readForm();
     if (const int missing = camerainfo::missingFieldText(form)) {
         showMessageBox(text(missing), "", nullptr);

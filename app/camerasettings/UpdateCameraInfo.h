@@ -21,6 +21,13 @@
 // Back leaves page 2 for page 1, and page 1 for the screen the editor
 // came from (openedFrom 0: the camera view, 1: the hub editor, else home).
 //
+// While the editor is on the stage it follows the camera's record as the
+// account lists it (a sign-in's camera list, a list or record read, the
+// server's "camera edit" notice): the rows of page 1 the person has not
+// changed show the record's values, and Done sends the person's changes
+// over the record as listed at the press, never a value of the record the
+// editor opened with that the server has since changed.
+//
 // The UPnP button checks that this computer is in the camera's /24, then
 // runs the mapping on a worker thread behind the busy overlay; the
 // outcome comes back on the main thread.
@@ -34,6 +41,7 @@
 #include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 #include "engine/base/RefPtr.h"
 
 #include <functional>
@@ -67,7 +75,13 @@ public:
     virtual bool init(tess::Size size, unsigned int cameraId, int openedFrom);
     void onEnter() override;
     void onExit() override;
+    // Each frame on the stage: followCameraRecord.
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
+    // The camera's record as the account lists it now, when it changed
+    // since the editor last looked: the editor's copy takes it and the rows
+    // the person left alone show it (each frame on the stage, and at Done).
+    void followCameraRecord();
 
     void setBackView(tess::Node* node);
 
@@ -150,14 +164,18 @@ private:
     void leaveAfterChange();
     void showMappingOutcome(const camerainfo::MappingOutcome& outcome);
     bool recordMatches() const { return m_cameraInfo.id == m_cameraId; }
+    // What each row of page 1 shows, taken as the record's.
+    void seedRecordFields();
+    // The rows of page 1 the person left alone show m_cameraInfo.
+    void followRows();
 
     // Page 1's pieces.
-    void addHubCell(tess::ui::Layout* page, const MYJson::Value& parameters, float width);
-    void addAlarmCells(tess::ui::Layout* page, const MYJson::Value& parameters, float width, bool sensor);
+    void addHubCell(tess::ui::Layout* page, float width);
+    void addAlarmCells(tess::ui::Layout* page, float width, bool sensor);
     void addScheduleRow(tess::ui::Layout* page, float width);
     void addPlanCells(tess::ui::Layout* page, float width);
-    void addAddressRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width);
-    void addRouterRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width);
+    void addAddressRows(tess::ui::Layout* page, float width);
+    void addRouterRows(tess::ui::Layout* page, float width);
     void addDeleteButton(tess::ui::Layout* page, float width);
     // Page 2's pieces.
     void addFtpRows(tess::ui::Layout* page, float width);
@@ -199,4 +217,13 @@ private:
     int m_pendingReplies = 0;
     int m_openedFrom = 0;
     std::shared_ptr<camerainfo::UpnpMappingJob> m_mapping; // while one runs
+    // The record's values as the rows of page 1 last showed them.
+    struct RecordFields {
+        widgets::RecordField<std::string> name, cameraIP, cameraPort, videoAddress, username, password;
+        widgets::RecordField<std::string> snapshotPort, snapshotUrl, publicIP, publicPort;
+        widgets::RecordField<std::string> protocol, alarmMode, sensorType, hub; // keys of the pick cells
+        widgets::RecordField<bool> flip;
+    } m_fields;
+    // The account's record of the camera as the editor last looked at it.
+    strTag_Camera_Info m_listedSeen;
 };

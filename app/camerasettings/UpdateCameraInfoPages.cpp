@@ -31,7 +31,6 @@
 
 #include <cstdlib>
 
-namespace params = account::parameters;
 
 namespace {
 
@@ -47,7 +46,6 @@ constexpr float kRevealRowHeight = 50.0f;
 constexpr float kFieldTextInset = 6.0f; // where a field's text starts inside it
 constexpr unsigned char kSectionOpacity = 200;
 constexpr unsigned char kLineOpacity = 100;
-constexpr int kDefaultSnapshotPort = 80;
 constexpr const char* kArrowImage = "video-setting-arrow-icon.png";
 constexpr const char* kBlankImage = "pub-null-bg-icon.png";
 constexpr const char* kNoneValue = "None";
@@ -111,37 +109,32 @@ void UpdateCameraInfo::loadLayout() {
         if (m_pLayout1 == nullptr) {
             return;
         }
-        const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
         const float width = getContentSize().width;
         tess::ui::Layout* page = m_pLayout1.get();
 
-        m_pCameraName = editRow(kTextCameraName, m_cameraInfo.name);
+        const camerainfo::FormShown shown = camerainfo::formShown(m_cameraInfo);
+        m_pCameraName = editRow(kTextCameraName, shown.name);
         add(page, m_pCameraName);
-        addHubCell(page, parameters, width);
-        addAlarmCells(page, parameters, width, false);
+        addHubCell(page, width);
+        addAlarmCells(page, width, false);
         add(page, section(WINSIZE.width, kSectionHeight, kTextRecording, app_size_small, false));
         addScheduleRow(page, width);
         addPlanCells(page, width);
-        addAlarmCells(page, parameters, width, true);
-        addAddressRows(page, parameters, width);
+        addAlarmCells(page, width, true);
+        addAddressRows(page, width);
         add(page, section(WINSIZE.width, kSectionHeight, kTextTVMultipleViewSupport, app_size_small, false));
-        int snapshotPort = parameters["snapshot_port"].asInt();
-        if (snapshotPort == 0) {
-            snapshotPort = kDefaultSnapshotPort;
-        }
-        m_pSnapshotPort =
-            editRow(kTextSnapshotHttpPort, std::to_string(snapshotPort), text(kTextSnapshotPortIsUsually80));
+        m_pSnapshotPort = editRow(kTextSnapshotHttpPort, shown.snapshotPort, text(kTextSnapshotPortIsUsually80));
         add(page, m_pSnapshotPort);
-        m_pSnapshotUrl =
-            editRow(kTextSnapshotAddress, parameters["snapshot_url"].asString(), text(kTextCheckCgiForSnapshotApi));
+        m_pSnapshotUrl = editRow(kTextSnapshotAddress, shown.snapshotUrl, text(kTextCheckCgiForSnapshotApi));
         add(page, m_pSnapshotUrl);
         if (m_cameraInfo.type == camerainfo::kTypeWithoutHub) {
-            addRouterRows(page, parameters, width);
+            addRouterRows(page, width);
         }
         addDeleteButton(page, width);
         add(page, UIUtils::createLayout(tess::Size(width, kEndSpacer)));
         add(page, UIUtils::createLayout(tess::Size(width, kEndSpacer)));
         UIUtils::checkLayoutContextSize(page);
+        seedRecordFields();
         tess::log("UpdateCameraInfo: the form of camera %u is built", m_cameraId);
     }
     if (m_topBar != nullptr) {
@@ -150,8 +143,8 @@ void UpdateCameraInfo::loadLayout() {
     showLayout(m_pLayout1.get());
 }
 
-void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
-    const int hubId = parameters["cameraHubId"].asInt();
+void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, float width) {
+    const int hubId = camerainfo::formShown(m_cameraInfo).hubId;
     std::vector<PopItemData> items;
     std::string selected = camerainfo::kNoPick;
     for (const MobileCameraData& camera : m_mobileCameras) {
@@ -175,19 +168,19 @@ void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, const MYJson::Value& p
     page->addChild(cell);
 }
 
-void UpdateCameraInfo::addAlarmCells(tess::ui::Layout* page, const MYJson::Value& parameters, float width,
+void UpdateCameraInfo::addAlarmCells(tess::ui::Layout* page, float width,
                                      bool sensor) {
     const auto changed = [this](tess::Ref* sender) { selectModelCallback(sender); };
     if (!sensor) {
         m_pAlarmMode = pickCell(width, kRowHeight, kTextMotionAlert, nullptr,
                                 {{"0", text(kTextNone)}, {"3", text(kTextMotionAndSound)}},
-                                std::to_string(parameters["alarm_mode"].asInt()), changed, true);
+                                camerainfo::formShown(m_cameraInfo).alarmModeKey, changed, true);
         add(page, m_pAlarmMode);
         return;
     }
     m_pSensorType = pickCell(width, kRowHeight, kTextAlarmType, "SelectRecording",
                              {{"0", text(kTextPerimeterCamera)}, {"1", text(kTextInteriorCamera)}, {"2", text(kTextNone)}},
-                             std::to_string(parameters["sensor_type"].asInt()), changed, true);
+                             camerainfo::formShown(m_cameraInfo).sensorTypeKey, changed, true);
     add(page, m_pSensorType);
 }
 
@@ -268,38 +261,27 @@ void UpdateCameraInfo::addPlanCells(tess::ui::Layout* page, float width) {
     }
 }
 
-void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
-    const bool withoutHub = m_cameraInfo.type == camerainfo::kTypeWithoutHub;
-    m_pCameraIP = editRow(kTextVideoIPAddress, withoutHub ? parameters["cameraIP"].asString() : m_cameraInfo.ipAddress);
+void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, float width) {
+    const camerainfo::FormShown shown = camerainfo::formShown(m_cameraInfo);
+    m_pCameraIP = editRow(kTextVideoIPAddress, shown.cameraIP);
     add(page, m_pCameraIP);
-    m_pCameraPort = editRow(kTextVideoPort, std::to_string(withoutHub ? parameters["cameraPort"].asInt()
-                                                                      : m_cameraInfo.rtspPort));
+    m_pCameraPort = editRow(kTextVideoPort, shown.cameraPort);
     add(page, m_pCameraPort);
-    const std::string protocol = parameters["video_protocol"].asString();
-    std::string protocolKey = camerainfo::kNoPick;
-    if (protocol == "rtsp") {
-        protocolKey = "1";
-    } else if (protocol == "http") {
-        protocolKey = "2";
-    } else if (protocol == "https") {
-        protocolKey = "3";
-    }
     m_pProtocol = pickCell(width, kRowHeight, kTextVideoProtocol, "SelectModel",
-                           {{"1", "RTSP"}, {"2", "HTTP"}, {"3", "HTTPS"}}, protocolKey,
+                           {{"1", "RTSP"}, {"2", "HTTP"}, {"3", "HTTPS"}}, shown.protocolKey,
                            [this](tess::Ref* sender) { selectModelCallback(sender); }, true);
     add(page, m_pProtocol);
-    m_pVideoAddress = editRow(kTextVideoAddress, parameters["videoAddress"].asString());
+    m_pVideoAddress = editRow(kTextVideoAddress, shown.videoAddress);
     add(page, m_pVideoAddress);
-    m_pUsername = editRow(kTextUsername, m_cameraInfo.username);
+    m_pUsername = editRow(kTextUsername, shown.username);
     add(page, m_pUsername);
-    m_pPassword = editRow(kTextPasswordRow, m_cameraInfo.password);
+    m_pPassword = editRow(kTextPasswordRow, shown.password);
     if (m_pPassword != nullptr) {
         m_pPassword->setPasswordMode(true);
         m_pPassword->setPasswordShow(true);
         page->addChild(m_pPassword);
     }
-    m_pFlipSwitch = ItemSwitchButtonStd::createItem(text(kTextFlipVertically), nullptr,
-                                                    params::isFlipped(parameters), "", "", "", "");
+    m_pFlipSwitch = ItemSwitchButtonStd::createItem(text(kTextFlipVertically), nullptr, shown.flip, "", "", "", "");
     add(page, m_pFlipSwitch);
     if (UIEditCellButton* ftp = UIEditCellButton::create3(tess::Size(width, kFtpRowHeight), text(kTextFtpSettings), "",
                                                           nullptr, true)) {
@@ -308,11 +290,12 @@ void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Valu
     }
 }
 
-void UpdateCameraInfo::addRouterRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
+void UpdateCameraInfo::addRouterRows(tess::ui::Layout* page, float width) {
     add(page, section(WINSIZE.width, kRouterSectionHeight, kTextRouterMapping, app_size_large, true));
-    m_pPublicIP = editRow(kTextPublicIPAddress, parameters["cameraPublicIP"].asString());
+    const camerainfo::FormShown shown = camerainfo::formShown(m_cameraInfo);
+    m_pPublicIP = editRow(kTextPublicIPAddress, shown.publicIP);
     add(page, m_pPublicIP);
-    m_pPublicPort = editRow(kTextPublicVideoPort, std::to_string(parameters["cameraPublicPort"].asInt()));
+    m_pPublicPort = editRow(kTextPublicVideoPort, shown.publicPort);
     add(page, m_pPublicPort);
     tess::ui::Layout* row = UIUtils::createLayout(tess::Size(width, static_cast<float>(BUTTON_HIGHT)));
     if (row != nullptr) {

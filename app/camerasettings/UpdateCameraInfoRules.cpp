@@ -84,6 +84,33 @@ std::vector<MobileCameraData> readMobileCameras(const MYJson::Value& list) {
 
 MYJson::Value parametersOf(const std::string& text) { return objectOf(QelUtils::getJsonFromWire(text)); }
 
+FormShown formShown(const strTag_Camera_Info& camera) {
+    constexpr int kDefaultSnapshotPort = 80;
+    const MYJson::Value parameters = parametersOf(camera.parameters);
+    const bool withoutHub = camera.type == kTypeWithoutHub;
+    FormShown shown;
+    shown.name = camera.name;
+    shown.cameraIP = withoutHub ? parameters["cameraIP"].asString() : camera.ipAddress;
+    shown.cameraPort = std::to_string(withoutHub ? parameters["cameraPort"].asInt() : camera.rtspPort);
+    const std::string protocol = parameters["video_protocol"].asString();
+    shown.protocolKey = protocol == "rtsp" ? "1" : protocol == "http" ? "2" : protocol == "https" ? "3" : kNoPick;
+    shown.videoAddress = parameters["videoAddress"].asString();
+    shown.username = camera.username;
+    shown.password = camera.password;
+    shown.flip = account::parameters::isFlipped(parameters);
+    const int snapshotPort = parameters["snapshot_port"].asInt();
+    shown.snapshotPort = std::to_string(snapshotPort == 0 ? kDefaultSnapshotPort : snapshotPort);
+    shown.snapshotUrl = parameters["snapshot_url"].asString();
+    if (withoutHub) {
+        shown.publicIP = parameters["cameraPublicIP"].asString();
+        shown.publicPort = std::to_string(parameters["cameraPublicPort"].asInt());
+    }
+    shown.alarmModeKey = std::to_string(parameters["alarm_mode"].asInt());
+    shown.sensorTypeKey = std::to_string(parameters["sensor_type"].asInt());
+    shown.hubId = parameters["cameraHubId"].asInt();
+    return shown;
+}
+
 int missingFieldText(const SaveForm& form) {
     if (form.name.empty()) {
         return kTextInputCameraName;

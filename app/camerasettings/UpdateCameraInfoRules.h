@@ -64,6 +64,30 @@ void readCameraRecord(const MYJson::Value& info, strTag_Camera_Info& camera);
 // A camera's parameters text as an object (empty when it is none).
 [[nodiscard]] MYJson::Value parametersOf(const std::string& text);
 
+// What the rows of page 1 show for a camera record (its type normalised):
+// the edit rows' texts, the pick cells' keys ("-1" for no choice in the
+// motion alert and alarm type cells when the record's value is not
+// offered; the hub cell's key is the id of the hub named, offered or not)
+// and the flip switch.
+struct FormShown {
+    std::string name;
+    std::string cameraIP;
+    std::string cameraPort;
+    std::string protocolKey; // "1" RTSP, "2" HTTP, "3" HTTPS, else "-1"
+    std::string videoAddress;
+    std::string username;
+    std::string password;
+    bool flip = false;
+    std::string snapshotPort; // 80 for none
+    std::string snapshotUrl;
+    std::string publicIP;   // type 0 only
+    std::string publicPort; // type 0 only
+    std::string alarmModeKey;
+    std::string sensorTypeKey;
+    int hubId = 0; // "cameraHubId"
+};
+[[nodiscard]] FormShown formShown(const strTag_Camera_Info& camera);
+
 // What the form holds when Done is pressed.
 struct SaveForm {
     std::string name;

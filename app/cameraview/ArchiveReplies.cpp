@@ -31,18 +31,20 @@ size_t ArchiveReplies::fileItems(VideoRecordIntervalData& window, const MYJson::
         if (!accept(items[i]["start_time"].asInt64())) {
             continue;
         }
-        if (window.recordings.size() >= kMaxWindowRecordings) {
-            tess::log("ArchiveReplies: a window's list holds its %zu recordings, more than a camera records in it; "
-                      "the rest of the reply (%u items) is dropped",
-                      kMaxWindowRecordings, static_cast<unsigned>(items.size() - i));
-            break;
-        }
         VideoRecordData record = recordingFromArchiveItem(items[i], hosts);
         if (markExpiry) {
             record.isExpired = isExpiredNow(record.expiredTime);
         }
         window.recordings.push_back(std::move(record));
         ++filed;
+    }
+    // The bound keeps the newest: the oldest go, counted for the line the
+    // end of the window's pages writes.
+    if (window.recordings.size() > kMaxWindowRecordings) {
+        const size_t excess = window.recordings.size() - kMaxWindowRecordings;
+        window.recordings.erase(window.recordings.begin(),
+                                window.recordings.begin() + static_cast<std::ptrdiff_t>(excess));
+        window.droppedRecordings += excess;
     }
     return filed;
 }
@@ -67,17 +69,23 @@ bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTi
     VideoRecordIntervalData* answered = nullptr;
     bool nextPage = false;
     for (VideoRecordIntervalData& window : m_members.windows) {
-        if (window.endTime != end) {
+        if (window.endTime != end ||
+            (window.requestState != kRequestIdle && window.requestState != kRequestSent)) {
             continue;
         }
-        if (window.startTime == start &&
-            (window.requestState == kRequestIdle || window.requestState == kRequestSent)) {
+        // Pages taken already (the window waits for the next one, asked or
+        // lost and to be asked again): the first page answered once more is
+        // what the window holds, and is not taken again.
+        const bool pagesTaken = !window.recordings.empty();
+        if (window.startTime == start) {
+            if (pagesTaken) {
+                return false;
+            }
             answered = &window;
             break;
         }
         // A page asked for after the window's first one.
-        if (window.requestState == kRequestSent && !window.recordings.empty() &&
-            window.recordings.front().startTime < start && start <= end) {
+        if (pagesTaken && window.recordings.front().startTime < start && start <= end) {
             answered = &window;
             nextPage = true;
             break;
@@ -87,6 +95,7 @@ bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTi
         if (answered != nullptr) {
             answered->requestState = kRequestFailed;
             if (nextPage) { // the pages it has stay, with their marks
+                RecordingWindowList::endPages(*answered);
                 finishList(*answered, false);
             }
         }
@@ -97,9 +106,7 @@ bool ArchiveReplies::updateRecordingList(const std::string& text, int64_t playTi
         const MYJson::Value& items = reply["data"]["Items"];
         const bool hasItems = items.isArray() && !items.empty();
         if (!nextPage) {
-            // The server's list from the window's start replaces what
-            // pages of an earlier answer left.
-            answered->recordings.clear();
+            RecordingWindowList::endPages(*answered); // a list from the window's start
         }
         size_t filed = 0;
         if (hasItems && reply["ScanIndexForward"].asBool()) {

@@ -12,8 +12,11 @@
 // requested while the rest is asked for from its last recording on
 // (RecordingWindowList::askForNextPage), and a reply for the same window's
 // end from after its first recording is its next page, filed after the
-// recordings it holds. The window's marks are asked for once its list is
-// whole. No window holds more than kMaxWindowRecordings.
+// recordings it holds, even when it comes after its deadline; the first
+// page answered again then is not taken again. The window's marks are
+// asked for once its list is whole. No window holds more than
+// kMaxWindowRecordings: past it the oldest go, and the end of its pages
+// says how many.
 // Bad input (text that is not JSON, missing members) changes nothing or
 // gives records of zeros and empty texts; nothing here fails otherwise.
 //
@@ -54,9 +57,9 @@ public:
 
     // Files the records of a reply's items into the window in the reply's
     // order, those whose start `accept` takes (it sees the window as filed
-    // so far), each with its expiry mark when markExpiry is set, while the
-    // window holds fewer than kMaxWindowRecordings; the rest of the reply
-    // is then dropped with one line in the log. The count filed.
+    // so far), each with its expiry mark when markExpiry is set; past
+    // kMaxWindowRecordings the window's oldest go, counted in its
+    // droppedRecordings. The count filed.
     static size_t fileItems(VideoRecordIntervalData& window, const MYJson::Value& items, bool markExpiry,
                             const std::function<bool(int64_t start)>& accept);
 

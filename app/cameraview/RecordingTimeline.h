@@ -27,7 +27,8 @@ constexpr int64_t kWindowMs = kWindowSeconds * 1000;
 constexpr int64_t kWindowSpanMs = kWindowMs - 1000; // endTime - startTime of a full window
 // A camera records at most one clip a second, so no real window holds more
 // recordings than this: the bound against a path that sends replies
-// without end, never a cut of what the server holds.
+// without end. Past it a window keeps its newest recordings (the present,
+// and what the timeline opens on), and its oldest go with one line.
 constexpr size_t kMaxWindowRecordings = static_cast<size_t>(kWindowSeconds);
 
 // Window request states (requestState).

@@ -4,6 +4,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 
 #include <cstdlib>
 #include <utility>
@@ -126,11 +127,19 @@ void RecordingWindowList::movebackRecordList(int n) {
 void RecordingWindowList::getArchiveByRecordList(long long t) {
     for (VideoRecordIntervalData& window : m_members.windows) {
         if (window.startTime <= t && t <= window.endTime && window.requestState == kRequestIdle) {
-            window.requestState = kRequestSent;
-            window.requestDeadline = nowSeconds() + kReplyDeadlineSeconds;
-            getArchive2(window.startTime, window.endTime, true, "updateRecording");
+            askWindow(window, nowSeconds());
             return;
         }
+    }
+}
+
+void RecordingWindowList::askWindow(VideoRecordIntervalData& window, int64_t now) {
+    window.requestState = kRequestSent;
+    window.requestDeadline = now + kReplyDeadlineSeconds;
+    if (window.recordings.empty()) {
+        getArchive2(window.startTime, window.endTime, true, "updateRecording");
+    } else {
+        getArchive2(window.recordings.back().startTime + 1, window.endTime, true, "updateRecording");
     }
 }
 
@@ -149,9 +158,19 @@ bool RecordingWindowList::askForNextPage(VideoRecordIntervalData& window, size_t
                                          const std::string& tag) {
     // Nothing can follow a last recording at the window's very end.
     if (pageItems < static_cast<size_t>(kArchiveLimit) || filed == 0 || window.recordings.empty() ||
-        window.recordings.size() >= kMaxWindowRecordings || window.recordings.back().startTime >= window.endTime) {
+        window.recordings.back().startTime >= window.endTime) {
+        endPages(window);
         return false;
     }
+    if (window.pagesAsked >= kMaxPagesAfterTheFirst) {
+        tess::log("RecordingWindowList: the window %lld-%lld is not whole after %d pages; what follows its "
+                  "recording of %lld is not asked",
+                  static_cast<long long>(window.startTime), static_cast<long long>(window.endTime),
+                  window.pagesAsked + 1, static_cast<long long>(window.recordings.back().startTime));
+        endPages(window);
+        return false;
+    }
+    ++window.pagesAsked;
     if (tag == "updateRecording") {
         window.requestState = kRequestSent;
         window.requestDeadline = nowSeconds() + kReplyDeadlineSeconds;
@@ -160,6 +179,17 @@ bool RecordingWindowList::askForNextPage(VideoRecordIntervalData& window, size_t
     // after the last recording it gave.
     getArchive2(window.recordings.back().startTime + 1, window.endTime, true, tag);
     return true;
+}
+
+void RecordingWindowList::endPages(VideoRecordIntervalData& window) {
+    if (window.droppedRecordings > 0) {
+        tess::log("RecordingWindowList: the window %lld-%lld holds more recordings than the %zu it keeps; its "
+                  "%zu oldest are dropped, the newest kept",
+                  static_cast<long long>(window.startTime), static_cast<long long>(window.endTime),
+                  kMaxWindowRecordings, window.droppedRecordings);
+    }
+    window.droppedRecordings = 0;
+    window.pagesAsked = 0;
 }
 
 void RecordingWindowList::getRecordingStartTime() {
@@ -221,12 +251,18 @@ void RecordingWindowList::updateRequests(float dt) {
         if (window.requestState == kRequestSent && window.requestDeadline < now) {
             window.requestState = kRequestIdle;
             window.requestDelay = kLostReplyDelay;
+            // A page after the first is lost: the recordings taken stay
+            // and are shown, so their marks are asked now; the whole
+            // list's are asked again once it is whole.
+            if (!window.recordings.empty() && window.motionState == kMarksNotLoaded) {
+                window.motionState = kMarksRequested;
+                window.motionDeadline = now + kMarksRetrySeconds;
+                getMotionEvents(window.startTime, window.endTime, "CurVideoData");
+            }
         } else if (window.requestState == kRequestIdle) {
             window.requestDelay -= dt;
             if (window.requestDelay <= 0.0f) {
-                window.requestState = kRequestSent;
-                window.requestDeadline = now + kReplyDeadlineSeconds;
-                getArchive2(window.startTime, window.endTime, true, "updateRecording");
+                askWindow(window, now);
             }
         }
         if (window.motionState == kMarksRequested && window.motionDeadline < now) {

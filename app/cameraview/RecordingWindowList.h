@@ -13,7 +13,9 @@
 // or failed; a lost reply makes it idle again with a 2 s delay. A reply as
 // long as the request's limit may not be all the server holds: the window
 // stays requested while the rest is asked for from its last recording on,
-// page by page, each page with a new deadline. Marks are
+// page by page, each page with a new deadline. A page lost on the way is
+// asked again on its own, what was taken is kept, and the marks of what
+// was taken are asked meanwhile. Marks are
 // asked again every 20 s while unanswered; an unanswered offline request
 // is sent again every 5 s, and only one is in flight at a time.
 //
@@ -37,6 +39,12 @@ public:
     static constexpr float kLiveEdgeRefreshSeconds = 30.0f;
     static constexpr int kArchiveLimit = 1200;
     static constexpr int kOfflineLimit = 120;
+    // Pages a window's list is asked in after its first, at most: four
+    // times what a bound's worth of full pages takes. A path that answers
+    // each page with a recording or two more ends here, not a second of
+    // the window at a time.
+    static constexpr int kMaxPagesAfterTheFirst =
+        4 * static_cast<int>(recording_timeline::kMaxWindowRecordings / kArchiveLimit);
 
     explicit RecordingWindowList(RecordingTimelineMembers members);
 
@@ -59,13 +67,17 @@ public:
 
     void getArchive2(long long start, long long end, bool forward, const std::string& tag);
     // After a page of `pageItems` items filed into the window (`filed` of
-    // them kept): when the page was as long as the limit and moved the
+    // them new to it): when the page was as long as the limit and moved the
     // window's list on, asks for what follows the window's last recording
     // under the page's tag, and for "updateRecording" keeps the window
     // requested with a new deadline. False, asking nothing, when the page
-    // was shorter, kept nothing, or the window holds its bound or a last
-    // recording at its end.
+    // was shorter, brought nothing new, or the window holds a last
+    // recording at its end or has been asked its most pages; its pages
+    // have then ended (endPages).
     bool askForNextPage(VideoRecordIntervalData& window, size_t pageItems, size_t filed, const std::string& tag);
+    // A window's pages have ended: what its bound let go of its oldest
+    // recordings meanwhile is logged, once, and the count starts again.
+    static void endPages(VideoRecordIntervalData& window);
     void getRecordingStartTime();
     // Dropped (with its range) while another offline request is in flight.
     void getOfflineEvents(long long from, long long to, const std::string& tag);
@@ -82,6 +94,10 @@ public:
     void updateLiveEdge(float dt, bool isRealTime);
 
 private:
+    // The window's recording list asked for (it is requested, with a new
+    // deadline): whole from its start, or, when it holds the pages taken
+    // so far, the page that follows them alone.
+    void askWindow(VideoRecordIntervalData& window, int64_t now);
     void sendOfflineRequest();
     // Queues one request payload (compact JSON text) under a server command.
     static void sendRequest(uint8_t command, const std::string& payload);

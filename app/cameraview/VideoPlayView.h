@@ -274,6 +274,12 @@ public:
     // The portrait layout (rebuilt on every change to portrait).
     void showOrientationLayout();
     void layOutPortraitTitleBar(float pictureHeight);
+    // The camera's name as the title shows it: cut to the title's room.
+    [[nodiscard]] std::string shownCameraName() const;
+    // The camera renamed in the account's list (a sign-in's list, a list
+    // read, the server's "camera edit" notice): the title shows the new
+    // name, as the camera's pages do. Each frame.
+    void followCameraName();
     float badgeWidth() const; // of the play time's badge under the picture
     void layOutPortraitControlBar();
 

@@ -57,6 +57,7 @@ void VideoPlayView::sendRelayCommand(int command) {
 
 void VideoPlayView::update(float dt) {
     m_talkAddressId.store(m_cameraInfo.addrId);
+    followCameraName();
     // 1. Back from the background.
     if (Hide_Status && !isBackgroud) {
         Hide_Status = false;

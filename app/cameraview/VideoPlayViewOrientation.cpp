@@ -10,6 +10,7 @@
 // landscape bars; each rebuild moves them between the bars.
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/account/AccountData.h"
 #include "app/cameraview/CameraViewRules.h"
 #include "app/common/Globals.h"
 #include "app/common/Utils.h"
@@ -21,6 +22,7 @@
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/base/EventAcceleration.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
@@ -35,6 +37,7 @@ constexpr float kVideoAspect = 1.7777777777777777f;
 constexpr float kOrientationDelay = 1.0f; // s
 constexpr float kControlShowSeconds = 5.0f;
 constexpr float kTitleWidthShare = 0.45f;
+constexpr const char* kCameraNameTitle = "cameraName";
 constexpr float kBadgeWidth = 210;
 constexpr float kBadgePadding = 16; // around the play time, both sides together
 constexpr const char* kWidestPlayTime = "00/00/00 00:00:00";
@@ -182,8 +185,26 @@ float VideoPlayView::badgeWidth() const {
     return std::max(kBadgeWidth, timeWidth + kBadgePadding);
 }
 
+std::string VideoPlayView::shownCameraName() const {
+    return UIUtils::cutStrByLength(m_cameraInfo.name, FONT_Regular, static_cast<int>(app_size_small),
+                                   getContentSize().height * kTitleWidthShare);
+}
+
+void VideoPlayView::followCameraName() {
+    const strTag_Camera_Info listed = AccountData::getInstance()->getCameraInfoByID(m_cameraInfo.id);
+    if (listed.id == 0 || listed.id != m_cameraInfo.id || listed.name == m_cameraInfo.name) {
+        return;
+    }
+    m_cameraInfo.name = listed.name;
+    if (auto* title = dynamic_cast<tess::ui::Text*>(m_topBarLayout != nullptr
+                                                        ? m_topBarLayout->getChildByName(kCameraNameTitle)
+                                                        : nullptr)) {
+        title->setString(shownCameraName());
+    }
+    tess::log("VideoPlayView: camera %u renamed in the account's list", m_cameraInfo.id);
+}
+
 void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
-    const tess::Size view = getContentSize();
     const tess::Size title = m_topBarLayout->getContentSize();
     const float ty = title.height / 2 - STATUS_BAR_HEIGHT / 2;
 
@@ -191,9 +212,8 @@ void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
     rearm(m_backButton.get());
     m_topBarLayout->addChild(m_backButton.get());
 
-    const std::string name = UIUtils::cutStrByLength(m_cameraInfo.name, FONT_Regular,
-                                                     static_cast<int>(app_size_small), view.height * kTitleWidthShare);
-    auto* nameText = tess::ui::Text::create(name, FONT_Regular, app_size_small);
+    auto* nameText = tess::ui::Text::create(shownCameraName(), FONT_Regular, app_size_small);
+    nameText->setName(kCameraNameTitle);
     nameText->setPosition(tess::Vec2(title.width / 2, ty));
     m_topBarLayout->addChild(nameText);
 

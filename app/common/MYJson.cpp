@@ -947,7 +947,67 @@ const char* firstCommentMark(const char* begin, const char* end) {
     return end;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The UTF-16 unit of a \uXXXX escape at `at`, or -1 when no whole escape
+// stands there.
+int escapedUnit(const char* at, const char* end) {
+    if (end - at < 6 || at[0] != '\\' || at[1] != 'u') {
+        return -1;
+    }
+    int unit = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int digit = hexDigit(at[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 } // namespace
+
+bool mendLoneSurrogates(const char* begin, const char* end, std::string& mended) {
+    bool any = false;
+    for (const char* at = begin; at < end; ++at) {
+        if (*at != '\\') {
+            continue;
+        }
+        const int unit = escapedUnit(at, end);
+        if (unit < 0) {
+            ++at; // the escaped character is not an escape's start
+            continue;
+        }
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(at + 6, end))) {
+            at += 11; // a whole pair
+            continue;
+        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (!any) {
+                mended.assign(begin, end);
+                any = true;
+            }
+            mended.replace(static_cast<size_t>(at - begin) + 2, 4, "fffd");
+        }
+        at += 5; // an escape ends here; what follows is looked at on its own
+    }
+    return any;
+}
 
 bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root, bool /*collectComments*/) {
     _errors.clear();
@@ -962,6 +1022,11 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root, bool /
     }
     // The library leaves the root untouched when the text fails before any
     // value starts; start from the caller's value to keep that.
+    std::string mended;
+    if (mendLoneSurrogates(beginDoc, endDoc, mended)) {
+        beginDoc = mended.data();
+        endDoc = beginDoc + mended.size();
+    }
     Json::Value tree;
     if (!root.isNull()) {
         toJsonCpp(root, tree);

@@ -330,7 +330,13 @@ struct Features {
 };
 
 // JsonCpp's reader, in its default configuration unless the features say
-// otherwise. parse returns false when the text is not JSON; the root then
+// otherwise, with one reading of its own: a \u escape of a lone UTF-16
+// surrogate (a high half not followed by a low half's escape, or a low
+// half without a high one before it) reads as U+FFFD, as an invalid UTF-8
+// byte does when written, so a name cut between its halves by whoever
+// counted it in UTF-16 units costs that character, not the whole text; a
+// pair of halves reads as its one character. parse returns false when the
+// text is not JSON; the root then
 // holds what the reader had built (an array or object keeps the elements
 // read before the error) or keeps its old value when the text broke off
 // before any value. Never throws; nesting deeper than the reader's limit is
@@ -373,6 +379,13 @@ private:
     bool _dropNullPlaceholders = false;
     bool _omitEndingLineFeed = false;
 };
+
+// The text with every lone surrogate escape (see Reader) written as
+// \ufffd, which takes as many bytes, so the reader's positions hold; false,
+// `mended` untouched, when the text has none. Escapes are found wherever a
+// backslash starts one: inside strings that is JSON's own rule, and outside
+// them a backslash is not JSON (a comment's is left as harmless).
+bool mendLoneSurrogates(const char* begin, const char* end, std::string& mended);
 
 // Conversions to and from JsonCpp's own tree, for code that talks to the
 // library directly.

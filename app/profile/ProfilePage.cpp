@@ -78,6 +78,42 @@ void ProfilePage::readBackUser(const std::string& infoBody, std::function<bool(c
         style);
 }
 
+// ----- The contact rows ---------------------------------------------------------------
+
+namespace {
+
+std::array<const std::string*, ContactRows::kRows> textsOf(const ContactRecord& record) {
+    return {&record.firstName, &record.lastName, &record.phone, &record.mobile, &record.email, &record.username};
+}
+
+} // namespace
+
+void ContactRows::take(const std::array<UIEditInfoCellLayout*, kRows>& rows) {
+    m_rows = rows;
+    for (size_t row = 0; row < kRows; ++row) {
+        m_fields[row] = widgets::RecordField<std::string>(m_rows[row] != nullptr ? m_rows[row]->getEditBoxText() : "");
+    }
+}
+
+void ContactRows::show(const std::array<UIEditInfoCellLayout*, kRows>& rows, const ContactRecord& record) {
+    const auto texts = textsOf(record);
+    for (size_t row = 0; row < kRows; ++row) {
+        if (rows[row] != nullptr) {
+            rows[row]->setEditBoxText(*texts[row]);
+        }
+    }
+    take(rows);
+}
+
+bool ContactRows::follow(const ContactRecord& record) {
+    const auto texts = textsOf(record);
+    bool changed = false;
+    for (size_t row = 0; row < kRows; ++row) {
+        changed = widgets::followCell(m_fields[row], m_rows[row], *texts[row]) || changed;
+    }
+    return changed;
+}
+
 // ----- Texts and boxes ------------------------------------------------------------
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }

@@ -22,7 +22,9 @@
 
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,6 +73,38 @@ protected:
                       std::function<void()> made, std::function<void()> notMade = nullptr);
 
     tess::ui::ListView* m_listView = nullptr; // child of the page
+};
+
+// ----- The contact rows of a user's record ------------------------------------------
+
+// The six contact texts of a user's record, in the rows' order.
+struct ContactRecord {
+    std::string firstName, lastName, phone, mobile, email, username;
+};
+
+// The six contact rows of a user's page, each following the user's record
+// until the person types in it (widgets::RecordField): a read of the record
+// (26) or a sign-in that brings it again sets only the rows the person has
+// left as the page last showed them, so Done sends the person's own
+// changes over the record as the server now holds it, and a typed text is
+// never overwritten by a record that comes after it.
+class ContactRows {
+public:
+    enum Row : size_t { kFirstName, kLastName, kPhone, kMobile, kEmail, kUsername, kRows };
+    // The rows as the list now holds them (any may be null), each showing
+    // what it holds as the record's: rows made empty before the record is
+    // read, or filled from it (show).
+    void take(const std::array<UIEditInfoCellLayout*, kRows>& rows);
+    // The rows made anew, showing the record.
+    void show(const std::array<UIEditInfoCellLayout*, kRows>& rows, const ContactRecord& record);
+    // The record as the server holds it now; false when no row changed.
+    bool follow(const ContactRecord& record);
+    // The rows went with the list.
+    void forget() { take({}); }
+
+private:
+    std::array<UIEditInfoCellLayout*, kRows> m_rows{};
+    std::array<widgets::RecordField<std::string>, kRows> m_fields;
 };
 
 // ----- Texts and boxes ------------------------------------------------------------

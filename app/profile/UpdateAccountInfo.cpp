@@ -17,6 +17,8 @@
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UIListView.h"
 
+#include <tuple>
+
 namespace {
 
 constexpr float kRowHeight = 100;
@@ -50,7 +52,48 @@ bool UpdateAccountInfo::init(tess::Size size) {
 
 void UpdateAccountInfo::onEnter() {
     ProfilePage::onEnter();
+    m_signedInRecord = signedInRecord();
+    scheduleUpdate();
     ask(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody, toPage(), AskStyle::loading());
+}
+
+void UpdateAccountInfo::onExit() {
+    unscheduleUpdate();
+    ProfilePage::onExit();
+}
+
+profile::ContactRecord UpdateAccountInfo::signedInRecord() {
+    const strUser_Data_REQ user = AccountData::getInstance()->getUserInfo();
+    return {user.first_name, user.last_name, user.phone, user.mobile, user.email, user.username};
+}
+
+void UpdateAccountInfo::update(float /*dt*/) {
+    // A sign-in brings the signed-in user's record again: the rows left
+    // as they were show it, and what Done sends is the person's own
+    // change over it.
+    const profile::ContactRecord now = signedInRecord();
+    const auto texts = [](const profile::ContactRecord& record) {
+        return std::tie(record.firstName, record.lastName, record.phone, record.mobile, record.email,
+                        record.username);
+    };
+    if (texts(now) == texts(m_signedInRecord)) {
+        return;
+    }
+    m_signedInRecord = now;
+    takeRecord(now);
+    tess::log("UpdateAccountInfo: the user's record as a sign-in brought it");
+}
+
+void UpdateAccountInfo::takeRecord(const profile::ContactRecord& record) {
+    firstName = record.firstName;
+    lastName = record.lastName;
+    phone = record.phone;
+    mobile = record.mobile;
+    email = record.email;
+    username = record.username;
+    if (viewState == kInfoList) {
+        (void)contactRows.follow(record);
+    }
 }
 
 void UpdateAccountInfo::loadLayout() {
@@ -79,6 +122,7 @@ void UpdateAccountInfo::loadLayout() {
     pushLine(m_listView, width);
     usernameRow = pushEditRow(m_listView, width, "account-name2-icon.png", kTextUsername, false);
     pushLine(m_listView, width);
+    contactRows.take(rows());
     passwordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextPasswordRow,
                                             [this](tess::Ref* sender) { passwordButtonCallback(sender); });
     devicesButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextAssociatedDevices,
@@ -88,16 +132,11 @@ void UpdateAccountInfo::loadLayout() {
     m_listView->refreshView();
 }
 
-void UpdateAccountInfo::fillRows() {
-    const std::pair<UIEditInfoCellLayout*, const std::string*> rows[] = {
-        {firstNameRow, &firstName}, {lastNameRow, &lastName}, {phoneRow, &phone},
-        {mobileRow, &mobile},       {emailRow, &email},       {usernameRow, &username}};
-    for (const auto& [row, value] : rows) {
-        if (row != nullptr) {
-            row->setEditBoxText(*value);
-        }
-    }
+std::array<UIEditInfoCellLayout*, profile::ContactRows::kRows> UpdateAccountInfo::rows() const {
+    return {firstNameRow, lastNameRow, phoneRow, mobileRow, emailRow, usernameRow};
 }
+
+void UpdateAccountInfo::fillRows() { contactRows.show(rows(), {firstName, lastName, phone, mobile, email, username}); }
 
 profile::ContactFields UpdateAccountInfo::rowFields() const {
     auto textOf = [](UIEditInfoCellLayout* row) { return row != nullptr ? row->getEditBoxText() : std::string(); };
@@ -154,6 +193,7 @@ void UpdateAccountInfo::loadPasswordView() {
     }
     m_listView->removeAllItems();
     firstNameRow = lastNameRow = phoneRow = mobileRow = emailRow = usernameRow = nullptr;
+    contactRows.forget();
     passwordButton = devicesButton = codeButton = nullptr;
     if (m_topBar != nullptr) {
         m_topBar->setRightButtonVisiable(false);
@@ -231,15 +271,7 @@ void UpdateAccountInfo::onServerFrameEvent(const netlink::Reply& reply) {
         }
         {
             const profile::UserInfo info = profile::readUserInfo(reply.json);
-            firstName = info.firstName;
-            lastName = info.lastName;
-            phone = info.phone;
-            mobile = info.mobile;
-            email = info.email;
-            username = info.username;
-        }
-        if (viewState == kInfoList) {
-            fillRows();
+            takeRecord({info.firstName, info.lastName, info.phone, info.mobile, info.email, info.username});
         }
         tess::log("User name has been Modified...info form Server%s%s", firstName.c_str(), lastName.c_str());
         break;

@@ -31,6 +31,8 @@ public:
     ~UpdateAccountInfo() override = default;
     virtual bool init(tess::Size size);
     void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     void onServerFrameEvent(const netlink::Reply& reply) override;
 
@@ -59,7 +61,13 @@ protected:
     UpdateAccountInfo() = default;
 
 private:
+    // The rows made anew, showing the six texts.
     void fillRows();
+    // The user's record as a read or a sign-in brings it: the six texts,
+    // and the rows the person left.
+    void takeRecord(const profile::ContactRecord& record);
+    static profile::ContactRecord signedInRecord();
+    std::array<UIEditInfoCellLayout*, profile::ContactRows::kRows> rows() const;
     profile::ContactFields rowFields() const;
     void resetCode();
     // The new code the server confirmed (or holds though its answer was lost).
@@ -72,6 +80,8 @@ private:
     UIEditInfoCellLayout* mobileRow = nullptr;
     UIEditInfoCellLayout* emailRow = nullptr;
     UIEditInfoCellLayout* usernameRow = nullptr;
+    profile::ContactRows contactRows;        // the six rows above, following the user's record
+    profile::ContactRecord m_signedInRecord; // the user's record as the account store held it last
     UIEditCellButton* passwordButton = nullptr;
     UIEditCellButton* devicesButton = nullptr;
     UIEditCellButton* codeButton = nullptr;

@@ -59,6 +59,7 @@ void UpdateContactInfo::loadLayout() {
     profile::pushBand(m_listView);
     m_pUsernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", kTextUsername, true);
     pushLine(m_listView, width);
+    m_contactRows.take({m_pFirstNameCell, m_pLastNameCell, m_pPhoneCell, m_pMobileCell, m_pEmailCell, m_pUsernameCell});
     m_pPasswordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextPasswordRow,
                                                [this](tess::Ref* sender) { passwordButtonCallback(sender); });
     m_pAssociatedButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextAssociatedDevices,
@@ -241,14 +242,7 @@ void UpdateContactInfo::fill(const netlink::Reply& reply) {
     m_mobile = info.mobile;
     m_contactEmail = info.contactEmail;
     m_username = info.username;
-    const std::pair<UIEditInfoCellLayout*, const std::string*> rows[] = {
-        {m_pFirstNameCell, &m_firstName}, {m_pLastNameCell, &m_lastName}, {m_pPhoneCell, &m_phone},
-        {m_pMobileCell, &m_mobile},       {m_pEmailCell, &m_contactEmail}, {m_pUsernameCell, &m_username}};
-    for (const auto& [row, value] : rows) {
-        if (row != nullptr) {
-            row->setEditBoxText(*value);
-        }
-    }
+    (void)m_contactRows.follow({m_firstName, m_lastName, m_phone, m_mobile, m_contactEmail, m_username});
     checkKeptCode(info.authKey);
     if (m_pActiveSwitch != nullptr) {
         m_pActiveSwitch->setSelStatus(info.isActivated);

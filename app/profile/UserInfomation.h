@@ -73,6 +73,7 @@ private:
     UIEditInfoCellLayout* m_pMobileCell = nullptr;
     UIEditInfoCellLayout* m_pEmailCell = nullptr;
     UIEditInfoCellLayout* m_pUsernameCell = nullptr;
+    profile::ContactRows m_contactRows; // the six rows above, following the user's record
     UIEditCellButton* m_pPasswordButton = nullptr;
     UIEditCellButton* m_pAssociatedButton = nullptr;
     UIEditCellButton* m_pAuthCodeButton = nullptr; // administrators only

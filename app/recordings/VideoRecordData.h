@@ -5,6 +5,7 @@
 // lock of their own (a holder that shares one between threads guards it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,4 +76,9 @@ struct VideoRecordIntervalData {
     int64_t motionDeadline = 0; // Unix s after which the mark request is sent again
     std::vector<VideoRecordData> recordings;     // in the server's order
     std::vector<CameraOfflineData> offlinePeriods; // those overlapping the window
+    // While its list comes page by page: the pages asked after the first,
+    // and the oldest recordings the window's bound has let go meanwhile
+    // (logged once the list is whole).
+    int pagesAsked = 0;
+    size_t droppedRecordings = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/common/KeptRecordings.h"
 #include "app/common/KeyPair.h"
+#include "app/common/ProgramEnd.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
@@ -394,10 +395,12 @@ void AppDelegate::applicationWillEnd() {
     if (const std::function<void()>& end = shell::registry().endDeviceMode) {
         end();
     }
-    // No frame follows: the boxes up end now, while the pages still stand,
-    // and what their close does for the program (a request, a sign-out) is
-    // done; the link writes their requests as they are sent.
+    // No frame follows: what the pages owe the program (ProgramEnd.h) and
+    // the boxes up end now, while the pages still stand, and what their
+    // close does for the program (a request, a sign-out) is done; the link
+    // writes their requests as they are sent.
     netlink::endsWithTheProgram();
+    programend::endNow();
     PopListView::endWithTheProgram(tess::Director::getInstance()->getRunningScene());
 }
 

@@ -3,6 +3,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/UIEditInfoCellLayout.h"
 
 namespace widgets {
 
@@ -25,6 +26,11 @@ bool followed(RecordField<Value>& field, Value record, const Read& read, const W
 bool followCell(RecordField<std::string>& field, ItemPopEditBox* cell, const std::string& record) {
     return cell != nullptr && followed(field, record, [cell] { return cell->getString(); },
                                        [cell](const std::string& shown) { cell->setString(shown); });
+}
+
+bool followCell(RecordField<std::string>& field, UIEditInfoCellLayout* cell, const std::string& record) {
+    return cell != nullptr && followed(field, record, [cell] { return cell->getEditBoxText(); },
+                                       [cell](const std::string& shown) { cell->setEditBoxText(shown); });
 }
 
 bool followCell(RecordField<bool>& field, ItemSwitchButtonStd* cell, bool record) {

@@ -17,6 +17,7 @@
 class ItemPopEditBox;
 class ItemSelectListStd;
 class ItemSwitchButtonStd;
+class UIEditInfoCellLayout;
 
 namespace widgets {
 
@@ -48,6 +49,7 @@ private:
 // choice's position): the cell is set only when what it shows changes;
 // true then. A null cell: nothing, false.
 bool followCell(RecordField<std::string>& field, ItemPopEditBox* cell, const std::string& record);
+bool followCell(RecordField<std::string>& field, UIEditInfoCellLayout* cell, const std::string& record);
 bool followCell(RecordField<bool>& field, ItemSwitchButtonStd* cell, bool record);
 bool followCell(RecordField<int>& field, ItemSelectListStd* cell, int record);
 

@@ -19,13 +19,13 @@ namespace zwave {
 void registerZWaveArea() {
     shell::registry().startZWaveModel = [] {
         // The home page's tiles follow the account's devices (a reset
-        // controller leaves none): the page is rebuilt as for a camera list
-        // change. The watch lasts as long as the model.
+        // controller leaves none): the page is told to look, and its grid's
+        // roll of what the tiles show says whether they changed (a device's
+        // panels or alarm type are on no tile). The watch lasts as long as
+        // the model.
         static zwave::Watch homeTiles;
-        homeTiles = ZWaveData::getInstance()->watchDevices([](const MYJson::Value&) {
-            netlink::account().setCameraListChange(true);
-            netlink::shell().UpdateState("Main");
-        });
+        homeTiles = ZWaveData::getInstance()->watchDevices(
+            [](const MYJson::Value&) { netlink::shell().UpdateState("Main"); });
     };
     shell::registry().zwaveTileMakers = [] { return ZWaveMainIcon::getZWaveMainIconMakers(); };
     shell::registry().zwaveTileRoll = [] { return ZWaveMainIcon::getZWaveTileRoll(); };

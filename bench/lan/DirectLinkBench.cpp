@@ -13,6 +13,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
+#include "bench/LogAside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,7 @@ private:
 };
 
 void BM_DirectLink(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     size_t bodyBytes = 0;
     const std::string stream = streamOf(static_cast<size_t>(state.range(0)), &bodyBytes);
     tess::Scheduler scheduler;
@@ -139,6 +141,7 @@ void BM_DirectLink(benchmark::State& state) {
 }
 
 void BM_BareLoopbackRead(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     size_t bodyBytes = 0;
     const std::string stream = streamOf(static_cast<size_t>(state.range(0)), &bodyBytes);
     std::string buffer(LinuxTcpClient::kReadBufferSize, '\0');

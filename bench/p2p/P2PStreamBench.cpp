@@ -17,6 +17,7 @@
 #include "app/common/Globals.h"
 #include "app/p2p/P2PClient.h"
 #include "app/p2p/P2PPacket.h"
+#include "bench/LogAside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,6 +169,7 @@ std::string record(uint8_t type) {
 }
 
 void BM_P2PStream(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     const size_t window = static_cast<size_t>(state.range(0));
     SRCADDRID = 1;
     MiniRendezvous rendezvous;
@@ -207,6 +209,7 @@ void BM_P2PStream(benchmark::State& state) {
 BENCHMARK(BM_P2PStream)->Arg(64 << 10)->Arg(512 << 10)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareDatagrams(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     const size_t window = static_cast<size_t>(state.range(0));
     const int receiver = boundSocket(0);
     sockaddr_in to{};

@@ -21,10 +21,15 @@
 //
 // The clip: per second one 24 KB key frame, 24 video frames of 2 KB and 16
 // audio frames of 256 bytes (about 5 MB in all).
+//
+// The reader logs about 26 lines a play (the clip's head, one line a
+// range); they are formatted as in the program but written nowhere, so the
+// figures do not depend on where the benchmark's output goes.
 #include "app/hub/store/RecordingStore.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraFileService.h"
 #include "app/recordings/RecordingHooks.h"
+#include "bench/LogAside.h"
 #include "engine/base/AutoreleasePool.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -150,6 +155,7 @@ void BM_EvpDecryptDataArea(benchmark::State& state) {
 BENCHMARK(BM_EvpDecryptDataArea)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     clip(); // made before the first timed read
     const std::string folder = tess::test::scratchFolder("tess-clipread-bench");
     if (folder.empty()) {

@@ -13,6 +13,7 @@
 #include "app/net/FrameCommands.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/RecordingSession.h"
+#include "bench/LogAside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,7 @@ void perDevice(benchmark::State& state) {
 }
 
 void BM_ParseSignInReply(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     const std::string reply = signInReply(state.range(0));
     for (auto _ : state) {
         MYJson::Value parsed = QelUtils::getJsonFromString(reply);
@@ -61,6 +63,7 @@ void BM_ParseSignInReply(benchmark::State& state) {
 BENCHMARK(BM_ParseSignInReply)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_SignInReplyIntake(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     tess::test::RecordingSession session; // the catalogue requests go here
     zwavetest::ScopedModel scoped;
     const std::string reply = signInReply(state.range(0));
@@ -78,6 +81,7 @@ void BM_SignInReplyIntake(benchmark::State& state) {
 BENCHMARK(BM_SignInReplyIntake)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_InitDeviceList(benchmark::State& state) {
+    const tess::bench::LogAside logAside;
     tess::test::RecordingSession session;
     zwavetest::ScopedModel scoped;
     const MYJson::Value list = deviceList(state.range(0));

@@ -35,6 +35,11 @@ void ZWaveAddDevice::onEnter() {
     m_flow->start();
 }
 
+void ZWaveAddDevice::onExit() {
+    m_flow->leftTheStage();
+    ZWaveControllerScreen::onExit();
+}
+
 void ZWaveAddDevice::backCallback(tess::Ref*) { m_flow->back(); }
 
 void ZWaveAddDevice::showState(State state) {

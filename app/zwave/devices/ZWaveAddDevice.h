@@ -32,6 +32,7 @@ public:
     virtual bool init(tess::Size size, unsigned int addrId, unsigned int homeId);
 
     void onEnter() override;
+    void onExit() override;
     void backCallback(tess::Ref* sender) override;
 
     // ZWaveAddDeviceView

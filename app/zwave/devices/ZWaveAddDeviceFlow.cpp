@@ -79,6 +79,11 @@ void ZWaveAddDeviceFlow::start() {
     if (askController(m_host, FRAME_CMD_ZWAVE_ADD_DEVICE, kEmptyBody, m_addrId,
                       [this](const netlink::Reply& reply) { startReply(reply); }, style)) {
         tess::log("ZWaveAddDevice: inclusion asked of controller %u", m_addrId);
+        const uint32_t addrId = m_addrId;
+        m_stopAtTheEnd.owe([addrId] {
+            tess::log("ZWaveAddDevice: inclusion at controller %u still runs as the program ends", addrId);
+            stopInclusion(addrId, true);
+        });
     } else {
         // Nothing was started: the box leaves with its close, or the page
         // would stand empty.
@@ -257,6 +262,7 @@ void ZWaveAddDeviceFlow::handOff(const DeviceKind& kind) {
     chosen.icon = kind.icon;
     chosen.models = kind.models;
     m_handedOff = true;
+    m_stopAtTheEnd.withdraw(); // the controller has ended inclusion with the device added
     tess::log("ZWaveAddDevice: device %u handed to the new-device form with icon %u", m_deviceId, chosen.icon);
     m_view.openNewDeviceForm(m_deviceId, m_genericList, chosen);
 }
@@ -289,6 +295,7 @@ void ZWaveAddDeviceFlow::timeout() {
     // the controller would otherwise stay open to any device. The way to
     // the settings is the page's, and goes with it.
     const uint32_t addrId = m_addrId;
+    m_stopAtTheEnd.withdraw(); // the box's own work stops it now
     m_host.showMessageDoing(
         controllerText(kTextAddDeviceTimeout), [addrId] { stopInclusion(addrId, true); }, [this] { leave(); });
 }
@@ -316,9 +323,12 @@ void ZWaveAddDeviceFlow::stopInclusion(uint32_t addrId, bool owedIfDown) {
 }
 
 void ZWaveAddDeviceFlow::back() {
+    m_stopAtTheEnd.withdraw();
     stopInclusion(m_addrId, false);
     leave();
 }
+
+void ZWaveAddDeviceFlow::leftTheStage() { m_stopAtTheEnd.withdraw(); }
 
 void ZWaveAddDeviceFlow::leave() {
     tess::log("ZWaveAddDevice: left for the controller's settings");

@@ -15,10 +15,15 @@
 // replies (150, which the model asks for too) and the save replies (153)
 // it hears through its host. The flow decides; its view (the screen)
 // shows and navigates. Each state change logs one
-// line "ZWaveAddDevice: <what>". Main thread only.
+// line "ZWaveAddDevice: <what>". Inclusion once asked is stopped (147)
+// by the back action, by the time-out box however it ends, and, while it
+// still runs, by the program's end (a window closed, a termination
+// signal); a screen replaced by another page leaves without it. Main
+// thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/common/ProgramEnd.h"
 #include "app/net/Reply.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
@@ -85,6 +90,9 @@ public:
     void timeout();
     // Back: 147 to the controller, then its settings.
     void back();
+    // The screen has left the stage (another page in its place): the
+    // inclusion is not stopped for it, nor at the program's end.
+    void leftTheStage();
     // A row of the choice list was tapped.
     void chooseKind(size_t index);
 
@@ -117,6 +125,11 @@ private:
     void choose();
     void handOff(const DeviceKind& kind);
 
+    // From the start asked until the back action, the time-out box (whose
+    // own work stops it) or the hand-off: the program's end stops the
+    // running inclusion as the box would, so the controller is not left
+    // open to any device.
+    programend::OwedWork m_stopAtTheEnd;
     ZWaveAddDeviceView& m_view;
     ControllerHost& m_host;
     uint32_t m_addrId;

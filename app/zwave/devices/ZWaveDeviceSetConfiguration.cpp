@@ -15,7 +15,10 @@
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -42,6 +45,14 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
         HideLoading();
         refusedSaysOffline(reply);
     });
+    // The model takes these in the same delivery: the rows look at it once
+    // it has.
+    for (const uint8_t cmd :
+         {FRAME_CMD_USER_LOGIN, FRAME_CMD_USER_RELOGIN, FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_ZWAVE_DEVICES}) {
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply&) {
+            scheduleOnce([this](float) { followDevice(); }, 0.0f, "deviceRecord");
+        });
+    }
     return true;
 }
 
@@ -121,10 +132,28 @@ void ZWaveDeviceSetConfiguration::rebuildRowsSoon() {
 }
 
 void ZWaveDeviceSetConfiguration::rebuildRows() {
+    const std::vector<std::string> before = m_shownValues;
     if (m_listView != nullptr) {
         m_listView->removeAllChildrenWithCleanup(true);
     }
     updateFrame();
+    // An open pick list ticks the value its row showed when it opened: one
+    // whose parameter now holds another goes, with no pick (opened again,
+    // it ticks the value the device holds).
+    if (m_pickIndex < before.size() && m_pickIndex < m_shownValues.size() &&
+        before[m_pickIndex] != m_shownValues[m_pickIndex]) {
+        m_pickIndex = kNoPick;
+        bool closed = false;
+        if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
+            while (tess::Node* list = scene->getChildByName(kPickListName)) {
+                list->removeFromParent();
+                closed = true;
+            }
+        }
+        if (closed) {
+            tess::log("ZWaveDeviceSetConfiguration: the open pick list's parameter changed; closed");
+        }
+    }
 }
 
 void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
@@ -137,6 +166,29 @@ void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
         tess::log("ZWaveDeviceSetConfiguration: rows of device %u rebuilt after parameter %s", m_deviceId,
                   readText(data["index"]).c_str());
     }
+}
+
+std::vector<std::string> ZWaveDeviceSetConfiguration::heldValues() const {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    std::vector<std::string> values;
+    values.reserve(m_configurationList.size());
+    for (const t_Configuration& parameter : m_configurationList) {
+        values.push_back(zwave::currentParameterValue(device.parameters, parameter.index));
+    }
+    return values;
+}
+
+void ZWaveDeviceSetConfiguration::followDevice() {
+    ZWaveData* model = ZWaveData::getInstance();
+    if (!model->hasDeviceList() || model->getDeviceInfoFromDeviceId(m_deviceId).id != m_deviceId) {
+        return; // nothing known of the device: the rows keep what they show
+    }
+    if (heldValues() == m_shownValues) {
+        return;
+    }
+    rebuildRows();
+    tess::log("ZWaveDeviceSetConfiguration: rows of device %u show its values as the server holds them now",
+              m_deviceId);
 }
 
 // Back, by the arrow or the key, to the settings form with its unsaved edits.

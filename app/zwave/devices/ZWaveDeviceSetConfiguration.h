@@ -123,6 +123,13 @@ private:
     void rebuildRows();
     // A value of the device's configuration class rebuilds the rows.
     void valueStored(const MYJson::Value& push);
+    // The device's parameter values as the model holds them now, one per
+    // parameter of the list.
+    std::vector<std::string> heldValues() const;
+    // A sign-in or a device list brought the device again: the rows are
+    // rebuilt when they no longer show what the model holds (nothing while
+    // the model knows no device list, or not this device).
+    void followDevice();
     void openSettings();
     static void openSettingsOf(unsigned int deviceId);
 
@@ -132,4 +139,7 @@ private:
     std::string m_currentItemLabel;
     tess::ui::Text* m_valueText = nullptr; // of the list or on/off row being built
     zwave::Watch m_valueWatch;             // the model's values, while on the stage
+    std::vector<std::string> m_shownValues; // what the rows were built from, by parameter
+    static constexpr size_t kNoPick = static_cast<size_t>(-1);
+    size_t m_pickIndex = kNoPick; // the parameter of the open pick list
 };

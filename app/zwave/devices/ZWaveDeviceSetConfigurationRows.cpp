@@ -69,6 +69,7 @@ void ZWaveDeviceSetConfiguration::updateFrame() {
         return;
     }
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    m_shownValues = heldValues();
     const float width = getContentSize().width;
     const float margin = static_cast<float>(UI_MARGIN);
     const float room = width - 3 * margin;
@@ -304,6 +305,7 @@ void ZWaveDeviceSetConfiguration::openPickList(tess::ui::Button* valueButton, si
     }
     // The closing handler holds the row's value button for the time the
     // list is open; the row itself may be rebuilt meanwhile.
+    m_pickIndex = i;
     tess::RefPtr<tess::ui::Button> kept(valueButton);
     list->addmonitorRemoveEvent([this, kept, i, onOff](tess::Ref* closed) { pickClosed(closed, kept.get(), i, onOff); });
     list->refreshLayout();
@@ -311,6 +313,7 @@ void ZWaveDeviceSetConfiguration::openPickList(tess::ui::Button* valueButton, si
 }
 
 void ZWaveDeviceSetConfiguration::pickClosed(tess::Ref* closed, tess::ui::Button* valueButton, size_t i, bool onOff) {
+    m_pickIndex = kNoPick;
     auto* list = dynamic_cast<PopListView*>(closed);
     tess::ui::Widget* picked = list != nullptr ? list->getCurSelItem() : nullptr;
     if (picked == nullptr || i >= m_configurationList.size()) {

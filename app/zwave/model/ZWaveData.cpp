@@ -162,7 +162,13 @@ const ZWaveData::t_ZWaveModel* ZWaveData::lastKnownModel(uint32_t modelId) const
 // ---------------------------------------------------------------------------
 // The screens' edits of the device list
 
+// While the list is unknown the screens' edits reach the devices held as
+// last known too: the home page shows them.
+
 void ZWaveData::appendDevice(t_ZWaveDevice device) {
+    if (!m_hasDeviceList && !m_lastKnownDevices.empty()) {
+        m_lastKnownDevices.push_back(device);
+    }
     m_deviceList.push_back(std::move(device));
     devicesMoved();
 }
@@ -178,10 +184,25 @@ size_t ZWaveData::applyDeviceSettings(uint32_t deviceId, const std::string& name
             ++changed;
         }
     }
+    for (t_ZWaveDevice& device : m_lastKnownDevices) {
+        if (device.id == deviceId) {
+            device.name = name;
+            device.icon = icon;
+            device.models = models;
+        }
+    }
     return changed;
 }
 
 bool ZWaveData::eraseFirstDevice(uint32_t deviceId) {
+    if (!m_hasDeviceList) {
+        for (auto it = m_lastKnownDevices.begin(); it != m_lastKnownDevices.end(); ++it) {
+            if (it->id == deviceId) {
+                m_lastKnownDevices.erase(it);
+                break;
+            }
+        }
+    }
     for (auto it = m_deviceList.begin(); it != m_deviceList.end(); ++it) {
         if (it->id == deviceId) {
             m_deviceList.erase(it);

@@ -40,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -195,12 +196,19 @@ public:
     // `clear` resets it. Screens that remove devices wait for it.
     bool hasDeviceList() const { return m_hasDeviceList; }
     // What the model held before a sign-in emptied it, for the views that
-    // keep what they showed meanwhile (an editor's rows): while the device
-    // list is unknown, the device of that id in the last list held; until
-    // the model catalogue a sign-in asks for comes, the model of that id in
-    // the catalogue held before. Null otherwise.
+    // keep what they showed meanwhile (an editor's rows, the home page's
+    // tiles): while the device list is unknown, the device of that id in
+    // the last list held, with the value pushes, single device replies and
+    // screens' edits taken in since (another user's sign-in keeps none);
+    // until the model catalogue a sign-in asks for comes, the model of that
+    // id in the catalogue held before. Null otherwise.
     const t_ZWaveDevice* lastKnownDevice(uint32_t deviceId) const;
     const t_ZWaveModel* lastKnownModel(uint32_t modelId) const;
+    // The devices as last known: the list itself once known (or when none
+    // was held), else the last list held.
+    const std::vector<t_ZWaveDevice>& lastKnownDevices() const;
+    // The device of that id among them, or the empty record.
+    t_ZWaveDevice deviceAsLastKnown(uint32_t deviceId) const;
 
     // ----- Frame intake (ZWaveIntake.cpp) ------------------------------------
 
@@ -363,6 +371,9 @@ private:
     bool m_hasDeviceList = false;
     std::vector<t_ZWaveDevice> m_lastKnownDevices; // see lastKnownDevice
     std::vector<t_ZWaveModel> m_lastKnownModels;
+    int64_t m_signedInUser = 0; // the "userId" of the last sign-in
+    // Runs the edit of m_deviceList on the last known devices instead.
+    void editLastKnownDevices(const std::function<void()>& edit);
     zwave::ValueWatchers m_valueWatchers;
     zwave::ValueWatchers m_deviceWatchers;
     netlink::Subscriptions m_subscriptions; // last: ended first

@@ -177,9 +177,14 @@ void ZWaveData::signInReply(const netlink::Reply& reply) {
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
     const DeviceRoll before = deviceRoll();
     // Kept for the views that still show what they showed of them, until
-    // a list (a catalogue) comes again.
-    std::vector<t_ZWaveDevice> lastDevices =
-        m_hasDeviceList ? std::move(m_deviceList) : std::move(m_lastKnownDevices);
+    // a list (a catalogue) comes again; another user's sign-in keeps none
+    // of the devices.
+    const int64_t user = json["userId"].asLargestInt();
+    std::vector<t_ZWaveDevice> lastDevices;
+    if (user == m_signedInUser) {
+        lastDevices = m_hasDeviceList ? std::move(m_deviceList) : std::move(m_lastKnownDevices);
+    }
+    m_signedInUser = user;
     std::vector<t_ZWaveModel> lastModels = m_modelList.empty() ? std::move(m_lastKnownModels) : std::move(m_modelList);
     clear();
     initControllerList(json["zwaveControllerList"]);
@@ -242,9 +247,11 @@ void ZWaveData::valueChange(const MYJson::Value& push) {
     const std::string instance = std::to_string(data["instance"].asUInt());
     const std::string classId = std::to_string(data["classId"].asUInt());
     const std::string index = std::to_string(data["index"].asUInt());
-    for (t_ZWaveDevice& device : m_deviceList) {
-        if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
-            device.parameters["classes"][instance][classId][index] = data;
+    for (std::vector<t_ZWaveDevice>* list : {&m_deviceList, &m_lastKnownDevices}) {
+        for (t_ZWaveDevice& device : *list) {
+            if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
+                device.parameters["classes"][instance][classId][index] = data;
+            }
         }
     }
     m_valueWatchers.tell(push);
@@ -261,9 +268,12 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         devicesMoved();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
-        m_lastKnownDevices.clear();
+        m_lastKnownDevices = std::vector<t_ZWaveDevice>();
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
+        if (!m_hasDeviceList && !m_lastKnownDevices.empty()) {
+            editLastKnownDevices([&] { updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]); });
+        }
     }
     tellIfDevicesChanged(before);
 }
@@ -308,8 +318,28 @@ void ZWaveData::clear() {
     m_modelList.clear();
     m_iconList.clear();
     m_hasDeviceList = false;
-    m_lastKnownDevices.clear();
-    m_lastKnownModels.clear();
+    m_lastKnownDevices = std::vector<t_ZWaveDevice>();
+    m_lastKnownModels = std::vector<t_ZWaveModel>();
+}
+
+void ZWaveData::editLastKnownDevices(const std::function<void()>& edit) {
+    m_deviceList.swap(m_lastKnownDevices);
+    devicesMoved();
+    edit();
+    m_deviceList.swap(m_lastKnownDevices);
+    devicesMoved();
+}
+
+const std::vector<ZWaveData::t_ZWaveDevice>& ZWaveData::lastKnownDevices() const {
+    return m_hasDeviceList || m_lastKnownDevices.empty() ? m_deviceList : m_lastKnownDevices;
+}
+
+ZWaveData::t_ZWaveDevice ZWaveData::deviceAsLastKnown(uint32_t deviceId) const {
+    if (&lastKnownDevices() == &m_deviceList) {
+        return getDeviceInfoFromDeviceId(deviceId);
+    }
+    const t_ZWaveDevice* device = lastKnownDevice(deviceId);
+    return device != nullptr ? *device : t_ZWaveDevice{};
 }
 
 void ZWaveData::initControllerList(MYJson::Value list) {

@@ -80,7 +80,7 @@ void ZWaveMainIcon::onExit() {
 }
 
 ZWaveData::t_ZWaveDevice ZWaveMainIcon::loadDevice(uint32_t deviceId) {
-    ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->deviceAsLastKnown(deviceId);
     m_deviceId = device.id;
     m_name = device.name;
     m_addrId = device.addrId;

@@ -3,7 +3,9 @@
 // device's state live.
 //
 // ZWaveMainIcon is the abstract tile. getZWaveMainIconVector gives one
-// tile per device of the model, in the model's order (the Z-Wave area
+// tile per device of the model as last known (ZWaveData::lastKnownDevices:
+// a sign-in without the device list takes no tile away), in the model's
+// order (the Z-Wave area
 // registers getZWaveMainIconMakers, the same as makers, as the shell's
 // `zwaveTileMakers`); getZWaveMainIcon picks the tile kind by the device's
 // icon id (tileKindForIcon, ZWaveTileRules.h); all three are defined in ZWaveTileFactory.cpp, beside the tile kinds' headers.

@@ -20,7 +20,7 @@
 
 std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
     std::vector<MainIcon*> tiles;
-    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->deviceList();
+    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->lastKnownDevices();
     for (const ZWaveData::t_ZWaveDevice& device : devices) {
         if (MainIcon* tile = getZWaveMainIcon(device.id)) {
             tiles.push_back(tile);
@@ -31,9 +31,10 @@ std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
 
 std::vector<std::function<MainIcon*()>> ZWaveMainIcon::getZWaveMainIconMakers() {
     // Ids and kinds first: a tile made here sends, and nothing it causes
-    // may move the list under the walk.
+    // may move the list under the walk. The devices as last known: a
+    // sign-in that leaves the list unknown takes none of the tiles away.
     std::vector<std::pair<uint32_t, zwave::TileKind>> devices;
-    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->lastKnownDevices()) {
         devices.emplace_back(device.id, zwave::tileKindForIcon(device.icon));
     }
     std::vector<std::function<MainIcon*()>> makers;
@@ -60,7 +61,7 @@ std::function<bool()> ZWaveMainIcon::getZWaveTileRoll() {
 }
 
 MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
-    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->deviceAsLastKnown(deviceId);
     if (device.id == 0) {
         return nullptr;
     }

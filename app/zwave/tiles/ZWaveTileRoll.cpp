@@ -61,7 +61,7 @@ void appendValues(const MYJson::Value& classes, std::string& text) {
 
 TileRoll::TileRoll() {
     ZWaveData* model = ZWaveData::getInstance();
-    const std::vector<ZWaveData::t_ZWaveDevice>& devices = model->deviceList();
+    const std::vector<ZWaveData::t_ZWaveDevice>& devices = model->lastKnownDevices();
     m_faces.reserve(devices.size());
     for (const ZWaveData::t_ZWaveDevice& device : devices) {
         m_faces.push_back(face(device));
@@ -84,7 +84,7 @@ void TileRoll::takePush(const MYJson::Value& push) {
     const uint32_t addrId = push["addrId"].asUInt();
     const uint32_t homeId = data["homeId"].asUInt();
     const uint32_t nodeId = data["nodeId"].asUInt();
-    const std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->deviceList();
+    const std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->lastKnownDevices();
     if (devices.size() != m_faces.size()) {
         return; // the list itself has changed: the grid goes anyway
     }
@@ -97,7 +97,7 @@ void TileRoll::takePush(const MYJson::Value& push) {
 }
 
 bool TileRoll::changed() const {
-    const std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->deviceList();
+    const std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->lastKnownDevices();
     if (devices.size() != m_faces.size()) {
         return true;
     }

@@ -7,7 +7,10 @@
 // dropped, added or reordered devices, changed a tile kind, or brings values
 // that changed while the program was away. The home page rebuilds its grid
 // then (ZWaveMainIcon::getZWaveTileRoll, registered as the shell's
-// `zwaveTilesChanged`).
+// `zwaveTilesChanged`), and only then: a device's panels or alarm type are
+// on no tile. The devices are the model's as last known
+// (ZWaveData::lastKnownDevices), so a sign-in that leaves the list unknown
+// changes nothing here.
 //
 // Main thread only, as the model is.
 #pragma once

@@ -11,10 +11,13 @@
 #include "app/net/ServerChangeMgr.h"
 #include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/Wait.h"
 #include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/FakeWire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -151,5 +154,97 @@ TEST_F(AccountDataE2E, ASignInThroughTheLinkFillsTheStoreAndItsRequestsReachTheS
     ASSERT_TRUE(pumpUntil([&] { return receivedAfterSignIn().size() >= 4; }));
     EXPECT_EQ(receivedAfterSignIn(), (std::vector<int>{135, 102, 8, 179}));
 }
+
+// A name cut between the two UTF-16 halves of an emoji, as a service or
+// another client that cuts names by UTF-16 units stores it, reaches the
+// program as the lone half's escape ("Kids room \ud83d"): in the sign-in
+// reply, in the relogin answer after the link falls, and in a device
+// notice. Each is taken whole, the name with U+FFFD in the half's place.
+enum class CutRoad { SignIn, Relogin, Notice };
+
+struct CutNameCase {
+    const char* name;
+    CutRoad road;
+};
+
+class AccountDataCutNameE2E : public AccountDataE2E, public ::testing::WithParamInterface<CutNameCase> {
+protected:
+    static constexpr uint32_t kFrontDoor = 501;
+    const std::string cut = std::string("Kids room \xed\xa0\xbd"); // the high half's own three bytes
+    const std::string taken = std::string("Kids room \xef\xbf\xbd");
+
+    Json::Value camerasWithTheCut() const {
+        Json::Value cameras = fakeserver::Account::defaultCameras();
+        cameras[0]["name"] = cut;
+        return cameras;
+    }
+    void signIn() {
+        ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+        session->sendFrame(5, 0, "{\"email\":\"user@example.com\"}", 253, 0xFFFFFFFF);
+        ASSERT_TRUE(
+            pumpUntil([&] { return tess::UserDefault::getInstance()->getIntegerForKey("AppserverPort", 0) != 0; }));
+        session->changeServer("127.0.0.1", application.port());
+        MYJson::Value login(MYJson::objectValue);
+        login["email"] = "user@example.com";
+        login["password"] = "secret";
+        login["mode"] = 1; // a viewer: the answer holds the account's lists
+        login["token"] = QelUtils::aToHexString(store->getAESKey());
+        session->sendFrame(17, 0, QelUtils::getFastString(login), 255, 0xFFFFFFFF);
+        ASSERT_TRUE(pumpUntil([&] { return screen->signedIn; }));
+    }
+    std::string frontDoorName() { return store->getCameraInfoByID(kFrontDoor).name; }
+    size_t reloginsReceived() {
+        const std::vector<fakeserver::WireFrame> frames = application.received();
+        return static_cast<size_t>(std::count_if(frames.begin(), frames.end(),
+                                                 [](const fakeserver::WireFrame& frame) { return frame.cmd == 18; }));
+    }
+};
+
+TEST_P(AccountDataCutNameE2E, TheCutNameIsTakenWithTheReplacementCharacter) {
+    // What the servers write: the half's escape alone.
+    Json::Value record = camerasWithTheCut()[0];
+    ASSERT_NE(fakeserver::compactJson(record).find("\"Kids room \\ud83d\""), std::string::npos)
+        << fakeserver::compactJson(record);
+    tess::test::LogCapture log;
+    fakeserver::Account scripted;
+    scripted.userId = 42;
+    if (GetParam().road == CutRoad::SignIn) {
+        scripted.cameras = camerasWithTheCut();
+        registration.setAccount(scripted);
+        application.setAccount(scripted);
+    }
+    signIn();
+    if (GetParam().road == CutRoad::SignIn) {
+        EXPECT_EQ(frontDoorName(), taken);
+    } else {
+        ASSERT_EQ(frontDoorName(), "Front door");
+    }
+    if (GetParam().road == CutRoad::Relogin) {
+        // Renamed elsewhere while the link is away: the relogin answer
+        // brings the name.
+        scripted.cameras = camerasWithTheCut();
+        registration.setAccount(scripted);
+        application.setAccount(scripted);
+        application.dropConnections();
+        ASSERT_TRUE(pumpUntil([&] { return reloginsReceived() >= 1 && frontDoorName() == taken; }))
+            << frontDoorName();
+        EXPECT_TRUE(link->getIsLoginSuccess());
+        EXPECT_FALSE(log.contains("the relogin was refused"));
+    }
+    if (GetParam().road == CutRoad::Notice) {
+        application.pushAccountNotice("camera edit", record);
+        ASSERT_TRUE(pumpUntil([&] { return frontDoorName() == taken; })) << frontDoorName();
+    }
+    // The rest of the answer is taken with it.
+    EXPECT_EQ(store->getCameraList().size(), 3u);
+    EXPECT_EQ(store->getCameraInfoByID(502).name, "Garage");
+    EXPECT_EQ(store->getUserId(), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AccountDataCutNameE2E,
+                         ::testing::Values(CutNameCase{"SignIn", CutRoad::SignIn},
+                                           CutNameCase{"Relogin", CutRoad::Relogin},
+                                           CutNameCase{"Notice", CutRoad::Notice}),
+                         [](const ::testing::TestParamInfo<CutNameCase>& info) { return info.param.name; });
 
 } // namespace

@@ -190,25 +190,40 @@ TEST_F(AlarmOverlayInputGLTest, TheDisarmQuestionOverAnOpenPickListStandsClearOf
 
 // A tap on the overlay ends it for this alarm, whatever the question's
 // answer: OK disarms, Cancel (a touch beside it, Escape) does nothing more,
-// the overlay staying away until a new alarm. An overlay or a question
-// taken away unanswered with its scene (the re-login on the window's
-// return) is still owed while the alarm lasts: the overlay comes back.
+// the overlay staying away until a new alarm; so it does when another box
+// takes the question's place (the one in front stays readable) or the
+// question goes with its page. An overlay or a question taken away
+// unanswered with its scene (the re-login on the window's return) is still
+// owed while the alarm lasts: the overlay comes back.
 TEST_F(AlarmOverlayInputGLTest, AnAnsweredQuestionEndsTheOverlayAndOneTakenAwayUnansweredBringsItBack) {
-    enum class Step { kOk, kCancel, kBesideTheBox, kEscape, kQuestionsPageReplaced, kNewPage, kNewPageAfterItsEnd };
+    enum class Step {
+        kOk,
+        kCancel,
+        kBesideTheBox,
+        kEscape,
+        kAnotherBox,
+        kQuestionsPageReplaced,
+        kQuestionsSceneReplaced,
+        kNewPage,
+        kNewPageAfterItsEnd
+    };
     struct Case {
         const char* name;
         Step step;
         bool backAfter;
         std::vector<std::string> requests;
+        const char* boxAfter; // the box in front at the end, or null: none
     };
     const Case cases[] = {
-        {"OK", Step::kOk, false, {"disarm"}},
-        {"Cancel", Step::kCancel, false, {}},
-        {"a touch beside the question", Step::kBesideTheBox, false, {}},
-        {"Escape over the question", Step::kEscape, false, {}},
-        {"the question's scene replaced", Step::kQuestionsPageReplaced, true, {}},
-        {"a new page", Step::kNewPage, true, {}},
-        {"a new page once the alarm ended", Step::kNewPageAfterItsEnd, false, {}},
+        {"OK", Step::kOk, false, {"disarm"}, nullptr},
+        {"Cancel", Step::kCancel, false, {}, nullptr},
+        {"a touch beside the question", Step::kBesideTheBox, false, {}, nullptr},
+        {"Escape over the question", Step::kEscape, false, {}, nullptr},
+        {"another box in the question's place", Step::kAnotherBox, false, {}, "The device has gone"},
+        {"the question's page replaced", Step::kQuestionsPageReplaced, false, {}, nullptr},
+        {"the question's scene replaced", Step::kQuestionsSceneReplaced, true, {}, nullptr},
+        {"a new page", Step::kNewPage, true, {}, nullptr},
+        {"a new page once the alarm ended", Step::kNewPageAfterItsEnd, false, {}, nullptr},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -233,7 +248,17 @@ TEST_F(AlarmOverlayInputGLTest, AnAnsweredQuestionEndsTheOverlayAndOneTakenAwayU
             ASSERT_NE(box(), nullptr);
             key(GLFW_KEY_ESCAPE);
             break;
+        case Step::kAnotherBox:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            showMessageBox(item.boxAfter, "", nullptr);
+            break;
         case Step::kQuestionsPageReplaced:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            LoadMiddlePart(shell::registry().notificationsPage(WINSIZE), "Notifications", "Notifications", true);
+            break;
+        case Step::kQuestionsSceneReplaced:
             click(Vec2(40, 60));
             ASSERT_NE(box(), nullptr);
             director->replaceScene(Scene::create());
@@ -246,7 +271,6 @@ TEST_F(AlarmOverlayInputGLTest, AnAnsweredQuestionEndsTheOverlayAndOneTakenAwayU
             break;
         }
         frames(5); // the question's work waits a frame, the overlay's return another
-        EXPECT_EQ(box(), nullptr);
         EXPECT_EQ(securityRequests(), item.requests);
         if (item.backAfter) {
             ASSERT_NE(overlay(), nullptr) << "the alarm goes on";
@@ -256,6 +280,16 @@ TEST_F(AlarmOverlayInputGLTest, AnAnsweredQuestionEndsTheOverlayAndOneTakenAwayU
             EXPECT_EQ(overlay(), nullptr) << "the overlay stays away";
             EXPECT_FALSE(SHOW_ALERM);
         }
+        if (item.boxAfter != nullptr) {
+            ASSERT_NE(box(), nullptr);
+            EXPECT_TRUE(boxShows(item.boxAfter));
+            EXPECT_EQ(sceneChildren("PopListView"), 1) << "it stands alone";
+            screenshot("alarm-a-box-in-the-questions-place");
+            clickOn(box()->getLeftButton());
+            frames(3);
+            EXPECT_EQ(overlay(), nullptr) << "nor once it is read";
+        }
+        EXPECT_EQ(box(), nullptr);
         AccountData::getInstance()->setIsAlarm(false);
         AlarmHelp::HideAlarm();
         GotoBaseSence();

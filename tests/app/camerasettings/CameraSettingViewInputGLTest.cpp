@@ -71,6 +71,22 @@ std::string cameraRecordReply(const strTag_Camera_Info& camera) {
     return QelUtils::getFastString(reply);
 }
 
+// The camera as the account lists it (a sign-in's list, a list read, the
+// "camera edit" notice), with another name and parameters.
+MYJson::Value listedCamera(const strTag_Camera_Info& camera, const std::string& name, const std::string& parameters) {
+    MYJson::Value listed = QelUtils::getJsonFromString(cameraRecordReply(camera))["info"];
+    listed["type"] = camera.type;
+    listed["name"] = name;
+    listed["parameters"] = parameters;
+    return listed;
+}
+
+MYJson::Value oneCamera(const MYJson::Value& camera) {
+    MYJson::Value list(MYJson::arrayValue);
+    list.append(camera);
+    return list;
+}
+
 class CameraSettingViewInputGLTest : public ShellWindowTest {
 protected:
     void SetUp() override {
@@ -98,6 +114,7 @@ protected:
     void TearDown() override {
         AccountData::getInstance()->setCurMode(1);
         AccountData::getInstance()->setHubList(MYJson::Value(MYJson::arrayValue));
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         UserDefault::getInstance()->setIntegerForKey("Mode", 0);
         ShellWindowTest::TearDown();
     }
@@ -208,6 +225,24 @@ protected:
         ASSERT_NE(bar, nullptr);
         clickOn(bar->getRightButton());
         frames(2);
+    }
+
+    // The page's rows by their titles.
+    static ItemPopEditBox* nameRow(CameraSettingView* settings) {
+        return findInTree<ItemPopEditBox>(settings->getListView(), [](ItemPopEditBox* row) {
+            return row->getTitleText() != nullptr && row->getTitleText()->getString() == "Camera Name";
+        });
+    }
+    static ItemSwitchButtonStd* switchRow(CameraSettingView* settings, const std::string& title) {
+        return findInTree<ItemSwitchButtonStd>(settings->getListView(),
+                                               [&](ItemSwitchButtonStd* row) { return nodeShows(row, title); });
+    }
+    static ItemSelectListStd* selectRow(CameraSettingView* settings, const std::string& title) {
+        return findInTree<ItemSelectListStd>(settings->getListView(),
+                                             [&](ItemSelectListStd* row) { return nodeShows(row, title); });
+    }
+    static Node* findNamed(Node* root, const std::string& name) {
+        return findInTree<Node>(root, [&](Node* node) { return node->getName() == name; });
     }
 
     MYJson::Value lastPayload() const { return QelUtils::getJsonFromString(sent.back().payload); }
@@ -488,6 +523,214 @@ TEST_F(CameraSettingViewInputGLTest, ADoneWhoseDeviceModeQuestionWentWithTheConn
     clickDone();
     deliver(4, R"({"status":1,"mode":2})");
     expectLast(34, 0xFD, kCameraAddr);
+    deliver(34, R"({"status":1})");
+    EXPECT_EQ(middleType(), "Main");
+}
+
+// The camera "Porch" renamed "Side door", its audio switched off, its
+// video level raised and a key added on another device of the account
+// while its settings page is open here: a sign-in's camera list, a camera
+// list read or the server's "camera edit" notice brings the record to the
+// account. The rows the person has not changed show it, and Done sends
+// the person's own changes over it, never a value of the record the page
+// opened with.
+TEST_F(CameraSettingViewInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAndDoneSendsNoStaleField) {
+    strTag_Camera_Info opened = settingsCamera(false);
+    MYJson::Value withAudio = QelUtils::getJsonFromString(opened.parameters);
+    withAudio["has_audio"] = 1;
+    opened.parameters = QelUtils::getFastString(withAudio);
+    MYJson::Value elsewhere = withAudio;
+    elsewhere["has_audio"] = 0;
+    elsewhere["video_level"] = 2;
+    elsewhere["room"] = "porch";
+    const MYJson::Value renamed = listedCamera(opened, "Side door", QelUtils::getFastString(elsewhere));
+    struct Road {
+        const char* name;
+        std::function<void(const MYJson::Value& camera)> change;
+    };
+    const std::vector<Road> roads = {
+        {"a sign-in",
+         [](const MYJson::Value& camera) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["mode"] = 1;
+             reply["modeInfo"]["cameraList"].append(camera);
+             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+         }},
+        {"a camera list read",
+         [](const MYJson::Value& camera) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["list"].append(camera);
+             AccountData::getInstance()->setCameraList(QelUtils::getFastString(reply));
+         }},
+        {"the camera edit notice", [](const MYJson::Value& camera) { AccountData::getInstance()->updateCameraData(camera); }},
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CameraSettingView*)> edit; // the person's, before the change
+        const char* nameShown;                        // after the change, and sent
+        bool flipShown;
+        bool audioShown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](CameraSettingView*) {}, "Side door", false, false},
+        {"Flip Vertically switched on",
+         [this](CameraSettingView* settings) { clickOn(switchRow(settings, "Flip Vertically")->getSwitch()); },
+         "Side door", true, false},
+        {"the name typed", [](CameraSettingView* settings) { nameRow(settings)->setString("Back door"); },
+         "Back door", false, false},
+        {"the audio switched off and on again",
+         [this](CameraSettingView* settings) {
+             clickOn(switchRow(settings, "Audio")->getSwitch());
+             clickOn(switchRow(settings, "Audio")->getSwitch());
+         },
+         "Side door", false, false},
+    };
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));
+            ASSERT_NO_FATAL_FAILURE(openSettings(opened));
+            CameraSettingView* settings = page();
+            ASSERT_TRUE(switchRow(settings, "Audio")->getState());
+            c.edit(settings);
+            frames(2);
+
+            road.change(renamed);
+            frames(2);
+            EXPECT_EQ(nameRow(settings)->getString(), c.nameShown);
+            EXPECT_EQ(switchRow(settings, "Flip Vertically")->getState(), c.flipShown);
+            EXPECT_EQ(switchRow(settings, "Audio")->getState(), c.audioShown);
+            ItemSelectListStd* level = selectRow(settings, "Level");
+            ASSERT_NE(level, nullptr) << "the automatic pane laid out again";
+            EXPECT_EQ(level->getState(), 2);
+            EXPECT_TRUE(nodeShows(settings->getListView(), "High"));
+            if (&road == &roads[0] && &c == &cases[1]) {
+                screenshot("camera-settings-renamed-elsewhere");
+            }
+
+            sent.clear();
+            clickDone();
+            deliver(4, R"({"status":1,"mode":2})");
+            ASSERT_FALSE(sent.empty());
+            expectLast(34, 0xFD, kCameraAddr);
+            const MYJson::Value record = lastPayload();
+            EXPECT_EQ(record["name"].asString(), c.nameShown);
+            const MYJson::Value parameters = QelUtils::getJsonFromString(record["parameters"].asString());
+            EXPECT_EQ(parameters["IsOvertrunCamera"].asBool(), c.flipShown);
+            EXPECT_EQ(parameters["has_audio"].asInt(), c.audioShown ? 1 : 0);
+            EXPECT_EQ(parameters["video_level"].asInt(), 2);
+            EXPECT_EQ(parameters["room"].asString(), "porch") << "a key only the record holds now";
+            EXPECT_EQ(parameters["motion_sensitivity"].asInt(), 4);
+            HideLoading();
+            frames(2);
+        }
+    }
+}
+
+// The person changed the motion alert and the sound sensitivity; the
+// record changes the alert, the sensitivities, the video mode and the
+// storage (saved locally, recorded continuously) elsewhere: the alert and
+// the sound sensitivity stay the person's, the motion sensitivity follows
+// with its number, the pane of the mode the record now gives is laid out
+// from the record, and the plan and type cells show the record's storage.
+TEST_F(CameraSettingViewInputGLTest, APickedAlertAndSliderStayThePersonsWhileTheRecordsModeBringsItsPane) {
+    const strTag_Camera_Info opened = settingsCamera(true);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(opened));
+    CameraSettingView* settings = page();
+    ItemSelectListStd* alert = selectRow(settings, "Motion Alert");
+    ASSERT_NE(alert, nullptr);
+    scrollTo(alert);
+    clickOn(alert);
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(pick("Sound"));
+    ASSERT_EQ(alert->getState(), 2);
+    auto* sound = dynamic_cast<ui::Slider*>(findNamed(settings->getListView(), "Sound"));
+    ASSERT_NE(sound, nullptr);
+    sound->setPercent(7); // as a drag leaves it
+    settings->actionCallback(sound);
+
+    MYJson::Value elsewhere = QelUtils::getJsonFromString(opened.parameters);
+    elsewhere["alarm_mode"] = 4;
+    elsewhere["motion_sensitivity"] = 9;
+    elsewhere["sound_sensitivity"] = 1;
+    elsewhere["video_bandwidth"] = 1;
+    elsewhere["video_quality"] = 2;
+    elsewhere["video_save_local"] = 1;
+    elsewhere["recording_type"] = 1;
+    AccountData::getInstance()->updateCameraData(
+        listedCamera(opened, opened.name, QelUtils::getFastString(elsewhere)));
+    frames(2);
+    EXPECT_EQ(alert->getState(), 2) << "the person's pick";
+    EXPECT_EQ(sound->getPercent(), 7) << "the person's drag";
+    auto* motion = dynamic_cast<ui::Slider*>(findNamed(settings->getListView(), "Motion"));
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->getPercent(), 9);
+    EXPECT_TRUE(nodeShows(settings->getListView(), "9"));
+    EXPECT_EQ(selectRow(settings, "Video and bandwidth")->getState(), 1);
+    EXPECT_EQ(selectRow(settings, "Level"), nullptr);
+    EXPECT_TRUE(nodeShows(settings->getListView(), "640:360")) << "the record's size in the manual pane";
+    auto* plan = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Plan"; });
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->getPopItemData().key, "-10001") << "local saving";
+    EXPECT_EQ(settings->getStorageSpace().id, -10001);
+    auto* type = findInTree<UIEditCellButton>(settings->getListView(),
+                                              [](UIEditCellButton* cell) { return cell->getTextName() == "Type"; });
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getPopItemData().key, "1") << "continuous, as the record has it";
+
+    sent.clear();
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    expectLast(34, 0xFD, kCameraAddr);
+    const MYJson::Value parameters = QelUtils::getJsonFromString(lastPayload()["parameters"].asString());
+    EXPECT_EQ(parameters["alarm_mode"].asInt(), 2);
+    EXPECT_EQ(parameters["sound_sensitivity"].asInt(), 7);
+    EXPECT_EQ(parameters["motion_sensitivity"].asInt(), 9);
+    EXPECT_EQ(parameters["video_bandwidth"].asInt(), 1);
+    EXPECT_EQ(parameters["video_quality"].asInt(), 2);
+    EXPECT_EQ(parameters["video_size"].asString(), "640:360");
+    EXPECT_EQ(parameters["video_save_local"].asInt(), 1);
+    EXPECT_EQ(parameters["recording_type"].asInt(), 1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const RecordingSession::Frame& f) { return f.cmd == 133; }), 0)
+        << "no plan bound or detached: the record holds the choice";
+    HideLoading();
+    frames(2);
+}
+
+// With the link down at Done the box says it cannot connect and nothing
+// goes; the sign-in that follows brings the camera renamed elsewhere: the
+// name row shows it and the next Done sends it, with the person's flip.
+TEST_F(CameraSettingViewInputGLTest, ADoneWithTheLinkDownSendsNothingAndTheNextAfterTheSignInSendsTheRecordAsListed) {
+    const strTag_Camera_Info opened = settingsCamera(false);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(opened));
+    CameraSettingView* settings = page();
+    clickOn(switchRow(settings, "Flip Vertically")->getSwitch());
+    session.setLinked(false);
+    sent.clear();
+    clickDone();
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_TRUE(sent.empty());
+    clickBoxButton("OK");
+
+    session.setLinked(true);
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["mode"] = 1;
+    reply["modeInfo"]["cameraList"].append(listedCamera(opened, "Side door", opened.parameters));
+    AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+    frames(2);
+    EXPECT_EQ(nameRow(settings)->getString(), "Side door");
+    sent.clear();
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    expectLast(34, 0xFD, kCameraAddr);
+    EXPECT_EQ(lastPayload()["name"].asString(), "Side door");
+    EXPECT_TRUE(QelUtils::getJsonFromString(lastPayload()["parameters"].asString())["IsOvertrunCamera"].asBool());
     deliver(34, R"({"status":1})");
     EXPECT_EQ(middleType(), "Main");
 }
@@ -1069,6 +1312,50 @@ TEST_F(CameraSettingViewLostAnswerInputGLTest, ASaveWhoseAnswerWasLostIsCompared
         }
         session.replyWith(nullptr);
     }
+}
+
+// A save whose answer was lost and that the server never got, while the
+// camera was renamed elsewhere: the record read back shows the new name in
+// the name row the person left, the switch the person changed stays as
+// chosen, and the next Done sends both.
+TEST_F(CameraSettingViewLostAnswerInputGLTest, TheRecordReadBackAfterALostSaveShowsInTheRowsLeftAndTheNextDoneSendsIt) {
+    const lostanswer::Case& lost = lostanswer::kCases[1]; // never got, the connection left
+    ASSERT_FALSE(lost.carriedOut);
+    Server server;
+    server.makes = [](size_t save) { return save > 1; };
+    server.answersSave = [](size_t save) { return save > 1; };
+    ASSERT_NO_FATAL_FAILURE(openAndServe(settingsCamera(true), server));
+    lostanswer::enterNewConnection(session);
+    ASSERT_NO_FATAL_FAILURE(flipSwitch("Audio"));
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 1u);
+    server.held.name = "Side door"; // renamed on another device meanwhile
+
+    lostanswer::loseTheAnswer(lost, session, stepped());
+    ASSERT_NE(page(), nullptr) << "the page stays";
+    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain)));
+    clickBoxButton("OK");
+    auto* name = findInTree<ItemPopEditBox>(page()->getListView(), [](ItemPopEditBox* row) {
+        return row->getTitleText() != nullptr && row->getTitleText()->getString() == "Camera Name";
+    });
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "Side door") << "the record read back";
+    auto* audio = findInTree<ItemSwitchButtonStd>(page()->getListView(),
+                                                  [](ItemSwitchButtonStd* r) { return nodeShows(r, "Audio"); });
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->getState()) << "the person's switch";
+
+    clickDone();
+    session.drain();
+    frames(2);
+    ASSERT_EQ(server.saves.size(), 2u);
+    const MYJson::Value save = QelUtils::getJsonFromString(server.saves.back());
+    EXPECT_EQ(save["name"].asString(), "Side door");
+    EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["has_audio"].asInt(), 1);
+    EXPECT_EQ(middleType(), "Main");
+    session.replyWith(nullptr);
 }
 
 // A Done pressed after a lost save whose read-back told nothing (its answer

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -39,6 +40,9 @@ constexpr const char* kAskLeft =
 constexpr const char* kCannotConnectBox = "PopListView: message box \"Cannot connect to server";
 constexpr const char* kReloginSent = "sendFrame(FRAME_CMD_USER_RELOGIN";
 constexpr const char* kSignedInAgain = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
+constexpr const char* kAccountChanged = "account changed, connections dropped";
+constexpr const char* kRowsFollow = "CameraSettingView: camera 504 as the account lists it now";
+constexpr const char* kRenamedSaved = "34 request from 1001 to 2004";
 } // namespace logged
 
 namespace design {
@@ -50,6 +54,9 @@ const Vec2 kAtticTile = marks::kSecondTile;
 // The one button of a box with two lines of text, and of one with one.
 using marks::kTwoLineBoxButton;
 using marks::kOneLineBoxButton;
+// The settings list's switch of its fifth row (Flip Vertically), under the
+// name, address, on/off and audio rows of 100 each.
+const Vec2 kFlipSwitch(564, kTop - 529);
 } // namespace design
 
 constexpr const char* kAccount = settingstest::kUpgradableCamerasAccount;
@@ -62,7 +69,9 @@ protected:
         ASSERT_TRUE(tess::test::writeFile(script, kAccount));
         notices = home.file("notices");
         ASSERT_TRUE(tess::test::writeFile(notices, ""));
-        ASSERT_TRUE(session.startBackend({"--account", script, "--net-error-file", notices}))
+        changes = home.file("account-changes");
+        ASSERT_TRUE(tess::test::writeFile(changes, ""));
+        ASSERT_TRUE(session.startBackend({"--account", script, "--net-error-file", notices, "--account-changes", changes}))
             << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
@@ -101,8 +110,21 @@ protected:
         ASSERT_TRUE(backend().waitFor("sent 0 notice: " + payload, before)) << payload;
     }
 
+    // The account changed on another device: the back end takes the
+    // fragment in and drops its connections, so the program hears of it in
+    // the sign-in that follows.
+    void changeAccount(const std::string& fragment) {
+        const size_t before = backend().mark();
+        {
+            std::ofstream out(changes, std::ios::app);
+            out << fragment << "\n";
+        }
+        ASSERT_TRUE(backend().waitFor(logged::kAccountChanged, before)) << backend().output();
+    }
+
     ProgramSession session{home};
     std::string notices;
+    std::string changes;
 };
 
 TEST_F(CameraSettingsE2ETest, AnUpgradeFollowedToItsEndReturnsHome) {
@@ -195,6 +217,39 @@ TEST_F(CameraSettingsE2ETest, ADoneWhoseFirstStepWentWithTheConnectionSaysSoAtOn
     EXPECT_TRUE(backend().waitFor("34 request from 1001 to 2004", again)) << "the record went to the device";
     EXPECT_TRUE(program().waitFor(logged::kSaveReply, shown));
     session.screenshot("camera-settings-e2e-12-saved-after-the-silence");
+}
+
+// "Attic" renamed "Side door" and its audio switched on elsewhere while
+// its settings page is open here, Flip Vertically switched on: the
+// sign-in that follows shows the new name on the page, and Done sends it
+// with the person's flip and the record's audio, never the name the page
+// was opened with.
+TEST_F(CameraSettingsE2ETest, ARenameMadeElsewhereIsShownAndSavedWithThePersonsFlip) {
+    ASSERT_NO_FATAL_FAILURE(openOfflineCamerasSettings());
+    session.screenshot("camera-settings-e2e-10-attic");
+    session.click(design::kFlipSwitch);
+    const std::string account = kAccount;
+    std::string fragment = account.substr(account.find("\"cameras\""));
+    fragment = "{" + fragment;
+    const std::string attic = "\"name\":\"Attic\"";
+    fragment.replace(fragment.find(attic), attic.size(), "\"name\":\"Side door\"");
+    const std::string offAir = "\\\"is_live\\\":0";
+    fragment.replace(fragment.find(offAir), offAir.size(), "\\\"is_live\\\":0,\\\"has_audio\\\":1");
+    fragment.erase(std::remove(fragment.begin(), fragment.end(), '\n'), fragment.end());
+    const size_t changed = program().mark();
+    ASSERT_NO_FATAL_FAILURE(changeAccount(fragment));
+    ASSERT_TRUE(program().waitFor(logged::kRowsFollow, changed)) << program().output().substr(changed);
+    session.screenshot("camera-settings-e2e-11-renamed-elsewhere");
+
+    const size_t before = backend().mark();
+    clickUntil(design::kDoneButton, program(), logged::kSaved);
+    ASSERT_TRUE(backend().waitFor(logged::kRenamedSaved, before)) << backend().output();
+    const std::string sent = backend().output().substr(backend().output().find(logged::kRenamedSaved, before));
+    const std::string line = sent.substr(0, sent.find('\n'));
+    EXPECT_NE(line.find("\"name\":\"Side door\""), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"name\":\"Attic\""), std::string::npos) << "no stale name: " << line;
+    EXPECT_NE(line.find("\\\"has_audio\\\":1"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\\"IsOvertrunCamera\\\":true"), std::string::npos) << line;
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include "app/shell/Main.h"
 #include "app/shell/MainIcon.h"
 #include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopEditBox.h"
+#include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -355,6 +357,179 @@ TEST_F(UpdateCameraInfoInputGLTest, DoneChecksTheFormSendsTheEditAndLeavesHomeOn
     frames(2);
     EXPECT_NE(dynamic_cast<Main*>(page()), nullptr) << "a saved camera leads home";
     EXPECT_EQ(sceneChild("loading"), nullptr);
+}
+
+// The camera "Porch" renamed "Garage" and its address, motion alert and
+// flip changed on another device of the account while its editor is open
+// here: a sign-in's camera list, a camera list read, the server's "camera
+// edit" notice or a record read brings the record to the account. The
+// rows the person has not changed show it, and Done sends the person's
+// own changes over it, never a value of the record the editor opened with.
+class UpdateCameraInfoFollowInputGLTest : public UpdateCameraInfoInputGLTest {
+protected:
+    void SetUp() override {
+        UpdateCameraInfoInputGLTest::SetUp();
+        session.onFrame([this](const RecordingSession::Frame& frame) {
+            if (frame.cmd == FRAME_CMD_CAMERA_EDIT) {
+                saves.push_back(QelUtils::getJsonFromString(frame.payload));
+            }
+        });
+    }
+    void TearDown() override {
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        UpdateCameraInfoInputGLTest::TearDown();
+    }
+    // The camera as the account lists it, with a name and parameters.
+    static MYJson::Value listed(const std::string& name, const std::string& parameters) {
+        MYJson::Value camera = QelUtils::getJsonFromString(cameraReply(kCameraId, 0, -1, parameters))["info"];
+        camera["name"] = name;
+        return camera;
+    }
+    static MYJson::Value list(const MYJson::Value& camera) {
+        MYJson::Value cameras(MYJson::arrayValue);
+        cameras.append(camera);
+        return cameras;
+    }
+    ItemSwitchButtonStd* flipRow() const {
+        return findInTree<ItemSwitchButtonStd>(editor()->getLayout1(), [](ItemSwitchButtonStd*) { return true; });
+    }
+
+    RecordingSession session;
+    std::vector<MYJson::Value> saves;
+};
+
+TEST_F(UpdateCameraInfoFollowInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAndDoneSendsNoStaleField) {
+    MYJson::Value elsewhere = QelUtils::getJsonFromString(kTypeZeroParameters);
+    elsewhere["cameraIP"] = "127.0.0.41";
+    elsewhere["alarm_mode"] = 3;
+    elsewhere["IsOvertrunCamera"] = false;
+    elsewhere["room"] = "garage";
+    const MYJson::Value renamed = listed("Garage", QelUtils::getFastString(elsewhere));
+    struct Road {
+        const char* name;
+        std::function<void(const MYJson::Value& camera)> change;
+    };
+    const std::vector<Road> roads = {
+        {"a sign-in",
+         [](const MYJson::Value& camera) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["mode"] = 1;
+             reply["modeInfo"]["cameraList"] = list(camera);
+             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+         }},
+        {"a camera list read",
+         [](const MYJson::Value& camera) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["list"] = list(camera);
+             AccountData::getInstance()->setCameraList(QelUtils::getFastString(reply));
+         }},
+        {"the camera edit notice",
+         [](const MYJson::Value& camera) {
+             AccountData::getInstance()->updateCameraData(camera);
+         }},
+        {"the camera's record read",
+         [this](const MYJson::Value& camera) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["info"] = camera;
+             deliver(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(reply));
+         }},
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit; // the person's, before the change
+        const char* nameShown;                                          // after the change, and sent
+        bool flipShown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, "Garage", false},
+        {"the name typed",
+         [this] { editor()->getCameraNameRow()->setText("Back door"); },
+         "Back door", false},
+        {"Flip Vertically kept on by switching it off and on",
+         [this] {
+             clickOn(flipRow()->getSwitch());
+             clickOn(flipRow()->getSwitch());
+         },
+         "Garage", false},
+    };
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            AccountData::getInstance()->setCameraList(list(listed("Porch", kTypeZeroParameters)));
+            UpdateCameraInfo* screen = openFilled(kCameraId, cameraReply(kCameraId, 0, -1, kTypeZeroParameters));
+            ASSERT_NE(screen, nullptr);
+            ASSERT_NE(screen->getLayout1(), nullptr);
+            ASSERT_TRUE(flipRow()->getState());
+            c.edit();
+            frames(2);
+
+            road.change(renamed);
+            frames(2);
+            EXPECT_EQ(screen->getCameraNameRow()->getText(), c.nameShown);
+            EXPECT_EQ(screen->getCameraIPRow()->getText(), "127.0.0.41");
+            EXPECT_EQ(screen->getAlarmModeCell()->getTextValue(), text(kTextMotionAndSound));
+            EXPECT_EQ(flipRow()->getState(), c.flipShown);
+            EXPECT_EQ(screen->getCameraPortRow()->getText(), "8554") << "as it was";
+            if (&road == &roads[0] && &c == &cases[0]) {
+                screenshot("camerainfo-renamed-elsewhere");
+            }
+
+            saves.clear();
+            clickOn(bar()->getRightButton());
+            ASSERT_EQ(saves.size(), 1u);
+            const MYJson::Value& save = saves[0];
+            EXPECT_EQ(save["name"].asString(), c.nameShown);
+            EXPECT_EQ(save["hub_id"].asInt(), 5);
+            const MYJson::Value parameters = QelUtils::getJsonFromString(save["parameters"].asString());
+            EXPECT_EQ(parameters["cameraIP"].asString(), "127.0.0.41");
+            EXPECT_EQ(parameters["alarm_mode"].asInt(), 3);
+            EXPECT_EQ(parameters["IsOvertrunCamera"].asBool(), c.flipShown);
+            EXPECT_EQ(parameters["room"].asString(), "garage") << "a key only the record holds now";
+            HideLoading();
+            frames(2);
+        }
+    }
+}
+
+// The person picked the motion alert and typed the port; the record
+// changes both elsewhere: the person's values stand on the form and in
+// the save, the record's hub follows.
+TEST_F(UpdateCameraInfoFollowInputGLTest, ThePersonsPickAndTypedPortStandOverTheRecordsNewValues) {
+    AccountData::getInstance()->setCameraList(list(listed("Porch", kTypeZeroParameters)));
+    UpdateCameraInfo* screen = openFilled(kCameraId, cameraReply(kCameraId, 0, -1, kTypeZeroParameters));
+    ASSERT_NE(screen->getLayout1(), nullptr);
+    clickOn(screen->getAlarmModeCell());
+    frames(2);
+    Node* pickList = sceneChild(UIEditCellButton::kListName);
+    ASSERT_NE(pickList, nullptr);
+    auto* none = findInTree<PopListItem>(pickList, [](PopListItem* row) { return nodeShows(row, "None"); });
+    ASSERT_NE(none, nullptr);
+    clickOn(none);
+    frames(3);
+    ASSERT_EQ(screen->getAlarmModeCell()->getPopItemData().key, "0");
+    screen->getCameraPortRow()->setText("9554");
+
+    MYJson::Value elsewhere = QelUtils::getJsonFromString(kTypeZeroParameters);
+    elsewhere["alarm_mode"] = 3;
+    elsewhere["cameraPort"] = 7554;
+    elsewhere["cameraHubId"] = 0;
+    AccountData::getInstance()->updateCameraData(listed("Porch", QelUtils::getFastString(elsewhere)));
+    frames(2);
+    EXPECT_EQ(screen->getAlarmModeCell()->getPopItemData().key, "0");
+    EXPECT_EQ(screen->getCameraPortRow()->getText(), "9554");
+    EXPECT_EQ(screen->getMobileCamera().id, -1) << "the hub the record names: none";
+
+    saves.clear();
+    clickOn(bar()->getRightButton());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["hub_id"].asInt(), -1);
+    const MYJson::Value parameters = QelUtils::getJsonFromString(saves[0]["parameters"].asString());
+    EXPECT_EQ(parameters["alarm_mode"].asInt(), 0);
+    EXPECT_EQ(parameters["cameraPort"].asInt(), 9554);
+    HideLoading();
 }
 
 TEST_F(UpdateCameraInfoInputGLTest, DeleteAsksFirstAndLeavesHomeWhenTheServerAgrees) {

@@ -123,9 +123,10 @@ TEST_F(ArchiveRepliesTest, ItemsBecomeRecordingsWithExpiryMarks) {
 }
 
 // A window of two hours holds at most one recording a second: a reply
-// past that bound, from whoever sends it, keeps the bound's worth, and
-// nothing more is asked for the window.
-TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanACameraRecordsInIt) {
+// past that bound, from whoever sends it, keeps the bound's newest (the
+// present, and what the timeline opens on); the oldest go, with one line
+// once the window's pages have ended.
+TEST_F(ArchiveRepliesTest, AWindowsListPastWhatACameraRecordsKeepsTheNewestWithOneLine) {
     VideoRecordIntervalData& w = window(6);
     const int64_t nowMs = kNow * 1000;
     const size_t bound = kMaxWindowRecordings;
@@ -137,17 +138,27 @@ TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanACameraRecordsInIt) {
     LogCapture log;
     EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w.startTime, w.endTime, items), 0));
     ASSERT_EQ(w.recordings.size(), bound);
-    EXPECT_EQ(w.recordings.back().startTime, w.startTime + static_cast<int64_t>(bound) - 1);
+    EXPECT_EQ(w.recordings.front().startTime, w.startTime + 5);
+    EXPECT_EQ(w.recordings.back().startTime, w.startTime + static_cast<int64_t>(bound) + 4);
+    // A reply as long as the limit: what follows is asked for.
+    std::vector<RecordingSession::Frame> sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), w.recordings.back().startTime + 1);
+    EXPECT_FALSE(log.contains("dropped")) << "said once the list is whole";
+    EXPECT_FALSE(replies.updateRecordingList(
+        archiveReply(1, jsonOf(sent[0])["start"].asInt64(), w.endTime, MYJson::Value()), 0));
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("is dropped") != std::string::npos; }),
+                            [](const std::string& line) { return line.find("dropped") != std::string::npos; }),
               1);
-    EXPECT_TRUE(log.contains("ArchiveReplies: a window's list holds its 7200 recordings, more than a camera records "
-                             "in it; the rest of the reply (5 items) is dropped"));
-    // Loaded, and its marks are still asked for; no further page.
+    EXPECT_TRUE(log.contains("RecordingWindowList: the window " + std::to_string(w.startTime) + "-" +
+                             std::to_string(w.endTime) +
+                             " holds more recordings than the 7200 it keeps; its 5 oldest are dropped, the newest "
+                             "kept"));
+    // Loaded, and its marks are asked for.
     EXPECT_EQ(w.requestState, kRequestLoaded);
     EXPECT_EQ(w.motionState, kMarksRequested);
-    const std::vector<RecordingSession::Frame> sent = take();
+    sent = take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(jsonOf(sent[0])["tag"].asString(), "CurVideoData");
 }
@@ -157,26 +168,30 @@ TEST_F(ArchiveRepliesTest, AWindowsListKeepsNoMoreThanACameraRecordsInIt) {
 // rest is asked for from just after its last recording, page by page,
 // until a page comes back shorter; the window is loaded and its marks are
 // asked for once, when its list is whole. Recordings of the neighbouring
-// windows stay out.
+// windows stay out. Past the bound (9,000 recordings: 1.25 a second) the
+// pages go on to the window's end, and the newest 7,200 are kept.
 TEST_F(ArchiveRepliesTest, AWindowsWholeListComesPageByPage) {
-    for (const int count : {0, 1, 1199, 1200, 1201, 1500, 2400, 3601, 7200}) {
+    for (const int count : {0, 1, 1199, 1200, 1201, 1500, 2400, 3601, 7200, 9000}) {
         SCOPED_TRACE(count);
         VideoRecordIntervalData& w = window(6);
         w.recordings.clear();
         w.requestState = kRequestIdle;
         w.motionState = kMarksNotLoaded;
-        const Json::Value inside = evenRecordings(kCameraId, w.startTime, w.endTime, count, 900, kNow * 1000);
+        const Json::Value inside = evenRecordings(kCameraId, w.startTime, w.endTime, count, 700, kNow * 1000);
         const Json::Value store = joined(
-            joined(evenRecordings(kCameraId, w.startTime - 600000, w.startTime - 1000, 50, 900, kNow * 1000), inside),
-            evenRecordings(kCameraId, w.endTime + 1000, w.endTime + 600000, 50, 900, kNow * 1000));
+            joined(evenRecordings(kCameraId, w.startTime - 600000, w.startTime - 1000, 50, 700, kNow * 1000), inside),
+            evenRecordings(kCameraId, w.endTime + 1000, w.endTime + 600000, 50, 700, kNow * 1000));
+        LogCapture log;
         windowList.getArchiveByRecordList(w.startTime + 1);
         const Answered answered = answerArchive(store);
 
-        ASSERT_EQ(w.recordings.size(), static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(w.recordings[static_cast<size_t>(i)].startTime, inside[i]["start_time"].asInt64()) << i;
+        const int kept = std::min(count, static_cast<int>(kMaxWindowRecordings));
+        ASSERT_EQ(w.recordings.size(), static_cast<size_t>(kept));
+        for (int i = 0; i < kept; ++i) {
+            ASSERT_EQ(w.recordings[static_cast<size_t>(i)].startTime, inside[count - kept + i]["start_time"].asInt64())
+                << i;
         }
-        const size_t pages = count >= 7200 ? 6 : static_cast<size_t>(count / 1200 + 1);
+        const size_t pages = static_cast<size_t>(count / 1200 + 1);
         ASSERT_EQ(answered.requests.size(), pages);
         for (size_t page = 0; page < pages; ++page) {
             const MYJson::Value& request = answered.requests[page];
@@ -185,7 +200,8 @@ TEST_F(ArchiveRepliesTest, AWindowsWholeListComesPageByPage) {
             EXPECT_TRUE(request["ScanIndexForward"].asBool());
             EXPECT_EQ(request["end"].asInt64(), w.endTime);
             EXPECT_EQ(request["start"].asInt64(),
-                      page == 0 ? w.startTime : w.recordings[page * 1200 - 1].startTime + 1);
+                      page == 0 ? w.startTime
+                                : inside[static_cast<int>(page * 1200 - 1)]["start_time"].asInt64() + 1);
         }
         EXPECT_EQ(w.requestState, kRequestLoaded);
         EXPECT_EQ(w.motionState, count == 0 ? kMarksComplete : kMarksRequested);
@@ -193,15 +209,26 @@ TEST_F(ArchiveRepliesTest, AWindowsWholeListComesPageByPage) {
         if (count > 0) {
             EXPECT_EQ(jsonOf(answered.others[0])["tag"].asString(), "CurVideoData");
         }
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("dropped") != std::string::npos; }),
+                  count > kept ? 1 : 0);
+        EXPECT_EQ(log.contains("RecordingWindowList: the window " + std::to_string(w.startTime) + "-" +
+                               std::to_string(w.endTime) +
+                               " holds more recordings than the 7200 it keeps; its 1800 oldest are dropped, the "
+                               "newest kept"),
+                  count == 9000);
     }
 }
 
 // While a window's pages come it stays requested, with a deadline for
 // each page; it shows the recordings it has, and playback moves to the
 // play time only once the list holding it is known. A page lost on the
-// way makes the window asked again from its start: the server's list then
-// replaces what the pages left.
-TEST_F(ArchiveRepliesTest, AWindowWaitingForItsNextPageIsAskedAgainWhole) {
+// way is asked again on its own, two seconds after its deadline, as long
+// as it does not come: what the window took stays, and the marks of it
+// are asked meanwhile (once, and again every 20 s while unanswered). The
+// first page answered again is not taken again.
+TEST_F(ArchiveRepliesTest, ALostPageIsAskedAgainAloneAndWhatWasTakenIsKeptWithItsMarks) {
     for (VideoRecordIntervalData& other : store.windows) {
         other.requestState = kRequestLoaded;
     }
@@ -212,41 +239,69 @@ TEST_F(ArchiveRepliesTest, AWindowWaitingForItsNextPageIsAskedAgainWhole) {
     windowList.getArchiveByRecordList(w.startTime + 1);
     std::vector<RecordingSession::Frame> sent = take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_FALSE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
+    const std::string firstPage = archiveAnswer(store, sent[0].payload);
+    EXPECT_FALSE(replies.updateRecordingList(firstPage, late));
     ASSERT_EQ(w.recordings.size(), 1200u);
     EXPECT_EQ(w.requestState, kRequestSent);
     EXPECT_EQ(w.requestDeadline, kNow + 20);
     EXPECT_EQ(w.motionState, kMarksNotLoaded);
     sent = take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), w.recordings.back().startTime + 1);
+    const int64_t pageStart = w.recordings.back().startTime + 1;
+    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), pageStart);
+    const std::string pageRequest = sent[0].payload;
 
-    // The next page is lost: after its deadline the window goes again,
-    // two seconds later, from its start.
-    runFrames(4 * 21);
-    EXPECT_EQ(w.requestState, kRequestIdle);
-    runFrames(9);
-    sent = take();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(jsonOf(sent[0])["start"].asInt64(), w.startTime);
-    EXPECT_FALSE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
-    EXPECT_EQ(w.recordings.size(), 1200u) << "the first page again, in place of the first";
-    const Answered rest = answerArchive(store, late);
-    ASSERT_EQ(rest.movesPlay, std::vector<bool>{true});
+    // The next page never comes: 90 s on the stepped clock.
+    std::vector<int64_t> pagesAskedAt; // Unix s
+    size_t marksAsked = 0;
+    for (int frame = 0; frame < 4 * 90; ++frame) {
+        runFrames(1);
+        for (const RecordingSession::Frame& r : take()) {
+            const MYJson::Value request = jsonOf(r);
+            if (r.cmd == FRAME_CMD_ARCHIVE) {
+                EXPECT_EQ(request["start"].asInt64(), pageStart) << "the page alone, never the window whole";
+                EXPECT_EQ(request["end"].asInt64(), w.endTime);
+                pagesAskedAt.push_back(now());
+            } else if (request["tag"].asString() == "CurVideoData") {
+                EXPECT_EQ(request["from"].asInt64(), w.startTime / 1000);
+                EXPECT_EQ(request["to"].asInt64(), w.endTime / 1000);
+                ++marksAsked;
+            }
+        }
+        ASSERT_EQ(w.recordings.size(), 1200u) << "what was taken stays";
+    }
+    ASSERT_EQ(pagesAskedAt.size(), 3u);
+    EXPECT_EQ(pagesAskedAt[0] - kNow, 23);
+    EXPECT_EQ(pagesAskedAt[1] - pagesAskedAt[0], 23);
+    EXPECT_EQ(pagesAskedAt[2] - pagesAskedAt[1], 23);
+    EXPECT_EQ(w.motionState, kMarksRequested);
+    EXPECT_EQ(marksAsked, 4u) << "at the first loss, then every 20 s while unanswered";
+
+    // The first page answered again changes nothing; the page, when it
+    // comes, completes the list and its marks are asked again.
+    EXPECT_FALSE(replies.updateRecordingList(firstPage, late));
+    EXPECT_EQ(w.recordings.size(), 1200u);
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(replies.updateRecordingList(archiveAnswer(store, pageRequest), late));
     ASSERT_EQ(w.recordings.size(), 1500u);
     for (size_t i = 1; i < w.recordings.size(); ++i) {
         ASSERT_LT(w.recordings[i - 1].startTime, w.recordings[i].startTime) << i;
     }
     EXPECT_EQ(w.requestState, kRequestLoaded);
+    sent = take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(jsonOf(sent[0])["tag"].asString(), "CurVideoData");
 
     // A second answer of that page changes nothing.
-    EXPECT_TRUE(replies.updateRecordingList(archiveAnswer(store, sent[0].payload), late));
+    EXPECT_TRUE(replies.updateRecordingList(archiveAnswer(store, pageRequest), late));
     EXPECT_EQ(w.recordings.size(), 1500u);
 }
 
 // A path whose every answer is the same full page, whatever the request's
 // start, ends the pages: one that brings nothing new is the last. So does
-// a full page whose last recording starts at the window's very end.
+// a full page whose last recording starts at the window's very end, and
+// a path that brings one recording more with each full page: after the
+// most pages a window is asked in, with a line.
 TEST_F(ArchiveRepliesTest, APageThatBringsNothingNewEndsThePages) {
     VideoRecordIntervalData& w = window(6);
     w.requestState = kRequestIdle;
@@ -278,6 +333,37 @@ TEST_F(ArchiveRepliesTest, APageThatBringsNothingNewEndsThePages) {
     EXPECT_EQ(older.recordings.size(), 1200u);
     EXPECT_EQ(older.requestState, kRequestLoaded);
     EXPECT_EQ(older.motionState, kMarksRequested);
+
+    // Each full page holds the last one's recordings and one more.
+    VideoRecordIntervalData& creeping = window(8);
+    creeping.requestState = kRequestIdle;
+    LogCapture log;
+    windowList.getArchiveByRecordList(creeping.startTime + 1);
+    size_t requests = 0;
+    for (std::vector<RecordingSession::Frame> asked = take(); !asked.empty(); asked = take()) {
+        for (const RecordingSession::Frame& r : asked) {
+            if (r.cmd != FRAME_CMD_ARCHIVE) {
+                continue;
+            }
+            ++requests;
+            ASSERT_LE(requests, 100u) << "the pages end";
+            const int64_t from = jsonOf(r)["start"].asInt64();
+            MYJson::Value items(MYJson::arrayValue);
+            for (int i = 0; i < 1200; ++i) {
+                const int64_t start = from - 1199 + i; // all but the last taken already
+                items.append(item(start, start + 1, (kNow + 3600) * 1000));
+            }
+            (void)replies.updateRecordingList(archiveReply(1, from, creeping.endTime, items), 0);
+        }
+    }
+    const size_t most = static_cast<size_t>(RecordingWindowList::kMaxPagesAfterTheFirst) + 1;
+    EXPECT_EQ(requests, most);
+    EXPECT_EQ(creeping.requestState, kRequestLoaded);
+    EXPECT_EQ(creeping.motionState, kMarksRequested);
+    EXPECT_TRUE(log.contains("RecordingWindowList: the window " + std::to_string(creeping.startTime) + "-" +
+                             std::to_string(creeping.endTime) + " is not whole after " + std::to_string(most) +
+                             " pages; what follows its recording of " +
+                             std::to_string(creeping.recordings.back().startTime) + " is not asked"));
 }
 
 TEST_F(ArchiveRepliesTest, OfflinePeriodsAreTrimmedAndSpreadOverTheWindows) {

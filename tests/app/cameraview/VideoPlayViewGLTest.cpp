@@ -240,6 +240,68 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
     screenshot("camera-view-record-question.png");
 }
 
+// The camera renamed on another device of the account while its view is
+// open: the title shows the name the account lists now, however the list
+// changed, and keeps it through the title bar's next layout; a rename of
+// another camera leaves it.
+TEST_F(VideoPlayViewGLTest, TheTitleFollowsARenameOfTheCameraInTheAccountsList) {
+    const strTag_Camera_Info camera = cameraRecord(1, kPanTiltCamera);
+    const auto listed = [](uint32_t id, const std::string& name) {
+        MYJson::Value record(MYJson::objectValue);
+        record["id"] = id;
+        record["name"] = name;
+        record["type"] = 1;
+        record["addr_id"] = 2001;
+        record["parameters"] = kPanTiltCamera;
+        return record;
+    };
+    struct Road {
+        const char* name;
+        std::function<void(const MYJson::Value& camera)> change;
+    };
+    const std::vector<Road> roads = {
+        {"a sign-in",
+         [](const MYJson::Value& renamed) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["mode"] = 1;
+             reply["modeInfo"]["cameraList"].append(renamed);
+             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
+         }},
+        {"the camera edit notice",
+         [](const MYJson::Value& renamed) { AccountData::getInstance()->updateCameraData(renamed); }},
+    };
+    const auto title = [](VideoPlayView* page) {
+        auto* text = dynamic_cast<ui::Text*>(page->m_topBarLayout->getChildByName("cameraName"));
+        return text != nullptr ? text->getString() : std::string("(no title)");
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        MYJson::Value cameras(MYJson::arrayValue);
+        cameras.append(listed(501, "Front door"));
+        AccountData::getInstance()->setCameraList(cameras);
+        VideoPlayView* page = open(camera);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(title(page), "Front door");
+
+        road.change(listed(777, "Shed"));
+        frame();
+        EXPECT_EQ(title(page), "Front door") << "another camera's rename";
+        road.change(listed(501, "Live renamed"));
+        frame();
+        EXPECT_EQ(title(page), "Live renamed");
+        if (&road == &roads[0]) {
+            screenshot("camera-view-renamed-elsewhere.png");
+        }
+        page->showOrientationLayout();
+        frame();
+        EXPECT_EQ(title(page), "Live renamed") << "laid out again";
+        endCameraPages(scene);
+        frame();
+    }
+    AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+}
+
 // Muted, the sound toggle is struck through, not only another colour: the
 // pixels that stand out from the bar differ in place from the unmuted ones.
 TEST_F(VideoPlayViewGLTest, TheSoundToggleShowsMutedByItsShape) {

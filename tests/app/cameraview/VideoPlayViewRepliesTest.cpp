@@ -459,9 +459,10 @@ TEST(VideoPlayViewArchive, NewRecordingsOutsideTheNewestWindowOrAfterNowAreNotAp
     EXPECT_TRUE(page->m_videoRecordIntervalList.back().recordings.empty()) << "nothing filed into older windows";
 }
 
-// A window of two hours holds at most one recording a second: the rest of
-// a reply past that bound is dropped, with one line a reply.
-TEST(VideoPlayViewArchive, NewRecordingsPastWhatACameraRecordsInTheWindowAreDroppedWithOneLogLine) {
+// A window of two hours holds at most one recording a second: past that
+// bound the newest window keeps its newest recordings (the present) and
+// its oldest go, with one line a reply.
+TEST(VideoPlayViewArchive, NewRecordingsPastWhatACameraRecordsInTheWindowPushOutTheOldestWithOneLogLine) {
     tess::AutoreleasePool pool;
     Page page;
     const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
@@ -477,14 +478,18 @@ TEST(VideoPlayViewArchive, NewRecordingsPastWhatACameraRecordsInTheWindowAreDrop
                  json(updateAddReply({next, next + 100, next + 200, next + 300})));
     const std::vector<VideoRecordData>& recordings = page->m_videoRecordIntervalList.front().recordings;
     ASSERT_EQ(recordings.size(), static_cast<size_t>(bound));
-    EXPECT_EQ(recordings.back().startTime, next);
-    const std::string dropped = "ArchiveReplies: a window's list holds its 7200 recordings, more than a camera "
-                                "records in it; the rest of the reply (3 items) is dropped";
-    EXPECT_EQ(log.lines(), std::vector<std::string>{dropped});
+    EXPECT_EQ(recordings.back().startTime, next + 300);
+    EXPECT_EQ(recordings.front().startTime, w.startTime + 3 * 900);
+    const std::string window = "RecordingWindowList: the window " + std::to_string(w.startTime) + "-" +
+                               std::to_string(w.endTime) + " holds more recordings than the 7200 it keeps; its ";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{window + "3 oldest are dropped, the newest kept"});
 
     page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(updateAddReply({next + 400})));
     EXPECT_EQ(recordings.size(), static_cast<size_t>(bound));
-    EXPECT_EQ(log.lines().size(), 2u) << "one line for each reply past the bound";
+    EXPECT_EQ(recordings.back().startTime, next + 400);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{window + "3 oldest are dropped, the newest kept",
+                                                     window + "1 oldest are dropped, the newest kept"}))
+        << "one line for each reply past the bound";
 }
 
 // The live edge's refresh asks for what the newest window got since its

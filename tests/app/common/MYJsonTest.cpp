@@ -573,7 +573,7 @@ TEST(MYJsonTest, ReaderAcceptsCommentsAndAnyTopLevelValue) {
 TEST(MYJsonTest, ReaderFailsOnMalformedTextWithoutThrowing) {
     const std::vector<std::string> bad = {
         "", "   ", "{", "[1,2", "{\"a\":", "{\"a\" 1}", "[1,]", "tru", "nul", "\"open",
-        "{'a':1}", "[1 2]", "\"\\ud800\"", "\"\\x41\"", "{\"a\":1,}", "\xef\xbb\xbf{}",
+        "{'a':1}", "[1 2]", "\"\\x41\"", "{\"a\":1,}", "\xef\xbb\xbf{}",
         std::string(100000, '['), std::string(5000, '{') + "\"a\":1",
     };
     for (const std::string& text : bad) {
@@ -594,6 +594,58 @@ TEST(MYJsonTest, ReaderFailsOnMalformedTextWithoutThrowing) {
     MYJson::Reader reader;
     Value root;
     EXPECT_FALSE(reader.parse(nullptr, nullptr, root));
+}
+
+// A name cut between the two UTF-16 halves of a character (as a service
+// that counts names in UTF-16 units cuts it) holds a lone half's escape:
+// it reads as U+FFFD, so the rest of the text is read; a whole pair reads
+// as its character, and what is not JSON for another reason stays so.
+struct SurrogateCase {
+    const char* name;
+    std::string text;
+    bool parses;
+    std::string value; // the "n" member read
+};
+
+TEST(MYJsonTest, ALoneSurrogateEscapeReadsAsTheReplacementCharacter) {
+    const std::string fffd = "\xef\xbf\xbd";
+    const std::string grin = "\xf0\x9f\x98\x80";
+    const std::vector<SurrogateCase> cases = {
+        {"lone high", R"({"n":"Kids room \ud83d","id":7})", true, "Kids room " + fffd},
+        {"lone high, capitals", R"({"n":"a\uD83Db","id":7})", true, "a" + fffd + "b"},
+        {"lone low", R"({"n":"a\ude00b","id":7})", true, "a" + fffd + "b"},
+        {"high before another escape", R"({"n":"\ud83d\u0041","id":7})", true, fffd + "A"},
+        {"high before a high and its low", R"({"n":"\ud83d\ud83d\ude00","id":7})", true, fffd + grin},
+        {"reversed pair", R"({"n":"\ude00\ud83d","id":7})", true, fffd + fffd},
+        {"high at the string's end, then text", R"({"n":"\ud83dx","id":7})", true, fffd + "x"},
+        {"whole pair", R"({"n":"\ud83d\ude00","id":7})", true, grin},
+        {"escaped backslash before u", R"({"n":"\\ud83d","id":7})", true, "\\ud83d"},
+        {"high at the text's end", R"({"n":"\ud83d)", false, ""},
+        {"high before a broken escape", R"({"n":"\ud83d\uZZZZ","id":7})", false, ""},
+    };
+    for (const SurrogateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const MYJson::Features features : {MYJson::Features::all(), MYJson::Features::commentsRefused()}) {
+            MYJson::Reader reader(features);
+            Value root;
+            ASSERT_EQ(reader.parse(c.text, root), c.parses) << reader.getFormattedErrorMessages();
+            if (c.parses) {
+                EXPECT_EQ(root["n"].asString(), c.value);
+                EXPECT_EQ(root["id"].asInt(), 7) << "the rest of the text is read";
+            }
+        }
+    }
+    // In a member's name, in an array, and through the helpers that read
+    // outside text.
+    Value named = parse(R"({"\udbff":[1,"\udc00"]})");
+    EXPECT_EQ(named[fffd][1u].asString(), fffd);
+    EXPECT_EQ(parse("\"\\ud800\"").asString(), fffd);
+    // The broken text's messages still point at the column the text had.
+    MYJson::Reader reader;
+    Value root;
+    EXPECT_FALSE(reader.parse(R"({"n":"\ud83d" x})", root));
+    EXPECT_NE(reader.getFormattedErrorMessages().find("Column 15"), std::string::npos)
+        << reader.getFormattedErrorMessages();
 }
 
 TEST(MYJsonTest, ReaderLeavesWhatTheLibraryLeavesOnFailure) {

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,8 @@ const Vec2 kSubmit(320, kTop - fTopBarHeight - 3 * 101 - 0.38f * kTop - 50);
 // The third user cell of the list (two administrators, then Ann, then Eve).
 const Vec2 kFourthUser(320, kTop - fTopBarHeight - 3 * 101 - 50);
 const Vec2 kAnn(320, kTop - fTopBarHeight - 2 * 101 - 50);
+const Vec2 kFirstUser(320, kTop - fTopBarHeight - 50); // the signed-in administrator
+
 // The password page of another user: the new and confirm rows only.
 const Vec2 kOtherNewPassword = formRow(0);
 const Vec2 kOtherConfirmPassword = formRow(101);
@@ -101,10 +105,17 @@ protected:
     // fileSecrets: the secrets in the file back end, so the test reads what is kept.
     // language: the saved "Language" (2 Japanese, 3 Chinese) as a person who
     // chose it leaves it; 0: none saved (English).
-    void startAs(const std::string& role, bool fileSecrets = false, int language = 0) {
+    // changes: the back end's --account-changes file, when not empty.
+    void startAs(const std::string& role, bool fileSecrets = false, int language = 0,
+                 const std::string& changes = "") {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, "{\"role\":\"" + role + "\"," + kUsers + "}"));
-        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        std::vector<std::string> backend{"--account", script};
+        if (!changes.empty()) {
+            ASSERT_TRUE(tess::test::writeFile(changes, ""));
+            backend.insert(backend.end(), {"--account-changes", changes});
+        }
+        ASSERT_TRUE(session.startBackend(backend)) << session.backend().output();
         if (language == 0) {
             ASSERT_NO_FATAL_FAILURE(session.startProgram(false, fileSecrets));
         } else {
@@ -367,6 +378,48 @@ TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactDat
     EXPECT_TRUE(backendGot(23, backend)) << session.backend().output();
     EXPECT_EQ(session.program().output().find("evepass1"), std::string::npos) << "no password in the log";
     EXPECT_TRUE(session.program().running());
+}
+
+// The administrator's own last name changed on another device of the
+// account while the account page is open here, with a phone number typed
+// (the back end's --account-changes, which then drops the connections):
+// the sign-in that follows brings the user's record, the last name row
+// shows it, and Done sends the typed phone over it, not the name the page
+// was opened with.
+TEST_F(ProfileProgramE2ETest, ANameChangedElsewhereShowsOnTheOpenAccountPageAndDoneSendsItWithTheTypedPhone) {
+    const std::string changes = home.file("account-changes");
+    ASSERT_NO_FATAL_FAILURE(startAs("admin", false, 0, changes));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
+    clickAndSettle(design::kFirstUser, marks::pageLoaded("UpdateAccountInfo"), {logged::kContactFilled});
+    typeInto(design::kContactPhone, "0800123");
+    session.screenshot("profile-follow-01-phone-typed");
+
+    std::string users = kUsers;
+    users.replace(users.find("\"Boss\""), 6, "\"Stone\"");
+    const size_t programFrom = session.program().mark();
+    const size_t backendFrom = session.backend().mark();
+    {
+        std::ofstream out(changes, std::ios::app);
+        out << "{" << std::regex_replace(users, std::regex("\n"), "") << "}\n";
+    }
+    ASSERT_TRUE(session.backend().waitFor("account changed, connections dropped", backendFrom))
+        << session.backend().output();
+    ASSERT_TRUE(session.program().waitFor("UpdateAccountInfo: the user's record as a sign-in brought it", programFrom,
+                                          60s))
+        << session.program().output();
+    session.screenshot("profile-follow-02-renamed-elsewhere");
+
+    const size_t saveFrom = session.program().mark();
+    session.clickAndWait(design::kRightButton, logged::kUserList);
+    const std::string output = session.program().output();
+    const size_t sent = output.find("sendFrame(FRAME_CMD_USER_SET_INFO", saveFrom);
+    ASSERT_NE(sent, std::string::npos) << output;
+    const std::string line = output.substr(sent, output.find('\n', sent) - sent);
+    EXPECT_NE(line.find("\"lastName\":\"Stone\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"phone\":\"0800123\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"firstName\":\"Bob\""), std::string::npos) << line;
+    session.screenshot("profile-follow-03-saved");
 }
 
 TEST_F(ProfileProgramE2ETest, APlainUserChangesTheOwnPassword) {

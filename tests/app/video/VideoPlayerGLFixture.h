@@ -73,12 +73,15 @@ public:
         t_VideoPacket packet{};
         stream.change([&](Stream& now) {
             ++now.packetCalls;
-            if (!now.flowing || now.packets.empty()) {
+            if (!now.flowing || now.packets.empty() || now.allowance == 0) {
                 return;
             }
             packet = now.packets.front();
             now.packets.pop_front();
             ++now.taken;
+            if (now.allowance > 0) {
+                --now.allowance;
+            }
         });
         return packet;
     }
@@ -117,6 +120,16 @@ public:
     }
     void setFlowing(bool on) {
         stream.change([&](Stream& now) { now.flowing = on; });
+    }
+    // From now on `packets` more packets are handed out and no more, until
+    // handOutAll: a test that steps the stream a packet at a time.
+    void handOutOnly(int packets) {
+        stream.change([&](Stream& now) { now.allowance = packets; });
+    }
+    void handOutAll() { handOutOnly(-1); }
+    // Waits until the player has taken `count` packets in all.
+    bool waitForTaken(int count, std::chrono::seconds deadline = std::chrono::seconds(30)) {
+        return stream.waitFor([&](const Stream& now) { return now.taken >= count; }, deadline);
     }
     // Waits until the player has asked for a packet `calls` times in all.
     bool waitForCalls(int calls, std::chrono::seconds deadline = std::chrono::seconds(20)) {
@@ -163,6 +176,7 @@ private:
     struct Stream {
         std::deque<t_VideoPacket> packets;
         bool flowing = true;
+        int allowance = -1; // packets still to hand out; -1: every one
         int packetCalls = 0;
         int taken = 0;
     };

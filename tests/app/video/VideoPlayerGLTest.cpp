@@ -12,6 +12,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/Globals.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/video/CodecOptions.h"
 #include "app/video/LiveStream.h"
 #include "app/video/MemoryInput.h"
 #include "engine/base/Clock.h"
@@ -730,6 +731,17 @@ TEST_F(VideoPlayerGLTest, ALiveRunWhoseRelayStopsInTheMiddleOfARecordEndsAsASile
 // watch count from the first packet queued after the wait, so a clip of
 // random bytes that comes only then still ends the run as undecodable, 10 s
 // after it came and not before.
+//
+// The clips are handed to the player a packet at a time, each picture seen
+// on the screen before the next packet goes. The player hands the drawing
+// only its newest picture, so with a clip handed over whole the pictures
+// drawn would depend on how many frames fall between the decoder's (a busy
+// machine spreads the frames out), and the stepped clock could pass the
+// watch's 10 s while the decoder was still at the clip's last packet. The
+// decoding of the test clip gives a packet's picture once two more packets
+// have come, so the first clip's first two packets bring none, and each
+// packet after them brings one (the first clip's last two pictures come
+// with the next clip's first two packets).
 TEST_F(VideoPlayerGLTest, ARecordingsClipAfterAMinutesSilencePlaysOrFailsAsItWouldAtOnce) {
     const std::string path = makeTestClip("next-clip.mp4", 64, 48, 5, false);
     ASSERT_FALSE(path.empty());
@@ -741,10 +753,50 @@ TEST_F(VideoPlayerGLTest, ARecordingsClipAfterAMinutesSilencePlaysOrFailsAsItWou
     };
     const Case cases[] = {{"the next clip", true}, {"random bytes", false}};
     constexpr int64_t kSilenceMicros = 60'000'000;
+    constexpr int kPacketsBeforeAPicture = 2;
     const uint32_t afterSilence = uint32_t(1000 + kSilenceMicros / 1000);
     auto picturesDrawn = [](const ReportingView& view) {
         return std::count_if(view.reports.begin(), view.reports.end(), [](double pts) { return pts >= 0; });
     };
+    // Hands out the clip queued from `firstMs` a packet at a time: once the
+    // player has taken the packet, a picture is drawn before the next goes,
+    // but for the first `withoutPicture` packets. True when each came.
+    auto playEachPicture = [&](ReportingView& view, uint32_t firstMs, int withoutPicture) {
+        view.handOutOnly(0);
+        const int packets = view.loadClip(path, firstMs);
+        if (packets <= withoutPicture) {
+            ADD_FAILURE() << "the clip has " << packets << " packets";
+            return false;
+        }
+        for (int i = 0; i < packets; ++i) {
+            const int taken = view.takenCount();
+            view.handOutOnly(1);
+            if (!view.waitForTaken(taken + 1)) {
+                ADD_FAILURE() << "packet " << i + 1 << " of " << packets << " not taken";
+                return false;
+            }
+            const auto drawn = picturesDrawn(view);
+            if (i >= withoutPicture && !framesUntil([&] { return picturesDrawn(view) > drawn; })) {
+                ADD_FAILURE() << "no picture drawn after packet " << i + 1 << " of " << packets;
+                return false;
+            }
+        }
+        view.handOutAll();
+        return true;
+    };
+    // Each packet's decoding on the player's own thread, so a packet's
+    // picture never waits for a later packet to come out.
+    struct OneDecodingThread {
+        OneDecodingThread() {
+            av_dict_copy(&saved, codec_opts, 0);
+            av_dict_set(&codec_opts, "threads", "1", 0);
+        }
+        ~OneDecodingThread() {
+            av_dict_free(&codec_opts);
+            codec_opts = saved;
+        }
+        AVDictionary* saved = nullptr;
+    } oneDecodingThread;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clock::setManual(1800000000LL * 1000000LL, 0);
@@ -752,31 +804,25 @@ TEST_F(VideoPlayerGLTest, ARecordingsClipAfterAMinutesSilencePlaysOrFailsAsItWou
         view.realTime = false;
         view.header = described.header;
         view.extradata1 = described.extradata1;
-        if (c.realClip) {
-            ASSERT_GT(view.loadClip(path, 1000), 0);
-        }
         ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
         player->setVideoPlayView(&view);
         player->setLiveFeed(&view);
         player->startVideo(false);
-        ASSERT_TRUE(view.waitUntilDrained());
         if (c.realClip) {
-            ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
+            ASSERT_TRUE(playEachPicture(view, 1000, kPacketsBeforeAPicture));
+            EXPECT_TRUE(player->getIsShowPicture());
         }
+        ASSERT_TRUE(view.waitUntilDrained());
         auto readerLooked = [&view] { return view.waitUntilDrained() && view.waitUntilDrained(); };
         Clock::advance(kSilenceMicros);
         ASSERT_TRUE(readerLooked());
-        const auto before = picturesDrawn(view);
         if (c.realClip) {
-            ASSERT_GT(view.loadClip(path, afterSilence), 0);
+            // The clip's pictures are drawn: the play goes on.
+            ASSERT_TRUE(playEachPicture(view, afterSilence, 0));
         } else {
             queueRandomPackets(view, afterSilence);
         }
         ASSERT_TRUE(view.waitUntilDrained());
-        if (c.realClip) {
-            // The clip's pictures are drawn: the play goes on.
-            ASSERT_TRUE(framesUntil([&] { return picturesDrawn(view) >= before + 3; }));
-        }
         Clock::advance(kNoPictureDeadlineMicros - 100000);
         ASSERT_TRUE(readerLooked());
         for (int i = 0; i < 10; ++i) frame();

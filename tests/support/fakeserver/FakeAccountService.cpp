@@ -91,9 +91,11 @@ bool FakeAccountService::socialSignsIn(const Json::Value& request) const {
 void FakeAccountService::decorateSignIn(const Account& account, Json::Value& answer) const {
     std::lock_guard<std::mutex> lock(mutex);
     if (sendUserInfo) {
-        answer["userInfo"]["id"] = account.userId;
-        answer["userInfo"]["role"] = role;
-        answer["userInfo"]["auth_key"] = userAuthKeyHex;
+        // The signed-in user's record, as its read (26) gives it.
+        const Json::Value user = signedInUser(account);
+        for (const std::string& member : user.getMemberNames()) {
+            answer["userInfo"][member] = user[member];
+        }
         answer["userInfo"]["password"] = passwordLocked(account).empty() ? 0 : 1; // whether one is set
     }
     if (!deviceKeyHex.empty()) {

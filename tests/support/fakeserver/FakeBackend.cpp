@@ -591,6 +591,7 @@ void FakeBackend::serve() {
             }
         }
         sendKeepAlives();
+        sendAccountNotices();
         sendTestViewerRequests();
         sendZWavePushes();
         runSecurityPanel();

@@ -452,6 +452,11 @@ public:
     void dropConnections();
     void sendRawToAll(const std::string& bytes);
     void sendFrameToAll(const WireFrame& frame);
+    // A change of the account's devices made elsewhere (another client, the
+    // service's own pages): its notice (command 64, {"type", "info"}) to
+    // every signed-in connection, under its key, as after a change sent
+    // here (FakeBackendNotices.cpp). Sent from the serve thread.
+    void pushAccountNotice(const std::string& type, const Json::Value& info);
     // A plain frame to every connection whose viewer login was accepted.
     void sendFrameToViewers(const WireFrame& frame);
     // The frames of one command received so far (the hub store's 0, 65,
@@ -684,6 +689,9 @@ private:
     // After an accepted change sent to the server, its notice to the
     // signed-in connections (FakeBackendNotices.cpp), serve thread.
     void pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer);
+    void sendNoticeToSignedIn(const Json::Value& notice); // serve thread
+    void sendAccountNotices();                            // serve thread
+    std::vector<Json::Value> accountNotices;              // mutex
     // The cameras' SD cards, by address id (FakeBackendCard.cpp), with mutex held.
     std::string cardReport(uint32_t cameraAddress) const;
     void formatCard(uint32_t cameraAddress);

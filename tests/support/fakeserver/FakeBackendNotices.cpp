@@ -66,6 +66,27 @@ void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& re
     if (pushed.isNull()) {
         return;
     }
+    sendNoticeToSignedIn(pushed);
+}
+
+void FakeBackend::pushAccountNotice(const std::string& type, const Json::Value& info) {
+    std::lock_guard<std::mutex> lock(mutex);
+    accountNotices.push_back(notice(type.c_str(), info));
+    wake();
+}
+
+void FakeBackend::sendAccountNotices() {
+    std::vector<Json::Value> pending;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.swap(accountNotices);
+    }
+    for (const Json::Value& pushed : pending) {
+        sendNoticeToSignedIn(pushed);
+    }
+}
+
+void FakeBackend::sendNoticeToSignedIn(const Json::Value& pushed) {
     WireFrame out;
     out.cmd = FRAME_CMD_EVENT_BROADCAST;
     out.type = FRAME_CMD_REQ;

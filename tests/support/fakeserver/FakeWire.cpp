@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 
@@ -272,10 +273,72 @@ bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& a
     return true;
 }
 
+namespace {
+
+// The three bytes at `at` encode one UTF-16 surrogate (U+D800..U+DFFF).
+bool encodesSurrogate(const std::string& text, size_t at) {
+    return at + 2 < text.size() && static_cast<unsigned char>(text[at]) == 0xED &&
+           (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0xA0 &&
+           (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80;
+}
+
+bool holdsEncodedSurrogate(const std::string& text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (encodesSurrogate(text, at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool treeHoldsEncodedSurrogate(const Json::Value& value) {
+    if (value.isString()) {
+        return holdsEncodedSurrogate(value.asString());
+    }
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (holdsEncodedSurrogate(name) || treeHoldsEncodedSurrogate(value[name])) {
+                return true;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if (treeHoldsEncodedSurrogate(element)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::string compactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return Json::writeString(builder, value);
+    std::string text = Json::writeString(builder, value);
+    if (text.find("\\ufffd") == std::string::npos || !treeHoldsEncodedSurrogate(value)) {
+        return text;
+    }
+    // A name cut between the halves of a UTF-16 pair (an account script
+    // holds the half's own three bytes): written as the half's escape
+    // alone, as a service that counts names in UTF-16 units writes it.
+    builder["emitUTF8"] = true;
+    const std::string raw = Json::writeString(builder, value);
+    text.clear();
+    for (size_t at = 0; at < raw.size(); ++at) {
+        if (!encodesSurrogate(raw, at)) {
+            text += raw[at];
+            continue;
+        }
+        const unsigned unit = 0xD000u | ((static_cast<unsigned char>(raw[at + 1]) & 0x3Fu) << 6) |
+                              (static_cast<unsigned char>(raw[at + 2]) & 0x3Fu);
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", unit);
+        text += escape;
+        at += 2;
+    }
+    return text;
 }
 
 Json::Value parseJson(const std::string& text) {

@@ -80,7 +80,10 @@ private:
 };
 
 // JSON as the servers write it (compact, no line feed), and read back; an
-// unreadable text reads as a null value.
+// unreadable text reads as a null value. A text holding a UTF-16 half's own
+// three bytes (ED A0..BF xx, as an account script may hold a cut name) is
+// written with the half's \u escape alone, as a service that cuts names by
+// UTF-16 units writes it.
 std::string compactJson(const Json::Value& value);
 Json::Value parseJson(const std::string& text);
 

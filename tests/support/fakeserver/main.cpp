@@ -81,6 +81,10 @@
 // has) that every server takes in without a word to its clients, then
 // drops their connections, so that they hear of it only in the sign-in
 // that follows ("account changed, connections dropped: <line>").
+// A name in a script that holds a UTF-16 half's own three bytes (ED A0..BF
+// xx: an emoji cut after its first half) is written to the clients as the
+// half's escape alone ("\ud83d"), as a service that cuts names by UTF-16
+// units writes it.
 // With --porch-port the default account's "Porch" plays from that RTSP port
 // of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -259,13 +260,18 @@ TEST_F(HubContralTest, TheMainThreadsTeardownReturnsWhileAnotherThreadsCallIsUnd
 }
 
 TEST_F(HubContralTest, TheTeardownWaitsForNoneOfTheOtherThreadsAndTheyFindTheServiceGone) {
+    // Each thread's calls so far. The rounds of start and teardown begin
+    // once every thread has made a call, and go on until every thread has
+    // made calls while they ran: on one core the main thread could
+    // otherwise finish its rounds before another thread had its turn.
+    using Calls = std::array<int, 3>;
+    tess::test::Awaited<Calls> calls;
     std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
     std::vector<std::thread> threads;
     HubContral::getInstance();
     for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&, i] {
-            for (int n = 0; n < 2000 && !stop.load(); ++n) {
+            while (!stop.load()) {
                 switch (i) {
                 case 0: // a detector
                     HubContral::onRunning([](HubContral& s) {
@@ -283,21 +289,37 @@ TEST_F(HubContralTest, TheTeardownWaitsForNoneOfTheOtherThreadsAndTheyFindTheSer
                     EXPECT_NE(HubContral::getInstance(), reinterpret_cast<HubContral*>(1));
                     break;
                 }
-                ++calls;
+                calls.change([i](Calls& c) { ++c[size_t(i)]; });
                 std::this_thread::yield();
             }
         });
     }
-    for (int round = 0; round < 20; ++round) {
+    const auto everyThreadPassed = [&calls](const Calls& mark) {
+        return calls.read([&mark](const Calls& now) {
+            for (size_t i = 0; i < now.size(); ++i) {
+                if (now[i] <= mark[i]) return false;
+            }
+            return true;
+        });
+    };
+    EXPECT_TRUE(calls.waitFor([](const Calls& c) { return c[0] > 0 && c[1] > 0 && c[2] > 0; }))
+        << "every thread makes a call before the rounds";
+    const Calls beforeRounds = calls.get();
+    const auto deadline = std::chrono::steady_clock::now() + tess::test::kWaitDeadline;
+    int rounds = 0;
+    while ((rounds < 20 || !everyThreadPassed(beforeRounds)) && std::chrono::steady_clock::now() < deadline) {
         HubContral* s = HubContral::getInstance();
         s->update(0.1f);
         HubContral::Destory();
+        ++rounds;
+        std::this_thread::yield();
     }
     stop.store(true);
     for (std::thread& t : threads) {
         t.join();
     }
-    EXPECT_GT(calls.load(), 0);
+    EXPECT_TRUE(everyThreadPassed(beforeRounds)) << "each thread called while the service came and went, "
+                                                 << rounds << " rounds";
 }
 
 } // namespace

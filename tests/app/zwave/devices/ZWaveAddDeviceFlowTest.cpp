@@ -7,6 +7,7 @@
 #include "tests/app/zwave/ZWaveControllerTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "app/common/Globals.h"
+#include "app/common/ProgramEnd.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
@@ -493,7 +494,7 @@ struct ProgramEndCase {
     long stops;     // 147s that reach the server
 };
 
-class ZWaveAddDeviceAtTheProgramsEndTest : public ::testing::TestWithParam<ProgramEndCase> {
+class ProgramEndFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(server.port, 0);
@@ -545,6 +546,9 @@ protected:
     uint32_t sequence = 700;
 };
 
+class ZWaveAddDeviceAtTheProgramsEndTest : public ProgramEndFixture,
+                                           public ::testing::WithParamInterface<ProgramEndCase> {};
+
 TEST_P(ZWaveAddDeviceAtTheProgramsEndTest, TheTimeOutBoxsStopIsWrittenBeforeTheLinkEndsOrSaidNotToGo) {
     flow->start();
     fromServer(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}"));
@@ -556,7 +560,8 @@ TEST_P(ZWaveAddDeviceAtTheProgramsEndTest, TheTimeOutBoxsStopIsWrittenBeforeTheL
         link.Disconnect();
     }
     tess::test::LogCapture log;
-    manager.endWithTheProgram(); // the program ends: its boxes end next
+    manager.endWithTheProgram(); // the program ends: what pages owe and its boxes end next
+    programend::endNow();
     view.dropBox();
     manager.endWithTheProgram(); // the link's end
     const std::vector<uint8_t> commands = written();
@@ -572,5 +577,85 @@ TEST_P(ZWaveAddDeviceAtTheProgramsEndTest, TheTimeOutBoxsStopIsWrittenBeforeTheL
 INSTANTIATE_TEST_SUITE_P(Links, ZWaveAddDeviceAtTheProgramsEndTest,
                          ::testing::Values(ProgramEndCase{"Up", false, 1}, ProgramEndCase{"Fallen", true, 0}),
                          [](const ::testing::TestParamInfo<ProgramEndCase>& info) { return info.param.name; });
+
+// Inclusion still running when the program ends (a window closed, a
+// termination signal), before any time-out box: it is stopped as the box
+// would stop it, one 147 written before the link ends, or the session's
+// line saying it does not go; the back action's own stop, a screen
+// replaced by another page and a device handed to its form owe nothing
+// more at the end.
+enum class Moment { Asked, Learning, Adding, Failed, AfterBack, Replaced, HandedOff };
+
+struct RunningEndCase {
+    const char* name;
+    Moment moment;
+    bool linkFalls;
+    long stops;        // 147s that reach the server in all
+    bool stoppedAtEnd; // the end's own line
+};
+
+class ZWaveAddDeviceRunningAtTheProgramsEndTest : public ProgramEndFixture,
+                                                  public ::testing::WithParamInterface<RunningEndCase> {};
+
+TEST_P(ZWaveAddDeviceRunningAtTheProgramsEndTest, TheRunningInclusionIsStoppedOnceAsTheProgramEnds) {
+    const Moment moment = GetParam().moment;
+    flow->start();
+    if (moment != Moment::Asked) {
+        fromServer(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}"));
+        fromServer(zwavetest::progressPush(1, 4));
+    }
+    if (moment == Moment::Adding || moment == Moment::HandedOff) {
+        fromServer(zwavetest::progressPush(1, 7));
+        view.step(50); // half the time-out: no box yet
+    }
+    if (moment == Moment::Failed) {
+        fromServer(zwavetest::progressPush(1, 8));
+    }
+    if (moment == Moment::HandedOff) {
+        fromServer(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+        fromServer(zwavetest::pushOf(zwavetest::kindPush(6, kNewDevice)));
+        fromServer(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 64)));
+        ASSERT_EQ(view.forms, 1);
+    }
+    if (moment == Moment::AfterBack) {
+        flow->back();
+    }
+    if (moment == Moment::Replaced) {
+        flow->leftTheStage();
+    }
+    ASSERT_TRUE(view.messages.empty()) << "no box is up";
+    if (GetParam().linkFalls) {
+        link.Disconnect();
+    }
+    tess::test::LogCapture log;
+    manager.endWithTheProgram(); // the program ends: what pages owe and its boxes end next
+    programend::endNow();
+    view.dropBox();
+    manager.endWithTheProgram(); // the link's end
+    programend::endNow();        // nothing is owed twice
+    const std::vector<uint8_t> commands = written();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), FRAME_CMD_ZWAVE_STOP), GetParam().stops);
+    EXPECT_EQ(log.contains("ZWaveAddDevice: inclusion at controller 3001 still runs as the program ends"),
+              GetParam().stoppedAtEnd);
+    EXPECT_EQ(log.contains("ZWaveAddDevice: inclusion stopped at controller 3001"),
+              GetParam().stoppedAtEnd && GetParam().stops == 1)
+        << "said to have stopped only with the stop written";
+    EXPECT_EQ(log.contains("ServerChangeMgr: Frame[cmd=147,type=0] is not sent: the program ends before the link "
+                           "is signed in again"),
+              GetParam().stoppedAtEnd && GetParam().linkFalls);
+    EXPECT_FALSE(log.contains("goes once the link is signed in again")) << "no sign-in follows the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ZWaveAddDeviceRunningAtTheProgramsEndTest,
+    ::testing::Values(RunningEndCase{"AskedUnanswered", Moment::Asked, false, 1, true},
+                      RunningEndCase{"Learning", Moment::Learning, false, 1, true},
+                      RunningEndCase{"LearningLinkFallen", Moment::Learning, true, 0, true},
+                      RunningEndCase{"AddingBeforeItsTimeOut", Moment::Adding, false, 1, true},
+                      RunningEndCase{"Failed", Moment::Failed, false, 1, true},
+                      RunningEndCase{"AfterTheBackAction", Moment::AfterBack, false, 1, false},
+                      RunningEndCase{"ReplacedByAnotherPage", Moment::Replaced, false, 0, false},
+                      RunningEndCase{"HandedToTheNewDeviceForm", Moment::HandedOff, false, 0, false}),
+    [](const ::testing::TestParamInfo<RunningEndCase>& info) { return info.param.name; });
 
 } // namespace add_device_flow_test

@@ -242,6 +242,83 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheEditorShowsEveryWritableParameterWithI
     screenshot("zwave-configuration-switch.png");
 }
 
+// The switch's parameters set elsewhere while its editor is open: a
+// sign-in or a device list brings them, and the rows show them, as a push
+// of one value does. A sign-in without the device list says nothing of
+// the device: the rows stay.
+TEST_F(ZWaveDeviceSettingsInputGLTest, TheEditorsRowsShowTheValuesASignInOrADeviceListBrings) {
+    const auto setElsewhere = [] {
+        MYJson::Value sw = switchDevice();
+        MYJson::Value parameters = switchParameters();
+        MYJson::Value& classes = parameters["classes"]["1"]["112"];
+        classes["3"]["value"] = "Enable";
+        classes["90"]["value"] = 0;
+        classes["91"]["value"] = 70;
+        sw["parameters"] = QelUtils::getFastString(parameters);
+        return sw;
+    };
+    struct Road {
+        const char* name;
+        std::function<void(const MYJson::Value& device)> bring;
+        bool follows;
+    };
+    const std::vector<Road> roads = {
+        {"a sign-in", [this](const MYJson::Value& sw) { signInAgain({sw}); }, true},
+        {"the device list read",
+         [this](const MYJson::Value& sw) {
+             MYJson::Value reply(MYJson::objectValue);
+             reply["status"] = 1;
+             reply["accountDeviceList"] = true;
+             reply["deviceList"].append(sw);
+             deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, QelUtils::getFastString(reply));
+             frame();
+         },
+         true},
+        {"a sign-in without the device list",
+         [this](const MYJson::Value&) {
+             deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1})");
+             frame();
+         },
+         false},
+    };
+    // A pick list open at the change: its parameter's changed, the list
+    // goes with no pick; another's, it stays.
+    struct Open {
+        const char* label;
+        bool changes;
+    };
+    for (const Road& road : roads) {
+        for (const Open& open : {Open{"Current Overload Protection", true}, Open{"LED Mode", false}}) {
+            SCOPED_TRACE(std::string(road.name) + ", the list of " + open.label + " open");
+            signInAgain({switchDevice()});
+            ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
+            ASSERT_NE(textsIn(rowOf(editor, "Wattage threshold")).find("|50|"), std::string::npos);
+            tapOn(rowOf(editor, open.label)->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+            ASSERT_NE(scene->getChildByName("select"), nullptr);
+            road.bring(setElsewhere());
+            frame();
+            struct Shown {
+                const char* label;
+                const char* before;
+                const char* after;
+            };
+            for (const Shown& row : {Shown{"Current Overload Protection", "Disable", "Enable"},
+                                     Shown{"Enable Wattage Reports", "On", "Off"},
+                                     Shown{"Wattage threshold", "50", "70"}}) {
+                const std::string want = std::string("|") + (road.follows ? row.after : row.before) + "|";
+                EXPECT_NE(textsIn(rowOf(editor, row.label)).find(want), std::string::npos)
+                    << row.label << ": " << textsIn(rowOf(editor, row.label));
+            }
+            EXPECT_EQ(scene->getChildByName("select") == nullptr, road.follows && open.changes);
+            removeOpenPickLists();
+            step(0.5);
+            EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 0u) << "nothing the person did not choose";
+            scene->removeChild(editor);
+            frame();
+        }
+    }
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows) {
     ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
     tess::ui::Widget* row = rowOf(editor, "Current Overload Protection");

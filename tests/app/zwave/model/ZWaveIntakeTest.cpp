@@ -819,5 +819,101 @@ TEST_F(ZWaveIntakeTest, TheModelHearsOnlyItsCommandsOnItsBusAndNothingOnceGone) 
     server.drain(); // nobody to hear it, and nothing freed is reached
 }
 
+// A sign-in without the device list empties the model, and keeps the
+// devices last known for the views that go on showing them: what comes
+// while the list is unknown (a value push, one device's reply, a screen's
+// edit) reaches them too; the list that comes, or another user's sign-in,
+// ends them.
+TEST_F(ZWaveIntakeTest, TheDevicesLastKnownOutlastASignInWithoutTheListUntilOneComes) {
+    struct Case {
+        const char* what;
+        std::function<void(zwavetest::ScopedModel&)> meanwhile;
+        std::vector<uint32_t> lastKnown; // ids, in order
+        const char* firstName;           // the first one's, or null: as it was
+        bool lightOn;                    // the first one's switch value
+    };
+    const auto deviceReplyOf = [](const char* flag, uint32_t deviceId, const MYJson::Value& list) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply[flag] = true;
+        reply["deviceId"] = deviceId;
+        reply["deviceList"] = list;
+        return reply;
+    };
+    MYJson::Value renamed = deviceObject(103, 4);
+    renamed["name"] = "Stair switch";
+    MYJson::Value added(MYJson::arrayValue);
+    added.append(deviceObject(104, 5));
+    MYJson::Value renamedList(MYJson::arrayValue);
+    renamedList.append(renamed);
+    MYJson::Value whole(MYJson::arrayValue);
+    whole.append(deviceObject(201, 9));
+    const Case cases[] = {
+        {"nothing", [](zwavetest::ScopedModel&) {}, {103, 102, 101}, nullptr, false},
+        {"a value push",
+         [](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+                            R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":4,"instance":1,)"
+                            R"("classId":37,"index":0,"type":0,"label":"Switch","value":true}})");
+         },
+         {103, 102, 101}, nullptr, true},
+        {"one device's reply: gone",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                            deviceReplyOf("deviceInfoList", 102, MYJson::Value(MYJson::arrayValue)));
+         },
+         {103, 101}, nullptr, false},
+        {"one device's reply: added",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("deviceInfoList", 104, added));
+         },
+         {104, 103, 102, 101}, "Device 104", false},
+        {"one device's reply: renamed",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("deviceInfoList", 103, renamedList));
+         },
+         {103, 102, 101}, "Stair switch", false},
+        {"the settings saved",
+         [](zwavetest::ScopedModel& scoped) { scoped.model.applyDeviceSettings(103, "Stair switch", 1, {1}); },
+         {103, 102, 101}, "Stair switch", false},
+        {"a device the hub removed",
+         [](zwavetest::ScopedModel& scoped) { (void)scoped.model.eraseFirstDevice(102); }, {103, 101}, nullptr,
+         false},
+        {"the whole list",
+         [&](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReplyOf("accountDeviceList", 0, whole));
+         },
+         {201}, "Device 201", false},
+        {"another user's sign-in without the list",
+         [](zwavetest::ScopedModel& scoped) {
+             scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1,"userId":77})");
+         },
+         {}, nullptr, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        model.clear();
+        MYJson::Value first = signIn({101, 102, 103});
+        first["userId"] = 42;
+        scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, first);
+        scoped.deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1,"userId":42})");
+        EXPECT_TRUE(model.deviceList().empty()) << "the model is emptied";
+        item.meanwhile(scoped);
+        std::vector<uint32_t> lastKnown;
+        for (const ZWaveData::t_ZWaveDevice& device : model.lastKnownDevices()) {
+            lastKnown.push_back(device.id);
+        }
+        EXPECT_EQ(lastKnown, item.lastKnown);
+        if (lastKnown.empty()) {
+            continue;
+        }
+        const ZWaveData::t_ZWaveDevice device = model.deviceAsLastKnown(lastKnown.front());
+        EXPECT_EQ(device.id, lastKnown.front());
+        EXPECT_EQ(device.name, item.firstName != nullptr ? item.firstName : "Device " + std::to_string(device.id));
+        EXPECT_EQ(ZWaveData::getValue(device.parameters, 1, 37, 0).asBool(), item.lightOn);
+        EXPECT_EQ(model.deviceAsLastKnown(999).id, 0u);
+    }
+}
+
 } // namespace
 

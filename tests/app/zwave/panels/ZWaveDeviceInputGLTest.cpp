@@ -6,6 +6,9 @@
 // then the value push), and the push redraws the panel. Every panel is
 // kept as a screenshot under test-artifacts/.
 #include "app/account/AccountData.h"
+#include "app/alerts/AlarmScene.h"
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
 #include "app/widgets/PopListView.h"
@@ -335,6 +338,88 @@ TEST_F(ZWaveDeviceInputGLTest, EveryPanelIsPressedAndRedrawnByTheHubsPush) {
         frame();
         EXPECT_EQ(battery->getLevelText()->getString(), "64%");
         screenshot("zwave-device-battery");
+    }
+}
+
+// The alarm over a device's screen, its overlay tapped for the disarm
+// question: a box the screen shows meanwhile (its device removed on the
+// server, a set value the hub refused) takes the question's place and
+// stands alone, readable; the overlay and its siren stay away, also once
+// the box is read.
+TEST_F(ZWaveDeviceInputGLTest, ABoxThatTakesTheDisarmQuestionsPlaceBringsNoAlarmBack) {
+    enum class Road { kRemoved, kRefused };
+    struct Case {
+        const char* what;
+        Road road;
+        uint32_t device;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"the device removed on the server", Road::kRemoved, 7011, "This device has been removed"},
+        {"a set value refused", Road::kRefused, 7009, "Your Camera/Z-Wave controller may be offline!"},
+    };
+    const auto overlay = [this] { return director->getRunningScene()->getChildByName(Alarm::kName); };
+    const auto boxes = [this] {
+        int count = 0;
+        for (Node* child : director->getRunningScene()->getChildren()) {
+            count += dynamic_cast<PopListView*>(child) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    const auto boxShows = [this](const std::string& text) {
+        auto* box = dynamic_cast<PopListView*>(director->getRunningScene()->getChildByName("PopListView"));
+        return box != nullptr && findInTree<ui::Text>(box, [&](ui::Text* row) { return row->getString() == text; });
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        ZWaveDeviceView* view = openDevice(item.device);
+        ASSERT_NE(view, nullptr);
+        if (item.road == Road::kRefused) {
+            auto* panel = panelOf<ZWaveOnOffModel>(view);
+            ASSERT_NE(panel, nullptr);
+            clickOn(panel->getUpperButton()); // its answer is still to come
+            ASSERT_EQ(pending.size(), 1u);
+            pending.clear();
+        }
+        AccountData::getInstance()->setIsAlarm(true);
+        AlarmHelp::ShowAlarm();
+        frames(2);
+        ASSERT_NE(overlay(), nullptr);
+        click(Vec2(40, 60)); // the bell: the question
+        frames(2);
+        ASSERT_EQ(overlay(), nullptr);
+        ASSERT_TRUE(boxShows(Language::GetShowStringByKey(kTextSureToDisarm)));
+
+        LogCapture log;
+        if (item.road == Road::kRemoved) {
+            MYJson::Value* record = scriptDevice(item.device);
+            ASSERT_NE(record, nullptr);
+            const MYJson::Value kept = *record;
+            *record = MYJson::Value(); // gone from the server
+            deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+                    "{\"type\":5,\"addrId\":3001,\"deviceId\":" + std::to_string(item.device) + "}");
+            answer(); // the device's record asked for: none
+            *record = kept;
+        } else {
+            deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, "{\"status\":0}");
+        }
+        frames(5); // a question's work waits a frame, an overlay's return another
+        EXPECT_FALSE(log.contains("the overlay comes back"));
+        EXPECT_EQ(overlay(), nullptr) << "the alarm stays away";
+        EXPECT_FALSE(SHOW_ALERM);
+        EXPECT_TRUE(boxShows(item.box));
+        EXPECT_EQ(boxes(), 1) << "the box stands alone";
+        screenshot(std::string("alarm-then-") + (item.road == Road::kRemoved ? "removed" : "refused"));
+        auto* box = dynamic_cast<PopListView*>(director->getRunningScene()->getChildByName("PopListView"));
+        ASSERT_NE(box, nullptr);
+        clickOn(box->getLeftButton());
+        frames(5);
+        EXPECT_EQ(overlay(), nullptr) << "nor once the box is read";
+        EXPECT_EQ(boxes(), 0);
+        AccountData::getInstance()->setIsAlarm(false);
+        AlarmHelp::HideAlarm();
+        GotoBaseSence();
+        frames(4);
     }
 }
 

@@ -315,5 +315,180 @@ TEST_F(ZWaveHomeAfterSignInGLTest, ATileBelowTheViewTakesThePushesBeforeItsRowIs
     EXPECT_EQ(std::count(names.begin(), names.end(), "Cellar motion"), 1);
 }
 
+// A sign-in without "zwaveDeviceList" says nothing of the devices: the
+// grid keeps its tiles (none made anew, none asking its hub), values pushed
+// meanwhile shown on them. The list that comes later rebuilds it only when
+// it differs from what the tiles show. A grid rebuilt meanwhile for a
+// camera makes its tiles from the devices last known; another user's
+// sign-in keeps none of them.
+struct UnknownListCase {
+    const char* what;
+    const char* cameraName;  // at the sign-in without the list
+    int userId;              // of that sign-in (42: the one signed in)
+    bool pushMeanwhile;      // the porch light switched off while the list is unknown
+    bool secondSignIn;       // a second sign-in without the list
+    const char* listBy;      // how the list comes: "sign-in", "list" (150), or null: it does not
+    const char* deviceName;  // the first device's name in it, or null: as it was
+    int rebuildsAtSignIn;    // grids built by the sign-in without the list
+    int rebuildsAtList;      // and by the list that follows
+};
+
+class ZWaveHomeUnknownListGLTest : public ZWaveHomeAfterSignInGLTest,
+                                   public ::testing::WithParamInterface<UnknownListCase> {
+protected:
+    MYJson::Value withoutTheList(const std::string& cameraName, int userId) const {
+        MYJson::Value reply = signInReply(cameraName, devices);
+        reply.removeMember("zwaveDeviceList");
+        reply["userId"] = userId;
+        return reply;
+    }
+};
+
+TEST_P(ZWaveHomeUnknownListGLTest, KeepsTheTilesAndRebuildsOnlyForAListThatDiffers) {
+    const UnknownListCase& relogin = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
+    const std::vector<std::string> before = everyTileName();
+    ASSERT_EQ(before.size(), devices.size() + 4);
+    const tess::RefPtr<MainIcon> firstTile(homeTiles().front());
+    const size_t asksOfOneGrid = session.count(FRAME_CMD_ZWAVE_VALUE_GET);
+    ASSERT_GT(asksOfOneGrid, 0u);
+    session.clear();
+
+    signInAgain(withoutTheList(relogin.cameraName, relogin.userId));
+    if (relogin.pushMeanwhile) {
+        scoped->deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(4, 37, false)); // the porch light off
+        frames(2);
+    }
+    if (relogin.secondSignIn) {
+        signInAgain(withoutTheList(relogin.cameraName, relogin.userId));
+    }
+    EXPECT_FALSE(ZWaveData::getInstance()->hasDeviceList());
+    const bool sameUser = relogin.userId == 42;
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_GET),
+              sameUser ? asksOfOneGrid * static_cast<size_t>(relogin.rebuildsAtSignIn) : 0u)
+        << relogin.what;
+    EXPECT_EQ(homeTiles().front() == firstTile.get(), relogin.rebuildsAtSignIn == 0) << relogin.what;
+    std::vector<std::string> expected = before;
+    expected[0] = relogin.cameraName;
+    const std::vector<std::string> withoutDevices = {relogin.cameraName, "Hall hub", "Chat", "Tutorial"};
+    EXPECT_EQ(everyTileName(), sameUser ? expected : withoutDevices) << relogin.what;
+    EXPECT_EQ(zwaveTiles(), sameUser ? devices.size() : 0u) << relogin.what;
+    if (sameUser && relogin.what == std::string("the list unchanged")) {
+        screenshot("zwave-home-after-a-sign-in-without-the-device-list");
+    }
+    if (relogin.listBy == nullptr) {
+        return;
+    }
+
+    const MYJson::Value shownDevices = relogin.pushMeanwhile ? withPorchLight(devices, false) : devices;
+    MYJson::Value list = shownDevices;
+    if (relogin.deviceName != nullptr) {
+        list[0u]["name"] = relogin.deviceName;
+        std::replace(expected.begin(), expected.end(), devices[0u]["name"].asString(),
+                     std::string(relogin.deviceName));
+    }
+    const tess::RefPtr<MainIcon> tileBeforeTheList(homeTiles().front());
+    session.clear();
+    if (std::string(relogin.listBy) == "sign-in") {
+        signInAgain(signInReply(relogin.cameraName, list));
+    } else {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["accountDeviceList"] = true;
+        reply["deviceList"] = list;
+        scoped->deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, reply);
+        frames(2);
+    }
+    EXPECT_TRUE(ZWaveData::getInstance()->hasDeviceList());
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_GET), asksOfOneGrid * static_cast<size_t>(relogin.rebuildsAtList))
+        << relogin.what;
+    EXPECT_EQ(homeTiles().front() == tileBeforeTheList.get(), relogin.rebuildsAtList == 0) << relogin.what;
+    EXPECT_EQ(everyTileName(), expected) << relogin.what;
+    EXPECT_EQ(zwaveTiles(), devices.size()) << relogin.what;
+    EXPECT_FALSE(AccountData::getInstance()->getCameraListChange()) << relogin.what;
+    EXPECT_LE(ZWaveMainIcon::aliveCount(), devices.size()) << relogin.what << ": one grid's tiles, no more";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignInsWithoutTheList, ZWaveHomeUnknownListGLTest,
+    ::testing::Values(
+        UnknownListCase{"no list comes", "Front door", 42, false, false, nullptr, nullptr, 0, 0},
+        UnknownListCase{"the list unchanged", "Front door", 42, false, false, "list", nullptr, 0, 0},
+        UnknownListCase{"the list unchanged, by a sign-in", "Front door", 42, false, false, "sign-in", nullptr, 0, 0},
+        UnknownListCase{"a device renamed in the list", "Front door", 42, false, false, "list", "Stair switch", 0, 1},
+        UnknownListCase{"a value pushed meanwhile, the list as it left it", "Front door", 42, true, false, "list",
+                        nullptr, 0, 0},
+        UnknownListCase{"two sign-ins without the list", "Front door", 42, false, true, "sign-in", nullptr, 0, 0},
+        UnknownListCase{"a camera renamed meanwhile", "Back door", 42, false, false, "list", nullptr, 1, 0},
+        UnknownListCase{"another user", "Front door", 77, false, false, "list", nullptr, 1, 1}),
+    [](const ::testing::TestParamInfo<UnknownListCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A device's panels ("models") and alarm type are on no tile: a sign-in or a
+// device reply that changes only those leaves the grid as it is, no tile
+// asking its hub again.
+TEST_F(ZWaveHomeAfterSignInGLTest, AChangeOfADevicesPanelsOrAlarmTypeOnlyRebuildsNothing) {
+    enum class Road { kSignIn, kWholeList, kOneDevice };
+    struct Case {
+        const char* what;
+        Road road;
+        const char* member; // of "custom_config"
+    };
+    const Case cases[] = {
+        {"panels, by a sign-in", Road::kSignIn, "models"},
+        {"alarm type, by a sign-in", Road::kSignIn, "sensor_type"},
+        {"panels, by the whole list", Road::kWholeList, "models"},
+        {"alarm type, by the whole list", Road::kWholeList, "sensor_type"},
+        {"panels, by the device's reply", Road::kOneDevice, "models"},
+        {"alarm type, by the device's reply", Road::kOneDevice, "sensor_type"},
+    };
+    ASSERT_NO_FATAL_FAILURE(showHome(signInReply("Front door", devices)));
+    const std::vector<std::string> before = everyTileName();
+    const tess::RefPtr<MainIcon> firstTile(homeTiles().front());
+    MYJson::Value changed = devices;
+    uint32_t step = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        session.clear();
+        ++step;
+        MYJson::Value config = QelUtils::getJsonFromString(changed[0u]["custom_config"].asString());
+        if (std::string(item.member) == "models") {
+            config["models"].append(100 + step);
+        } else {
+            config["sensor_type"] = step;
+        }
+        changed[0u]["custom_config"] = QelUtils::getFastString(config);
+        switch (item.road) {
+        case Road::kSignIn:
+            signInAgain(signInReply("Front door", changed));
+            break;
+        case Road::kWholeList:
+        case Road::kOneDevice: {
+            MYJson::Value reply(MYJson::objectValue);
+            reply["status"] = 1;
+            if (item.road == Road::kWholeList) {
+                reply["accountDeviceList"] = true;
+                reply["deviceList"] = changed;
+            } else {
+                reply["deviceInfoList"] = true;
+                reply["deviceId"] = changed[0u]["id"];
+                reply["deviceList"].append(changed[0u]);
+            }
+            scoped->deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, reply);
+            frames(2);
+            break;
+        }
+        }
+        const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(
+            changed[0u]["id"].asUInt());
+        ASSERT_EQ(std::string(item.member) == "models" ? device.models.size() : device.sensorType,
+                  std::string(item.member) == "models" ? config["models"].size() : step)
+            << "the model took it in";
+        EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_GET), 0u);
+        EXPECT_EQ(homeTiles().front(), firstTile.get()) << "the grid it had";
+        EXPECT_EQ(everyTileName(), before);
+        EXPECT_FALSE(AccountData::getInstance()->getCameraListChange());
+    }
+}
+
 } // namespace home_after_sign_in_test
 } // namespace tess::test

@@ -1,0 +1,56 @@
+// The camera's record as the account holds it now, for the camera's pages
+// (the settings page, the information editor, the camera view): each keeps
+// a copy of the record it opened with and takes the account's record when
+// that changes by another road (a sign-in's camera list, a list read, the
+// server's "camera edit" notice, a record read of a page), so the rows the
+// person left alone show it and a save carries the person's changes over
+// it. Main thread.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/net/NetRecords.h"
+#include "app/widgets/RecordField.h"
+
+#include <string>
+
+class UIEditCellButton;
+namespace tess::ui {
+class Slider;
+}
+
+namespace camerasettings {
+
+// The fields of a camera record that the account's camera list carries and
+// the camera's pages show or save: the same in both records.
+[[nodiscard]] bool sameListedFields(const strTag_Camera_Info& a, const strTag_Camera_Info& b);
+
+// Those fields of `listed` copied into `copy`; the copy's own type, MAC
+// address and camera-mode flags stay (the list does not carry them as the
+// record read does).
+void takeListedFields(const strTag_Camera_Info& listed, strTag_Camera_Info& copy);
+
+// The account's record of camera `id` when the account lists it; an empty
+// record (id 0) otherwise.
+[[nodiscard]] strTag_Camera_Info listedCamera(uint32_t id);
+
+// A record read of the camera (35's "info") put into the account's list
+// over the camera's entry, the members it lacks (its type, its dates) kept
+// as listed; nothing when the account does not list the camera. The pages
+// then follow what was read, and the home page names it as read.
+void storeCameraRead(const MYJson::Value& info);
+
+// followCell for a pick cell that shows one of its entries by key: a key
+// the cell does not offer shows as no choice ("-1", no text), as the cell
+// is built. The cell is set only when what it shows changes; true then.
+bool followPick(widgets::RecordField<std::string>& field, UIEditCellButton* cell, const std::string& key);
+// The key a pick cell shows for `key`: the key, or "-1" when not offered.
+[[nodiscard]] std::string pickShown(const UIEditCellButton* cell, const std::string& key);
+
+// followCell for a slider; the record's value as the slider shows it
+// (within 0 and its maximum).
+bool followSlider(widgets::RecordField<int>& field, tess::ui::Slider* slider, int percent);
+
+// An index as a pick list of `count` choices shows it.
+[[nodiscard]] int choiceShown(int index, int count);
+
+} // namespace camerasettings
