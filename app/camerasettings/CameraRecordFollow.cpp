@@ -1,7 +1,6 @@
 #include "app/camerasettings/CameraRecordFollow.h"
 
 #include "app/account/AccountData.h"
-#include "app/common/QelUtils.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "engine/ui/UISlider.h"
 
@@ -41,27 +40,6 @@ strTag_Camera_Info listedCamera(uint32_t id) {
         return strTag_Camera_Info();
     }
     return listed;
-}
-
-void storeCameraRead(const MYJson::Value& info) {
-    if (!info.isObject() || !info["id"].isIntegral()) {
-        return;
-    }
-    const strTag_Camera_Info listed = listedCamera(info["id"].asUInt());
-    if (listed.id == 0) {
-        return;
-    }
-    MYJson::Value record = QelUtils::getJsonFromWire(listed.json);
-    if (!record.isObject()) {
-        record = MYJson::Value(MYJson::objectValue);
-    }
-    for (const std::string& key : info.getMemberNames()) {
-        record[key] = info[key];
-    }
-    if (sameListedFields(netrecords::cameraFromJson(record, netrecords::IdRead::Unsigned), listed)) {
-        return; // as listed already
-    }
-    AccountData::getInstance()->updateCameraData(record);
 }
 
 namespace {

@@ -1,13 +1,12 @@
 // The camera's record as the account holds it now, for the camera's pages
-// (the settings page, the information editor, the camera view): each keeps
+// (the settings page and the information editor): each keeps
 // a copy of the record it opened with and takes the account's record when
 // that changes by another road (a sign-in's camera list, a list read, the
-// server's "camera edit" notice, a record read of a page), so the rows the
-// person left alone show it and a save carries the person's changes over
-// it. Main thread.
+// server's "camera edit" notice), so the rows the person left alone show
+// it and a save carries the person's changes over it; a record the page
+// reads itself is shown likewise. Main thread.
 #pragma once
 
-#include "app/common/MYJson.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/RecordField.h"
 
@@ -32,12 +31,6 @@ void takeListedFields(const strTag_Camera_Info& listed, strTag_Camera_Info& copy
 // The account's record of camera `id` when the account lists it; an empty
 // record (id 0) otherwise.
 [[nodiscard]] strTag_Camera_Info listedCamera(uint32_t id);
-
-// A record read of the camera (35's "info") put into the account's list
-// over the camera's entry, the members it lacks (its type, its dates) kept
-// as listed; nothing when the account does not list the camera. The pages
-// then follow what was read, and the home page names it as read.
-void storeCameraRead(const MYJson::Value& info);
 
 // followCell for a pick cell that shows one of its entries by key: a key
 // the cell does not offer shows as no choice ("-1", no text), as the cell

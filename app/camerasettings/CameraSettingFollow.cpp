@@ -108,6 +108,9 @@ void CameraSettingView::followRows() {
     if (m_pCameraName == nullptr) {
         return; // no list built yet: it is built from the record as it is then
     }
+    if (m_nLayoutType != kLayoutSettings && m_nLayoutType != kLayoutWifi) {
+        return; // the upgrade progress page took the rows away
+    }
     const MYJson::Value read = rowParameters(m_cameraInfo.parameters);
     const RowValues record = rowValues(read);
     int shown = 0; // rows that now show the record's new value

@@ -155,9 +155,9 @@ void CameraSettingView::takeCameraRecord(const MYJson::Value& info) {
     m_cameraInfo.ipAddress = info["ip_address"].asString();
     m_cameraInfo.rtspPort = info["rtsp_port"].asInt();
     m_cameraInfo.httpPort = info["http_port"].asInt();
-    // The account holds what was read: the pages and the home page that
-    // show the camera follow it, and so does this page's next look.
-    storeCameraRead(info);
+    // What was read is newer than the account's list as it stands: only a
+    // later change of the list is followed, and the rows show the read.
+    m_listedSeen = listedCamera(m_cameraInfo.id);
     followRows();
 }
 

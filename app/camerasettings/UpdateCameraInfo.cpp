@@ -196,9 +196,9 @@ void UpdateCameraInfo::onCameraReply(const netlink::Reply& reply) {
     onOpeningReply(reply, [&] {
         m_cameraInfoText = reply.payload;
         camerainfo::readCameraRecord(reply.json["info"], m_cameraInfo);
-        // The account holds what was read: the pages and the home page
-        // that show the camera follow it, and so does this editor's next look.
-        camerasettings::storeCameraRead(reply.json["info"]);
+        // What was read is newer than the account's list as it stands: only
+        // a later change of the list is followed, and the rows show the read.
+        m_listedSeen = camerasettings::listedCamera(m_cameraId);
         if (recordMatches()) {
             followRows();
         }

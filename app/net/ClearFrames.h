@@ -5,11 +5,14 @@
 // 0xFD): the address id, the server key, the dispatch, the clip files'
 // answers, the device commands a peer device sends through it, the
 // sign-out, the stream's relay. What a Z-Wave hub or an alarm panel sends
-// through it, its pushes included, may reach us as the device sent it, so
-// those frames are taken in the clear too. The commands below the service
-// protects with the account's key once a session holds one: the sign-in
-// and account replies, the account's lists and the notices shown from
-// them. A frame of one of these in the clear on the application server,
+// through it may reach us as the device sent it, so those frames are taken
+// in the clear too. The commands below the service protects with the
+// account's key once a session holds one: the sign-in and account replies,
+// the account's lists, the notices shown from them, and the Z-Wave value
+// push, which the server sends for each value a hub reports, as it sends
+// the account's other pushes of its devices (cameras, hubs, devices, the
+// account broadcast): unasked and as often as anyone on the path would
+// send it. A frame of one of these in the clear on the application server,
 // after the session key is set, did not come from the service (anyone on
 // the TCP path could send it) and is dropped. A command not listed is
 // taken in the clear as before.
@@ -58,6 +61,7 @@ constexpr uint8_t kProtectedOnceSignedIn[] = {
     FRAME_CMD_PLAN_LIST,
     FRAME_CMD_GOOGLE_DRIVE,
     FRAME_CMD_GOOGLE_DRIVE_TOKEN,
+    FRAME_CMD_ZWAVE_PUSH,
     FRAME_CMD_IAM_GET_KEY,
     FRAME_CMD_E2EE_LIST,
 };

@@ -8,6 +8,7 @@
 #include "engine/base/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 EventCustonServerFrame::EventCustonServerFrame(Crypto cry, uint32_t seq, uint32_t src,
@@ -62,6 +63,35 @@ namespace qel {
 EventCustonListenerManager* EventCustonListenerManager::instancs = nullptr;
 
 namespace {
+constexpr size_t kFrameOverhead = 512; // the record, its reply and the queue's node
+constexpr size_t kTreeFactor = 8;      // a parsed tree's size over its text, with the reply's copy
+constexpr int kValuePushKind = 2;      // a Z-Wave push's "type" for a value that changed
+
+// The value address of a Z-Wave value push, as its readers match it (hub,
+// home, node, instance, class, index); empty for any other frame, and for
+// a push whose address does not read as numbers.
+std::string valuePushAddress(const EventCustonServerFrame& frame, const netlink::Reply* reply) {
+    if (frame.m_cmd != FRAME_CMD_ZWAVE_PUSH || frame.m_type != FRAME_CMD_REQ || reply == nullptr) {
+        return {};
+    }
+    const MYJson::Value& push = reply->json;
+    if (!push.isObject() || !push["type"].isIntegral() || push["type"].asInt() != kValuePushKind ||
+        !push["data"].isObject()) {
+        return {};
+    }
+    const MYJson::Value& data = push["data"];
+    std::string address;
+    for (const MYJson::Value* part : {&push["addrId"], &data["homeId"], &data["nodeId"], &data["instance"],
+                                      &data["classId"], &data["index"]}) {
+        if (!part->isIntegral()) {
+            return {};
+        }
+        address += std::to_string(part->asLargestInt());
+        address += ':';
+    }
+    return address;
+}
+
 tess::Scheduler* defaultScheduler = nullptr;
 std::mutex instanceMutex;
 } // namespace
@@ -133,8 +163,60 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
     if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
         queued.reply = std::make_shared<const netlink::Reply>(netlink::Reply::read(*queued.frame));
     }
+    queued.valueAddress = valuePushAddress(*queued.frame, queued.reply.get());
+    // The frame, the reply's copy of the payload, and the parsed tree,
+    // which takes a few times its text.
+    queued.cost = kFrameOverhead + queued.frame->m_payload.size() +
+                  (queued.reply != nullptr ? queued.frame->m_payload.size() * kTreeFactor : 0);
     std::lock_guard<std::mutex> lock(queueMutex);
-    queue.push_back(std::move(queued));
+    queueWithinBound(std::move(queued));
+}
+
+void EventCustonListenerManager::queueWithinBound(Queued queued) {
+    const bool full =
+        queuedFrames > 0 && (queuedFrames >= kMaxQueuedFrames || queuedBytes + queued.cost > kMaxQueuedBytes);
+    if (!queued.valueAddress.empty() && (full || queuedFrames >= kFoldFrom)) {
+        const auto waiting = waitingValues.find(queued.valueAddress);
+        if (waiting != waitingValues.end()) {
+            // Its value is out of date: the newest goes where the newest came.
+            queuedBytes -= waiting->second->cost;
+            queuedBytes += queued.cost;
+            queue.erase(waiting->second);
+            waiting->second = queue.insert(queue.end(), std::move(queued));
+            ++foldedValues;
+            return;
+        }
+    }
+    if (full) {
+        ++droppedFrames;
+        return;
+    }
+    ++queuedFrames;
+    queuedBytes += queued.cost;
+    const std::string address = queued.valueAddress;
+    const QueuedList::iterator at = queue.insert(queue.end(), std::move(queued));
+    if (!address.empty()) {
+        waitingValues[address] = at;
+    }
+}
+
+void EventCustonListenerManager::tellOfTheBound(uint64_t dropped, uint64_t folded) {
+    const double now = tess::Clock::monotonicSeconds();
+    if (dropped == 0 && folded == 0) {
+        return;
+    }
+    if (lastBoundLine >= 0 && now - lastBoundLine < kBoundLineInterval) {
+        // Counted into the next line.
+        std::lock_guard<std::mutex> lock(queueMutex);
+        droppedFrames += dropped;
+        foldedValues += folded;
+        return;
+    }
+    lastBoundLine = now;
+    tess::log("bus: frames came faster than the main thread took them: %llu dropped past %zu frames or %zu MB "
+              "waiting, %llu Z-Wave values given way to a newer one of the same address",
+              static_cast<unsigned long long>(dropped), kMaxQueuedFrames, kMaxQueuedBytes >> 20,
+              static_cast<unsigned long long>(folded));
 }
 
 void EventCustonListenerManager::leaveConnection(uint64_t connection) {
@@ -260,11 +342,19 @@ size_t EventCustonListenerManager::queuedCount() {
 }
 
 void EventCustonListenerManager::update(float /*dt*/) {
-    std::list<Queued> drained;
+    QueuedList drained;
+    uint64_t dropped = 0;
+    uint64_t folded = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         drained.swap(queue);
+        waitingValues.clear();
+        queuedFrames = 0;
+        queuedBytes = 0;
+        dropped = std::exchange(droppedFrames, 0);
+        folded = std::exchange(foldedValues, 0);
     }
+    tellOfTheBound(dropped, folded);
     for (Queued& queued : drained) {
         if (queued.frame.has_value() && connectionLeft(queued.boundConnection)) {
             tess::log("A frame of command %d read on a connection left since is not taken",

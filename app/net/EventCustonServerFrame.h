@@ -41,6 +41,17 @@
 // the next frame. The frame pointer and the reply are valid only during
 // the call.
 //
+// What waits for the main thread is bounded, since a sender (anyone on
+// the TCP path) may outrun it: once kFoldFrom frames wait, a Z-Wave value
+// push (command 144, push kind 2) takes the place of the one still
+// waiting for the same value address (hub, home, node, instance, class,
+// index), so the newest value of each address is kept, queued where the
+// newest came; past kMaxQueuedFrames frames or kMaxQueuedBytes (an
+// estimate of what a frame holds with its reply) a frame that cannot take
+// such a place is dropped. A queue holding nothing takes any frame. The
+// drain says how many were dropped and folded in one line, at most one
+// every kBoundLineInterval seconds of the engine clock.
+//
 // The process-wide bus takes its scheduler from setDefaultScheduler (the
 // Director registers its own at start-up); until one is given, frames wait
 // in the queue. Tests build their own bus over their own scheduler.
@@ -56,6 +67,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace tess {
 class Scheduler;
@@ -120,6 +132,10 @@ class EventCustonListenerManager {
 public:
     static constexpr float kDrainInterval = 0.1f; // seconds
     static constexpr const char* kTimerKey = "EventCustonListenerManager::updateData";
+    static constexpr size_t kFoldFrom = 256;
+    static constexpr size_t kMaxQueuedFrames = 8192;
+    static constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
+    static constexpr double kBoundLineInterval = 5.0; // seconds
 
     // The process-wide bus, made on the first call.
     static EventCustonListenerManager* getInstance();
@@ -214,9 +230,17 @@ private:
         uint64_t askId = 0; // a notice for one ask; 0 with Refused: every ask
         netlink::Unanswered why = netlink::Unanswered::Dropped;
         uint64_t leftUpTo = 0; // a leave: the connections up to it are left
+        std::string valueAddress; // a value push's address; empty for any other
+        size_t cost = 0;          // what it holds, as counted against kMaxQueuedBytes
     };
+    using QueuedList = std::list<Queued>;
 
     void attachScheduler(tess::Scheduler* scheduler);
+    // Appends a received frame within the bound, folds it or drops it;
+    // under queueMutex.
+    void queueWithinBound(Queued queued);
+    // The line of what the bound dropped and folded, when one is due.
+    void tellOfTheBound(uint64_t dropped, uint64_t folded);
     void deliver(EventCustonServerFrame* frame, const netlink::Reply* prepared);
     void pushNotice(uint64_t askId, netlink::Unanswered why);
     void endAsk(uint64_t askId, netlink::Unanswered why);
@@ -227,7 +251,14 @@ private:
     void endAsksOfLeftConnections();
 
     std::shared_ptr<netlink::detail::SubscriptionTable> table;
-    std::list<Queued> queue; // guarded by queueMutex
+    QueuedList queue; // guarded by queueMutex, as the five below
+    // The newest value push of each address waiting in the queue.
+    std::unordered_map<std::string, QueuedList::iterator> waitingValues;
+    size_t queuedFrames = 0;
+    size_t queuedBytes = 0;
+    uint64_t droppedFrames = 0; // since the last line
+    uint64_t foldedValues = 0;  // since the last line
+    double lastBoundLine = -1; // engine seconds of the last line (main thread)
     uint64_t askBeingSent = 0; // main thread
     std::mutex queueMutex;
     std::atomic<uint64_t> leftConnection{0};

@@ -456,6 +456,26 @@ void LinuxNetMgr::noteDiscardedChunk(size_t bytes) {
     m_discardsUnlogged = 0;
 }
 
+void LinuxNetMgr::noteRefusedInTheClear(uint8_t cmd, uint8_t type) {
+    const double current = tess::Clock::monotonicSeconds();
+    double& loggedAt = m_clearRefusalLoggedAt[cmd];
+    int& unlogged = m_clearRefusalsUnlogged[cmd];
+    if (loggedAt >= 0 && current - loggedAt < kDiscardLogInterval) {
+        ++unlogged;
+        return;
+    }
+    if (unlogged > 0) {
+        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken (%d more "
+                  "such frames since the last note)",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str(), unlogged);
+    } else {
+        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str());
+    }
+    loggedAt = current;
+    unlogged = 0;
+}
+
 int LinuxNetMgr::__ReadPack(char* buffer, int size) {
     TESS_CHECK(buffer != nullptr && size > 0, "__ReadPack needs a buffer", -1);
     if (closeRequested.exchange(false) || getIsDisConnect()) {
@@ -591,8 +611,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     const uint8_t cmd = static_cast<uint8_t>(block[serverframe::kCommandOffset]);
     const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
     if (!netlink::clearFrameTaken(crypto, cmd, onApplicationServer(), !netlink::account().getSessionKey().empty())) {
-        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken",
-                  getCMDName(cmd).c_str(), getCMDType(type).c_str());
+        noteRefusedInTheClear(cmd, type);
         return;
     }
     std::string payload = block.substr(serverframe::heardSize2);
@@ -718,8 +737,7 @@ void LinuxNetMgr::Send(const char* buffer, unsigned length) {
         const int fd = m_socket;
         if (fd != -1) {
             size_t written = 0;
-            broken = netio::writeWhole(fd, buffer, length, kWriteWaitMs, &written) != netio::WriteResult::Done &&
-                     written > 0;
+            broken = writeOnSocket(fd, buffer, length, &written) != netio::WriteResult::Done && written > 0;
         }
     }
     if (broken) {
@@ -797,7 +815,7 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
                            (second ? cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL : cmd == FRAME_CMD_PLAYER_SOUND);
     if (!immediate) {
         AutoLinuxLock lock(&m_sendQueueLock);
-        m_sendQueue.push_back(std::move(frame));
+        m_sendQueue.push_back(QueuedFrame{cmd, type, logged, std::move(frame)});
         return true;
     }
     if (atOnce) {
@@ -809,14 +827,14 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
         AutoLinuxLock lock(&m_sendLock);
         const int fd = m_socket;
         if (fd != -1) {
-            result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
+            result = writeOnSocket(fd, frame.data(), frame.size(), &written);
         }
     }
     if (result != netio::WriteResult::Done) {
         if (second && cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL) {
             tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", netio::writeResultValue(written));
-        } else if (atOnce && logged) {
-            tess::log("sendFrame(%s,%s): not written before the link ends", cmdName.c_str(), typeName.c_str());
+        } else if (atOnce) {
+            notWrittenAtTheEnd(cmdName, typeName, logged, result == netio::WriteResult::TimedOut);
         }
         if (written > 0) {
             setIsDisConnect(true); // half a frame went out: the stream is lost
@@ -826,8 +844,25 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     return true;
 }
 
+netio::WriteResult LinuxNetMgr::writeOnSocket(int fd, const char* bytes, size_t length, size_t* written) {
+    return netio::writeWholeBy(fd, bytes, length, kWriteWaitMs, endWriteDeadline, endWriteCut.fd(), written);
+}
+
+void LinuxNetMgr::notWrittenAtTheEnd(const std::string& cmdName, const std::string& typeName, bool logged,
+                                     bool timedOut) {
+    if (timedOut && endWriteDeadline != 0 && netio::steadyMicros() >= endWriteDeadline &&
+        !endBudgetTold.exchange(true)) {
+        tess::log("LinuxNetMgr: the socket took nothing for the %d ms the program's end writes in; what is left is "
+                  "not sent",
+                  kEndWriteBudgetMs);
+    }
+    if (logged) {
+        tess::log("sendFrame(%s,%s): not written before the link ends", cmdName.c_str(), typeName.c_str());
+    }
+}
+
 bool LinuxNetMgr::SendFrame() {
-    std::vector<std::string> batch;
+    std::vector<QueuedFrame> batch;
     {
         AutoLinuxLock lock(&m_sendQueueLock);
         batch.swap(m_sendQueue);
@@ -855,19 +890,26 @@ bool LinuxNetMgr::SendFrame() {
     bool broken = false;
     {
         AutoLinuxLock lock(&m_sendLock);
-        for (const std::string& frame : batch) {
+        for (auto frame = batch.begin(); frame != batch.end(); ++frame) {
             const int fd = m_socket;
             if (fd == -1) {
                 break;
             }
             size_t written = 0;
-            const netio::WriteResult result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
+            const netio::WriteResult result = writeOnSocket(fd, frame->bytes.data(), frame->bytes.size(), &written);
             if (result == netio::WriteResult::Done) {
                 continue;
             }
             broken = written > 0;
             if (result == netio::WriteResult::TimedOut) {
                 tess::log("LinuxNetMgr::SendFrame() Timeout ");
+                if (writeAtOnce) {
+                    // The end: each frame given up is named, those a broken
+                    // stream leaves too.
+                    for (auto left = frame; left != (broken ? batch.end() : frame + 1); ++left) {
+                        notWrittenAtTheEnd(getCMDName(left->cmd), getCMDType(left->type), left->logged, true);
+                    }
+                }
                 if (broken) {
                     break;
                 }
@@ -886,6 +928,9 @@ bool LinuxNetMgr::SendFrame() {
 
 void LinuxNetMgr::writeFramesAtOnce() {
     if (!writeAtOnce.exchange(true)) {
+        // Set before the cut, so a write the cut wakes finds it.
+        endWriteDeadline = netio::steadyMicros() + int64_t{kEndWriteBudgetMs} * 1000;
+        endWriteCut.raise();
         // From here the senders write; the sender thread's pass would race
         // them for the order of the frames.
         senderRunning = false;

@@ -33,6 +33,7 @@
 #include "app/net/ServerFrame.h"
 #include "app/net/SocketIo.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -75,6 +76,10 @@ public:
     static constexpr int kFtpControlPauseMs = 1000;
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kWriteWaitMs = 5000;
+    // The program's end writes what it has within this, however many frames
+    // are left and whatever the socket takes: a server that stopped reading
+    // holds the window no longer.
+    static constexpr int kEndWriteBudgetMs = 1000;
     static constexpr uint32_t kMaxSequence = 100000000;
     static constexpr int kP2PPort = 9000;
     static constexpr double kDiscardLogInterval = 1.0; // seconds between notes of discarded bytes
@@ -129,7 +134,10 @@ public:
     // The program ends: no sender pass may follow. The sender thread ends,
     // what waits for it is written now, and from here each frame is
     // written as it is sent, on the sending thread, after any that wait:
-    // sendFrame answers true only once its frame is written. A second call
+    // sendFrame answers true only once its frame is written. Every write
+    // from the first call on ends within kEndWriteBudgetMs of it (a write
+    // under way on the sender thread too); a frame the socket has no room
+    // for after that is not written, and the log says so. A second call
     // writes only what waits. Main thread.
     void writeFramesAtOnce();
     bool writesFramesAtOnce() const { return writeAtOnce; }
@@ -244,6 +252,11 @@ public:
     size_t queuedFrameCount();
 
 private:
+    static std::array<double, 256> filledWith(double value) {
+        std::array<double, 256> values;
+        values.fill(value);
+        return values;
+    }
     bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
     bool buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                        uint32_t destination, int* sequence, bool second);
@@ -261,9 +274,26 @@ private:
     // Frames bound to that connection and still waiting on the bus are not taken.
     void leaveConnection(uint64_t number);
     void noteDiscardedChunk(size_t bytes);
+    // A frame of that command refused in the clear: one line a command at
+    // most every kDiscardLogInterval, counting those since (anyone on the
+    // path may send them as fast as the link reads).
+    void noteRefusedInTheClear(uint8_t cmd, uint8_t type);
     // The receive thread still runs, or no thread was ever started (a
     // caller that steps the link by hand).
     bool receiveRunningOrDirect() const { return receiveRunning || !receiveThread.joinable(); }
+    // One whole write on the socket, within the end's budget once it began.
+    netio::WriteResult writeOnSocket(int fd, const char* bytes, size_t length, size_t* written);
+    // A frame of the end left unwritten: its line, and once the budget's
+    // when the budget ran out on a full socket.
+    void notWrittenAtTheEnd(const std::string& cmdName, const std::string& typeName, bool logged, bool timedOut);
+
+    // A frame waiting for the sender thread, with what its lines name.
+    struct QueuedFrame {
+        uint8_t cmd = 0;
+        uint8_t type = 0;
+        bool logged = true; // a device-bound frame leaves no line
+        std::string bytes;
+    };
 
     std::atomic<int> m_iSocketTimeout{kDefaultSocketTimeout};
     std::atomic<int> m_iHeartBeatTimeout{kDefaultHeartBeatTimeout};
@@ -293,13 +323,15 @@ private:
     bool m_bPartialFrame = false; // m_recvIdleLock: the parser holds part of a frame
     double m_discardLoggedAt = -1; // receive thread: engine monotonic seconds
     int m_discardsUnlogged = 0;    // receive thread
+    std::array<double, 256> m_clearRefusalLoggedAt = filledWith(-1.0); // receive thread, by command
+    std::array<int, 256> m_clearRefusalsUnlogged{};                    // receive thread, by command
     LinuxLock m_recvIdleLock;
     float m_fWifiCheckTime = 0; // main thread
     float m_fSendIdleTime = 0;  // m_sendIdleLock
     LinuxLock m_sendIdleLock;
     std::atomic<bool> m_bIsIpv6{false};
     std::string m_strHostIP; // m_hostLock
-    std::vector<std::string> m_sendQueue; // m_sendQueueLock
+    std::vector<QueuedFrame> m_sendQueue; // m_sendQueueLock
     LinuxLock m_sendQueueLock;
     std::string m_strWifiName; // main thread
     serverframe::FrameParser parser; // receive thread
@@ -332,6 +364,11 @@ private:
     std::atomic<bool> ftpRunning{false};
     std::atomic<bool> shutDownDone{false};
     std::atomic<bool> writeAtOnce{false}; // see writeFramesAtOnce
+    // netio::steadyMicros by which the end's writes are done (0: not ending),
+    // and the cut that tells a write already waiting.
+    std::atomic<int64_t> endWriteDeadline{0};
+    netio::WakeSignal endWriteCut;
+    std::atomic<bool> endBudgetTold{false};
     std::thread ftpThread;
     std::mutex ftpPauseMutex;
     std::condition_variable ftpPause; // cut short by stopThreads

@@ -299,14 +299,18 @@ bool ServerChangeMgr::mayGoNow(const t_Frame& frame) {
 
 bool ServerChangeMgr::writeAtTheEnd(const t_Frame& frame) {
     // The link writes it before its send answers (writeFramesAtOnce).
-    if (mayGoNow(frame) && link->sendFrame(frame.cmd, frame.type, frame.data, frame.cry, frame.dst)) {
+    const bool mayGo = mayGoNow(frame);
+    if (mayGo && link->sendFrame(frame.cmd, frame.type, frame.data, frame.cry, frame.dst)) {
         tess::log("ServerChangeMgr: Frame[cmd=%d,type=%d] goes before the program ends", frame.cmd, frame.type);
         if (bus != nullptr) {
             bus->askWentOut(frame.ask);
         }
         return true;
     }
-    if (frame.owed) {
+    if (mayGo) {
+        // The link was up, but the socket did not take it in the end's time.
+        dropOwed(frame, "it was not written before the program ends");
+    } else if (frame.owed) {
         dropOwed(frame, "the program ends before the link is signed in again");
     } else {
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);

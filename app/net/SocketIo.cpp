@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -68,6 +69,34 @@ bool connectWithin(int fd, const sockaddr* target, size_t length, int wakeFd, in
 }
 
 WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, size_t* written) {
+    static const std::atomic<int64_t> none{0};
+    return writeWholeBy(fd, bytes, length, waitMs, none, -1, written);
+}
+
+int64_t steadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+// How long a full socket may be waited for now: waitMs, cut to what is left
+// before the deadline; -1 once it has passed.
+int waitWithin(int waitMs, int64_t deadline) {
+    if (deadline == 0) {
+        return waitMs;
+    }
+    const int64_t left = deadline - steadyMicros();
+    if (left <= 0) {
+        return -1;
+    }
+    const int64_t leftMs = (left + 999) / 1000;
+    return leftMs < waitMs ? static_cast<int>(leftMs) : waitMs;
+}
+} // namespace
+
+WriteResult writeWholeBy(int fd, const char* bytes, size_t length, int waitMs,
+                         const std::atomic<int64_t>& deadline, int cutFd, size_t* written) {
     size_t sent = 0;
     WriteResult result = WriteResult::Done;
     while (sent < length) {
@@ -80,8 +109,15 @@ WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, siz
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            const int ready = poll(&writable, 1, waitMs);
+            const int64_t by = deadline.load();
+            const int wait = waitWithin(waitMs, by);
+            if (wait < 0) {
+                result = WriteResult::TimedOut;
+                break;
+            }
+            // Once a deadline is known the cut has told all it can.
+            pollfd fds[2] = {{fd, POLLOUT, 0}, {cutFd, POLLIN, 0}};
+            const int ready = poll(fds, by == 0 && cutFd >= 0 ? 2 : 1, wait);
             if (ready == 0) {
                 result = WriteResult::TimedOut;
                 break;

@@ -4,6 +4,7 @@
 // time while the socket is full. Any thread; nothing here keeps state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +34,15 @@ enum class WriteResult { Done, TimedOut, Failed };
 // Writes all bytes, waiting while the socket is full; TimedOut when it makes
 // no progress for waitMs. *written says how many went out.
 WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, size_t* written);
+// The same, never waiting past *deadline (steady-clock microseconds since
+// its epoch; 0: none), which is read again before every wait: a write that
+// began before the deadline was set learns of it when cutFd (-1: none)
+// becomes readable. Past the deadline a write still takes what the socket
+// holds room for, and gives up (TimedOut) at the first full socket.
+WriteResult writeWholeBy(int fd, const char* bytes, size_t length, int waitMs,
+                         const std::atomic<int64_t>& deadline, int cutFd, size_t* written);
+// Steady-clock microseconds, as writeWholeBy's deadline reads them.
+[[nodiscard]] int64_t steadyMicros();
 // What a failed whole write reports in the log, as one write call would:
 // the bytes that went out before it stopped, or -1 when none did.
 [[nodiscard]] int writeResultValue(size_t written);

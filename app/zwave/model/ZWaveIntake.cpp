@@ -233,14 +233,10 @@ void ZWaveData::push(const MYJson::Value& push) {
 
 void ZWaveData::valueChange(const MYJson::Value& push) {
     const MYJson::Value& data = push["data"];
-    tess::log("ValueChange:---------\n");
-    tess::log("type:%d\n", push["type"].asInt());
-    tess::log("label:%s\n", data["label"].asString().c_str());
-    tess::log("nodeId:%d\n", data["nodeId"].asInt());
-    tess::log("instance:%d\n", data["instance"].asInt());
-    tess::log("classId:%d\n", data["classId"].asInt());
-    tess::log("index:%d\n", data["index"].asInt());
-    tess::log("value:%d\n\n", data["value"].asInt());
+    // One line a value: a hub reports values often, and the log is kept.
+    tess::log("ValueChange: type:%d label:%s nodeId:%d instance:%d classId:%d index:%d value:%d",
+              push["type"].asInt(), data["label"].asString().c_str(), data["nodeId"].asInt(),
+              data["instance"].asInt(), data["classId"].asInt(), data["index"].asInt(), data["value"].asInt());
     const uint32_t addrId = push["addrId"].asUInt();
     const uint32_t homeId = data["homeId"].asUInt();
     const uint32_t nodeId = data["nodeId"].asUInt();

@@ -73,6 +73,7 @@ bool RecordEditor::saveChanged(const RecordSave& save, const MYJson::Value& fiel
     read.payload = readPayload;
     read.member = member;
     read.holds = [fields, member](const MYJson::Value& answer) { return recordHolds(answer[member], fields); };
+    read.record = [member](const MYJson::Value& answer) -> const MYJson::Value& { return answer[member]; };
     return saveRecord(save, read);
 }
 
@@ -99,11 +100,15 @@ void RecordEditor::readBack(const RecordSave& save, const ReadBack& read) {
     const bool sent = askFor(
         request(save.readCmd, read.payload),
         [member = read.member](const netlink::Reply& reply) { return carries(reply, member); },
-        [this, save, holds = read.holds](const netlink::Reply& reply) {
+        [this, save, holds = read.holds, record = read.record](const netlink::Reply& reply) {
             if (!reply.ok() || !holds(reply.json)) {
-                // Not made: the form stays as it was, to be saved again (or
+                // Not made: the form stays as the person left it, over the
+                // record as the server holds it now, to be saved again (or
                 // the save pressed meanwhile goes).
                 tess::log("%s: the server does not hold the save whose answer was lost", save.screen);
+                if (reply.ok() && record && record(reply.json).isObject()) {
+                    followRecord(record(reply.json));
+                }
                 tellChangeNotMade();
                 return;
             }

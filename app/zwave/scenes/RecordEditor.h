@@ -13,7 +13,11 @@
 // save is the read's (ReadBack): a new record by its fields, one the
 // editor's list did not show as it is now (a new id, or an id the list
 // showed with other fields: servers that number from the highest id give a
-// deleted record's id again), a changed one by its fields.
+// deleted record's id again), a changed one by its fields. A changed
+// record the read finds without the save is the server's as it is now
+// (changed elsewhere, maybe): the editor follows it in the fields the
+// person left (followRecord), so the next save carries the person's own
+// changes over it.
 //
 // Main thread only.
 #pragma once
@@ -84,6 +88,9 @@ protected:
     // the fields.
     bool saveChanged(const RecordSave& save, const MYJson::Value& fields, const std::string& readPayload,
                      const char* member);
+    // The record as the server holds it now, read after a lost save that it
+    // does not hold: the fields the person has not changed take it.
+    virtual void followRecord(const MYJson::Value& record) { (void)record; }
 
 private:
     // The read that settles a save whose answer went with the connection:
@@ -93,6 +100,8 @@ private:
         std::string payload;
         const char* member = "";
         std::function<bool(const MYJson::Value& answer)> holds;
+        // The answer's record, for a changed record's read (null for a list).
+        std::function<const MYJson::Value&(const MYJson::Value& answer)> record;
     };
     bool saveRecord(const RecordSave& save, const ReadBack& read);
     void readBack(const RecordSave& save, const ReadBack& read);

@@ -311,9 +311,38 @@ void SceneEditLayout::sceneInfoReply(const MYJson::Value& reply, bool ok) {
     }
     const MYJson::Value& info = reply["sceneInfo"];
     m_sceneName = info["name"].asString();
-    m_operations = scenes::readParameters(info["parameters"].asString());
+    m_operations = operationsOf(info);
     if (!m_operations.empty()) {
         m_operationsLoaded = true;
+    }
+    m_nameField = widgets::RecordField<std::string>(m_sceneName);
+    m_operationsField = widgets::RecordField<std::string>(genParameters());
+    loadLayout();
+}
+
+std::vector<SceneEditLayout::t_SceneOperation> SceneEditLayout::operationsOf(const MYJson::Value& record) {
+    std::vector<t_SceneOperation> operations = scenes::readParameters(record["parameters"].asString());
+    // As the rows show a security operation (and so as a save sends it).
+    for (t_SceneOperation& operation : operations) {
+        if (operation.type == scenes::kSecurityOperation) {
+            scenes::normaliseSecurity(operation.data);
+        }
+    }
+    return operations;
+}
+
+void SceneEditLayout::followRecord(const MYJson::Value& record) {
+    const std::string name = m_nameField.follow(m_sceneName, record["name"].asString());
+    const std::string held = genParameters();
+    const std::string operations = m_operationsField.follow(held, scenes::genParameters(operationsOf(record)));
+    if (name == m_sceneName && operations == held) {
+        return;
+    }
+    tess::log("%s: follows the scene as the server holds it now", kScreen);
+    m_sceneName = name;
+    if (operations != held) {
+        m_operations = scenes::readParameters(operations);
+        scenes::removePickLists(scenes::kScenePickList);
     }
     loadLayout();
 }

@@ -33,6 +33,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
+#include "app/widgets/RecordField.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneRules.h"
@@ -115,6 +116,11 @@ private:
     // scene list (an add) or of the scene (an edit) when the answer is lost.
     void save(uint8_t cmd, const std::string& payload);
     void sceneInfoReply(const MYJson::Value& reply, bool ok);
+    // The stored scene as the server holds it now (read after a lost
+    // save): the name and the operations the person left take it.
+    void followRecord(const MYJson::Value& record) override;
+    // A record's operations as the editor keeps and shows them.
+    static std::vector<t_SceneOperation> operationsOf(const MYJson::Value& record);
     // The account's devices changed: the operations of a removed device go;
     // the rows of the others are headed with their devices' names as they
     // are now, and rows drawn without their records are drawn whole.
@@ -135,6 +141,10 @@ private:
     // model cannot give their records; the name heading each operation's
     // row (by index); whether a row was drawn without its records.
     scenes::SeenRecords m_seen;
+    // The stored scene's name and operations (as their array text) as the
+    // form last took them from its record.
+    widgets::RecordField<std::string> m_nameField;
+    widgets::RecordField<std::string> m_operationsField;
     std::vector<std::string> m_headings;
     bool m_partialRows = false;
 };

@@ -4,7 +4,9 @@
 // a list of named values (1), a slider between "min" and "max" (2, left
 // end = max), or the device's own items (3). Kinds 0 and 4 have no editor
 // of their own: their row shows the stored value and the delete image, so
-// the operation can at least be seen and removed.
+// the operation can at least be seen and removed; so does the row of an
+// operation whose model, value or device cannot be had at all (it is saved
+// with the scene all the same).
 #include "app/common/Globals.h"
 #include "app/common/ShownText.h"
 #include "app/common/QelUtils.h"

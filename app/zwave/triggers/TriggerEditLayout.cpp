@@ -344,6 +344,33 @@ void TriggerEditLayout::infoReply(const MYJson::Value& reply) {
     m_condition = QelUtils::getJsonFromWire(info["parameters"].asString());
     m_conditionLoaded = true;
     m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
+    m_nameField = widgets::RecordField<std::string>(m_triggerName);
+    m_activatedField = widgets::RecordField<bool>(m_isActivated);
+    m_sceneField = widgets::RecordField<unsigned int>(m_sceneId);
+    m_conditionField = widgets::RecordField<std::string>(QelUtils::getFastString(m_condition));
+    loadLayout();
+}
+
+void TriggerEditLayout::followRecord(const MYJson::Value& record) {
+    const std::string name = m_nameField.follow(m_triggerName, record["name"].asString());
+    const bool activated = m_activatedField.follow(m_isActivated, record["is_activated"].asUInt() != 0);
+    const unsigned int sceneId = m_sceneField.follow(m_sceneId, record["scene_id"].asUInt());
+    const std::string held = QelUtils::getFastString(m_condition);
+    const std::string condition = m_conditionField.follow(
+        held, QelUtils::getFastString(QelUtils::getJsonFromWire(record["parameters"].asString())));
+    if (name == m_triggerName && activated == m_isActivated && sceneId == m_sceneId && condition == held) {
+        return;
+    }
+    tess::log("%s: follows the trigger as the server holds it now", kScreen);
+    m_triggerName = name;
+    m_isActivated = activated;
+    m_sceneId = sceneId;
+    if (condition != held) {
+        m_condition = QelUtils::getJsonFromWire(condition);
+        m_conditionLoaded = true;
+        m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
+        scenes::removePickLists(scenes::kTriggerPickList);
+    }
     loadLayout();
 }
 

@@ -35,6 +35,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/Reply.h"
+#include "app/widgets/RecordField.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/RecordEditor.h"
 #include "app/zwave/scenes/SceneListLayout.h"
@@ -111,6 +112,10 @@ private:
     void devicesChanged();
     void readScenes(const MYJson::Value& reply);
     void infoReply(const MYJson::Value& reply);
+    // The stored trigger as the server holds it now (read after a lost
+    // save): the name, activation, scene and condition the person left
+    // take it.
+    void followRecord(const MYJson::Value& record) override;
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_triggerId = 0;
@@ -131,6 +136,12 @@ private:
     // while the model cannot give its device or model; the name heading the
     // row; whether it was drawn without its records.
     scenes::SeenRecords m_seen;
+    // The stored trigger's fields as the form last took them from its
+    // record (the condition as its JSON text).
+    widgets::RecordField<std::string> m_nameField;
+    widgets::RecordField<bool> m_activatedField;
+    widgets::RecordField<unsigned int> m_sceneField;
+    widgets::RecordField<std::string> m_conditionField;
     std::string m_heading;
     bool m_partialRows = false;
 };

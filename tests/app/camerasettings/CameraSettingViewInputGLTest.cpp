@@ -904,6 +904,51 @@ TEST_F(CameraSettingViewInputGLTest, FirmwareCheckOffersOnlyANewerVersionAndFoll
     EXPECT_EQ(middleType(), "Main");
 }
 
+// On the upgrade progress page the list's rows are gone: a rename brought
+// meanwhile changes nothing there (and reads no row), the page stays.
+TEST_F(CameraSettingViewInputGLTest, ARenameWhileTheUpgradeProgressPageIsShownLeavesThePageAsItIs) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(camera, camera.name, camera.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Firmware"));
+    deliver(8, R"({"status":1,"type":"f","versions":[{"type":"ABC","url":"http://fw/a","md5":"m5","version_number":"002.002.031"}]})");
+    clickBoxButton("Update Now");
+    ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutUpgrade);
+
+    MYJson::Value elsewhere = QelUtils::getJsonFromString(camera.parameters);
+    elsewhere["firmware"] = "002.002.031";
+    AccountData::getInstance()->updateCameraData(listedCamera(camera, "Side door", QelUtils::getFastString(elsewhere)));
+    frames(3);
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutUpgrade);
+    EXPECT_FALSE(nodeShows(page()->getListView(), "Side door"));
+    deliver(88, R"({"status":1,"command":2})", kCameraAddr);
+    EXPECT_EQ(middleType(), "Main");
+}
+
+// A rename brought while the Wi-Fi page holds the list's rows: back on the
+// list, the name row the person left shows it and the flip switched before
+// stays the person's.
+TEST_F(CameraSettingViewInputGLTest, ARenameWhileTheWifiPageIsShownIsOnTheListItGoesBackTo) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    AccountData::getInstance()->setCameraList(oneCamera(listedCamera(camera, camera.name, camera.parameters)));
+    ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+    CameraSettingView* settings = page();
+    clickOn(switchRow(settings, "Flip Vertically")->getSwitch());
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    ASSERT_EQ(settings->getPageShown(), CameraSettingView::kLayoutWifi);
+
+    AccountData::getInstance()->updateCameraData(listedCamera(camera, "Side door", camera.parameters));
+    frames(3);
+    EXPECT_EQ(settings->getPageShown(), CameraSettingView::kLayoutWifi);
+    auto* bar = findInTree<TopBar>(settings, [](TopBar*) { return true; });
+    ASSERT_NE(bar, nullptr);
+    clickOn(bar->getLeftButton());
+    frames(2);
+    ASSERT_EQ(settings->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_EQ(nameRow(settings)->getString(), "Side door");
+    EXPECT_TRUE(switchRow(settings, "Flip Vertically")->getState());
+}
+
 TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
     struct Case {
         int hubId;

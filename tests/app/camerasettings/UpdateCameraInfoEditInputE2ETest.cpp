@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -91,7 +93,9 @@ protected:
     void openEditor() {
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, kAccount));
-        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        changes = home.file("account-changes");
+        ASSERT_TRUE(tess::test::writeFile(changes, ""));
+        ASSERT_TRUE(session.startBackend({"--account", script, "--account-changes", changes})) << backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
         const std::string home = session.screenshot("home");
@@ -119,6 +123,7 @@ protected:
     }
 
     ProgramSession session{home};
+    std::string changes; // the back end's account changes
 };
 
 TEST_F(UpdateCameraInfoEditE2ETest, ARefusedSaveShowsTheServersMessageAndASavedOneLeadsHome) {
@@ -222,6 +227,48 @@ TEST_F(UpdateCameraInfoEditE2ETest, DeleteAsksFirstAndRemovesTheCamera) {
     // left, and the home page offers to add one.
     EXPECT_TRUE(program().waitFor("{\"info\":{\"id\":107},\"type\":\"camera remove\"}", home)) << program().output();
     session.screenshot("delete-02-home");
+}
+
+// "Porch" renamed "Carport" and its video address changed on another
+// device while the editor is open here with the name typed "Garden gate"
+// (the back end's account changes, which then drop the connections): the
+// sign-in that follows shows the new address on the form, the typed name
+// stays, and Done sends both, never the address the editor opened with.
+TEST_F(UpdateCameraInfoEditE2ETest, AChangeMadeElsewhereIsShownAndSavedWithTheTypedName) {
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(typeName("Garden gate"));
+    const std::string account = kAccount;
+    std::string cameras = account.substr(account.find("\"cameras\""));
+    cameras = cameras.substr(0, cameras.find("\"storageSpaces\""));
+    const auto replace = [&cameras](const std::string& from, const std::string& to) {
+        cameras.replace(cameras.find(from), from.size(), to);
+    };
+    replace("\"name\":\"Porch\"", "\"name\":\"Carport\"");
+    replace("\\\"videoAddress\\\":\\\"/porch\\\"", "\\\"videoAddress\\\":\\\"/carport\\\"");
+    while (!cameras.empty() && (cameras.back() == ',' || cameras.back() == ' ' || cameras.back() == '\n')) {
+        cameras.pop_back();
+    }
+    std::string fragment = "{" + cameras + "}";
+    fragment.erase(std::remove(fragment.begin(), fragment.end(), '\n'), fragment.end());
+    const size_t changed = program().mark();
+    const size_t dropped = backend().mark();
+    {
+        std::ofstream out(changes, std::ios::app);
+        out << fragment << "\n";
+    }
+    ASSERT_TRUE(backend().waitFor("account changed, connections dropped", dropped)) << backend().output();
+    ASSERT_TRUE(program().waitFor("UpdateCameraInfo: camera 107 as the account lists it now", changed))
+        << program().output().substr(changed);
+    session.screenshot("edit-renamed-elsewhere");
+
+    const size_t before = backend().mark();
+    const size_t home = program().mark();
+    session.click(design::kDoneButton);
+    ASSERT_TRUE(backend().waitFor("received 34 request", before)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\"name\":\"Garden gate\"", before)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\\\"videoAddress\\\":\\\"/carport\\\"", before)) << backend().output();
+    EXPECT_EQ(backend().count("/porch", before), 0u) << "no stale address";
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, home)) << program().output();
 }
 
 } // namespace

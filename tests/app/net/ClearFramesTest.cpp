@@ -34,10 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"AccountBroadcastInTheClear", kCryptoNone, FRAME_CMD_EVENT_BROADCAST, true, true, false},
         ClearCase{"StorageKeysInTheClear", kCryptoNone, FRAME_CMD_IAM_GET_KEY, true, true, false},
         ClearCase{"HubListInTheClear", kCryptoNone, FRAME_CMD_HUB_LIST, true, true, false},
+        ClearCase{"ZWaveValuePushInTheClear", kCryptoNone, FRAME_CMD_ZWAVE_PUSH, true, true, false},
         // The same under the account's key, before a session, or on the registration server.
         ClearCase{"CameraListUnderTheKey", kCryptoAES, FRAME_CMD_CAMERA_LIST, true, true, true},
         ClearCase{"RecordingListUnderTheKey", kCryptoAES, FRAME_CMD_ARCHIVE, true, true, true},
         ClearCase{"VideoDataUnderTheKey", kCryptoAES, FRAME_CMD_VIDEO_DATA, true, true, true},
+        ClearCase{"ZWaveValuePushUnderTheKey", kCryptoAES, FRAME_CMD_ZWAVE_PUSH, true, true, true},
+        ClearCase{"ZWaveValuePushBeforeTheSession", kCryptoNone, FRAME_CMD_ZWAVE_PUSH, true, false, true},
         ClearCase{"SignInReplyBeforeTheSession", kCryptoNone, FRAME_CMD_USER_LOGIN, true, false, true},
         ClearCase{"CameraListOnTheRegistrationServer", kCryptoNone, FRAME_CMD_CAMERA_LIST, false, true, true},
         // What the service and the peer devices send in the clear.
@@ -55,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"VideoData", kCryptoNone, FRAME_CMD_VIDEO_DATA, true, true, true},
         ClearCase{"ServerNotice", kCryptoNone, FRAME_CMD_NET_ERROR, true, true, true},
         // What a Z-Wave hub and an alarm panel send through the service, as
-        // the device sent it: their pushes like their replies.
-        ClearCase{"ZWaveValuePush", kCryptoNone, FRAME_CMD_ZWAVE_PUSH, true, true, true},
+        // the device sent it: the hub's replies, the panel's pushes.
         ClearCase{"ZWaveDeviceList", kCryptoNone, FRAME_CMD_ZWAVE_DEVICES, true, true, true},
         ClearCase{"ZWaveValueSetReply", kCryptoNone, FRAME_CMD_ZWAVE_VALUE_SET, true, true, true},
         ClearCase{"ZWaveDiscovery", kCryptoNone, FRAME_CMD_ZWAVE_DISCOVERY, true, true, true},

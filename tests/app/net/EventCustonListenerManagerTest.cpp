@@ -1,10 +1,13 @@
 #include "app/net/EventCustonServerFrame.h"
 
+#include "app/net/FrameCommands.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,12 +40,14 @@ protected:
     std::vector<std::string> journal;
 
     void SetUp() override {
+        tess::Clock::setManual(1800000000LL * 1000000LL, 0);
         bus->init();
         scheduler->update(0.0f); // a timer's first pass only starts its count
     }
     void TearDown() override {
         delete bus;
         scheduler->release();
+        tess::Clock::useSystem();
     }
     void push(const std::string& payload) {
         bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_NONE, 1, 2, 3, 4, 1, payload);
@@ -246,6 +251,159 @@ TEST_F(BusTest, AFrameBoundToAConnectionIsDroppedOnceTheLinkLeavesIt) {
     }
     EXPECT_EQ(journal, expected);
     EXPECT_TRUE(log.contains("A frame of command 18 read on a connection left since is not taken"));
+}
+
+namespace {
+
+// A hub's value push for one value address, as the server sends it.
+std::string valuePush(uint32_t node, int value, uint32_t index = 0) {
+    return "{\"type\":2,\"addrId\":3001,\"data\":{\"homeId\":12648430,\"nodeId\":" + std::to_string(node) +
+           ",\"instance\":1,\"classId\":37,\"index\":" + std::to_string(index) +
+           ",\"label\":\"Switch\",\"value\":" + std::to_string(value) + "}}";
+}
+
+size_t linesWith(const tess::test::LogCapture& log, const std::string& part) {
+    size_t count = 0;
+    for (const std::string& line : log.lines()) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr const char* kBoundLine = "bus: frames came faster than the main thread took them";
+
+} // namespace
+
+// A sender outrunning the main thread: past the fold mark the value pushes
+// of one address keep only the newest, queued where it came; below the mark
+// every push is kept, as every other frame is.
+TEST_F(BusTest, PastTheFoldMarkEachValueAddressKeepsOnlyItsNewestValue) {
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    auto pushValue = [this](const std::string& payload) {
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+                                payload);
+    };
+    std::vector<std::string> expected;
+    for (int value = 0; value < 3; ++value) { // a light switched on, off, on
+        pushValue(valuePush(4, value));
+        expected.push_back("a:" + valuePush(4, value));
+    }
+    while (bus->queuedCount() < Bus::kFoldFrom) {
+        push("filler");
+        expected.push_back("a:filler");
+    }
+    const std::string progress = "{\"type\":3,\"addrId\":3001,\"data\":{\"nodeId\":5}}"; // another kind
+    for (int value = 3; value < 100; ++value) {
+        for (uint32_t node = 5; node < 8; ++node) {
+            pushValue(valuePush(node, value));
+        }
+        pushValue(valuePush(5, value, 1)); // the same node's other value
+        pushValue(progress);
+    }
+    for (int kept = 0; kept < 96; ++kept) {
+        expected.push_back("a:" + progress);
+    }
+    // The newest of each address, in the order their newest came.
+    for (const std::string& newest :
+         {valuePush(5, 99), valuePush(6, 99), valuePush(7, 99), valuePush(5, 99, 1), progress}) {
+        expected.push_back("a:" + newest);
+    }
+    tess::test::LogCapture log;
+    tick();
+    EXPECT_EQ(journal.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 3),
+              std::vector<std::string>(expected.begin(), expected.begin() + 3))
+        << "below the mark every value is kept";
+    EXPECT_EQ(std::vector<std::string>(journal.end() - 5, journal.end()),
+              std::vector<std::string>(expected.end() - 5, expected.end()));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:" + progress), 97) << "other kinds are never folded";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:filler"), static_cast<long>(Bus::kFoldFrom - 3));
+    ASSERT_EQ(linesWith(log, kBoundLine), 1u);
+    EXPECT_EQ(linesWith(log, "0 dropped"), 1u);
+    EXPECT_EQ(linesWith(log, ", 384 Z-Wave values given way"), 1u); // 97 x 4, less the 4 kept
+    // Drained, the queue takes every push again.
+    journal.clear();
+    pushValue(valuePush(5, 1));
+    pushValue(valuePush(5, 0));
+    tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:" + valuePush(5, 1), "a:" + valuePush(5, 0)}));
+}
+
+// Past its count or its bytes the queue takes no frame that cannot fold,
+// and the drain says how many it dropped; a value push whose address waits
+// still takes its place.
+TEST_F(BusTest, PastItsBoundTheQueueDropsWhatCannotFoldAndSaysHowMany) {
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    struct Flood {
+        std::string payload; // not JSON: no tree
+        size_t frames;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Flood> floods;
+    };
+    const Case cases[] = {
+        {"count", {{"f", Bus::kMaxQueuedFrames + 25}}},
+        // Large frames, then small ones until not even they fit.
+        {"bytes", {{std::string(size_t{1} << 20, 'x'), 80}, {"f", 4000}}},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+                                valuePush(5, 0));
+        size_t pushed = 0;
+        for (const Flood& flood : c.floods) {
+            for (size_t i = 0; i < flood.frames; ++i) {
+                push(flood.payload);
+            }
+            pushed += flood.frames;
+        }
+        const size_t queued = bus->queuedCount();
+        EXPECT_LT(queued, pushed) << c.name;
+        EXPECT_LE(queued, Bus::kMaxQueuedFrames) << c.name;
+        for (int value = 1; value <= 10; ++value) { // past the bound, it folds
+            bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, FRAME_CMD_ZWAVE_PUSH,
+                                    FRAME_CMD_REQ, valuePush(5, value));
+        }
+        EXPECT_EQ(bus->queuedCount(), queued) << c.name;
+        tess::test::LogCapture log;
+        tick();
+        ASSERT_EQ(journal.size(), queued) << c.name;
+        EXPECT_EQ(journal.back(), "a:" + valuePush(5, 10)) << c.name;
+        EXPECT_EQ(linesWith(log, kBoundLine), 1u) << c.name;
+        const size_t dropped = pushed - (queued - 1);
+        EXPECT_EQ(linesWith(log, ": " + std::to_string(dropped) + " dropped"), 1u) << c.name;
+        EXPECT_EQ(linesWith(log, ", 10 Z-Wave values given way"), 1u) << c.name;
+        tess::Clock::advance(static_cast<int64_t>(Bus::kBoundLineInterval * 1e6)); // the next line is due
+    }
+}
+
+// Under a flood that goes on, one line every interval of the engine clock,
+// each counting what the bound did since the last.
+TEST_F(BusTest, TheBoundsLineComesOnceAnIntervalCountingWhatCameBetween) {
+    const auto flood = [this](size_t frames) {
+        for (size_t i = 0; i < frames; ++i) {
+            push("f");
+        }
+        tick();
+    };
+    tess::test::LogCapture log;
+    flood(Bus::kMaxQueuedFrames + 3);
+    EXPECT_EQ(linesWith(log, kBoundLine), 1u);
+    EXPECT_EQ(linesWith(log, ": 3 dropped"), 1u);
+    tess::Clock::advance(static_cast<int64_t>(Bus::kBoundLineInterval * 1e6) - 1);
+    flood(Bus::kMaxQueuedFrames + 4);
+    flood(Bus::kMaxQueuedFrames + 5);
+    EXPECT_EQ(linesWith(log, kBoundLine), 1u) << "within the interval";
+    tess::Clock::advance(1);
+    tick(); // nothing new dropped: what was counted is told now
+    EXPECT_EQ(linesWith(log, kBoundLine), 2u);
+    EXPECT_EQ(linesWith(log, ": 9 dropped"), 1u);
+    tick();
+    flood(10);
+    EXPECT_EQ(linesWith(log, kBoundLine), 2u) << "nothing to tell";
 }
 
 TEST(EventCustonServerFrameTest, CopiesAreIndependentOfTheirSource) {

@@ -13,11 +13,13 @@
 #include "app/net/NetHooks.h"
 #include "app/platform/AudioController.h"
 #include "engine/base/Clock.h"
+#include "tests/support/FullSocket.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingCameraView.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -591,6 +593,39 @@ TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
 
 } // namespace
 
+// The program's end while the sender's pass is writing to a server that
+// stopped reading: the write under way learns of the end's budget and gives
+// up by it, so the end's own writes follow within it too.
+TEST_F(LinuxNetMgrTest, TheEndCutsAWriteUnderWayOnTheSenderToItsBudget) {
+    ASSERT_TRUE(tess::test::takeLittle(listener.fd));
+    connect();
+    (void)listener.read(0);
+    ASSERT_TRUE(tess::test::fillUntilFull(link->GetSocket()));
+    const std::string payload = "{\"pad\":\"" + std::string(16384, 'p') + "\"}";
+    ASSERT_TRUE(link->sendFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, payload, kCryptoNone, 0xFFFFFFFF));
+    ASSERT_TRUE(link->sendFrame(FRAME_CMD_HUB_LIST, FRAME_CMD_REQ, payload, kCryptoNone, 0xFFFFFFFF));
+    tess::test::LogCapture log;
+    const auto began = std::chrono::steady_clock::now();
+    std::atomic<bool> passEnded{false};
+    std::thread sender([&] {
+        (void)link->SendFrame(); // the sender thread's pass
+        passEnded = true;
+    });
+    // The pass has taken the batch and writes it.
+    ASSERT_TRUE(tess::test::waitUntil([&] { return link->queuedFrameCount() == 0; }));
+    link->writeFramesAtOnce();
+    EXPECT_FALSE(link->sendFrame(FRAME_CMD_USER_DEVICE_LIST, FRAME_CMD_REQ, payload, kCryptoNone, 0xFFFFFFFF))
+        << "written at once now, and the socket takes nothing";
+    sender.join();
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_TRUE(passEnded);
+    EXPECT_LT(took, std::chrono::milliseconds(LinuxNetMgr::kEndWriteBudgetMs + 3000))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(log.contains("LinuxNetMgr::SendFrame() Timeout "));
+    EXPECT_TRUE(log.contains("sendFrame(" + getCMDName(FRAME_CMD_USER_DEVICE_LIST) +
+                             ",FRAME_CMD_REQ): not written before the link ends"));
+}
+
 // Signed in on the application server: a command the server sends under the
 // account's key is not taken in the clear (anyone on the path could send
 // it); under the key, or a command that travels in the clear, it is.
@@ -606,20 +641,63 @@ TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTa
     tess::test::LogCapture log;
     inTheClear(FRAME_CMD_CAMERA_LIST);
     inTheClear(FRAME_CMD_USER_RELOGIN);
+    inTheClear(FRAME_CMD_ZWAVE_PUSH); // a hub's value push, which the server sends under the key
     EXPECT_EQ(bus.queuedCount(), 0u);
+    EXPECT_TRUE(log.contains(
+        "OnFrame(FRAME_CMD_UNKNOW(0x90),FRAME_CMD_RES): in the clear, but the server sends it under the account's key; not taken"));
     EXPECT_TRUE(log.contains(
         "OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): in the clear, but the server sends it under the account's key; not taken"));
     link->onFrameEvent(kCryptoAES,
                        serverframe::buildInnerBlock({9, 1, 1001, FRAME_CMD_CAMERA_LIST, 1}, "{\"status\":1}"));
     inTheClear(FRAME_CMD_CAMERA_EDIT);
     inTheClear(FRAME_CMD_GET_SERVER_KEY);
-    inTheClear(FRAME_CMD_ZWAVE_PUSH);                // a hub's push, as the hub sent it
+    link->onFrameEvent(kCryptoAES,
+                       serverframe::buildInnerBlock({10, 1, 1001, FRAME_CMD_ZWAVE_PUSH, 0}, "{\"type\":2}"));
     inTheClear(FRAME_CMD_SECURITY_STATUS_BROADCAST); // an alarm panel's
     inTheClear(FRAME_CMD_ARCHIVE);                   // a recording list, however the service sends it
     EXPECT_EQ(bus.queuedCount(), 6u);
     account.sessionKey.clear();
     inTheClear(FRAME_CMD_USER_LOGIN);
     EXPECT_EQ(bus.queuedCount(), 7u) << "before the session the sign-in's reply is taken as it comes";
+    REGISTER_SERVERR_PORT = registrationPort;
+}
+
+// A flood of frames refused in the clear (anyone on the path may send them
+// as fast as the link reads) leaves one line a command a second, counting
+// what came between, not a line a frame.
+TEST_F(LinuxNetMgrTest, FramesRefusedInTheClearAreNotedOnceASecondACommand) {
+    const uint16_t registrationPort = REGISTER_SERVERR_PORT;
+    REGISTER_SERVERR_PORT = 1; // the listener is an application server
+    connect();
+    account.sessionKey = "session";
+    tess::Clock::setManual(1800000000LL * 1000000LL, 0);
+    const std::string refused = "in the clear, but the server sends it under the account's key; not taken";
+    const std::string push = "OnFrame(" + getCMDName(FRAME_CMD_ZWAVE_PUSH) + ",FRAME_CMD_REQ): " + refused;
+    const std::string list = "OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): " + refused;
+    auto inTheClear = [&](uint8_t cmd, uint8_t type, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({9, 1, 1001, cmd, type}, "{\"type\":2}"));
+        }
+    };
+    auto linesWith = [](const tess::test::LogCapture& log, const std::string& part) {
+        size_t count = 0;
+        for (const std::string& line : log.lines()) {
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    tess::test::LogCapture log;
+    inTheClear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, 1000);
+    inTheClear(FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, 1); // another command has its own line
+    EXPECT_EQ(linesWith(log, refused), 2u);
+    EXPECT_TRUE(log.contains(push));
+    EXPECT_TRUE(log.contains(list));
+    tess::Clock::advance(static_cast<int64_t>(LinuxNetMgr::kDiscardLogInterval * 1e6));
+    inTheClear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, 1);
+    EXPECT_EQ(linesWith(log, refused), 3u);
+    EXPECT_TRUE(log.contains(push + " (999 more such frames since the last note)"));
+    EXPECT_EQ(bus.queuedCount(), 0u) << "none taken";
+    tess::Clock::useSystem();
     REGISTER_SERVERR_PORT = registrationPort;
 }
 

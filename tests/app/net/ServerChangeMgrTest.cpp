@@ -14,6 +14,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
+#include "tests/support/FullSocket.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
@@ -2502,6 +2503,66 @@ TEST_F(OwedRequestTest, AsTheProgramEndsWithTheLinkDownOnlyTheLineThatItIsNotSen
                               "is signed in again"),
               1u);
     EXPECT_EQ(session->owedCount(), 0u);
+}
+
+// A server that stopped reading, its socket full: the end's writes end
+// within their budget however many frames are left, each one named as not
+// sent, whatever road it took (the link's queue, the session's, one owed,
+// one made as the end runs).
+TEST_F(OwedRequestTest, WithTheSocketFullTheEndIsBoundedAndEachFrameLeftIsLogged) {
+    ASSERT_TRUE(tess::test::takeLittle(appServer.fd));
+    ASSERT_NO_FATAL_FAILURE(startRefusable());
+    answer(kAccepted);
+    tick(1);
+    (void)appServer.read(0); // taken, and never read again
+    ASSERT_GE(link->GetSocket(), 0);
+    ASSERT_TRUE(tess::test::fillUntilFull(link->GetSocket()));
+    // Frames larger than the trickle the socket lets through, which a
+    // write waiting for progress took seconds each for.
+    const std::string payload = "{\"pad\":\"" + std::string(16384, 'p') + "\"}";
+    const std::vector<uint8_t> onTheLink = {FRAME_CMD_CAMERA_LIST, FRAME_CMD_HUB_LIST, FRAME_CMD_USER_DEVICE_LIST};
+    for (uint8_t cmd : onTheLink) {
+        ASSERT_TRUE(link->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress));
+    }
+    const std::vector<int> ofTheSession = {FRAME_CMD_SCHEDULE_LIST, FRAME_CMD_PLAN_LIST};
+    for (int cmd : ofTheSession) {
+        session->sendFrame(static_cast<uint8_t>(cmd), FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+    }
+    ASSERT_EQ(session->sendWhenSignedIn(88, 0, payload, 253, 3001), netlink::OwedRequest::Sent);
+    tess::test::LogCapture log;
+    const auto began = std::chrono::steady_clock::now();
+    session->endWithTheProgram(); // the boxes end next
+    EXPECT_EQ(session->sendWhenSignedIn(89, 0, payload, 253, 3001), netlink::OwedRequest::Dropped);
+    session->endWithTheProgram(); // the link's end
+    const auto took = std::chrono::steady_clock::now() - began;
+    // Before, each frame waited 5 s for a socket that took nothing.
+    EXPECT_LT(took, std::chrono::milliseconds(LinuxNetMgr::kEndWriteBudgetMs + 3000))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(countLines(log, "LinuxNetMgr: the socket took nothing for the " +
+                                  std::to_string(LinuxNetMgr::kEndWriteBudgetMs) +
+                                  " ms the program's end writes in; what is left is not sent"),
+              1u);
+    for (uint8_t cmd : onTheLink) {
+        EXPECT_EQ(countLines(log, "sendFrame(" + getCMDName(cmd) + ",FRAME_CMD_REQ): not written before the link ends"),
+                  1u)
+            << static_cast<int>(cmd);
+    }
+    // A frame of the session's is named by it too, as not sent (or cleared,
+    // once a frame the socket took in part has lost the stream); none as gone.
+    for (int cmd : {ofTheSession[0], ofTheSession[1], 88, 89}) {
+        const std::string frame = "Frame[cmd=" + std::to_string(cmd) + ",type=0]";
+        size_t notSent = 0;
+        for (const std::string& line : log.lines()) {
+            notSent += line.find(frame + " is not sent") != std::string::npos ||
+                               line == "清空" + frame
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(notSent, 1u) << cmd;
+        EXPECT_FALSE(log.contains("ServerChangeMgr: " + frame + " goes before the program ends")) << cmd;
+    }
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+    EXPECT_EQ(session->queuedCount(), 0u);
 }
 
 // Signed in, the request is queued at once; a change of server before it

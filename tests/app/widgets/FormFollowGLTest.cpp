@@ -9,7 +9,14 @@
 // One row of the table per form and road; each runs twice, with a field
 // typed and with nothing changed. A form's two fields are read as texts:
 // the one the person types in (a name) and one changed elsewhere only.
+// The forms: the camera settings page, the camera information editor, the
+// account page, a contact's page, the Z-Wave device form and the viewer's
+// hub page.
 #include "app/account/AccountData.h"
+#include "app/camerasettings/CameraInfoArea.h"
+#include "app/camerasettings/CameraSettingView.h"
+#include "app/camerasettings/CameraSettingsArea.h"
+#include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/screens/EditHubView.h"
@@ -24,11 +31,13 @@
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 #include "engine/ui/UILayout.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
 #include <functional>
@@ -47,6 +56,8 @@ constexpr uint32_t kHubAddress = 7700;
 constexpr int kHubId = 7;
 constexpr uint32_t kZWaveHub = 3001;
 constexpr uint32_t kSensor = 7010;
+constexpr uint32_t kCamera = 107;        // edited in the camera information editor
+constexpr uint32_t kSettingsCamera = 2001; // of the service's own make: the camera settings page
 
 // What the server holds of each form's record: the field the person
 // types in and one changed only elsewhere, as texts.
@@ -98,6 +109,54 @@ MYJson::Value sensorObject(const Record& record) {
     return device;
 }
 
+// A camera of the account, its address the record's second field.
+std::string cameraAddressOf(const Record& record) { return record.other == "1" ? "127.0.0.40" : "127.0.0.41"; }
+
+MYJson::Value cameraObject(const Record& record) {
+    MYJson::Value parameters(MYJson::objectValue);
+    parameters["cameraIP"] = cameraAddressOf(record);
+    parameters["cameraPort"] = 8554;
+    parameters["video_protocol"] = "rtsp";
+    parameters["videoAddress"] = "/live";
+    parameters["alarm_mode"] = 4;
+    parameters["room"] = "porch";
+    MYJson::Value camera(MYJson::objectValue);
+    camera["id"] = kCamera;
+    camera["name"] = record.name;
+    camera["username"] = "admin";
+    camera["password"] = "p4ss";
+    camera["parameters"] = QelUtils::getFastString(parameters);
+    camera["addr_id"] = 2003;
+    camera["hub_id"] = -1;
+    camera["ip_address"] = "192.168.1.20";
+    camera["rtsp_port"] = 554;
+    camera["type"] = 0;
+    return camera;
+}
+
+// A camera of the service's own make, its audio the record's second field.
+MYJson::Value settingsCameraObject(const Record& record) {
+    MYJson::Value parameters(MYJson::objectValue);
+    parameters["video_size"] = "1280:720";
+    parameters["video_bitrate"] = 1;
+    parameters["video_framerate"] = 9;
+    parameters["serial_number"] = "ABC-123456";
+    parameters["firmware"] = "002.002.030";
+    parameters["is_live"] = 1;
+    parameters["motion_sensitivity"] = 4;
+    parameters["has_audio"] = record.other == "1" ? 1 : 0;
+    parameters["room"] = "porch";
+    MYJson::Value camera(MYJson::objectValue);
+    camera["id"] = kSettingsCamera;
+    camera["name"] = record.name;
+    camera["parameters"] = QelUtils::getFastString(parameters);
+    camera["addr_id"] = kSettingsCamera;
+    camera["hub_id"] = 0;
+    camera["ip_address"] = "10.0.0.5";
+    camera["type"] = 1;
+    return camera;
+}
+
 // The sign-in reply of the account holding these records: the signed-in
 // user's own, the hub list and the Z-Wave lists.
 std::string signInReply(const Record& record) {
@@ -108,6 +167,8 @@ std::string signInReply(const Record& record) {
     reply["userInfo"] = userObject(kSignedInUser, record);
     reply["userInfo"]["password"] = 1;
     reply["modeInfo"]["hubList"].append(hubObject(record));
+    reply["modeInfo"]["cameraList"].append(cameraObject(record));
+    reply["modeInfo"]["cameraList"].append(settingsCameraObject(record));
     reply["zwaveControllerList"].append(zwavetest::controllerObject(9001, kZWaveHub, 0xC0FFEE, "Hall hub"));
     reply["zwaveDeviceList"].append(sensorObject(record));
     return QelUtils::getFastString(reply);
@@ -120,6 +181,8 @@ protected:
         qel::EventCustonListenerManager::setDefaultScheduler(director->getScheduler());
         profile::registerProfileArea();
         hub::registerModeScreens();
+        camerasettings::registerCameraInfoArea();
+        camerasettings::registerCameraSettingsArea();
         seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
         savedAddress = SRCADDRID.load();
         SRCADDRID = kOwnAddress;
@@ -133,6 +196,7 @@ protected:
         HideLoading();
         SRCADDRID = savedAddress;
         AccountData::getInstance()->setHubList(MYJson::Value(MYJson::arrayValue));
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         AccountData::getInstance()->setUserInfo(strUser_Data_REQ());
         qel::EventCustonListenerManager::setDefaultScheduler(nullptr);
         ShellWindowTest::TearDown();
@@ -179,6 +243,53 @@ public: // what the table's rows do
         ASSERT_NE(page, nullptr);
         LoadMiddlePart(page, name, name, true);
         frames(3);
+    }
+    // A click on the node, as a person's.
+    void tap(Node* node) { clickOn(node); }
+    // The camera information editor of the camera, its opening requests
+    // answered: the plans, the camera's record (as the server holds it
+    // now) and the account's devices.
+    void openCameraEditor() {
+        show(shell::registry().updateCameraInfoPage(WINSIZE, kCamera, UpdateCameraInfo::kOpenedFromCameraView),
+             "UpdateCameraInfo");
+        MYJson::Value record(MYJson::objectValue);
+        record["status"] = 1;
+        record["info"] = cameraObject(kOpened);
+        seam.push(FRAME_CMD_STORAGE_SPACES, R"({"status":1,"list":[]})", FRAME_CMD_RES);
+        seam.push(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(record), FRAME_CMD_RES);
+        seam.push(FRAME_CMD_HUB_LIST, R"({"status":1,"list":[]})", FRAME_CMD_RES);
+        frames(3);
+    }
+    // The camera settings page of the camera of the service's own make, its
+    // opening requests answered: the plans and the camera's record.
+    void openCameraSettings() {
+        show(CameraSettingView::createLayout(WINSIZE, AccountData::getInstance()->getCameraInfoByID(kSettingsCamera),
+                                             false, 0),
+             "CameraSettingView");
+        MYJson::Value record(MYJson::objectValue);
+        record["status"] = 1;
+        record["info"] = settingsCameraObject(kOpened);
+        seam.push(FRAME_CMD_STORAGE_SPACES, R"({"status":1,"list":[]})", FRAME_CMD_RES);
+        seam.push(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(record), FRAME_CMD_RES);
+        frames(3);
+    }
+    // Done on the camera settings page: the camera's mode asked first, then the save.
+    void saveCameraSettings() {
+        ASSERT_NE(barOfPage(), nullptr);
+        tap(barOfPage()->getRightButton());
+        frames(2);
+        seam.push(4, R"({"status":1,"mode":2})", FRAME_CMD_RES);
+        frames(3);
+    }
+    // The top bar of the page in the middle pane.
+    TopBar* barOfPage() const {
+        Node* shown = control() != nullptr ? control()->getMiddlePart()->getPage() : nullptr;
+        for (Node* child : shown != nullptr ? shown->getChildren() : Vector<Node*>()) {
+            if (auto* found = dynamic_cast<TopBar*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
     }
     // The last save of that command, as the server would read it.
     MYJson::Value saved(uint8_t cmd) const {
@@ -276,7 +387,65 @@ std::vector<Row> formRows() {
         return Record{body["name"].asString(), std::to_string(parameters["siren"].asInt())};
     };
 
+    // ----- The camera information editor -----
+    const auto cameraType = [](T& t) { t.page<UpdateCameraInfo>()->getCameraNameRow()->setText(kTyped); };
+    const auto cameraShown = [](T& t) {
+        auto* editor = t.page<UpdateCameraInfo>();
+        return Record{editor->getCameraNameRow()->getText(),
+                      editor->getCameraIPRow()->getText() == cameraAddressOf(kOpened) ? "1" : "0"};
+    };
+    const auto cameraSave = [](T& t) {
+        ASSERT_NE(t.barOfPage(), nullptr);
+        t.tap(t.barOfPage()->getRightButton());
+    };
+    const auto cameraSent = [](T& t) -> std::optional<Record> {
+        const MYJson::Value body = t.saved(FRAME_CMD_CAMERA_EDIT);
+        if (!body.isObject()) {
+            return std::nullopt;
+        }
+        const MYJson::Value parameters = QelUtils::getJsonFromString(body["parameters"].asString());
+        EXPECT_EQ(parameters["room"].asString(), "porch");
+        return Record{body["name"].asString(), parameters["cameraIP"].asString() == cameraAddressOf(kOpened) ? "1" : "0"};
+    };
+    const auto openCamera = [](T& t) { t.openCameraEditor(); };
+    // ----- The camera settings page -----
+    const auto settingsOf = [](T& t) { return t.page<CameraSettingView>(); };
+    const auto settingsNameRow = [settingsOf](T& t) {
+        return findInTree<ItemPopEditBox>(settingsOf(t)->getListView(), [](ItemPopEditBox* row) {
+            return row->getTitleText() != nullptr && row->getTitleText()->getString() == "Camera Name";
+        });
+    };
+    const auto settingsAudioRow = [settingsOf](T& t) {
+        return findInTree<ItemSwitchButtonStd>(settingsOf(t)->getListView(),
+                                               [](ItemSwitchButtonStd* row) { return nodeShows(row, "Audio"); });
+    };
+    const auto settingsType = [settingsNameRow](T& t) { settingsNameRow(t)->setString(kTyped); };
+    const auto settingsShown = [settingsNameRow, settingsAudioRow](T& t) {
+        return Record{settingsNameRow(t)->getString(), settingsAudioRow(t)->getState() ? "1" : "0"};
+    };
+    const auto settingsSent = [](T& t) -> std::optional<Record> {
+        const MYJson::Value body = t.saved(FRAME_CMD_CAMERA_EDIT);
+        if (!body.isObject()) {
+            return std::nullopt;
+        }
+        const MYJson::Value parameters = QelUtils::getJsonFromString(body["parameters"].asString());
+        EXPECT_EQ(parameters["room"].asString(), "porch");
+        return Record{body["name"].asString(), std::to_string(parameters["has_audio"].asInt())};
+    };
+    const auto openSettings = [](T& t) { t.openCameraSettings(); };
+    const auto settingsSave = [](T& t) { t.saveCameraSettings(); };
+
     return {
+        {"the camera settings page", "a sign-in", openSettings, settingsType, [](T& t) { t.signIn(kElsewhere); },
+         settingsShown, settingsSave, settingsSent},
+        {"the camera settings page", "the camera edit notice", openSettings, settingsType,
+         [](T&) { AccountData::getInstance()->updateCameraData(settingsCameraObject(kElsewhere)); }, settingsShown,
+         settingsSave, settingsSent},
+        {"the camera information editor", "a sign-in", openCamera, cameraType, [](T& t) { t.signIn(kElsewhere); },
+         cameraShown, cameraSave, cameraSent},
+        {"the camera information editor", "the camera edit notice", openCamera, cameraType,
+         [](T&) { AccountData::getInstance()->updateCameraData(cameraObject(kElsewhere)); }, cameraShown, cameraSave,
+         cameraSent},
         {"the account page", "its read answered after the typing", openAccountUnread, accountType,
          [](T& t) { t.answerTheRead(FRAME_CMD_USER_GET_INFO, "{}"); }, accountShown, accountSave, userSent},
         {"the account page", "a sign-in", openAccount, accountType, [](T& t) { t.signIn(kElsewhere); },

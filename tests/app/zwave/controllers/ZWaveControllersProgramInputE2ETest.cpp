@@ -14,9 +14,11 @@
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WindowState.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 // Named, not anonymous: the test files of a program are built together.
@@ -71,7 +73,7 @@ protected:
     void step(Vec2 at, const std::string& line) { zwaveprogram::step(session, at, line); }
     void openController() { zwaveprogram::openController(session); }
     void signIn() {
-        const std::string pushes = home.file("zwave-pushes");
+        pushes = home.file("zwave-pushes");
         ASSERT_TRUE(tess::test::writeFile(pushes, ""));
         ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript(), "--zwave-requests", pushes}))
             << session.backend().output();
@@ -103,7 +105,22 @@ protected:
         return output.substr(at, output.find(')', at) - at + 1);
     }
 
+    // Inclusion asked and running at the hub, which reports no device
+    // (its silent run): the adding layout up, before its 100 s time-out.
+    void inclusionRunning() {
+        {
+            std::ofstream out(pushes, std::ios::app);
+            out << "silent\n";
+        }
+        ASSERT_TRUE(session.backend().waitFor("zwave hub pushes: silent")) << session.backend().output();
+        const size_t from = session.program().output().size();
+        session.click(design::listRow(0));
+        ASSERT_TRUE(session.program().waitFor(logged::kAdding, from)) << session.program().output();
+        EXPECT_TRUE(session.backend().waitFor("zwave controller 3001: 145 inclusion started, silent"));
+    }
+
     ProgramSession session{home};
+    std::string pushes;
 };
 
 TEST_F(ZWaveControllersProgramE2ETest, AnIncludedDeviceIsNamedAndSavedInTheNewDeviceForm) {
@@ -212,6 +229,52 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     const std::string typed = std::string("\"password\":\"") + ProgramSession::kPassword + "\"";
     EXPECT_EQ(backendLog.find(typed), std::string::npos) << "no password in the back end's log";
     EXPECT_EQ(session.program().output().find(typed), std::string::npos) << "no password in the program's log";
+}
+
+// The window closed (as a window manager's close button closes it) while
+// inclusion runs, before its time-out box: the program stops it at the
+// hub, one 147 written before the program ends, and ends cleanly; with
+// the server gone the log says the stop cannot go.
+TEST_F(ZWaveControllersProgramE2ETest, ClosingTheWindowWhileADeviceIsBeingAddedStopsTheInclusionOnce) {
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openController());
+    ASSERT_NO_FATAL_FAILURE(inclusionRunning());
+    session.capture("controllers-10-adding-at-the-end"); // the turning picture never rests
+    const size_t before = session.program().mark();
+    const size_t backendBefore = session.backend().mark();
+    ASSERT_TRUE(tess::test::closeWindow(session.window()));
+    ASSERT_TRUE(session.program().waitForEnd(60s)) << session.program().output().substr(before);
+    EXPECT_EQ(session.program().stop(), 0) << "a clean end";
+    const std::string end = session.program().output().substr(before);
+    EXPECT_EQ(session.program().count("ZWaveAddDevice: inclusion at controller 3001 still runs as the program ends",
+                                      before),
+              1u)
+        << end;
+    EXPECT_EQ(session.program().count("ZWaveAddDevice: inclusion stopped at controller 3001", before), 1u) << end;
+    EXPECT_TRUE(session.backend().waitFor("zwave controller 3001: 147 stopped", backendBefore, 10s))
+        << session.backend().output().substr(backendBefore);
+    EXPECT_EQ(session.backend().count("received 147 request", backendBefore), 1u) << "once";
+}
+
+TEST_F(ZWaveControllersProgramE2ETest, WithTheServerGoneTheInclusionsStopAtTheEndIsSaidNotToGo) {
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openController());
+    ASSERT_NO_FATAL_FAILURE(inclusionRunning());
+    const size_t before = session.program().mark();
+    EXPECT_EQ(session.backend().stop(), 0);
+    ASSERT_TRUE(session.program().waitFor(marks::kServerClosed, before)) << session.program().output().substr(before);
+    ASSERT_TRUE(tess::test::closeWindow(session.window()));
+    ASSERT_TRUE(session.program().waitForEnd(60s)) << session.program().output().substr(before);
+    EXPECT_EQ(session.program().stop(), 0) << "a clean end";
+    const std::string end = session.program().output().substr(before);
+    EXPECT_EQ(session.program().count("ServerChangeMgr: Frame[cmd=147,type=0] is not sent: the program ends before "
+                                      "the link is signed in again",
+                                      before),
+              1u)
+        << end;
+    EXPECT_EQ(session.program().count("ZWaveAddDevice: inclusion stopped at controller 3001", before), 0u) << end;
 }
 
 } // namespace controllers_program_test

@@ -575,15 +575,13 @@ TEST_F(ZWaveIntakeTest, AValuePushReachesEveryMatchingDeviceWhole) {
     model.initDeviceList(list);
     tess::test::LogCapture log;
     scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(3001, 0xC0FFEE, 5, 1, 37, 0, true));
-    const auto lines = log.lines();
-    std::string joined;
-    for (const std::string& line : lines) {
-        joined += line + "\n";
+    // One line a value, not a line a field.
+    size_t valueLines = 0;
+    for (const std::string& line : log.lines()) {
+        valueLines += line.find("ValueChange") != std::string::npos ? 1 : 0;
     }
-    for (const char* expected : {"ValueChange:---------", "type:2", "label:Switch", "nodeId:5", "instance:1",
-                                 "classId:37", "index:0", "value:1"}) {
-        EXPECT_NE(joined.find(expected), std::string::npos) << expected;
-    }
+    EXPECT_EQ(valueLines, 1u);
+    EXPECT_TRUE(log.contains("ValueChange: type:2 label:Switch nodeId:5 instance:1 classId:37 index:0 value:1"));
     for (uint32_t id : {1u, 2u}) {
         EXPECT_TRUE(ZWaveData::getValue(id, 1, 37, 0).asBool()) << id;
         const MYJson::Value node = model.getDeviceInfoFromDeviceId(id).parameters["classes"]["1"]["37"]["0"];

@@ -2025,6 +2025,122 @@ TEST_F(ScenesGLTest, ASaveWhoseAnswerWentWithTheConnectionIsSettledByWhatTheServ
     }
 }
 
+// A stored scene's or trigger's save whose answer went with the
+// connection, not carried out, while another client changed the record:
+// the read-back finds the server's record without the save, and the form
+// follows it in the fields the person left, keeping the person's own; the
+// next Done sends the person's changes over the record as it is now.
+TEST_F(ScenesGLTest, AStoredRecordReadBackAfterALostSaveIsFollowedInTheFieldsThePersonLeft) {
+    const auto security = [](int level) {
+        return std::string(R"([{\"operation\":{\"arm_level\":)") + std::to_string(level) +
+               R"(,\"arm_level_name\":\")" + scenes::levelName(level) + R"(\"},\"type\":1}]\n)";
+    };
+    const auto sceneLevel = [](const MYJson::Value& sent) {
+        const std::vector<scenes::SceneOperation> operations = scenes::readParameters(sent["parameters"].asString());
+        return operations.size() == 1 ? operations[0].data["arm_level"].asInt() : -1;
+    };
+    const auto condition = [](bool value) {
+        MYJson::Value held = QelUtils::getJsonFromString(R"({"deviceId":7007,"modelId":7,"trigger":[{"value":true}]})");
+        held["trigger"][0u]["value"] = value;
+        return held;
+    };
+    signIn();
+    struct Case {
+        const char* name;
+        bool scene;
+        std::function<void()> personChanges;
+        // The change another client makes (its request), to the record of
+        // that id (a trigger's of that scene).
+        std::function<std::string(uint32_t id, uint32_t sceneId)> elsewhere;
+        std::function<void(const MYJson::Value& sent)> expect;
+    };
+    const Case cases[] = {
+        {"a scene renamed here, its operations changed elsewhere", true,
+         [this] { shown<SceneEditLayout>()->setSceneName("夜のシーン"); },
+         [&](uint32_t id, uint32_t) {
+             return R"({"name":"Evening","parameters":")" + security(3) + R"(","sceneId":)" + std::to_string(id) + "}";
+         },
+         [&](const MYJson::Value& sent) {
+             EXPECT_EQ(sent["name"].asString(), "夜のシーン") << "the person's";
+             EXPECT_EQ(sceneLevel(sent), 3) << "the server's now";
+         }},
+        {"a scene's level changed here, renamed elsewhere", true,
+         [this] {
+             SceneEditLayout* editor = shown<SceneEditLayout>();
+             clickOn(editor->getListView()->getItems().at(1)->getChildByName("tap"));
+             pick("SceneList", "Disarm");
+         },
+         [&](uint32_t id, uint32_t) {
+             return R"({"name":"晩","parameters":")" + security(2) + R"(","sceneId":)" + std::to_string(id) + "}";
+         },
+         [&](const MYJson::Value& sent) {
+             EXPECT_EQ(sent["name"].asString(), "晩") << "the server's now";
+             EXPECT_EQ(sceneLevel(sent), 1) << "the person's";
+         }},
+        {"a trigger renamed here, its condition and activation changed elsewhere", false,
+         [this] { shown<TriggerEditLayout>()->setTriggerName("Warm"); },
+         [&](uint32_t id, uint32_t sceneId) {
+             return triggers::savePayload("Door", false, sceneId, condition(false), id);
+         },
+         [&](const MYJson::Value& sent) {
+             EXPECT_EQ(sent["name"].asString(), "Warm") << "the person's";
+             EXPECT_FALSE(sent["isActivated"].asBool()) << "the server's now";
+             EXPECT_EQ(sent["parameters"].asString(), QelUtils::getFastString(condition(false)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeserver::FakeBackend server;
+        ASSERT_TRUE(server.loadAccount(accountScript()));
+        const auto serverDoes = [&server](uint8_t cmd, const std::string& payload) {
+            return server.answerZWaveRequest(cmd, netlink::kServerAddress, fakeserver::parseJson(payload));
+        };
+        const uint32_t sceneId =
+            serverDoes(FRAME_CMD_SCENE_ADD, R"({"name":"Evening","parameters":")" + security(2) + "\"}")["sceneId"].asUInt();
+        ASSERT_NE(sceneId, 0u);
+        const uint32_t triggerId =
+            serverDoes(FRAME_CMD_TRIGGER_ADD, triggers::savePayload("Door", true, sceneId, condition(true), 0))["triggerId"]
+                .asUInt();
+        ASSERT_NE(triggerId, 0u);
+        const uint8_t lost = c.scene ? FRAME_CMD_SCENE_EDIT : FRAME_CMD_TRIGGER_EDIT;
+        const auto save = [&] {
+            if (c.scene) {
+                openPage(SceneEditLayout::create(WINSIZE, sceneId), "Scene Edit");
+            } else {
+                openPage(TriggerEditLayout::create(WINSIZE, triggerId), "TriggerEdit");
+            }
+            settle();
+            c.personChanges();
+            if (c.scene) {
+                shown<SceneEditLayout>()->doneCallback(nullptr);
+            } else {
+                shown<TriggerEditLayout>()->doneCallback(nullptr);
+            }
+            // Another client's change, while this one's answer is lost.
+            EXPECT_EQ(serverDoes(lost, c.elsewhere(c.scene ? sceneId : triggerId, sceneId))["status"], 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(loseTheAnswer(server, lost, false, save, false));
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextOopsTryAgain)));
+        closeBox();
+        session.clear();
+        if (c.scene) {
+            ASSERT_NE(shown<SceneEditLayout>(), nullptr);
+            shown<SceneEditLayout>()->doneCallback(nullptr);
+        } else {
+            ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+            shown<TriggerEditLayout>()->doneCallback(nullptr);
+        }
+        settle();
+        ASSERT_EQ(session.count(lost), 1u);
+        c.expect(QelUtils::getJsonFromString(lastPayload(lost)));
+        EXPECT_TRUE(boxShows("Edit Success"));
+        closeBox();
+        settle();
+        session.replyWith(nullptr);
+        session.clear();
+    }
+}
+
 // A scene's delete (also one a trigger uses, after its question), a
 // trigger's delete and the exclusion, whose answer goes with the
 // connection, the server having carried it out or never got it: once
@@ -2699,6 +2815,59 @@ TEST_F(ScenesGLTest, AnOperationKeptThroughASignInWithoutTheDeviceListStaysDrawn
     }
     renamedElsewhere.clear();
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
+// A stored scene's operations whose rows cannot be built from the model
+// (a device the list no longer holds, a model the catalogue lacks, a value
+// the device does not have), beside one that can: each is still saved
+// with the scene, so each has a row, under the device's name (or its id
+// when the editor never saw it), with its stored value and the delete
+// image; Save sends what is drawn, and a delete takes one away.
+TEST_F(ScenesGLTest, EveryOperationAStoredSceneSavesHasARowThoughTheModelCannotBuildIt) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 5003), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST,
+            R"({"status":1,"sceneInfo":{"name":"Old lamp","parameters":"[)"
+            R"({\"operation\":{\"arm_level\":2,\"arm_level_name\":\"Arm stay\"},\"type\":1},)"
+            R"({\"deviceId\":9999,\"modelId\":3,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2},)"
+            R"({\"deviceId\":7001,\"modelId\":999,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":false}],\"type\":2},)"
+            R"({\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":30}],\"type\":2},)"
+            R"({\"deviceId\":7002,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2}]\n"}})");
+    ASSERT_EQ(editor->getOperations().size(), 5u);
+    ui::ListView* rows = editor->getListView();
+    ASSERT_EQ(rows->getItems().size(), 7u) << "the name, every operation and +";
+    const struct {
+        size_t row;
+        const char* heading;
+        const char* value;
+    } shownAs[] = {
+        {2, "#9999", "true"},       // the device is not in the list
+        {3, "Hall switch", "false"}, // model 999 is not in the catalogue
+        {4, "Fan speed", "30%"},     // built as ever
+        {5, "Fan speed", "true"},    // the fan has no switch value
+    };
+    for (const auto& r : shownAs) {
+        SCOPED_TRACE(r.heading);
+        ui::Widget* row = rows->getItems().at(r.row);
+        EXPECT_TRUE(nodeShows(row, r.heading));
+        EXPECT_TRUE(nodeShows(row, r.value));
+        EXPECT_NE(row->getChildByName("delete"), nullptr);
+    }
+    screenshot("scenes-editor-rows-without-records");
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_EDIT), 1u);
+    const SavedAndDrawn counts = savedAndDrawn(lastPayload(FRAME_CMD_SCENE_EDIT), rows);
+    EXPECT_EQ(counts.saved, 5u);
+    EXPECT_EQ(counts.drawn, counts.saved) << "Save sends what is drawn";
+    deliver(FRAME_CMD_SCENE_EDIT, R"({"status":0})");
+    closeBox();
+    clickOn(rows->getItems().at(2)->getChildByName("delete"));
+    EXPECT_EQ(editor->getOperations().size(), 4u);
+    EXPECT_FALSE(nodeShows(editor, "#9999"));
+    EXPECT_EQ(rows->getItems().size(), 6u);
 }
 
 // A stored trigger whose record comes after a sign-in without the device
