@@ -59,6 +59,14 @@ bool EditScheduleView::init(tess::Size size, CameraScheduleData& schedule, bool 
     setContentSize(size);
     m_isEdit = edit;
     m_scheduleData = schedule;
+    m_scheduleData.from = schedules::formTime(schedule.from);
+    m_scheduleData.to = schedules::formTime(schedule.to);
+    m_record = m_scheduleData;
+    m_fromField = widgets::RecordField<std::string>(m_record.from);
+    m_toField = widgets::RecordField<std::string>(m_record.to);
+    for (int day = 1; day <= schedules::kDayCount; ++day) {
+        m_dayFields[static_cast<size_t>(day - 1)] = widgets::RecordField<bool>(schedules::hasDay(m_record, day));
+    }
     m_cameraId = cameraId;
     m_scheduleName = edit ? schedule.name
                           : schedules::generatedName(schedule.from, schedule.to, schedule.schedule_mask);
@@ -86,6 +94,89 @@ void EditScheduleView::setBackView(tess::Node* node) {
 void EditScheduleView::onEnter() {
     BaseLayout::onEnter();
     loadLayout();
+    followSchedule(); // changed while the editor was away
+    scheduleUpdate();
+}
+
+void EditScheduleView::onExit() {
+    unscheduleUpdate();
+    BaseLayout::onExit();
+}
+
+void EditScheduleView::update(float /*dt*/) { followSchedule(); }
+
+void EditScheduleView::followSchedule() {
+    if (!m_isEdit) {
+        return;
+    }
+    CameraScheduleData held = AccountData::getInstance()->getCameraScheduleData(m_record.id);
+    if (held.id != m_record.id) {
+        return; // no longer stored: its Save or delete is the server's to answer
+    }
+    held.from = schedules::formTime(held.from);
+    held.to = schedules::formTime(held.to);
+    if (held.from == m_record.from && held.to == m_record.to && held.schedule_mask == m_record.schedule_mask &&
+        held.name == m_record.name && held.camera_id == m_record.camera_id) {
+        return;
+    }
+    CameraScheduleData shown = held;
+    shown.from = m_fromField.follow(m_scheduleData.from, held.from);
+    shown.to = m_toField.follow(m_scheduleData.to, held.to);
+    bool daysChanged = false;
+    for (int day = 1; day <= schedules::kDayCount; ++day) {
+        widgets::RecordField<bool>& field = m_dayFields[static_cast<size_t>(day - 1)];
+        const bool on = field.follow(schedules::hasDay(m_scheduleData, day), schedules::hasDay(held, day));
+        if (on != schedules::hasDay(shown, day)) {
+            schedules::toggleDay(shown, day);
+        }
+        daysChanged = daysChanged || field.edited(on);
+    }
+    // The name is never typed: the record's, with the person's own times
+    // and days written into it.
+    std::string name = held.name;
+    if (m_fromField.edited(shown.from)) {
+        name = schedules::nameWithStart(name, shown);
+    }
+    if (m_toField.edited(shown.to)) {
+        name = schedules::nameWithEnd(name, shown);
+    }
+    if (daysChanged) {
+        name = schedules::nameWithDays(name, shown);
+    }
+    m_scheduleData = shown;
+    m_scheduleName = name;
+    m_record = held;
+    showFields();
+    tess::log("EditScheduleView: schedule %d as the account holds it now", m_record.id);
+}
+
+void EditScheduleView::showFields() {
+    if (m_contentLayout == nullptr) {
+        return; // built from the fields on entry
+    }
+    if (m_startTimeCell != nullptr) {
+        m_startTimeCell->setTextValue(schedules::shownTime(m_scheduleData.from));
+    }
+    if (m_endTimeCell != nullptr) {
+        m_endTimeCell->setTextValue(schedules::shownTime(m_scheduleData.to));
+    }
+    for (int day = 1; day <= schedules::kDayCount; ++day) {
+        if (SelectItem* item = m_dayItems[static_cast<size_t>(day - 1)]) {
+            item->setSelStatus(schedules::hasDay(m_scheduleData, day));
+        }
+    }
+    showName();
+    // An open picker the person has not turned shows the time as it stands.
+    for (const bool end : {false, true}) {
+        if (auto* picker = dynamic_cast<EditDateView*>(getChildByName(end ? kEndCellName : kStartCellName))) {
+            const std::string& time = end ? m_scheduleData.to : m_scheduleData.from;
+            SGTime shownTime;
+            shownTime.init();
+            shownTime.setHour(static_cast<unsigned short>(schedules::timePart(time, 0)));
+            shownTime.setMinute(static_cast<unsigned short>(schedules::timePart(time, 2)));
+            picker->followTime(&shownTime);
+        }
+    }
 }
 
 void EditScheduleView::loadLayout() {
@@ -132,8 +223,6 @@ void EditScheduleView::buildForm() {
         return;
     }
     const float width = getContentSize().width;
-    m_scheduleData.from = schedules::formTime(m_scheduleData.from);
-    m_scheduleData.to = schedules::formTime(m_scheduleData.to);
 
     m_itemScheduleLayout = UIUtils::createLayout(tess::Size(width, kSummaryHeight));
     if (m_itemScheduleLayout != nullptr) {
@@ -270,6 +359,7 @@ void EditScheduleView::selItemCallback(tess::Ref* sender) {
 // Save, delete and the replies
 
 void EditScheduleView::saveScheduleCallback(tess::Ref*) {
+    followSchedule(); // what the person left goes as the account holds it now
     if (!schedules::timesInOrder(m_scheduleData.from, m_scheduleData.to)) {
         showMessageBox(schedules::text(kTextEndTimeMustBeLater), "", nullptr);
         return;

@@ -23,6 +23,15 @@
 // kept, so leaving and entering again shows the edits so far. The editor
 // never writes the account store.
 //
+// While on the stage, the editor of a stored schedule follows that
+// schedule as the account store holds it, however it changed (the list a
+// sign-in brings, the server's schedule notice, a list read): the times and
+// days the person has not changed show the record's, an open time picker
+// the person has not turned shows the record's time, and Save sends the
+// person's own changes over the record as it is held at the press (the
+// name: the record's, with the person's times and days written into it),
+// never the schedule the editor opened with.
+//
 // Main thread only. create gives the editor autoreleased, or null. The back
 // view and the form are retained; the other widget pointers are the tree's.
 #pragma once
@@ -31,6 +40,7 @@
 #include "app/net/Reply.h"
 #include "app/schedules/ScheduleRules.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/RecordField.h"
 #include "engine/base/RefPtr.h"
 
 #include <array>
@@ -58,6 +68,9 @@ public:
     using BaseLayout::init;
     virtual bool init(tess::Size size, CameraScheduleData& schedule, bool edit, unsigned int cameraId);
     void onEnter() override;
+    void onExit() override;
+    // Each frame on the stage: followSchedule.
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     // The answers to 96 and 99 and every 100 frame.
     void onServerFrameEvent(const netlink::Reply& reply);
@@ -102,6 +115,11 @@ private:
     void readBack(uint8_t cmd, const std::list<CameraScheduleData>& before);
     void sendDelete();
     void returnToList();
+    // The form takes the stored schedule's change into the fields the
+    // person has left (see the file comment); nothing for a new schedule
+    // or one the store no longer holds.
+    void followSchedule();
+    void showFields();
 
     tess::RefPtr<tess::Node> m_backView;
     tess::ui::ListView* m_listView = nullptr;         // child
@@ -115,4 +133,10 @@ private:
     std::array<SelectItem*, schedules::kDayCount> m_dayItems{};
     unsigned int m_cameraId = 0;
     std::string m_scheduleName;
+    // The stored schedule as the form last followed it (times as the form
+    // keeps them), and the fields filled from it.
+    CameraScheduleData m_record;
+    widgets::RecordField<std::string> m_fromField;
+    widgets::RecordField<std::string> m_toField;
+    std::array<widgets::RecordField<bool>, schedules::kDayCount> m_dayFields{};
 };

@@ -318,6 +318,7 @@ void EditCellScrollView::onTouchMoved(tess::Touch* touch, tess::Event*) {
         }
         m_dragTime = 0;
         m_dragging = true;
+        m_movedByPerson = true;
     }
     m_direction = dy > 0 ? kUp : kDown;
     m_contentNode->setPositionY(m_contentNode->getPositionY() + dy);

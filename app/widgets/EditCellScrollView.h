@@ -114,6 +114,8 @@ public:
     float getUpperBound() const { return m_upperBound; }
     float getLowerBound() const { return m_lowerBound; }
     bool isDragging() const { return m_dragging; }
+    // Whether the person has dragged the strip since it was made.
+    bool movedByPerson() const { return m_movedByPerson; }
 
 protected:
     EditCellScrollView() = default;
@@ -125,6 +127,7 @@ private:
     void settle();
 
     std::function<void(tess::Ref*)> m_movedEndCallback;
+    bool m_movedByPerson = false;
     tess::LayerColor* m_upperLine = nullptr;
     tess::LayerColor* m_lowerLine = nullptr;
     tess::Node* m_contentNode = nullptr;

@@ -41,6 +41,9 @@ public:
     // The text of the column's current value (the argument plays no part).
     std::string getCurString(int unused) const;
 
+    // Whether the person has moved the column.
+    bool movedByPerson() const { return m_column != nullptr && m_column->movedByPerson(); }
+
     EditCellScrollView* getScrollView() const { return m_column; }
 
 protected:

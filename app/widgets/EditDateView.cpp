@@ -86,6 +86,24 @@ SGTime* EditDateView::getTime() {
     return m_time;
 }
 
+bool EditDateView::movedByPerson() const {
+    return (m_pLeftCell != nullptr && m_pLeftCell->movedByPerson()) ||
+           (m_rightCell != nullptr && m_rightCell->movedByPerson());
+}
+
+void EditDateView::followTime(SGTime* time) {
+    TESS_CHECK(time, "followTime needs a time");
+    if (movedByPerson()) {
+        return; // the person's wheels stand
+    }
+    setTime(time);
+    m_pLeftCell->setShowString(m_time->getHour());
+    m_rightCell->setShowString(m_time->getMinute());
+    if (m_endOfDay) {
+        valueChangeCallback(nullptr);
+    }
+}
+
 void EditDateView::updateLayout() {
     if (m_dateType == 0 || m_dateType == 2 || m_dateType == 4) {
         updateHourLayout();

@@ -6,7 +6,10 @@
 // There is no confirm button: a touch released outside the panel (wherever
 // it began, unless it began on a wheel) calls the remove callback with the
 // editor and removes it; the owner reads getTime() in that callback.
-// Nothing behind the editor receives touches while it is shown.
+// Nothing behind the editor receives touches while it is shown. Until the
+// person moves a wheel, the open editor shows the time its owner gives it
+// last (followTime: the record's time, changed elsewhere), so what it
+// hands back is never a time nobody chose.
 //
 // Use: create, addmonitorRemoveEvent, setTime, updateLayout, then add to a
 // parent. The window metrics (WIN_WIDTH, WIN_HEIGHT, WINSIZE) must be set.
@@ -45,6 +48,11 @@ public:
     // The wheels' hour and minute in the editor's own value (owned by the
     // editor, the same object on every call; dated when it was created).
     SGTime* getTime();
+    // The wheels jump to the time's hour and minute, as long as the person
+    // has moved neither.
+    void followTime(SGTime* time);
+    // Whether the person has moved a wheel.
+    bool movedByPerson() const;
     void setDateType(DateType type) { m_dateType = type; }
     DateType getDateType() const { return m_dateType; }
     void updateLayout();

@@ -89,12 +89,16 @@ void ItemPopEditBox::openPage(const std::string& title, const std::string& note)
     // The page holds the row until the page itself goes.
     retain();
     std::shared_ptr<ItemPopEditBox> keeper(this, [](ItemPopEditBox* row) { row->release(); });
-    PopEditBox::showPopEditBox([keeper](std::string text) { keeper->setString(text); }, m_value, title, note,
-                               m_isPassword, m_passwordShow, !m_isShowPassword);
+    PopEditBox* page = PopEditBox::showPopEditBox([keeper](std::string text) { keeper->setString(text); }, m_value,
+                                                  title, note, m_isPassword, m_passwordShow, !m_isShowPassword);
+    m_openPage = page != nullptr ? widgets::OnStage<PopEditBox>(page, page->stageMark()) : widgets::OnStage<PopEditBox>();
 }
 
 void ItemPopEditBox::setString(std::string value) {
     m_value = value;
+    if (PopEditBox* page = m_openPage.get()) {
+        page->followText(m_value); // the open page shows what the row shows, until the person types
+    }
     if (m_callback) {
         m_callback(m_value);
     }

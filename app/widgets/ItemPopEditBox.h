@@ -2,22 +2,28 @@
 // its own: the title at the left, the value in grey at the right (cut to
 // the room left, or one "●" per byte in password mode), an arrow and a
 // bottom line. A tap opens the one-field input page with the value; the
-// confirmed text becomes the value. Every new value (a confirmed edit,
-// setString, setText, setPasswordMode) runs the owner's callback with it
-// before the redraw, also when it equals the old one. The full value is
-// kept apart from what is shown and is never logged.
+// text the person typed there becomes the value when the editing ends. A
+// page left without typing changes nothing. While the page is open and the
+// person has not typed, it shows the row's value as the row follows it
+// (a record changed elsewhere). Every new value (a typed edit, setString,
+// setText, setPasswordMode) runs the owner's callback with it before the
+// redraw, also when it equals the old one. The full value is kept apart
+// from what is shown and is never logged.
 //
 // With touch off the row is read-only and shows no arrow. The open page
 // keeps the row alive. createItem returns an autoreleased row, or null
 // when the layout cannot be initialised. Main thread only.
 #pragma once
 
+#include "app/widgets/OnStage.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
 #include <functional>
 #include <string>
+
+class PopEditBox;
 
 class ItemPopEditBox : public tess::ui::Layout {
 public:
@@ -44,6 +50,8 @@ public:
     tess::ui::Text* getTitleText() const { return m_title; }
     tess::ui::Text* getValueText() const { return m_valueText; }
     tess::ui::Button* getArrowButton() const { return m_arrowButton; }
+    // The input page the row opened, while it is on the stage; else null.
+    PopEditBox* getOpenPage() const { return m_openPage.get(); }
 
 protected:
     ItemPopEditBox() = default;
@@ -59,4 +67,5 @@ protected:
     bool m_passwordShow = false;
     bool m_isShowPassword = false;
     std::string m_value;
+    widgets::OnStage<PopEditBox> m_openPage;
 };

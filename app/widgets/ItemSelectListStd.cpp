@@ -122,13 +122,14 @@ void ItemSelectListStd::openList() {
     list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, UIEditCellButton::kListZOrder, UIEditCellButton::kListName);
+    m_openList = widgets::OnStage<PopListView>(list, list->stageMark());
     tess::log("ItemSelectListStd: pick list of %zu choices open", m_list.size());
 }
 
 void ItemSelectListStd::listClosed(tess::Ref* closing) {
     auto* list = dynamic_cast<PopListView*>(closing);
-    if (list == nullptr) {
-        return;
+    if (list == nullptr || list->getCurSelItem() == nullptr) {
+        return; // left without a pick: the tick may be the choice the list opened with
     }
     const int64_t index = list->getCurSelItemIndex();
     if (index < 0 || index >= static_cast<int64_t>(m_list.size())) {
@@ -149,6 +150,9 @@ void ItemSelectListStd::setSelect(int index) {
     }
     m_selectIndex = clamped(index);
     if (m_valueText) m_valueText->setString(m_list[static_cast<size_t>(m_selectIndex)]);
+    if (PopListView* list = m_openList.get()) {
+        list->followTick(m_selectIndex);
+    }
 }
 
 std::string ItemSelectListStd::getText() {

@@ -37,6 +37,15 @@ constexpr float kNoteTopWithToggle = 450.0f;
 constexpr float kToggleWidth = 0.9f;  // of the window's width
 constexpr float kToggleHeight = 60.0f;
 
+// One mask character for every byte of text.
+std::string maskOf(const std::string& text) {
+    std::string mask;
+    for (size_t i = 0; i < text.size(); ++i) {
+        mask += kMaskCharacter;
+    }
+    return mask;
+}
+
 void placeTopCentre(Widget* widget, float top) {
     RelativeLayoutParameter* parameter = RelativeLayoutParameter::create();
     parameter->setAlign(RelativeLayoutParameter::RelativeAlign::PARENT_TOP_CENTER_HORIZONTAL);
@@ -83,19 +92,20 @@ tess::ui::Layout* PopEditBox::createNote(const std::string& text, tess::Size siz
     return block;
 }
 
-void PopEditBox::showPopEditBox(Callback callback, std::string text, std::string title, std::string note,
-                                bool password, bool showToggle, bool hide) {
+PopEditBox* PopEditBox::showPopEditBox(Callback callback, std::string text, std::string title, std::string note,
+                                       bool password, bool showToggle, bool hide) {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
-    TESS_CHECK(scene != nullptr, "PopEditBox::showPopEditBox needs a running scene");
-    TESS_CHECK(static_cast<bool>(callback), "PopEditBox::showPopEditBox needs a callback");
+    TESS_CHECK(scene != nullptr, "PopEditBox::showPopEditBox needs a running scene", nullptr);
+    TESS_CHECK(static_cast<bool>(callback), "PopEditBox::showPopEditBox needs a callback", nullptr);
     PopEditBox* page = createLayout(callback, text, title, note, password, showToggle);
     if (!page) {
-        return;
+        return nullptr;
     }
     if (password && showToggle) {
         page->setPasswordHide(hide);
     }
     scene->addChild(page);
+    return page;
 }
 
 PopEditBox* PopEditBox::createLayout(Callback callback, std::string text, std::string title, std::string note,
@@ -136,6 +146,7 @@ bool PopEditBox::init() {
 void PopEditBox::loadLayer(Callback callback, std::string text, std::string title, std::string note,
                            bool password, bool showToggle) {
     m_callback = callback;
+    m_password = password;
 
     Button* background = Button::create(AppBackGround, "", "", Widget::TextureResType::LOCAL);
     if (background) {
@@ -156,11 +167,7 @@ void PopEditBox::loadLayer(Callback callback, std::string text, std::string titl
         m_editBox->setDelegate(this);
         m_editBox->setText(text);
         if (password) {
-            std::string mask;
-            for (size_t i = 0; i < text.size(); ++i) {
-                mask += kMaskCharacter;
-            }
-            m_editBox->setPlaceHolder(mask);
+            m_editBox->setPlaceHolder(maskOf(text));
             m_editBox->setInputFlag(EditBox::InputFlag::PASSWORD);
         }
         placeField(m_editBox);
@@ -214,6 +221,7 @@ void PopEditBox::onExit() {
     if (m_editBox) {
         m_editBox->setDelegate(nullptr);
     }
+    m_stageMark.left();
     Layout::onExit();
 }
 
@@ -251,7 +259,9 @@ void PopEditBox::editBoxReturn(EditBox* field) {
     }
     const std::string text = field->getText();
     retain();
-    if (m_callback) {
+    // Only what the person typed is theirs: the text the page opened with
+    // (or was given since) may be one the record no longer holds.
+    if (m_callback && m_typed) {
         Callback callback = m_callback;
         callback(text);
     }
@@ -262,6 +272,20 @@ void PopEditBox::editBoxReturn(EditBox* field) {
         m_background->setTouchEnabled(false);
     }
     release();
+}
+
+void PopEditBox::editBoxTextChanged(EditBox* /*field*/, const std::string& /*text*/) {
+    m_typed = true;
+}
+
+void PopEditBox::followText(const std::string& text) {
+    if (m_typed || m_editBox == nullptr) {
+        return;
+    }
+    m_editBox->setText(text);
+    if (m_password) {
+        m_editBox->setPlaceHolder(maskOf(text));
+    }
 }
 
 void PopEditBox::closeAsBack() {

@@ -4,10 +4,14 @@
 // an explanatory note under them.
 //
 // Each time the field ends its editing (Return, a click elsewhere, ...) the
-// callback receives the field's text without leading and trailing white
-// space, and the page closes itself 0.3 s later, unless the toggle is used
-// within that time: the toggle rebuilds the field masked or in clear and
-// keeps the page open. While the close is pending, a touch outside the
+// page closes itself 0.3 s later, unless the toggle is used within that
+// time: the toggle rebuilds the field masked or in clear and keeps the page
+// open. The callback then receives the field's text without leading and
+// trailing white space once the person has typed in the field (even back
+// to the text it opened with); a page left untouched, however it is left,
+// hands nothing back, so the value it opened with never comes back as the
+// person's. Until the person types, the page shows what its opener gives
+// it last (followText): a value that changed elsewhere while it was open. While the close is pending, a touch outside the
 // page's own controls goes to the screen below (a click on its Done right
 // after Return is not lost on the closing page). The back button closes the page at once without
 // calling back. The field's content is never logged.
@@ -20,6 +24,8 @@
 
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
+
+#include "app/widgets/OnStage.h"
 
 #include <functional>
 #include <string>
@@ -37,8 +43,8 @@ public:
     static constexpr float kCloseDelay = 0.3f;  // seconds
 
     // Builds the page and adds it to the running scene; hide masks the text
-    // when the toggle is offered in password mode.
-    static void showPopEditBox(Callback callback, std::string text, std::string title, std::string note,
+    // when the toggle is offered in password mode. The page, or null.
+    static PopEditBox* showPopEditBox(Callback callback, std::string text, std::string title, std::string note,
                                bool password, bool showToggle, bool hide);
     [[nodiscard]] static PopEditBox* createLayout(Callback callback, std::string text, std::string title,
                                                   std::string note, bool password, bool showToggle);
@@ -55,10 +61,17 @@ public:
     // and placeholder, and cancels a pending close.
     void setPasswordHide(bool hide);
     void editBoxReturn(tess::ui::EditBox* editBox) override;
+    void editBoxTextChanged(tess::ui::EditBox* editBox, const std::string& text) override;
+    // The field shows text, as long as the person has not typed in it.
+    void followText(const std::string& text);
+    // Whether the person has typed in the field.
+    bool typed() const { return m_typed; }
+    // Dropped as the page leaves the stage.
+    const widgets::StageMark& stageMark() const { return m_stageMark; }
     // Closes the page as a click on its back button does: a field still
     // being edited ends its editing first (the click beside it ends it), so
-    // the callback takes the text with whatever checks it makes; then the
-    // page goes at once. Escape closes the page this way.
+    // the callback takes what the person typed with whatever checks it
+    // makes; then the page goes at once. Escape closes the page this way.
     void closeAsBack();
 
     tess::ui::EditBox* getEditBox() const { return m_editBox; }
@@ -88,4 +101,7 @@ private:
     tess::ui::Button* m_background = nullptr;
     Callback m_callback;
     SelectItem* m_showPasswordItem = nullptr; // child of the page, or null
+    bool m_password = false;
+    bool m_typed = false;
+    widgets::StageMark m_stageMark;
 };

@@ -246,6 +246,7 @@ void PopListView::onEnter() {
 }
 
 void PopListView::onExit() {
+    m_stageMark.left();
     forgetPage();
     Layout::onExit();
     removeEvent();
@@ -666,6 +667,15 @@ void PopListView::setCurSelItemIndex(int index) {
     }
     m_curSelItemIndex = index;
     item->setSelStatus(true);
+}
+
+void PopListView::followTick(int index) {
+    if (m_curSelItem != nullptr) {
+        return; // the person's pick stands
+    }
+    m_curSelItemIndex = -1;
+    updateItemStatus(); // nothing picked: every tick goes
+    setCurSelItemIndex(index);
 }
 
 void PopListView::setCurSelItemByValue(int value) {

@@ -44,6 +44,7 @@
 // of the next frame. Only the page's own steps go with the page.
 #pragma once
 
+#include "app/widgets/OnStage.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/RowsOnView.h"
 #include "engine/base/RefPtr.h"
@@ -204,9 +205,17 @@ public:
     static void pageLeftStage(BaseLayout* page);
 
     // ---- selection ----
+    // The row the person picked, or null: the ticked index alone
+    // (getCurSelItemIndex) may be the one the list was opened with.
     tess::ui::Widget* getCurSelItem() const { return m_curSelItem; }
     int64_t getCurSelItemIndex() const { return m_curSelItemIndex; }
     void setCurSelItemIndex(int index);
+    // The tick moves to row index (none for an index out of range), as long
+    // as the person has not picked a row: an open list follows the value
+    // its row shows.
+    void followTick(int index);
+    // Dropped as the view leaves the stage.
+    const widgets::StageMark& stageMark() const { return m_stageMark; }
     void setCurSelItemByValue(int value);
     void setCurSelItemByString(std::string text);
 
@@ -292,6 +301,7 @@ private:
     bool m_onlyTells = false;
     bool m_closing = false; // closing by its own button or close: it leaves as it closes
     CloseWork m_closeWork; // empty once done
+    widgets::StageMark m_stageMark;
 
     tess::ui::Button* makeButton(const std::string& image, const std::string& title, tess::Size size,
                                  tess::Vec2 position);

@@ -432,6 +432,16 @@ void UIEditCellButton::setSelectPopItemData(PopItemData entry) {
     setTextValue(entry.text);
     m_selectPopItem.text = entry.text;
     m_selectPopItem.key = entry.key;
+    if (PopListView* list = m_openList.get()) {
+        int index = -1; // an entry the list lacks: nothing ticked
+        for (size_t i = 0; i < m_popItemData.size(); ++i) {
+            if (m_popItemData[i].key == entry.key) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+        list->followTick(index);
+    }
 }
 
 void UIEditCellButton::setDisable(bool enabled) {
@@ -506,6 +516,7 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     list->openFor(this); // it goes when the row's page leaves the stage
     list->refreshLayout();
     scene->addChild(list, kListZOrder, kListName);
+    m_openList = widgets::OnStage<PopListView>(list, list->stageMark());
     tess::log("UIEditCellButton: pick list of %zu entries", count);
 }
 

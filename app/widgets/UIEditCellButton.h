@@ -12,7 +12,10 @@
 // rows on view and a screen around them, so a list of any length scrolls
 // at the cost of what it shows. When the list closes, a picked row
 // becomes the selection and the value text, and then the click callback
-// runs with the cell, picked or not. The open list keeps the cell alive.
+// runs with the cell, picked or not (a list left without a pick leaves the
+// selection as it is). While the list is open and nothing is picked, its
+// tick follows the selection set from code (a record changed elsewhere).
+// The open list keeps the cell alive.
 //
 // Factories build the looks of the settings, edit and account screens (see
 // the builders); setters and getters of a text the look lacks do nothing
@@ -117,6 +120,8 @@ public:
     tess::ui::Text* getNameText() const { return m_textName; }
     tess::ui::Text* getValueText() const { return m_textValue; }
     int getLoadIndex() const { return m_loadIndex; }
+    // The pick list the cell opened, while it is on the stage; else null.
+    PopListView* getOpenList() const { return m_openList.get(); }
 
 protected:
     UIEditCellButton() = default;
@@ -158,4 +163,5 @@ protected:
     float m_fitLeft = 0.0f;   // where the name starts, on the row button
     float m_fitRight = -1.0f; // where the value (or the name) must end; < 0: not fitted
     float m_valueRoom = UIUtils::kAnyWidth; // the value's own room on the looks that fit it alone
+    widgets::OnStage<PopListView> m_openList;
 };

@@ -11,6 +11,7 @@
 #include "app/schedules/EditScheduleView.h"
 #include "app/schedules/ScheduleEditItem.h"
 #include "app/schedules/ScheduleListView.h"
+#include "app/schedules/ScheduleRules.h"
 #include "app/schedules/SchedulesArea.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/widgets/EditDateView.h"
@@ -495,6 +496,103 @@ TEST_F(SchedulesScreensInputGLTest, AStoredScheduleIsChangedAndDeletedAfterTheQu
     frames(6);
     EXPECT_FALSE(busy());
     ASSERT_NE(list(), nullptr);
+}
+
+// The open schedule changed on another device of the account (made
+// 10:00-11:00 Monday to Wednesday) while its editor is open here: the list a
+// sign-in brings, or the server's schedule notice, reaches the account
+// store, and the editor follows it. The times and days the person has not
+// changed show the record's, an open time picker not turned shows its time,
+// and Save sends the person's own changes over the record as held at the
+// press, never the schedule the editor opened with.
+TEST_F(SchedulesScreensInputGLTest, AScheduleChangedElsewhereShowsInTheFieldsLeftAndSaveSendsNoStaleField) {
+    const std::string opened =
+        R"({"id":15,"account_id":42,"camera_id":501,"from":"0800","to":"0900","name":"08:00 - 09:00\nMON,TUE","schedule_mask":32771})";
+    const std::string elsewhere =
+        R"({"id":15,"account_id":42,"camera_id":501,"from":"1000","to":"1100","name":"10:00 - 11:00\nMON,TUE,WEB","schedule_mask":32775})";
+    struct Road {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Road> roads = {
+        // The server link hands the sign-in's 102 to the store whole.
+        {"a sign-in's schedule list",
+         [&] {
+             AccountData::getInstance()->setCameraScheduleData(scheduleReply("[" + elsewhere + "]"));
+             frames(2);
+         }},
+        {"the schedule edit notice",
+         [&] {
+             AccountData::getInstance()->updateScheduleData(QelUtils::getJsonFromString(elsewhere));
+             frames(2);
+         }},
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit; // the person's, before the change
+        bool pickerOpen;            // the start picker open at the change, then closed untouched
+        const char* from;
+        const char* to;
+        int mask;
+        const char* sentName;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, false, "1000", "1100", 32775, "10:00 - 11:00\nMON,TUE,WEB"},
+        {"the start picked", [this] { pickTime(editor()->getStartTimeCell(), 7, 30); }, false, "0730", "1100", 32775,
+         "07:30 - 11:00\nMON,TUE,WEB"},
+        {"Sunday added", [this] { clickDay(7); }, false, "1000", "1100", 32839, "10:00 - 11:00\nMON,TUE,WEB,SUN"},
+        {"the start picker open at the change", [] {}, true, "1000", "1100", 32775, "10:00 - 11:00\nMON,TUE,WEB"},
+    };
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            AccountData::getInstance()->setCameraScheduleData(scheduleReply("[" + opened + "]"));
+            ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+            ASSERT_EQ(rows().size(), 1u);
+            clickOn(rows()[0]);
+            frames(3);
+            ASSERT_NE(editor(), nullptr);
+            ASSERT_EQ(editor()->getScheduleName(), "08:00 - 09:00\nMON,TUE");
+            c.edit();
+            EditDateView* picker = nullptr;
+            if (c.pickerOpen) {
+                editor()->getListView()->jumpToTop();
+                frames(2);
+                clickOn(editor()->getStartTimeCell());
+                frames(2);
+                picker = findInTree<EditDateView>(editor());
+                ASSERT_NE(picker, nullptr);
+                ASSERT_EQ(picker->getTime()->getHour(), 8);
+            }
+
+            road.change();
+            frames(2);
+            if (picker != nullptr) {
+                EXPECT_EQ(picker->getTime()->getHour(), 10) << "the open picker shows the record's start";
+                EXPECT_EQ(picker->getTime()->getMinute(), 0);
+                click(Vec2(320, 60)); // closed untouched
+                frames(2);
+                ASSERT_EQ(findInTree<EditDateView>(editor()), nullptr);
+            }
+            EXPECT_EQ(editor()->getStartTimeCell()->getTextValue(), schedules::shownTime(c.from));
+            EXPECT_EQ(editor()->getEndTimeCell()->getTextValue(), "11:00");
+            EXPECT_TRUE(editor()->getDayItem(3)->getSelStatus()) << "Wednesday, added elsewhere";
+            EXPECT_EQ(editor()->getDayItem(7)->getSelStatus(), (c.mask & 64) != 0);
+
+            session.clear();
+            clickSave();
+            ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_EDIT), 1u);
+            const MYJson::Value sent = QelUtils::getJsonFromString(session.last().payload);
+            EXPECT_EQ(sent["scheduleId"].asInt(), 15);
+            EXPECT_EQ(sent["from"].asString(), c.from);
+            EXPECT_EQ(sent["to"].asString(), c.to);
+            EXPECT_EQ(sent["schedule_mask"].asInt(), c.mask);
+            EXPECT_EQ(sent["name"].asString(), c.sentName);
+            deliver(FRAME_CMD_SCHEDULE_EDIT, R"({"status":1})");
+            frames(6);
+            ASSERT_NE(list(), nullptr);
+        }
+    }
 }
 
 TEST_F(SchedulesScreensInputGLTest, BackInViewerModeGoesByTheCameraType) {

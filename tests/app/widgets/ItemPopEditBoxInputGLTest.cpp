@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> values;
 };
 
-TEST_F(ItemPopEditBoxInputGLTest, AConfirmedEditBecomesTheValueAndCallsBackEvenUnchanged) {
+TEST_F(ItemPopEditBoxInputGLTest, ATypedEditBecomesTheValueAndCallsBackEvenUnchanged) {
     ItemPopEditBox* row = make("Garage");
     EXPECT_EQ(row->getValueText()->getString(), "Garage");
     EXPECT_EQ(row->getArrowButton()->getPosition(), Vec2(606, 50));
@@ -54,6 +54,11 @@ TEST_F(ItemPopEditBoxInputGLTest, AConfirmedEditBecomesTheValueAndCallsBackEvenU
     EXPECT_EQ(std::string(page()->getEditBox()->getText()), "Garage");
     confirm(0, "");
     EXPECT_EQ(page(), nullptr);
+    EXPECT_TRUE(values.empty()) << "Return with nothing typed is no edit";
+
+    // Typed back to the same text: the person's, once.
+    clickOn(row);
+    confirm(1, "e");
     EXPECT_EQ(values, std::vector<std::string>{"Garage"});
 
     clickOn(row);
@@ -87,7 +92,7 @@ TEST_F(ItemPopEditBoxInputGLTest, AValueOfAnyLengthOpensItsPageShowingItsStartAn
     }
     screenshot("long-texts-name-page");
     EXPECT_EQ(std::string(page()->getEditBox()->getText()), name);
-    confirm(0, "");
+    confirm(1, "N");
     EXPECT_EQ(values, std::vector<std::string>{name}) << "kept and given back whole";
 }
 

@@ -88,9 +88,11 @@ TEST_F(PopEditBoxInputTest, TypedTextReachesTheCallbackTrimmedAndThePageClosesAf
 }
 
 TEST_F(PopEditBoxInputTest, AClickOnThePageBackgroundEndsTheEditingButNeverReachesTheScreen) {
-    PopEditBox::showPopEditBox(collect(), " 10.0.0.7 ", "Address", "", false, false, false);
+    PopEditBox::showPopEditBox(collect(), " 10.0.0.7", "Address", "", false, false, false);
     frames(2);
     ASSERT_NE(page(), nullptr);
+    key(GLFW_KEY_END);
+    type(" ");
     click(Vec2(320, 100));
     EXPECT_TRUE(screen->calls.empty());
     EXPECT_EQ(received, std::vector<std::string>{"10.0.0.7"});

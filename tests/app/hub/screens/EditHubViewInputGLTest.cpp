@@ -17,10 +17,13 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "engine/base/EventKeyboard.h"
+#include "engine/base/IMEDispatcher.h"
 #include "engine/ui/UIListView.h"
 #include "tests/support/LostAnswer.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -336,14 +339,17 @@ TEST_F(EditHubViewInputGLTest, ARecordChangedBySignInOrNoticeShowsInTheRowsLeftA
         const char* name;
         bool typeName;    // the user types "Attic hub"
         bool switchSiren; // the user switches the siren off
+        bool namePageOpen; // the Hub Name page is open at the change, then left by Return untouched
         const char* shownName;
         std::string payload;
     };
     const std::vector<Case> cases = {
-        {"only the siren switched", false, true, "Stair hub",
+        {"only the siren switched", false, true, false, "Stair hub",
          R"({"hubId":7,"name":"Stair hub","parameters":"{\"siren\":0,\"volume\":9}\n"})" "\n"},
-        {"the name typed", true, false, "Attic hub",
+        {"the name typed", true, false, false, "Attic hub",
          R"({"hubId":7,"name":"Attic hub","parameters":"{\"siren\":1,\"volume\":9}\n"})" "\n"},
+        {"the name page open and left untouched", false, false, true, "Stair hub",
+         R"({"hubId":7,"name":"Stair hub","parameters":"{\"siren\":1,\"volume\":9}\n"})" "\n"},
     };
     for (const Road& road : roads) {
         for (const Case& c : cases) {
@@ -356,8 +362,19 @@ TEST_F(EditHubViewInputGLTest, ARecordChangedBySignInOrNoticeShowsInTheRowsLeftA
                 clickOn(page()->getSirenItem()->getSwitch());
                 ASSERT_FALSE(page()->getSirenItem()->getState());
             }
+            if (c.namePageOpen) {
+                clickOn(page()->getHubNameItem());
+                frames(2); // the page's field takes the keyboard
+                ASSERT_NE(page()->getHubNameItem()->getOpenPage(), nullptr);
+            }
             road.change(record("Stair hub"));
             frames(2);
+            if (c.namePageOpen) {
+                EXPECT_EQ(std::string(page()->getHubNameItem()->getOpenPage()->getEditBox()->getText()), "Stair hub");
+                IMEDispatcher::sharedDispatcher()->dispatchEditingKey(EventKeyboard::KeyCode::KEY_ENTER, 0);
+                runFor(0.5f);
+                EXPECT_EQ(page()->getHubNameItem()->getOpenPage(), nullptr);
+            }
             EXPECT_EQ(page()->getHubNameItem()->getText(), c.shownName);
             EXPECT_EQ(page()->getSirenItem()->getState(), !c.switchSiren);
             if (&road == &roads[0] && &c == &cases[0]) {

@@ -29,11 +29,13 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventKeyboard.h"
+#include "engine/base/IMEDispatcher.h"
 #include "tests/support/NodeTexts.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
@@ -1070,15 +1072,17 @@ TEST_F(HubLayoutGLTest, ARecordChangedByAnotherRoadReachesTheTitleAndTheSettings
     const std::vector<Road> roads = {{"a sign-in", signIn}, {"a viewer's settings", viewerSettings}};
     struct Case {
         const char* name;
-        bool typeName;    // the user types "Attic hub"
-        bool switchSiren; // the user switches the siren off
+        bool typeName;     // the user types "Attic hub"
+        bool switchSiren;  // the user switches the siren off
+        bool namePageOpen; // the Hub Name page is open at the change, then left by Return untouched
         const char* sentName;
         int sentSiren;
     };
     const std::vector<Case> cases = {
-        {"only the siren switched", false, true, "Stair hub", 0},
-        {"the name typed", true, false, "Attic hub", 1},
-        {"nothing changed", false, false, "Stair hub", 1},
+        {"only the siren switched", false, true, false, "Stair hub", 0},
+        {"the name typed", true, false, false, "Attic hub", 1},
+        {"nothing changed", false, false, false, "Stair hub", 1},
+        {"the name page open and left untouched", false, false, true, "Stair hub", 1},
     };
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
@@ -1110,8 +1114,19 @@ TEST_F(HubLayoutGLTest, ARecordChangedByAnotherRoadReachesTheTitleAndTheSettings
                 ASSERT_FALSE(screen->getSirenItem()->getState());
             }
 
+            if (c.namePageOpen) {
+                tapOn(screen->getHubNameItem());
+                step(0.1); // the page's field takes the keyboard
+                ASSERT_NE(screen->getHubNameItem()->getOpenPage(), nullptr);
+            }
             road.change("Stair hub", R"({"siren":1,"volume":9})");
             frame();
+            if (c.namePageOpen) {
+                EXPECT_EQ(std::string(screen->getHubNameItem()->getOpenPage()->getEditBox()->getText()), "Stair hub");
+                IMEDispatcher::sharedDispatcher()->dispatchEditingKey(EventKeyboard::KeyCode::KEY_ENTER, 0);
+                step(0.5);
+                EXPECT_EQ(screen->getHubNameItem()->getOpenPage(), nullptr);
+            }
             EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Stair hub");
             EXPECT_EQ(screen->getHubNameItem()->getString(), c.typeName ? "Attic hub" : "Stair hub");
             EXPECT_EQ(screen->getSirenItem()->getState(), !c.switchSiren);

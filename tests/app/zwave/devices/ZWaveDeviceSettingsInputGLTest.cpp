@@ -8,10 +8,15 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopEditBox.h"
+#include "app/widgets/TopBar.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventKeyboard.h"
+#include "engine/base/IMEDispatcher.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -29,7 +34,9 @@
 
 namespace zwavesettingsgltest {
 
+using tess::EventKeyboard;
 using tess::Node;
+using tess::Vec2;
 
 constexpr int64_t kNowSeconds = 1700000000;
 constexpr uint32_t kSwitch = 7001;     // a heavy-duty switch of the shipped database (list, on/off, entry, button)
@@ -808,6 +815,130 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, ARecordASignInChangedShowsInTheRowsLeftAn
         scene->removeChild(form);
         frame();
     }
+}
+
+// The name page, the icon list or the alarm-type list open when a sign-in
+// brings the device renamed (with another icon and alarm type) from
+// another device of the account: the open page shows the new name, the
+// open list ticks the new choice, and left without a keystroke or a pick,
+// whichever way, the rows show the record and Done sends it as the server
+// holds it. A name typed or a choice picked there, even the one the form
+// opened with, is the person's and is sent.
+TEST_F(ZWaveDeviceSettingsInputGLTest, APageOrListOpenAtASignInAndLeftUntouchedSendsNothingStale) {
+    const std::string opened = R"({"icon":1,"models":[1],"sensor_type":0})";
+    const std::string elsewhere = R"({"icon":8,"models":[8],"sensor_type":1,"room":"cellar"})";
+    const auto escape = [this] {
+        EventKeyboard key(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+        director->getEventDispatcher()->dispatchEvent(&key);
+        frame();
+    };
+    const auto inputPage = [this]() -> PopEditBox* {
+        for (Node* child : scene->getChildren()) {
+            if (auto* page = dynamic_cast<PopEditBox*>(child)) {
+                return page;
+            }
+        }
+        return nullptr;
+    };
+    struct Opener {
+        const char* name;
+        std::function<tess::ui::Widget*(ZWaveDeviceSettings*)> row;
+        bool page; // an input page, else a pick list
+    };
+    const std::vector<Opener> openers = {
+        {"the name page", [](ZWaveDeviceSettings* form) { return form->getNameItem(); }, true},
+        {"the icon list", [](ZWaveDeviceSettings* form) { return form->getIconItem(); }, false},
+        {"the alarm-type list", [](ZWaveDeviceSettings* form) { return form->getAlarmTypeItem(); }, false},
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+        bool forPage;
+        bool forList;
+    };
+    const std::vector<Way> ways = {
+        {"Return", [] { tess::IMEDispatcher::sharedDispatcher()->dispatchEditingKey(EventKeyboard::KeyCode::KEY_ENTER, 0); },
+         true, false},
+        {"the back arrow",
+         [&] {
+             TopBar* bar = nullptr;
+             for (Node* child : inputPage()->getChildren()) {
+                 bar = bar != nullptr ? bar : dynamic_cast<TopBar*>(child);
+             }
+             ASSERT_NE(bar, nullptr);
+             tapOn(bar->getLeftButton()); // the page goes with its children
+         },
+         true, false},
+        {"Escape", escape, true, true},
+        {"a tap beside", [this] { tap(Vec2(10, 840)); }, true, true},
+    };
+    for (const Opener& opener : openers) {
+        for (const Way& way : ways) {
+            if (!(opener.page ? way.forPage : way.forList)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(opener.name) + ", " + way.name);
+            signInAgain({switchDevice(), sensorDevice("Device 7010", opened)});
+            ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+            ASSERT_NE(form->getAlarmTypeItem(), nullptr);
+            tapOn(opener.row(form));
+            step(0.1); // the page's field takes the keyboard
+            ASSERT_TRUE(opener.page ? inputPage() != nullptr : scene->getChildByName(UIEditCellButton::kListName) != nullptr);
+
+            signInAgain({switchDevice(), sensorDevice("Cellar sensor", elsewhere)});
+            if (opener.page) {
+                EXPECT_EQ(std::string(inputPage()->getEditBox()->getText()), "Cellar sensor");
+            } else {
+                auto* list = dynamic_cast<PopListView*>(scene->getChildByName(UIEditCellButton::kListName));
+                ASSERT_NE(list, nullptr);
+                const int shown = dynamic_cast<ItemSelectListStd*>(opener.row(form))->getState();
+                EXPECT_EQ(list->getCurSelItemIndex(), shown) << "the list ticks what its row shows";
+            }
+            way.leave();
+            step(0.5);
+            EXPECT_EQ(inputPage(), nullptr);
+            EXPECT_EQ(scene->getChildByName(UIEditCellButton::kListName), nullptr);
+            EXPECT_EQ(form->getNameItem()->getString(), "Cellar sensor");
+            EXPECT_EQ(form->getAlarmTypeItem()->getState(), 1);
+            EXPECT_EQ(form->getGenericUIList()[static_cast<size_t>(form->getIconItem()->getState())].icon, 8u);
+
+            session.clear();
+            form->doneCallback(nullptr);
+            ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+            EXPECT_EQ(lastPayload()["name"].asString(), "Cellar sensor");
+            const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+            EXPECT_EQ(config["icon"].asUInt(), 8u);
+            EXPECT_EQ(config["sensor_type"].asInt(), 1);
+            HideLoading();
+            scene->removeChild(form);
+            frame();
+        }
+    }
+
+    // Typed or picked at the change: the person's, even the value opened with.
+    signInAgain({switchDevice(), sensorDevice("Device 7010", opened)});
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    tapOn(form->getNameItem());
+    step(0.1);
+    tess::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    tess::IMEDispatcher::sharedDispatcher()->dispatchInsertText("0", 1); // "Device 7010" again, typed
+    signInAgain({switchDevice(), sensorDevice("Cellar sensor", elsewhere)});
+    EXPECT_EQ(std::string(inputPage()->getEditBox()->getText()), "Device 7010");
+    tess::IMEDispatcher::sharedDispatcher()->dispatchEditingKey(EventKeyboard::KeyCode::KEY_ENTER, 0);
+    step(0.5);
+    tapOn(form->getAlarmTypeItem());
+    auto* list = dynamic_cast<PopListView*>(scene->getChildByName(UIEditCellButton::kListName));
+    ASSERT_NE(list, nullptr);
+    tapOn(list->getItemList()[0]); // the alarm type the form opened with
+    step(0.5);
+    session.clear();
+    form->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(lastPayload()["name"].asString(), "Device 7010");
+    const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+    EXPECT_EQ(config["sensor_type"].asInt(), 0);
+    EXPECT_EQ(config["icon"].asUInt(), 8u);
+    HideLoading();
 }
 
 // The user's edits wait in the draft while the configuration editor is
