@@ -588,6 +588,45 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOt
     EXPECT_TRUE(form->isSettingSaved());
 }
 
+// Done while the link is connected but has not signed in (between two
+// sign-ins): the save waits for the sign-in in the session's queue under
+// the overlay, rather than be written where no session reads it, and the
+// answer after the sign-in saves it. On the registration server no sign-in
+// is to come: it is not sent, and the form says so.
+TEST_F(ZWaveDeviceSettingsInputGLTest, DoneBetweenTwoSignInsWaitsForTheSignInOrSaysItCannotGo) {
+    struct Case {
+        const char* name;
+        bool registrationServer;
+    };
+    for (const Case& given : {Case{"between-sign-ins", false}, Case{"registration-server", true}}) {
+        SCOPED_TRACE(given.name);
+        session.clear();
+        session.setLoginSuccess(false);
+        session.setRegisterServer(given.registrationServer);
+        ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+        form->getNameItem()->setString("Hall heater");
+        form->doneCallback(nullptr);
+        frame();
+        if (given.registrationServer) {
+            EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 0u);
+            EXPECT_NE(boxText(scene).find("Cannot connect to server. Please try again Later!"), std::string::npos);
+            EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+            continue;
+        }
+        ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+        EXPECT_EQ(session.last().road, tess::test::RecordingSession::Road::QueuedIfLinked)
+            << "queued for the sign-in, not written on the link now";
+        EXPECT_NE(scene->getChildByName("loading"), nullptr);
+        EXPECT_EQ(boxText(scene), "");
+        session.setLoginSuccess(true);
+        deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
+                R"({"status":1,"deviceId":7001,"name":"Hall heater","customConfig":"{\"icon\":3,\"models\":[1]}"})");
+        frame();
+        EXPECT_EQ(scoped.model.getDeviceInfoFromDeviceId(kSwitch).name, "Hall heater");
+        EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
+    }
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, EditsMadeBeforeOpeningConfigurationAreThereOnReturnAndSaved) {
     ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
     form->getNameItem()->setString("Cellar");
