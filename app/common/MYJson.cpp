@@ -1,5 +1,7 @@
 #include "app/common/MYJson.h"
 
+#include "app/common/HexDigit.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -947,19 +949,6 @@ const char* firstCommentMark(const char* begin, const char* end) {
     return end;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The UTF-16 unit of a \uXXXX escape at `at`, or -1 when no whole escape
 // stands there.
 int escapedUnit(const char* at, const char* end) {
@@ -968,7 +957,7 @@ int escapedUnit(const char* at, const char* end) {
     }
     int unit = 0;
     for (int i = 2; i < 6; ++i) {
-        const int digit = hexDigit(at[i]);
+        const int digit = hexDigitValue(at[i]);
         if (digit < 0) {
             return -1;
         }
