@@ -167,7 +167,11 @@ protected:
         EXPECT_EQ(::kill(session.backend().pid(), SIGSTOP), 0);
         session.click(at);
         const bool relogin = session.program().waitFor(logged::kReloginSent, stopped, 60s);
-        const bool ended = session.program().output().find(logged::askLeft(cmd), stopped) != std::string::npos;
+        // The link thread signs in again a second after it left; the ask
+        // ends on the main thread as it next drains the link's news, which
+        // on a busy machine may come after that: waited for, still before
+        // the back end goes on, so no answer can have ended it.
+        const bool ended = session.program().waitFor(logged::askLeft(cmd), stopped, 30s);
         EXPECT_EQ(::kill(session.backend().pid(), SIGCONT), 0);
         EXPECT_TRUE(relogin) << "the link gave the silent connection up: " << session.program().output();
         EXPECT_TRUE(backendGot(cmd, received)) << "the request reached the back end: " << session.backend().output();
