@@ -26,6 +26,7 @@
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/account/CameraListRoads.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LostAnswer.h"
@@ -544,28 +545,8 @@ TEST_F(CameraSettingViewInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAn
     elsewhere["video_level"] = 2;
     elsewhere["room"] = "porch";
     const MYJson::Value renamed = listedCamera(opened, "Side door", QelUtils::getFastString(elsewhere));
-    struct Road {
-        const char* name;
-        std::function<void(const MYJson::Value& camera)> change;
-    };
-    const std::vector<Road> roads = {
-        {"a sign-in",
-         [](const MYJson::Value& camera) {
-             MYJson::Value reply(MYJson::objectValue);
-             reply["status"] = 1;
-             reply["mode"] = 1;
-             reply["modeInfo"]["cameraList"].append(camera);
-             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
-         }},
-        {"a camera list read",
-         [](const MYJson::Value& camera) {
-             MYJson::Value reply(MYJson::objectValue);
-             reply["status"] = 1;
-             reply["list"].append(camera);
-             AccountData::getInstance()->setCameraList(QelUtils::getFastString(reply));
-         }},
-        {"the camera edit notice", [](const MYJson::Value& camera) { AccountData::getInstance()->updateCameraData(camera); }},
-    };
+    const std::vector<cameraroads::Road> roads = {cameraroads::kSignIn, cameraroads::kListRead,
+                                                  cameraroads::kEditNotice};
     struct Case {
         const char* name;
         std::function<void(CameraSettingView*)> edit; // the person's, before the change
@@ -587,7 +568,7 @@ TEST_F(CameraSettingViewInputGLTest, ARecordChangedElsewhereShowsInTheRowsLeftAn
          },
          "Side door", false, false},
     };
-    for (const Road& road : roads) {
+    for (const cameraroads::Road& road : roads) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.name) + ", " + c.name);
             AccountData::getInstance()->setCameraList(oneCamera(listedCamera(opened, opened.name, opened.parameters)));

@@ -27,6 +27,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/account/CameraListRoads.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeWire.h"
@@ -410,25 +411,9 @@ TEST_F(UpdateCameraInfoFollowInputGLTest, ARecordChangedElsewhereShowsInTheRowsL
         std::function<void(const MYJson::Value& camera)> change;
     };
     const std::vector<Road> roads = {
-        {"a sign-in",
-         [](const MYJson::Value& camera) {
-             MYJson::Value reply(MYJson::objectValue);
-             reply["status"] = 1;
-             reply["mode"] = 1;
-             reply["modeInfo"]["cameraList"] = list(camera);
-             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
-         }},
-        {"a camera list read",
-         [](const MYJson::Value& camera) {
-             MYJson::Value reply(MYJson::objectValue);
-             reply["status"] = 1;
-             reply["list"] = list(camera);
-             AccountData::getInstance()->setCameraList(QelUtils::getFastString(reply));
-         }},
-        {"the camera edit notice",
-         [](const MYJson::Value& camera) {
-             AccountData::getInstance()->updateCameraData(camera);
-         }},
+        {cameraroads::kSignIn.name, cameraroads::kSignIn.change},
+        {cameraroads::kListRead.name, cameraroads::kListRead.change},
+        {cameraroads::kEditNotice.name, cameraroads::kEditNotice.change},
         {"the camera's record read",
          [this](const MYJson::Value& camera) {
              MYJson::Value reply(MYJson::objectValue);

@@ -33,6 +33,7 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/account/CameraListRoads.h"
 #include "tests/app/cameraview/ArchiveStore.h"
 #include "tests/app/cameraview/PageTeardown.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
@@ -255,27 +256,12 @@ TEST_F(VideoPlayViewGLTest, TheTitleFollowsARenameOfTheCameraInTheAccountsList) 
         record["parameters"] = kPanTiltCamera;
         return record;
     };
-    struct Road {
-        const char* name;
-        std::function<void(const MYJson::Value& camera)> change;
-    };
-    const std::vector<Road> roads = {
-        {"a sign-in",
-         [](const MYJson::Value& renamed) {
-             MYJson::Value reply(MYJson::objectValue);
-             reply["status"] = 1;
-             reply["mode"] = 1;
-             reply["modeInfo"]["cameraList"].append(renamed);
-             AccountData::getInstance()->saveLoginInfo(QelUtils::getFastString(reply));
-         }},
-        {"the camera edit notice",
-         [](const MYJson::Value& renamed) { AccountData::getInstance()->updateCameraData(renamed); }},
-    };
+    const std::vector<cameraroads::Road> roads = {cameraroads::kSignIn, cameraroads::kEditNotice};
     const auto title = [](VideoPlayView* page) {
         auto* text = dynamic_cast<ui::Text*>(page->m_topBarLayout->getChildByName("cameraName"));
         return text != nullptr ? text->getString() : std::string("(no title)");
     };
-    for (const Road& road : roads) {
+    for (const cameraroads::Road& road : roads) {
         SCOPED_TRACE(road.name);
         MYJson::Value cameras(MYJson::arrayValue);
         cameras.append(listed(501, "Front door"));

@@ -22,12 +22,7 @@ namespace {
 class FormKitOpenAtAChangeInputGLTest : public FrameInputTest {
 protected:
     PopEditBox* page() const {
-        for (Node* child : scene->getChildren()) {
-            if (auto* found = dynamic_cast<PopEditBox*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return onScene<PopEditBox>();
     }
     PopListView* list() const {
         return dynamic_cast<PopListView*>(scene->getChildByName(UIEditCellButton::kListName));

@@ -248,6 +248,17 @@ protected:
         }
         return found;
     }
+    // The scene's first child of type T (an input page, a pick list, a box
+    // shown over the screen), or null.
+    template <typename T>
+    T* onScene() const {
+        for (Node* child : scene->getChildren()) {
+            if (auto* found = dynamic_cast<T*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     std::vector<std::string> savedSearchPaths;
     DesignGlobals savedGlobals;

@@ -112,15 +112,6 @@ protected:
     std::function<void(Ref*)> note(const std::string& what) {
         return [this, what](Ref*) { calls[what]++; };
     }
-    template <typename T>
-    T* onScene() {
-        for (Node* child : scene->getChildren()) {
-            if (auto* found = dynamic_cast<T*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     // Empties the open input page's field and types the text, then Return.
     void retype(size_t oldLength, const std::string& text) {
         runFor(0.1); // the field takes the keyboard just after the page shows

@@ -25,12 +25,7 @@ protected:
         return row;
     }
     PopEditBox* page() {
-        for (Node* child : scene->getChildren()) {
-            if (auto* found = dynamic_cast<PopEditBox*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return onScene<PopEditBox>();
     }
     void confirm(size_t erase, const std::string& text) {
         runFor(0.1);

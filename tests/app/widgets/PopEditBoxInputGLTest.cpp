@@ -15,12 +15,7 @@ namespace {
 class PopEditBoxInputTest : public FrameInputTest {
 protected:
     PopEditBox* page() const {
-        for (Node* child : scene->getChildren()) {
-            if (auto* found = dynamic_cast<PopEditBox*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return onScene<PopEditBox>();
     }
     static ui::EditBoxImplLinux* field(PopEditBox* shown) {
         return static_cast<ui::EditBoxImplLinux*>(shown->getEditBox()->getEditBoxImpl());
