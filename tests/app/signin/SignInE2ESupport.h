@@ -6,9 +6,12 @@
 //
 // The program's singletons (Director, server link, session manager, event
 // bus, account store) live as long as the test program, as they do in the
-// application, so the window and both fake servers are made once for the
-// whole suite; each test starts from a signed-out client on the
-// registration server with a fresh scripted account.
+// application: the window, the Director and both fake servers are made by
+// the first suite over this fixture and end once, after the last suite of
+// the program (a Director per suite would leave the singletons ticking on,
+// and pointing at, the first one's destroyed scheduler). Each test starts
+// from a signed-out client on the registration server with a fresh
+// scripted account.
 #pragma once
 
 #include "app/account/AccountArea.h"
@@ -36,6 +39,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
@@ -118,7 +122,12 @@ protected:
     static constexpr int kWindowHeight = 700;
     static constexpr int64_t kFrameMicros = 16000;
 
+    // The program, brought up by the first suite; every later suite finds
+    // it as it is.
     static void SetUpTestSuite() {
+        if (director != nullptr) {
+            return;
+        }
         tess::Clock::setManual(tess::Clock::wallMicros(), tess::Clock::monotonicMicros());
         setDesignGlobals();
         tess::FileUtils::getInstance()->addSearchPath(tess::test::buildRoot() + "/resources/");
@@ -168,13 +177,20 @@ protected:
         frames(3); // the first scene is running before any test replaces it
     }
 
-    static void TearDownTestSuite() {
+    // Nothing ends with a suite: the program ends with the test program.
+    static void TearDownTestSuite() {}
+
+    // The program's end, once, after the last suite (a no-op when no suite
+    // over this fixture ran).
+    static void endProgram() {
+        if (director == nullptr) {
+            return;
+        }
         // The link's threads end before the program's statics go.
         LinuxNetMgr::getInstance()->stopThreads();
-        if (director != nullptr) {
-            director->end();
-            director->mainLoop();
-        }
+        director->end();
+        director->mainLoop();
+        director = nullptr;
         tess::PoolManager::getInstance()->getCurrentPool()->clear();
         registration.stop();
         application.stop();
@@ -410,6 +426,13 @@ protected:
     static inline std::unique_ptr<tess::test::ScopedRegistration<common::CommonRegistry>> savedTexts;
     static inline std::unique_ptr<tess::test::ScopedRegistration<netlink::NetRegistry>> savedHooks;
     static inline std::unique_ptr<tess::test::ScopedRegistration<shell::ShellRegistry>> savedPages;
+
+private:
+    class ProgramEnd : public ::testing::Environment {
+    public:
+        void TearDown() override { endProgram(); }
+    };
+    static inline ::testing::Environment* const programEnd = ::testing::AddGlobalTestEnvironment(new ProgramEnd);
 };
 
 } // namespace signintest

@@ -174,6 +174,24 @@ TEST_F(SignInScreensE2E, EmailAndPasswordSignInOpensTheHomeWithTheAccountKey) {
     EXPECT_FALSE(tess::UserDefault::getInstance()->getBoolForKey("isShowTutorial", true));
 }
 
+// Between two suites of one test program, gtest ends the one suite and
+// begins the next: the program's singletons go on ticking on the running
+// Director's scheduler, and a sign-in still opens the home.
+TEST_F(SignInScreensE2E, TheSwitchToTheNextSuiteLeavesTheProgramRunningOnItsDirector) {
+    TearDownTestSuite();
+    SetUpTestSuite();
+    ASSERT_NE(director, nullptr);
+    tess::Scheduler* scheduler = director->getScheduler();
+    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+    EXPECT_TRUE(scheduler->isScheduled(qel::EventCustonListenerManager::kTimerKey, bus));
+    EXPECT_TRUE(scheduler->isScheduled(ServerChangeMgr::kTimerKey, ServerChangeMgr::getInstance()));
+    EXPECT_TRUE(scheduler->isScheduled(AccountData::kTickKey, AccountData::getInstance()));
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+}
+
 TEST_F(SignInScreensE2E, WrongPasswordShowsTheServersMessageAndStays) {
     signInByEmail("user@example.com", "wrong");
     ASSERT_TRUE(waitForBox("Wrong e-mail address or password"));

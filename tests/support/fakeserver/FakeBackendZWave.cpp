@@ -2,10 +2,11 @@
 // service's servers and the account's hub keep it: the account script's
 // "zwave" member ("controllers", "devices" with their "parameters" and
 // "custom_config" as JSON texts, "icons", "models" with their "mutex" and
-// "parameters" texts; null, the default: no installation). With one, an
-// accepted sign-in carries "zwaveControllerList" and "zwaveDeviceList", and
-// the controller list (149), the icon (160) and model (161) catalogues are
-// answered; the device request (150) is answered always, from an empty
+// "parameters" texts; null, the default: no installation; a script over
+// an installation replaces the members it names and keeps the others).
+// With one, an accepted sign-in carries "zwaveControllerList" and
+// "zwaveDeviceList", and the controller list (149), the icon (160) and
+// model (161) catalogues are answered; the device request (150) is answered always, from an empty
 // installation when there is none: "{}" the whole list
 // ("accountDeviceList"), {"deviceId"} that one device ("deviceInfoList",
 // an empty "deviceList" when the installation has no such device).
@@ -90,7 +91,15 @@ bool FakeBackend::loadZWave(const Json::Value& script, Account& loaded) {
             return false;
         }
     }
-    loaded.zwave = zwave;
+    // A change made elsewhere names only what changed: each member given
+    // takes the place of the installation's, one left out (the controllers
+    // beside new devices, the hub's refusals) keeps what it has.
+    if (!loaded.zwave.isObject()) {
+        loaded.zwave = Json::Value(Json::objectValue);
+    }
+    for (const std::string& name : zwave.getMemberNames()) {
+        loaded.zwave[name] = zwave[name];
+    }
     return true;
 }
 
