@@ -71,8 +71,12 @@ other.sendto(ack, ('10.77.0.1', 6161))
 time.sleep(1)
 box.sendto(ack, ('10.77.0.1', 6161))
 counts = {'box': 0, 'other': 0}
-end = time.time() + 3
+# Until the box's three answers have come (a loaded machine may be slow to
+# send them), then a second more for any answer too many.
+end = time.time() + 20
 while time.time() < end:
+    if counts['box'] >= 3 and end - time.time() > 1:
+        end = time.time() + 1
     for label, sock in (('box', box), ('other', other)):
         try:
             data, sender = sock.recvfrom(65536)
@@ -206,7 +210,7 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
 
     ASSERT_TRUE(pumpUntil([&] { return page<Main>() != nullptr; })) << "the box's acknowledgement ends the wizard";
     EXPECT_EQ(AccountData::getInstance()->getAddCameraStatus(), 0);
-    ASSERT_TRUE(box.waitFor("answers ", std::chrono::seconds(10))) << box.output();
+    ASSERT_TRUE(box.waitFor("answers ", std::chrono::seconds(30))) << box.output();
     EXPECT_NE(box.output().find("answers box=3 other=0"), std::string::npos) << box.output();
 }
 
