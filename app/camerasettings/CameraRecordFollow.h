@@ -8,14 +8,8 @@
 #pragma once
 
 #include "app/net/NetRecords.h"
-#include "app/widgets/RecordField.h"
 
 #include <string>
-
-class UIEditCellButton;
-namespace tess::ui {
-class Slider;
-}
 
 namespace camerasettings {
 
@@ -31,17 +25,6 @@ void takeListedFields(const strTag_Camera_Info& listed, strTag_Camera_Info& copy
 // The account's record of camera `id` when the account lists it; an empty
 // record (id 0) otherwise.
 [[nodiscard]] strTag_Camera_Info listedCamera(uint32_t id);
-
-// followCell for a pick cell that shows one of its entries by key: a key
-// the cell does not offer shows as no choice ("-1", no text), as the cell
-// is built. The cell is set only when what it shows changes; true then.
-bool followPick(widgets::RecordField<std::string>& field, UIEditCellButton* cell, const std::string& key);
-// The key a pick cell shows for `key`: the key, or "-1" when not offered.
-[[nodiscard]] std::string pickShown(const UIEditCellButton* cell, const std::string& key);
-
-// followCell for a slider; the record's value as the slider shows it
-// (within 0 and its maximum).
-bool followSlider(widgets::RecordField<int>& field, tess::ui::Slider* slider, int percent);
 
 // An index as a pick list of `count` choices shows it.
 [[nodiscard]] int choiceShown(int index, int count);

@@ -11,6 +11,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/RecordField.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIText.h"
@@ -122,17 +123,17 @@ void CameraSettingView::followRows() {
     shown += widgets::followCell(m_torchField, m_pTorchMode, record.torch);
     shown += widgets::followCell(m_motionField, m_pMotionSwitch, record.motion);
     shown += widgets::followCell(m_soundField, m_pSoundSwitch, record.sound);
-    if (followSlider(m_motionSensitivityField, m_pMotionSlider, record.motionSensitivity)) {
+    if (widgets::followCell(m_motionSensitivityField, m_pMotionSlider, record.motionSensitivity)) {
         actionCallback(m_pMotionSlider); // its number beside it
         ++shown;
     }
-    if (followSlider(m_soundSensitivityField, m_pSoundSlider, record.soundSensitivity)) {
+    if (widgets::followCell(m_soundSensitivityField, m_pSoundSlider, record.soundSensitivity)) {
         actionCallback(m_pSoundSlider);
         ++shown;
     }
     shown += widgets::followCell(m_alarmTypeField, m_pAlarmType, record.alarmType);
     shown += widgets::followCell(m_sensorTypeField, m_pSensorType, record.sensorType);
-    shown += followPick(m_ntscPalField, m_pNtscPal, record.ntscPal);
+    shown += widgets::followCell(m_ntscPalField, m_pNtscPal, record.ntscPal);
     shown += followPlan(read);
     if (widgets::followCell(m_bandwidthField, m_pBandwidthMode, record.bandwidth)) {
         // The pane of the mode the record now gives, laid out from it.
@@ -157,7 +158,7 @@ bool CameraSettingView::followPlan(const MYJson::Value& read) {
     }
     StorageSpaceData space;
     const PopItemData plan = planChoice(read, space);
-    if (followPick(m_planField, SelectCloundStorage, plan.key)) {
+    if (widgets::followCell(m_planField, SelectCloundStorage, plan.key)) {
         // A choice the record gives: what it stands for, and the type it
         // records. Nothing is bound or detached here: the record holds it.
         if (SelectCloundStorage->getPopItemData().key == plan.key) {
@@ -174,7 +175,7 @@ bool CameraSettingView::followPlan(const MYJson::Value& read) {
     }
     // Saved locally, the type is the record's own, and the person may pick it.
     if (m_storageSpace.id == kStorageIdLocal && read["video_save_local"].asInt() == 1) {
-        return followPick(m_recordingTypeField, m_pRecordingType, read["recording_type"].asInt() == 1 ? "1" : "0");
+        return widgets::followCell(m_recordingTypeField, m_pRecordingType, read["recording_type"].asInt() == 1 ? "1" : "0");
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/RecordField.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "engine/base/Log.h"
 
@@ -80,13 +81,13 @@ void UpdateCameraInfo::followRows() {
     shown += widgets::followCell(f.publicIP, m_pPublicIP, record.publicIP);
     shown += widgets::followCell(f.publicPort, m_pPublicPort, record.publicPort);
     shown += widgets::followCell(f.flip, m_pFlipSwitch, record.flip);
-    shown += followPick(f.protocol, m_pProtocol, record.protocolKey);
-    shown += followPick(f.alarmMode, m_pAlarmMode, record.alarmModeKey);
-    shown += followPick(f.sensorType, m_pSensorType, record.sensorTypeKey);
+    shown += widgets::followCell(f.protocol, m_pProtocol, record.protocolKey);
+    shown += widgets::followCell(f.alarmMode, m_pAlarmMode, record.alarmModeKey);
+    shown += widgets::followCell(f.sensorType, m_pSensorType, record.sensorTypeKey);
     // The hub cell takes no taps: it shows the hub the record names, and
     // the save sends that one.
     if (auto* hub = dynamic_cast<UIEditCellButton*>(m_pLayout1->getChildByName(kHubCellName))) {
-        if (followPick(f.hub, hub, std::to_string(record.hubId))) {
+        if (widgets::followCell(f.hub, hub, std::to_string(record.hubId))) {
             buttonCallback(hub);
             ++shown;
         }

@@ -17,6 +17,10 @@
 class ItemPopEditBox;
 class ItemSelectListStd;
 class ItemSwitchButtonStd;
+class UIEditCellButton;
+namespace tess::ui {
+class Slider;
+}
 class UIEditInfoCellLayout;
 
 namespace widgets {
@@ -52,5 +56,11 @@ bool followCell(RecordField<std::string>& field, ItemPopEditBox* cell, const std
 bool followCell(RecordField<std::string>& field, UIEditInfoCellLayout* cell, const std::string& record);
 bool followCell(RecordField<bool>& field, ItemSwitchButtonStd* cell, bool record);
 bool followCell(RecordField<int>& field, ItemSelectListStd* cell, int record);
+// A pick cell showing one of its entries by key: a key the cell does not
+// offer shows as no choice ("-1", no text), as the cell is built.
+bool followCell(RecordField<std::string>& field, UIEditCellButton* cell, const std::string& key);
+// A slider: the record's value as the slider shows it (within 0 and its
+// maximum).
+bool followCell(RecordField<int>& field, tess::ui::Slider* slider, int percent);
 
 } // namespace widgets
